@@ -64,7 +64,8 @@ void mup_midi_to_note_name(int note, mup_accidental_style_t style, char* buf, st
     if (!validNote(note))
         return;
 
-    const char* name = (style == MUP_ACCIDENTAL_FLAT ? mup_note_names_flat : mup_note_names_sharp)[note % 12];
+    const char* const* names = style == MUP_ACCIDENTAL_FLAT ? mup_note_names_flat : mup_note_names_sharp;
+    const char* name = names[note % 12];
     const int octave = note / 12 - 1;
     char octaveText[3] = {};
     if (octave < 0) {
