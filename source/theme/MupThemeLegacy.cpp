@@ -197,11 +197,11 @@ const LegacySpec kLegacySpecs[] = {
 
 static_assert (std::size (kLegacySpecs) == 112);
 
-const LegacySpec* findSpec (std::string_view id)
+const LegacySpec* findRule (std::string_view id)
 {
-    for (const auto& spec : kLegacySpecs)
-        if (spec.id == id)
-            return &spec;
+    for (const auto& entry : kLegacySpecs)
+        if (entry.id == id)
+            return &entry;
     return nullptr;
 }
 
@@ -216,8 +216,8 @@ juce::Colour Resolver::colour (std::string_view id)
         return it->second;
     }
 
-    const auto* spec = findSpec (id);
-    if (spec == nullptr)
+    const auto* entry = findRule (id);
+    if (entry == nullptr)
         return kOpaqueBlack;
 
     // A rule that refers back to itself, or a chain deeper than any real table needs, gives a
@@ -228,8 +228,8 @@ juce::Colour Resolver::colour (std::string_view id)
         return kOpaqueMagenta;
     }
 
-    stack.push_back (spec->id);
-    const auto result = spec->rule (*this);
+    stack.push_back (entry->id);
+    const auto result = entry->rule (*this);
     stack.pop_back();
     memo.emplace (std::string (id), result); // keeps an entry made while the rule ran
     return result;
@@ -328,8 +328,8 @@ const std::vector<std::string>& legacyTokenIds()
     static const std::vector<std::string> ids = []
     {
         std::vector<std::string> list;
-        for (const auto& spec : kLegacySpecs)
-            list.emplace_back (spec.id);
+        for (const auto& entry : kLegacySpecs)
+            list.emplace_back (entry.id);
         return list;
     }();
     return ids;
