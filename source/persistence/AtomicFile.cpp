@@ -1,0 +1,78 @@
+// POSIX implementation of the atomic file replacement (the apps run on Linux and macOS).
+#include "persistence/AtomicFile.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mup
+{
+namespace
+{
+bool writeAll (int fd, std::string_view bytes)
+{
+    while (! bytes.empty())
+    {
+        const auto written = ::write (fd, bytes.data(), bytes.size());
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix ((std::size_t) written);
+    }
+    return true;
+}
+
+std::string parentFolder (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr (0, slash);
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no reason to fail the write.
+void syncFolder (const std::string& folder)
+{
+    const int fd = ::open (folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync (fd);
+    ::close (fd);
+}
+} // namespace
+
+bool writeFileAtomically (const std::string& path, std::string_view bytes)
+{
+    if (path.empty())
+        return false;
+
+    const auto temporary = path + ".tmp";
+
+    // Removing first and then creating exclusively replaces a leftover file and never writes
+    // through a symbolic link that happens to sit at the temporary name.
+    ::unlink (temporary.c_str());
+    const int fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+
+    bool ok = writeAll (fd, bytes);
+    ok = (::fsync (fd) == 0) && ok;
+    ok = (::close (fd) == 0) && ok;
+    ok = ok && std::rename (temporary.c_str(), path.c_str()) == 0;
+
+    if (! ok)
+    {
+        ::unlink (temporary.c_str());
+        return false;
+    }
+
+    syncFolder (parentFolder (path));
+    return true;
+}
+
+} // namespace mup

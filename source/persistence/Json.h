@@ -1,0 +1,84 @@
+// The program's own small JSON module for preset files: a value tree, a recursive-descent reader
+// that accepts a little more than strict JSON, compact writers and typed member readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mup
+{
+
+/** One node of a parsed document. Object members keep file order, duplicates included. */
+struct JsonValue
+{
+    enum class Type : std::int32_t
+    {
+        Null = 0,
+        Bool = 1,
+        Int = 2,
+        Double = 3,
+        String = 4,
+        Array = 5,
+        Object = 6
+    };
+
+    Type type = Type::Null;
+    bool boolValue = false;
+    std::int64_t intValue = 0;  // for a Double: the value truncated toward zero, saturated
+    double doubleValue = 0.0;   // for an Int: the integer as a double
+    std::string stringValue;
+    std::vector<JsonValue> elements;
+    std::vector<std::pair<std::string, JsonValue>> members;
+};
+
+/** Reads one document from UTF-8 text. \uXXXX escapes are skipped, not decoded. Every member
+    returns false on malformed input and never throws; on failure `pos` is where reading stopped
+    and the value holds whatever was read so far. The text must outlive the parser. */
+struct JsonParser
+{
+    /** Arrays and objects nested deeper than this are rejected, so a hostile file cannot
+        exhaust the stack. Preset files nest three or four levels. */
+    static constexpr int kMaxDepth = 256;
+
+    explicit JsonParser (std::string_view textToRead) noexcept : text (textToRead) {}
+
+    std::string_view text;
+    std::size_t pos = 0;
+    int depth = 0;
+
+    /** The whole document: one value with optional whitespace around it and nothing else. */
+    bool parse (JsonValue& out);
+    bool parseValue (JsonValue& out);
+    bool parseObject (JsonValue& out);
+    bool parseArray (JsonValue& out);
+    bool parseString (std::string& out);
+    bool parseBool (JsonValue& out);
+    bool parseNull (JsonValue& out);
+    bool parseNumber (JsonValue& out);
+    void skipWs() noexcept;
+    bool match (char c) noexcept;
+};
+
+/** Appends `text` quoted; escapes only tab, line feed, carriage return, quote and backslash. */
+void appendEscaped (std::string& out, std::string_view text);
+
+/** Appends the plain decimal form. */
+void appendInt (std::string& out, std::int64_t value);
+
+/** Appends the value with nine significant digits (enough to read back the same float).
+    NaN and infinities are written as null, so the document stays readable and the member
+    readers fall back to their defaults. */
+void appendFloat (std::string& out, float value);
+
+/** Typed readers of the first member named `key`; the fallback when there is none or its type
+    does not fit. Out-of-range numbers saturate instead of overflowing. */
+std::int32_t jsonInt (const JsonValue& value, std::string_view key, std::int32_t fallback);
+float jsonFloat (const JsonValue& value, std::string_view key, float fallback);
+std::string jsonString (const JsonValue& value, std::string_view key, const std::string& fallback);
+bool jsonBool (const JsonValue& value, std::string_view key, bool fallback);
+
+} // namespace mup
