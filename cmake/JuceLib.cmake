@@ -52,7 +52,7 @@ target_compile_definitions(mup_juce
     INTERFACE
         $<TARGET_PROPERTY:mup_juce,COMPILE_DEFINITIONS>)
 
-target_include_directories(mup_juce
+target_include_directories(mup_juce SYSTEM
     INTERFACE
         $<TARGET_PROPERTY:mup_juce,INCLUDE_DIRECTORIES>)
 

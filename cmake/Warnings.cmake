@@ -5,3 +5,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
         -Wno-missing-field-initializers)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    # GCC 12 reports juce::ListenerList's on-stack iterator bookkeeping (registered, then removed
+    # before the call returns) as a dangling pointer wherever a listener list is called.
+    target_compile_options(mup_warnings INTERFACE -Wno-dangling-pointer)
+endif()

@@ -262,6 +262,10 @@ void MidiEngine::closeOutputPort()
 
     {
         const juce::ScopedLock sl (sendLock);
+        // Release the chord this port is still sounding, or its notes hang on the device. The
+        // chord itself stays current: a virtual output may still be sounding it.
+        for (const int note : currentChord)
+            midiOutput->sendMessageNow (juce::MidiMessage::noteOff (outputChannel + 1, note, (juce::uint8) 0));
         midiOutput.reset();
     }
     outputPortName = {};
@@ -859,13 +863,6 @@ MidiLogCategory MidiEngine::processSync (const juce::MidiMessage& message, doubl
 //==============================================================================================
 // Notifications
 
-// GCC 12 takes juce::ListenerList's on-stack iterator bookkeeping (registered in the list, removed
-// again before the call returns) for a dangling pointer.
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wdangling-pointer"
-#endif
-
 void MidiEngine::notifyPianoChanged()
 {
     listeners.call ([] (MidiEngineListener& l) { l.pianoChanged(); });
@@ -917,10 +914,6 @@ void MidiEngine::notifyAllNotesOff()
 {
     listeners.call ([] (MidiEngineListener& l) { l.midiAllNotesOff(); });
 }
-
-#if defined(__GNUC__) && ! defined(__clang__)
-    #pragma GCC diagnostic pop
-#endif
 
 //==============================================================================================
 // Event log

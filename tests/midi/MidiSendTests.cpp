@@ -124,10 +124,23 @@ TEST_F (MidiSendTest, EmptyChordOrNoDestinationKeepsTheSoundingChord)
     EXPECT_EQ (engine->currentChord, notes ({ 60, 64 }));
 
     engine->closeOutputPort();
+    loop->clearSent();
     engine->sendChord (notes ({ 62 }), vels ({ 90 }), true);
     engine->stopAllChordNotes();
     EXPECT_EQ (engine->currentChord, notes ({ 60, 64 }));
     EXPECT_TRUE (loop->sent().empty());
+}
+
+TEST_F (MidiSendTest, ClosingTheOutputReleasesTheChordItIsSounding)
+{
+    engine->outputChannel = 3;
+    engine->sendChord (notes ({ 60, 64 }), vels ({ 90, 90 }), false);
+    loop->clearSent();
+
+    engine->closeOutputPort();
+
+    EXPECT_THAT (sent(), ElementsAre (Bytes { 0x83, 60, 0 }, Bytes { 0x83, 64, 0 }));
+    EXPECT_THAT (newLog(), testing::Contains ("Output disconnected."));
 }
 
 TEST_F (MidiSendTest, StopAllChordNotesReleasesOnceAndLogs)
