@@ -9,3 +9,8 @@
 #include "mup_diatonic.h"
 #include "mup_voice_leading.h"
 #include "mup_midi.h"
+#include "mup_random.h"
+#include "mup_suggestions.h"
+#include "mup_voicing.h"
+#include "mup_strum.h"
+#include "mup_chordify.h"
