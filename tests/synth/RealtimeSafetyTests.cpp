@@ -1,0 +1,119 @@
+// Real-time safety: the audio-thread paths allocate nothing, and the values the message thread
+// reads while the audio thread renders are race-free (run under ThreadSanitizer).
+#include "AllocationCounter.h"
+
+#include "dsp/Distortion.h"
+#include "dsp/Filter.h"
+#include "dsp/ModRouting.h"
+#include "dsp/Reverb.h"
+#include "dsp/Voice.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace mup::dsp;
+
+TEST (RealtimeSafety, RenderPathsAllocateNothing)
+{
+    auto voice = std::make_unique<Voice>();
+    auto routing = std::make_unique<ModRouting>();
+    auto reverb = std::make_unique<Reverb>();
+    voice->setSampleRate (48000.0f);
+    routing->prepare (48000.0f);
+    reverb->setEnabled (true);
+    reverb->prepare (48000.0f);
+    std::vector<float> left (512, 0.0f), right (512, 0.0f);
+    ModRouting::TargetValues values {};
+
+    mup::test::ScopedAllocationCounter counter;
+    routing->setRouteAmount (LfoId::A, ModTarget::Cutoff, 0.5f);
+    routing->setRouteAmount (LfoId::B, ModTarget::Pan, 0.5f);
+    voice->setOscLevel (OscId::Osc2, 0.5f);
+    voice->setEnvelopeSource (0, 0.01f, 0.1f, 0.5f, 0.2f, 1.0f);
+    voice->setModSource (ModTarget::Drive, 0, 0.3f);
+    voice->setSourceTaps (1);
+    voice->noteOn (220.0f, 0.9f, true, 0.0f);
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < 512; i += 32)
+        {
+            routing->advanceLfos (32);
+            routing->fillGlobalMod (values, false);
+            voice->setLfoMod (values.data());
+            voice->render (left.data() + i, right.data() + i, 32);
+        }
+        voice->render (left.data(), 512);
+        if (block == 10)
+            voice->setFilterType (FilterType::BandPass);
+        if (block == 20)
+            voice->noteOn (330.0f, 0.7f, true, 0.0f);
+        routing->updateSourceLevels (voice.get());
+        routing->publishLfos();
+        routing->publishMod (voice.get(), true);
+        routing->applyReverbMod (reverb.get());
+        reverb->process (left.data(), right.data(), 512);
+    }
+    voice->noteOff();
+    voice->render (left.data(), 512);
+    EXPECT_EQ (counter.count(), 0);
+}
+
+TEST (RealtimeSafety, MessageThreadReadsWhileTheAudioThreadRenders)
+{
+    auto voice = std::make_unique<Voice>();
+    auto routing = std::make_unique<ModRouting>();
+    voice->setSampleRate (48000.0f);
+    routing->prepare (48000.0f);
+    routing->setRouteAmount (LfoId::A, ModTarget::Pitch, 0.2f);
+    voice->setModEnvelope (ModTarget::Cutoff, 0.01f, 0.05f, 0.5f, 0.02f);
+    voice->setAttackTime (0.005f);
+    voice->setReleaseTime (0.02f);
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        std::vector<float> buffer (64, 0.0f);
+        ModRouting::TargetValues values {};
+        for (int block = 0; block < 3000; ++block)
+        {
+            if (block % 100 == 0)
+            {
+                voice->setModDepth (ModTarget::Cutoff, (block / 100) % 2 == 0 ? 0.5f : -0.5f);
+                voice->setInverted (ModTarget::Cutoff, (block / 100) % 3 == 0);
+                voice->noteOn (220.0f + static_cast<float> (block % 7), 1.0f, true, 0.0f);
+            }
+            if (block % 100 == 50)
+                voice->noteOff();
+            routing->advanceLfos (64);
+            routing->fillGlobalMod (values, false);
+            voice->setLfoMod (values.data());
+            voice->render (buffer.data(), 64);
+            routing->publishLfos();
+            routing->publishMod (voice->isActive() ? voice.get() : nullptr, true);
+        }
+        done.store (true);
+    });
+
+    long triggers = 0;
+    while (! done.load())
+    {
+        const bool active = voice->isActive();
+        const float level = voice->getEnvelopeLevel (ModTarget::Cutoff);
+        const auto stage = voice->getEnvelopeStage (ModTarget::Amplitude);
+        const float depth = voice->getModDepth (ModTarget::Cutoff);
+        triggers += voice->consumeEnvelopeTrigger (ModTarget::Amplitude) ? 1 : 0;
+        const float lfo = routing->getLfoLevel (LfoId::A);
+        const float mod = routing->getModLevel (ModTarget::Cutoff);
+        ASSERT_TRUE (level >= 0.0f && level <= 1.0f);
+        ASSERT_TRUE (static_cast<int> (stage) <= 5);
+        ASSERT_TRUE (depth == 0.0f || depth == 0.5f || depth == -0.5f);
+        ASSERT_TRUE (lfo >= -1.0f && lfo <= 1.0f);
+        ASSERT_TRUE (std::isfinite (mod));
+        (void) active;
+    }
+    audio.join();
+    EXPECT_LE (triggers, 30);
+}
