@@ -83,7 +83,8 @@ TEST_F (TraceTest, InactiveScopesRecordNothing)
 
     tracedWork();
     tracedWork();
-    const auto* row = find (trace::snapshot(), "UiTraceTests::tracedWork");
+    const auto rows = trace::snapshot();
+    const auto* row = find (rows, "UiTraceTests::tracedWork");
     ASSERT_NE (row, nullptr);
     EXPECT_EQ (row->count, 2u);
 }
@@ -167,7 +168,9 @@ TEST_F (TraceTest, ResetKeepsTheSites)
     EXPECT_EQ (trace::totalRecordedNs(), 0u);
     EXPECT_EQ (find (trace::snapshot(), "UiTraceTests::kept"), nullptr);
     site.record (0, 700);
-    EXPECT_DOUBLE_EQ (find (trace::snapshot(), "UiTraceTests::kept")->minUs, 0.7);
+    const auto rows = trace::snapshot();
+    ASSERT_NE (find (rows, "UiTraceTests::kept"), nullptr);
+    EXPECT_DOUBLE_EQ (find (rows, "UiTraceTests::kept")->minUs, 0.7);
 }
 
 TEST_F (TraceTest, SeveralWritersWhileCapturesStartAndTraceFilesAreWritten)
