@@ -1,5 +1,6 @@
-// The legacy flat theme colour record, its derivation rules and editable slot list, and the
-// design-constant colours (`MUPColors`) that widgets read while painting.
+// The legacy flat theme colour record, its derivation rules and editable slot list, the
+// design-constant colours (`MUPColors`) that widgets read while painting, and the theme catalogue
+// with the active theme.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

@@ -281,9 +281,8 @@ void initFromPrefs (MupLookAndFeel* lookAndFeel)
 
     setActiveTheme (themeId, lookAndFeel);
 
-    // The store may have changed hands during activation: read the callback again.
-    if (const auto& getFont = state().persistence.get)
-        if (const auto font = getFont ("app_font"); font && ! font->empty())
+    if (get)
+        if (const auto font = get ("app_font"); font && ! font->empty())
             MUPColors::FONT_NAME_UI = *font;
 }
 
