@@ -1,11 +1,13 @@
-// The legacy flat theme colour record, its derivation rules and editable slot list, and the
-// design-constant colours (`MUPColors`) that widgets read while painting.
+// The legacy flat theme colour record, its derivation rules and editable slot list, the
+// design-constant colours (`MUPColors`) that widgets read while painting, and the theme catalogue
+// with the active theme.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -130,6 +132,71 @@ const std::vector<ColorField>& colorFields();
 
 /** The field of a legacy key, or null for a key that names no colour field. */
 juce::Colour ThemeColors::* colorFieldForKey (std::string_view legacyKey);
+
+} // namespace MupDesign
+
+class MupLookAndFeel;
+
+// The theme catalogue and the active theme: the selectable themes from the built-in and user
+// themes files, the theme change from registry to look-and-feel, and the two theme preferences.
+// Message thread only.
+namespace MupDesign
+{
+
+/** How the theme system reads and writes its string preferences ("color_theme", "app_font").
+    Either member may be empty; an empty one is skipped. */
+struct Persistence
+{
+    std::function<std::optional<std::string> (const std::string& key)> get;
+    std::function<void (const std::string& key, const std::string& value)> set;
+};
+
+/** Rebuilds the catalogue from the built-in and user themes files; false when the built-in themes
+    could not be read (the catalogue is then the two default themes). */
+bool reloadThemesFromDisk();
+
+const std::vector<ThemeInfo>& allThemes();
+
+/** The legacy colours of a theme (aliases resolved), else of "natural", of "modern_lab", or the
+    defaults. Valid until the colour map next changes. */
+const ThemeColors& colorsFor (std::string_view themeId);
+
+/** The legacy colours of the active theme, edited in place by the theme editor. */
+ThemeColors& editableColors();
+
+std::string_view activeThemeId();
+
+/** Activates a theme (aliases resolved, unknown ids fall back to "natural"): registry, legacy
+    colours, design constants, then the look-and-feel's colour table. The caller repaints. */
+void setActiveTheme (std::string_view themeId, MupLookAndFeel* lookAndFeel);
+
+/** Re-applies the registry's working definition without choosing a theme. */
+void applyActiveTheme (MupLookAndFeel* lookAndFeel);
+
+void setPersistence (Persistence persistence);
+
+/** Activates the saved theme and restores the saved interface font; saves nothing. */
+void initFromPrefs (MupLookAndFeel* lookAndFeel);
+
+void saveActiveThemeToPrefs();
+
+/** Activates the theme `delta` places further in the catalogue, wrapping, and saves it. */
+void cycleActiveTheme (int delta, MupLookAndFeel* lookAndFeel);
+
+std::string_view appFont();
+
+/** Sets the interface font family and saves it; neither re-creates fonts nor repaints. */
+void setAppFont (std::string_view family);
+
+/** The catalogue name of a theme (aliases resolved), or the id as given. */
+std::string_view themeDisplayName (std::string_view themeId);
+
+/** The current id of a theme id that may be an old alias. */
+std::string_view resolveThemeAlias (std::string_view themeId);
+
+/** Writes one theme with the given colours into the user themes file. An existing file that
+    cannot be read is first kept as a copy beside it. False when nothing was written. */
+bool exportThemeToJson (const std::string& themeId, const ThemeColors& colors);
 
 } // namespace MupDesign
 

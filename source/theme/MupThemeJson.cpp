@@ -4,6 +4,8 @@
 
 #include "MupThemeJsonRead.h"
 
+#include "persistence/AtomicFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -443,21 +445,24 @@ bool saveToFile (const ThemeFile& file, const juce::File& target)
         return false;
 
     (void) target.getParentDirectory().createDirectory();
-    const auto text = toVersion6Text (file);
+    return mup::writeFileAtomically (target.getFullPathName().toStdString(), toVersion6Text (file));
+}
 
-    // Write beside the target and rename over it, so a failed write never leaves half a file.
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-        if (! out.write (text.data(), text.size()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+bool copyFileReplacing (const juce::File& source, const juce::File& target)
+{
+    if (source == juce::File() || target == juce::File() || ! source.existsAsFile())
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (source.getSize() > 0 && ! source.loadFileAsData (bytes))
+        return false;
+    return mup::writeFileAtomically (target.getFullPathName().toStdString(),
+                                     std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+}
+
+bool holdsContent (const juce::File& file)
+{
+    return file.existsAsFile() && file.loadFileAsString().trim().isNotEmpty();
 }
 
 bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target)

@@ -56,8 +56,17 @@ std::optional<ThemeFile> loadBundledThemes();
 /** The version-6 text of a themes file, exactly as `saveToFile` writes it. */
 std::string toVersion6Text (const ThemeFile& file);
 
-/** Writes a version-6 themes file (definitions only), replacing the target as a whole. */
+/** Writes a version-6 themes file (definitions only), replacing the target as a whole through a
+    temporary file beside it. */
 bool saveToFile (const ThemeFile& file, const juce::File& target);
+
+/** Replaces `target` with the bytes of `source` through a temporary file beside it; false when
+    the source cannot be read or the target not written. */
+bool copyFileReplacing (const juce::File& source, const juce::File& target);
+
+/** True for an existing file with more than blank space in it: a themes file that holds nothing
+    counts as no file. */
+bool holdsContent (const juce::File& file);
 
 /** Writes a version-6 themes file holding one theme. */
 bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target);
