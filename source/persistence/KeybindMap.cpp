@@ -1,0 +1,293 @@
+// The key-binding table, its file and its display texts.
+#include "persistence/KeybindMap.h"
+
+#include "persistence/AtomicFile.h"
+#include "persistence/Prefs.h"
+
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+namespace mup
+{
+namespace
+{
+juce::KeyPress plainKey (int keyCode)
+{
+    return juce::KeyPress (keyCode, juce::ModifierKeys::noModifiers, 0);
+}
+
+juce::KeyPress commandKey (int keyCode)
+{
+    return juce::KeyPress (keyCode, juce::ModifierKeys::commandModifier, 0);
+}
+
+KeybindEntry entry (const char* id, const char* category, const char* description, bool editable, juce::KeyPress key)
+{
+    return { id, category, {}, description, editable, key, key };
+}
+
+std::vector<KeybindEntry> defaultTable()
+{
+    using K = juce::KeyPress;
+    return {
+        entry ("tab_chords", "Global", "Switch to Scale tab", false, commandKey ('1')),
+        entry ("tab_progression", "Global", "Switch to Palette tab", false, commandKey ('2')),
+        entry ("tab_synth", "Global", "Switch to Sound tab", false, commandKey ('3')),
+        entry ("tab_midi", "Global", "Switch to MIDI tab", false, commandKey ('4')),
+        entry ("tab_humanize", "Global", "Switch to Humanize tab", false, commandKey ('5')),
+        entry ("tab_settings", "Global", "Switch to Settings tab", false, commandKey ('6')),
+        entry ("tab_info", "Global", "Switch to About tab", false, commandKey ('7')),
+        entry ("tab_fx", "Global", "Switch to FX tab", false, commandKey ('8')),
+        entry ("mute", "Global", "Toggle Mute", true, plainKey (K::escapeKey)),
+        entry ("cycle_theme", "Global", "Cycle theme", true, plainKey ('R')),
+        entry ("jazz_symbols", "Global", "Toggle Jazz Symbols", true, plainKey ('Z')),
+        entry ("legato", "Global", "Toggle Legato", true, plainKey ('B')),
+        entry ("toggle_accidental", "Global", "Toggle accidental spelling (\u266d / \u266f)", true, plainKey ('X')),
+        entry ("play", "Chords", "Play chord", true, plainKey (K::spaceKey)),
+        entry ("prev_key", "Chords", "Previous key", true, plainKey ('[')),
+        entry ("next_key", "Chords", "Next key", true, plainKey (']')),
+        entry ("prev_scale", "Chords", "Previous scale", true, plainKey ('-')),
+        entry ("next_scale", "Chords", "Next scale", true, plainKey ('=')),
+        entry ("inversion_up", "Chords", "Inversion up", true, plainKey (K::rightKey)),
+        entry ("inversion_down", "Chords", "Inversion down", true, plainKey (K::leftKey)),
+        entry ("octave_down", "Chords", "Octave down", true, plainKey (K::downKey)),
+        entry ("octave_up", "Chords", "Octave up", true, plainKey (K::upKey)),
+        entry ("cycle_voicing", "Chords", "Cycle voicing", true, plainKey ('V')),
+        entry ("show_note_names", "Chords", "Toggle note names", true, plainKey ('N')),
+        entry ("scale_fret12", "Chords", "Scale visible on fret 12", true, plainKey ('I')),
+        entry ("handedness", "Chords", "Toggle fretboard handedness", true, plainKey ('M')),
+        entry ("fret_diagram", "Chords", "Toggle fret diagram", true, plainKey ('/')),
+        entry ("lock_chord", "Chords", "Lock chord voicing", true, plainKey ('C')),
+        entry ("portamento", "Synth", "Toggle Portamento (Glide)", true, plainKey ('Q')),
+    };
+}
+
+struct LegacyDefault
+{
+    const char* id;
+    juce::KeyPress oldKey;
+};
+
+// Keys that earlier versions shipped as defaults, in the order they are tested.
+std::vector<LegacyDefault> legacyDefaults()
+{
+    using K = juce::KeyPress;
+    return {
+        { "tab_synth", commandKey ('5') },
+        { "tab_midi", commandKey ('3') },
+        { "tab_settings", commandKey ('4') },
+        { "next_scale", plainKey ('S') },
+        { "inversion_up", plainKey ('I') },
+        { "next_scale", plainKey (K::downKey) },
+        { "prev_scale", plainKey (K::upKey) },
+        { "octave_down", plainKey (',') },
+        { "octave_up", plainKey ('.') },
+        { "next_key", plainKey ('K') },
+        { "next_scale", plainKey ('.') },
+        { "prev_scale", plainKey (',') },
+        { "scale_fret12", plainKey ('F') },
+        { "scale_fret12", plainKey ('\\') },
+        { "scale_fret12", plainKey (';') },
+        { "fret_diagram", plainKey ('O') },
+    };
+}
+
+bool isFileWhitespace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The file is read by a scanner without escapes, so a key whose own character is a double quote,
+// a backslash or a control character is stored in the framework's hexadecimal form ("#22"),
+// which reads back as the same key and keeps the file valid JSON.
+juce::String storedDescription (const juce::KeyPress& key)
+{
+    auto description = key.getTextDescription();
+    if (description.isEmpty())
+        return description;
+    const auto last = description.getLastCharacter();
+    if (last == '"' || last == '\\' || last < 0x20 || last == 0x7f)
+        description = description.dropLastCharacters (1) + "#" + juce::String::toHexString (key.getKeyCode());
+    return description;
+}
+} // namespace
+
+KeybindMap::KeybindMap()
+    : table (defaultTable())
+{
+    loadFromFile();
+    migrateLegacyDefaults();
+}
+
+KeybindMap& KeybindMap::instance()
+{
+    static KeybindMap map;
+    return map;
+}
+
+const KeybindEntry* KeybindMap::findEntry (const std::string& actionId) const
+{
+    for (const auto& e : table)
+        if (e.id == actionId)
+            return &e;
+    return nullptr;
+}
+
+KeybindEntry* KeybindMap::findMutable (const std::string& actionId)
+{
+    return const_cast<KeybindEntry*> (std::as_const (*this).findEntry (actionId));
+}
+
+juce::KeyPress KeybindMap::get (const std::string& actionId) const
+{
+    const auto* e = findEntry (actionId);
+    return e != nullptr ? e->currentKey : juce::KeyPress();
+}
+
+void KeybindMap::set (const std::string& actionId, const juce::KeyPress& key)
+{
+    auto* e = findMutable (actionId);
+    if (e == nullptr || e->currentKey == key)
+        return;
+    e->currentKey = key;
+    sendChangeMessage();
+}
+
+void KeybindMap::resetAll()
+{
+    for (auto& e : table)
+        e.currentKey = e.defaultKey;
+    sendChangeMessage();
+}
+
+juce::String KeybindMap::keyDescription (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == 0)
+        return "-";
+
+    const auto description = key.getTextDescription();
+    if (description.equalsIgnoreCase ("cursor left"))
+        return juce::String::charToString ((juce::juce_wchar) 0x2190);
+    if (description.equalsIgnoreCase ("cursor right"))
+        return juce::String::charToString ((juce::juce_wchar) 0x2192);
+    if (description.equalsIgnoreCase ("cursor up"))
+        return juce::String::charToString ((juce::juce_wchar) 0x2191);
+    if (description.equalsIgnoreCase ("cursor down"))
+        return juce::String::charToString ((juce::juce_wchar) 0x2193);
+    if (description.equalsIgnoreCase ("spacebar"))
+        return "Space";
+    return description;
+}
+
+juce::String KeybindMap::keyDisplay (const std::string& actionId) const
+{
+    const auto* e = findEntry (actionId);
+    return e != nullptr ? keyDescription (e->currentKey) : juce::String ("-");
+}
+
+juce::String KeybindMap::keyHintSuffix (const std::string& actionId) const
+{
+    const auto* e = findEntry (actionId);
+    if (e == nullptr || e->currentKey.getKeyCode() == 0)
+        return {};
+    return " [" + keyDescription (e->currentKey) + "]";
+}
+
+juce::String KeybindMap::keyHintSuffix (const std::string& firstActionId, const std::string& secondActionId) const
+{
+    // An unknown id gives an empty key, whose description is "-".
+    return " [" + keyDescription (get (firstActionId)) + " " + keyDescription (get (secondActionId)) + "]";
+}
+
+std::string KeybindMap::keybindsFilePath()
+{
+    return dataFilePath ("keybinds.json");
+}
+
+void KeybindMap::loadFromFile()
+{
+    const auto path = keybindsFilePath();
+    if (path.empty())
+        return;
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return;
+    const std::string text { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+
+    const auto size = text.size();
+    auto pos = text.find ('{');
+    if (pos == std::string::npos)
+        return;
+    ++pos;
+
+    auto skipWhitespace = [&]
+    {
+        while (pos < size && isFileWhitespace (text[pos]))
+            ++pos;
+    };
+
+    for (;;)
+    {
+        skipWhitespace();
+        if (pos >= size || text[pos] == '}' || text[pos] != '"')
+            return;
+
+        const auto keyEnd = text.find ('"', pos + 1);
+        if (keyEnd == std::string::npos)
+            return;
+        const auto id = text.substr (pos + 1, keyEnd - pos - 1);
+
+        pos = text.find (':', keyEnd + 1);
+        if (pos == std::string::npos)
+            return;
+        ++pos;
+        skipWhitespace();
+        if (pos >= size || text[pos] != '"')
+            return;
+
+        const auto valueEnd = text.find ('"', pos + 1);
+        if (valueEnd == std::string::npos)
+            return;
+        const auto description = juce::String::fromUTF8 (text.data() + pos + 1, (int) (valueEnd - pos - 1));
+
+        const auto key = juce::KeyPress::createFromDescription (description);
+        if (key.isValid())
+            if (auto* e = findMutable (id))
+                e->currentKey = key;
+
+        pos = text.find_first_of (",}", valueEnd + 1);
+        if (pos == std::string::npos)
+            return;
+        if (text[pos] == ',')
+            ++pos;
+    }
+}
+
+bool KeybindMap::saveToFile() const
+{
+    const auto path = keybindsFilePath();
+    if (path.empty())
+        return false;
+
+    std::string out = "{\n";
+    bool first = true;
+    for (const auto& e : table)
+    {
+        if (! first)
+            out += ",\n";
+        first = false;
+        out += "  \"" + e.id + "\": \"" + storedDescription (e.currentKey).toStdString() + "\"";
+    }
+    out += "\n}\n";
+    return writeFileAtomically (path, out);
+}
+
+void KeybindMap::migrateLegacyDefaults()
+{
+    for (const auto& legacy : legacyDefaults())
+        if (auto* e = findMutable (legacy.id); e != nullptr && e->currentKey == legacy.oldKey)
+            e->currentKey = e->defaultKey;
+}
+
+} // namespace mup

@@ -1,0 +1,86 @@
+// The key-binding table of MUP Chords: 29 actions with their default and current keys, the file
+// "keybinds.json" and the display texts used in key hints. One table per process.
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+namespace mup
+{
+
+/** One action of the table. */
+struct KeybindEntry
+{
+    std::string id;           // the key in keybinds.json
+    std::string category;     // "Global", "Chords" or "Synth"
+    std::string group;        // empty for every action
+    std::string description;  // shown in the key editor
+    bool editable = true;     // false for the eight tab actions
+    juce::KeyPress defaultKey;
+    juce::KeyPress currentKey;
+};
+
+/** The process-wide key-binding table. Every change made through `set` or `resetAll` is broadcast
+    (asynchronously, on the message thread) so that hints and tooltips refresh. Message thread
+    only. */
+class KeybindMap : public juce::ChangeBroadcaster
+{
+public:
+    /** Built on first use: the default table, then keybinds.json, then the legacy migration. */
+    static KeybindMap& instance();
+
+    /** The action's current key; an empty key (code 0) for an unknown id. */
+    juce::KeyPress get (const std::string& actionId) const;
+
+    /** Rebinds an action and broadcasts; nothing for an unknown id or an unchanged key. Neither
+        checks `editable` nor writes the file. */
+    void set (const std::string& actionId, const juce::KeyPress& key);
+
+    const KeybindEntry* findEntry (const std::string& actionId) const;
+
+    /** All actions in table order. */
+    const std::vector<KeybindEntry>& entries() const noexcept { return table; }
+
+    /** Every action back to its default key; always broadcasts. The file is not written. */
+    void resetAll();
+
+    /** "-" for no key, arrows for the cursor keys, "Space" for the space bar, otherwise the
+        framework's description. */
+    static juce::String keyDescription (const juce::KeyPress& key);
+
+    /** keyDescription of the action's key; "-" for an unknown id. */
+    juce::String keyDisplay (const std::string& actionId) const;
+
+    /** " [key]" for a tooltip; empty for an unknown or unbound action. */
+    juce::String keyHintSuffix (const std::string& actionId) const;
+
+    /** " [first second]", an unknown or unbound action showing as "-". */
+    juce::String keyHintSuffix (const std::string& firstActionId, const std::string& secondActionId) const;
+
+    /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing
+        and a damaged one applies what comes before the damage. */
+    void loadFromFile();
+
+    /** Replaces keybinds.json with every action's current key, through a temporary file. False
+        when it could not be written (no data folder, a full disk, ...); the old file then stays. */
+    bool saveToFile() const;
+
+    /** "keybinds.json" beside "preferences.json"; empty when there is no data folder. */
+    static std::string keybindsFilePath();
+
+    /** Puts back the default of actions still bound to a key that an earlier version used as its
+        default. Neither broadcasts nor writes the file. */
+    void migrateLegacyDefaults();
+
+private:
+    KeybindMap();
+
+    KeybindEntry* findMutable (const std::string& actionId);
+
+    std::vector<KeybindEntry> table;
+};
+
+} // namespace mup

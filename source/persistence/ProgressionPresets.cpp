@@ -1,0 +1,291 @@
+// Progression preset records as JSON text, the user library file and single-preset files.
+#include "persistence/ProgressionPresets.h"
+
+#include "persistence/AtomicFile.h"
+#include "persistence/Json.h"
+#include "persistence/Prefs.h"
+
+#include "MusicTheory.h"
+#include "mup_notes.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+
+namespace mup
+{
+namespace
+{
+// A preset's text is about 3 KB; anything far larger is not a preset file, and reading it whole
+// (a huge file, a device) must not exhaust memory.
+constexpr std::size_t kMaxPresetFileBytes = 1 << 20;
+
+// The octaves every page voices chords in, and the ranked guitar voicings a cell can point at.
+constexpr std::int32_t kLowestOctave = 2;
+constexpr std::int32_t kHighestOctave = 7;
+constexpr std::int32_t kMaxVoicingIndex = 9;
+
+void appendBool (std::string& out, bool value)
+{
+    out += value ? "true" : "false";
+}
+
+std::string presetToJson (const ProgressionPreset& preset)
+{
+    std::string out;
+    out.reserve (1024);
+    out += "{\"version\":1,\"name\":";
+    appendEscaped (out, preset.name);
+    out += ",\"factory\":";
+    appendBool (out, preset.factory);
+    out += ",\"surface\":";
+    appendEscaped (out, presetSurfaceToString (preset.surface));
+    out += ",\"key\":";
+    appendEscaped (out, preset.key);
+    out += ",\"scale\":";
+    appendEscaped (out, preset.scale);
+    out += ",\"sevenths\":";
+    appendBool (out, preset.sevenths);
+
+    if (preset.layout == 1)
+    {
+        out += ",\"layout\":\"roles\",\"white_count\":";
+        appendInt (out, preset.white_count);
+    }
+    if (preset.diatonic_whites)
+        out += ",\"diatonic_whites\":true";
+    if (preset.follow_sevenths)
+        out += ",\"follow_sevenths\":true";
+
+    out += ",\"cells\":[";
+    bool first = true;
+    for (const auto& cell : preset.cells)
+    {
+        if (! first)
+            out += ',';
+        first = false;
+        out += "{\"root\":";
+        appendEscaped (out, cell.root);
+        out += ",\"quality\":";
+        appendEscaped (out, cell.quality);
+        out += ",\"rotation\":";
+        appendInt (out, cell.rotation);
+        out += ",\"base_octave\":";
+        appendInt (out, cell.base_octave);
+        out += ",\"voicing_idx\":";
+        appendInt (out, cell.voicing_idx);
+        out += ",\"function_label\":";
+        appendEscaped (out, cell.function_label);
+        out += ",\"saved\":";
+        appendBool (out, cell.saved);
+        out += ",\"locked\":";
+        appendBool (out, cell.locked);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+// Preset files come from anywhere. A cell is kept playable: a root the theory core cannot read
+// would throw wherever the chord is voiced, so the cell is emptied; the octave and the rotation
+// (whose whole turns move the chord by octaves) stay within the octaves the pages voice, and the
+// voicing index within the ranked voicings.
+void makePlayable (PresetSlot& cell)
+{
+    if (! cell.root.empty() && mup_note_to_pc (cell.root.c_str()) == MUP_PC_NONE)
+    {
+        cell = PresetSlot {};
+        return;
+    }
+
+    cell.base_octave = std::clamp (cell.base_octave, kLowestOctave, kHighestOctave);
+
+    auto tones = (std::int32_t) qualityIntervals (cell.quality).size();
+    if (tones < 2)
+        tones = 1;
+    const auto lowest = (kLowestOctave - cell.base_octave) * tones;
+    const auto highest = (kHighestOctave + 1 - cell.base_octave) * tones - 1;
+    cell.rotation = std::clamp (cell.rotation, lowest, highest);
+
+    cell.voicing_idx = std::clamp (cell.voicing_idx, 0, kMaxVoicingIndex);
+}
+
+void readCell (const JsonValue& value, PresetSlot& cell)
+{
+    cell.root = jsonString (value, "root", {});
+    cell.quality = jsonString (value, "quality", "M");
+    cell.rotation = jsonInt (value, "rotation", 0);
+    cell.base_octave = jsonInt (value, "base_octave", 3);
+    cell.voicing_idx = jsonInt (value, "voicing_idx", 0);
+    cell.function_label = jsonString (value, "function_label", {});
+    cell.saved = jsonBool (value, "saved", false);
+    cell.locked = jsonBool (value, "locked", false);
+    makePlayable (cell);
+}
+
+const JsonValue* firstMember (const JsonValue& object, std::string_view key)
+{
+    for (const auto& [name, member] : object.members)
+        if (name == key)
+            return &member;
+    return nullptr;
+}
+
+bool objectToPreset (const JsonValue& value, ProgressionPreset& preset)
+{
+    if (value.type != JsonValue::Type::Object)
+        return false;
+
+    preset = ProgressionPreset {};
+    preset.name = jsonString (value, "name", {});
+    preset.factory = jsonBool (value, "factory", false);
+    preset.surface = presetSurfaceFromString (jsonString (value, "surface", "grid"));
+    preset.key = jsonString (value, "key", "C");
+    preset.scale = jsonString (value, "scale", "Major");
+    preset.sevenths = jsonBool (value, "sevenths", false);
+    preset.layout = jsonString (value, "layout", "keys") == "roles" ? 1 : 0;
+    preset.white_count = std::clamp (jsonInt (value, "white_count", 0), 0, ProgressionPreset::kCellCount);
+    preset.diatonic_whites = jsonBool (value, "diatonic_whites", false);
+    preset.follow_sevenths = jsonBool (value, "follow_sevenths", false);
+
+    if (const auto* cells = firstMember (value, "cells"); cells != nullptr && cells->type == JsonValue::Type::Array)
+    {
+        const auto count = std::min (cells->elements.size(), preset.cells.size());
+        for (std::size_t i = 0; i < count; ++i)
+            if (cells->elements[i].type == JsonValue::Type::Object)
+                readCell (cells->elements[i], preset.cells[i]);
+    }
+    return true;
+}
+
+bool parseDocument (const std::string& text, JsonValue& value)
+{
+    JsonParser parser (text);
+    return parser.parse (value);
+}
+
+// The whole file, or nothing when it cannot be opened, cannot be read or exceeds `maxBytes`.
+bool readWholeFile (const std::string& path, std::size_t maxBytes, std::string& out)
+{
+    if (path.empty())
+        return false;
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return false;
+
+    std::string text;
+    char buffer[16384];
+    while (in.read (buffer, sizeof (buffer)) || in.gcount() > 0)
+    {
+        text.append (buffer, (std::size_t) in.gcount());
+        if (text.size() > maxBytes)
+            return false;
+    }
+    if (in.bad())
+        return false;
+    out = std::move (text);
+    return true;
+}
+} // namespace
+
+std::string presetSurfaceToString (PresetSurface surface)
+{
+    return surface == PresetSurface::Piano ? "piano" : "grid";
+}
+
+PresetSurface presetSurfaceFromString (const std::string& text)
+{
+    return text == "piano" ? PresetSurface::Piano : PresetSurface::Grid;
+}
+
+std::string serializePreset (const ProgressionPreset& preset)
+{
+    return presetToJson (preset);
+}
+
+bool deserializePreset (const std::string& text, ProgressionPreset& preset)
+{
+    JsonValue value;
+    if (! parseDocument (text, value))
+        return false;
+    return objectToPreset (value, preset);
+}
+
+std::string serializeLibrary (const std::vector<ProgressionPreset>& presets)
+{
+    std::string out;
+    out.reserve (2048);
+    out += "{\"version\":1,\"presets\":[";
+    bool first = true;
+    for (const auto& preset : presets)
+    {
+        if (! first)
+            out += ',';
+        first = false;
+        out += presetToJson (preset);
+    }
+    out += "]}";
+    return out;
+}
+
+bool deserializeLibrary (const std::string& text, std::vector<ProgressionPreset>& presets)
+{
+    JsonValue value;
+    if (! parseDocument (text, value) || value.type != JsonValue::Type::Object)
+        return false;
+    const auto* list = firstMember (value, "presets");
+    if (list == nullptr || list->type != JsonValue::Type::Array)
+        return false;
+
+    presets.clear();
+    for (const auto& element : list->elements)
+    {
+        ProgressionPreset preset;
+        if (objectToPreset (element, preset))
+            presets.push_back (std::move (preset));
+    }
+    return true;
+}
+
+std::string progressionsPath()
+{
+    return dataFilePath ("progressions.json");
+}
+
+std::vector<ProgressionPreset> loadUserPresets()
+{
+    std::vector<ProgressionPreset> presets;
+    std::string text;
+    if (! readWholeFile (progressionsPath(), std::numeric_limits<std::size_t>::max(), text))
+        return presets;
+    deserializeLibrary (text, presets);
+
+    // A library entry marked as factory would be shown as a user preset but left out of the next
+    // save, which keeps only the user's presets: the entry would vanish.
+    for (auto& preset : presets)
+        preset.factory = false;
+    return presets;
+}
+
+bool saveUserPresets (const std::vector<ProgressionPreset>& presets)
+{
+    const auto path = progressionsPath();
+    if (path.empty())
+        return false;
+    return writeFileAtomically (path, serializeLibrary (presets));
+}
+
+bool exportPresetFile (const ProgressionPreset& preset, const std::string& path)
+{
+    return writeFileAtomically (path, presetToJson (preset));
+}
+
+bool importPresetFile (const std::string& path, ProgressionPreset& preset)
+{
+    std::string text;
+    if (! readWholeFile (path, kMaxPresetFileBytes, text))
+        return false;
+    return deserializePreset (text, preset);
+}
+
+} // namespace mup

@@ -1,0 +1,366 @@
+// The key-binding table: default keys, the keybinds.json reader and writer, migration of old
+// default keys, display texts and change broadcasts.
+#include "JuceTestSupport.h"
+#include "TestFiles.h"
+#include "persistence/Json.h"
+#include "persistence/KeybindMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using juce::KeyPress;
+using juce::ModifierKeys;
+using mup::KeybindMap;
+using mup::test::readFile;
+using mup::test::writeFile;
+
+namespace
+{
+#if JUCE_MAC
+const std::string kCommand = "command + ";
+#else
+const std::string kCommand = "ctrl + "; // the framework writes the command modifier as ctrl here
+#endif
+
+struct DefaultKey
+{
+    const char* id;
+    const char* category;
+    bool editable;
+    std::string written; // the key's description in keybinds.json
+};
+
+const DefaultKey kDefaults[] = {
+    { "tab_chords", "Global", false, kCommand + "1" },
+    { "tab_progression", "Global", false, kCommand + "2" },
+    { "tab_synth", "Global", false, kCommand + "3" },
+    { "tab_midi", "Global", false, kCommand + "4" },
+    { "tab_humanize", "Global", false, kCommand + "5" },
+    { "tab_settings", "Global", false, kCommand + "6" },
+    { "tab_info", "Global", false, kCommand + "7" },
+    { "tab_fx", "Global", false, kCommand + "8" },
+    { "mute", "Global", true, "escape" },
+    { "cycle_theme", "Global", true, "R" },
+    { "jazz_symbols", "Global", true, "Z" },
+    { "legato", "Global", true, "B" },
+    { "toggle_accidental", "Global", true, "X" },
+    { "play", "Chords", true, "spacebar" },
+    { "prev_key", "Chords", true, "[" },
+    { "next_key", "Chords", true, "]" },
+    { "prev_scale", "Chords", true, "-" },
+    { "next_scale", "Chords", true, "=" },
+    { "inversion_up", "Chords", true, "cursor right" },
+    { "inversion_down", "Chords", true, "cursor left" },
+    { "octave_down", "Chords", true, "cursor down" },
+    { "octave_up", "Chords", true, "cursor up" },
+    { "cycle_voicing", "Chords", true, "V" },
+    { "show_note_names", "Chords", true, "N" },
+    { "scale_fret12", "Chords", true, "I" },
+    { "handedness", "Chords", true, "M" },
+    { "fret_diagram", "Chords", true, "/" },
+    { "lock_chord", "Chords", true, "C" },
+    { "portamento", "Synth", true, "Q" },
+};
+
+struct ChangeCounter : juce::ChangeListener
+{
+    int count = 0;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+};
+
+class Keybinds : public mup::test::PrefsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PrefsFixture::SetUp();
+        map().resetAll();
+    }
+
+    static KeybindMap& map() { return KeybindMap::instance(); }
+
+    fs::path keybindsFile() const { return dataFolder() / "keybinds.json"; }
+
+    // What start-up does with a file: defaults, then the file, then the migration.
+    void startWithFile (const std::string& text)
+    {
+        writeFile (keybindsFile(), text);
+        map().resetAll();
+        map().loadFromFile();
+        map().migrateLegacyDefaults();
+    }
+
+    static KeyPress key (const std::string& description) { return KeyPress::createFromDescription (description); }
+
+    void expectDefaultsExcept (std::initializer_list<const char*> changed)
+    {
+        for (const auto& e : map().entries())
+        {
+            if (std::find_if (changed.begin(), changed.end(), [&] (const char* id) { return e.id == id; }) != changed.end())
+                continue;
+            EXPECT_EQ (e.currentKey, e.defaultKey) << e.id;
+        }
+    }
+};
+
+//==============================================================================
+TEST_F (Keybinds, TheTwentyNineActionsWithTheirDefaultKeys)
+{
+    const auto& entries = map().entries();
+    ASSERT_EQ (entries.size(), std::size (kDefaults));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& e = entries[i];
+        const auto& expected = kDefaults[i];
+        SCOPED_TRACE (expected.id);
+        EXPECT_EQ (e.id, expected.id);
+        EXPECT_EQ (e.category, expected.category);
+        EXPECT_EQ (e.editable, expected.editable);
+        EXPECT_TRUE (e.group.empty());
+        EXPECT_FALSE (e.description.empty());
+        EXPECT_EQ (e.defaultKey.getTextDescription().toStdString(), expected.written);
+        EXPECT_EQ (e.defaultKey.getTextCharacter(), 0);
+        EXPECT_EQ (e.defaultKey.getModifiers().isCommandDown(), ! expected.editable);
+        EXPECT_EQ (e.currentKey, e.defaultKey);
+        EXPECT_EQ (map().get (expected.id), e.defaultKey);
+        EXPECT_EQ (map().findEntry (expected.id), &e);
+    }
+    EXPECT_EQ (map().findEntry ("toggle_accidental")->description, "Toggle accidental spelling (\u266d / \u266f)");
+    EXPECT_EQ (map().findEntry ("portamento")->description, "Toggle Portamento (Glide)");
+}
+
+TEST_F (Keybinds, UnknownIdsHaveNoKey)
+{
+    EXPECT_EQ (map().get ("nope").getKeyCode(), 0);
+    EXPECT_EQ (map().findEntry ("nope"), nullptr);
+    EXPECT_EQ (map().keyDisplay ("nope"), "-");
+    map().set ("nope", key ("P"));
+    expectDefaultsExcept ({});
+}
+
+//==============================================================================
+TEST_F (Keybinds, SavedDefaultsHaveTheFixedLayoutAndReadBackUnchanged)
+{
+    ASSERT_TRUE (map().saveToFile());
+    EXPECT_EQ (KeybindMap::keybindsFilePath(), keybindsFile().string());
+
+    std::string expected = "{\n";
+    for (std::size_t i = 0; i < std::size (kDefaults); ++i)
+        expected += std::string (i == 0 ? "" : ",\n") + "  \"" + kDefaults[i].id + "\": \"" + kDefaults[i].written + "\"";
+    expected += "\n}\n";
+    EXPECT_EQ (readFile (keybindsFile()), expected);
+
+    map().loadFromFile();
+    map().migrateLegacyDefaults();
+    expectDefaultsExcept ({});
+}
+
+TEST_F (Keybinds, RebindingsSurviveSaveAndReload)
+{
+    const struct
+    {
+        const char* id;
+        KeyPress key;
+    } bindings[] = {
+        { "play", KeyPress ('"', ModifierKeys::shiftModifier, 0) },
+        { "legato", KeyPress ('\\', ModifierKeys::noModifiers, 0) },
+        { "mute", KeyPress ('"', ModifierKeys::noModifiers, 0) },
+        { "cycle_theme", KeyPress (KeyPress::F5Key, ModifierKeys::altModifier | ModifierKeys::shiftModifier, 0) },
+        { "tab_fx", KeyPress ('9', ModifierKeys::commandModifier, 0) },
+        { "octave_up", KeyPress (KeyPress::upKey, ModifierKeys::shiftModifier, 0) },
+        { "jazz_symbols", KeyPress (KeyPress::numberPad3, ModifierKeys::noModifiers, 0) },
+    };
+    for (const auto& b : bindings)
+        map().set (b.id, b.key);
+    ASSERT_TRUE (map().saveToFile());
+
+    // Keys that the reader's scanner could not take as they are still leave valid JSON behind.
+    const auto text = readFile (keybindsFile());
+    mup::JsonValue document;
+    mup::JsonParser parser (text);
+    ASSERT_TRUE (parser.parse (document)) << text;
+    EXPECT_EQ (document.members.size(), std::size (kDefaults));
+
+    map().resetAll();
+    map().loadFromFile();
+    map().migrateLegacyDefaults();
+    for (const auto& b : bindings)
+        EXPECT_EQ (map().get (b.id), b.key) << b.id << " stored as " << mup::jsonString (document, b.id, "?");
+    expectDefaultsExcept ({ "play", "legato", "mute", "cycle_theme", "tab_fx", "octave_up", "jazz_symbols" });
+}
+
+TEST_F (Keybinds, AnUnboundActionComesBackWithItsDefault)
+{
+    map().set ("legato", KeyPress());
+    ASSERT_TRUE (map().saveToFile());
+    EXPECT_NE (readFile (keybindsFile()).find ("  \"legato\": \"\""), std::string::npos);
+    map().loadFromFile();
+    EXPECT_EQ (map().get ("legato").getKeyCode(), 0) << "loading leaves it as it is";
+    map().resetAll();
+    map().loadFromFile();
+    EXPECT_EQ (map().get ("legato"), key ("B"));
+}
+
+TEST_F (Keybinds, FailedSavesAreReportedAndKeepTheOldFile)
+{
+    map().set ("play", key ("P"));
+    ASSERT_TRUE (map().saveToFile());
+    const auto before = readFile (keybindsFile());
+
+    fs::create_directory (keybindsFile().string() + ".tmp");
+    map().set ("play", key ("O"));
+    EXPECT_FALSE (map().saveToFile());
+    EXPECT_EQ (readFile (keybindsFile()), before);
+
+    mup::test::ScopedHome noHome (nullptr);
+    EXPECT_EQ (KeybindMap::keybindsFilePath(), "");
+    EXPECT_FALSE (map().saveToFile());
+    map().loadFromFile(); // nothing to read, nothing changes
+    EXPECT_EQ (map().get ("play"), key ("O"));
+}
+
+//==============================================================================
+TEST_F (Keybinds, ReaderAppliesWhatComesBeforeTheFirstDamage)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<const char*, std::string>> bound; // id -> description; all others default
+    };
+    const Case cases[] = {
+        { "one pair", "{\"play\": \"P\"}", { { "play", "P" } } },
+        { "a backslash-escaped quote cuts the id", "{\"pl\\\"ay\": \"P\", \"legato\": \"L\"}", { { "legato", "L" } } },
+        { "unknown id skipped", "{\"nope\": \"P\",\n\"legato\": \"L\"}", { { "legato", "L" } } },
+        { "tab actions are bound from the file", "{\"tab_chords\": \"" + kCommand + "9\"}", { { "tab_chords", kCommand + "9" } } },
+        { "either form of the command modifier", "{\"tab_chords\": \"command + 9\", \"tab_fx\": \"ctrl + 0\"}",
+          { { "tab_chords", "command + 9" }, { "tab_fx", "ctrl + 0" } } },
+        { "stops at a value that is not text", "{\"legato\": \"L\", \"mute\": 5, \"play\": \"P\"}", { { "legato", "L" } } },
+        { "an empty description is skipped", "{\"legato\": \"\", \"play\": \"P\"}", { { "play", "P" } } },
+        { "later pairs win", "{\"legato\": \"L\", \"legato\": \"K\"}", { { "legato", "K" } } },
+        { "all whitespace bytes", "\xef\xbb\xbf{\r\n\t\"legato\"\v:\f \"L\"\n}", { { "legato", "L" } } },
+        { "missing comma", "{\"legato\": \"L\" \"play\": \"P\"}", { { "legato", "L" } } },
+        { "cut inside a value", "{\"legato\": \"L\", \"play\": \"P", { { "legato", "L" } } },
+        { "no opening brace", "\"legato\": \"L\"", {} },
+        { "empty object", "{}", {} },
+        { "empty file", "", {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        startWithFile (c.text);
+        std::vector<const char*> ids;
+        for (const auto& [id, description] : c.bound)
+        {
+            EXPECT_EQ (map().get (id), key (description)) << id;
+            ids.push_back (id);
+        }
+        for (const auto& e : map().entries())
+        {
+            if (std::find_if (ids.begin(), ids.end(), [&] (const char* id) { return e.id == id; }) == ids.end())
+            {
+                EXPECT_EQ (e.currentKey, e.defaultKey) << e.id;
+            }
+        }
+    }
+}
+
+TEST_F (Keybinds, OldDefaultKeysAreMigratedAtStartUp)
+{
+    const struct
+    {
+        const char* id;
+        std::string oldKey;
+    } legacy[] = {
+        { "tab_synth", kCommand + "5" }, { "tab_midi", "command + 3" }, { "tab_settings", "ctrl + 4" },
+        { "next_scale", "S" },           { "next_scale", "s" },         { "inversion_up", "I" },
+        { "next_scale", "cursor down" }, { "prev_scale", "cursor up" }, { "octave_down", "," },
+        { "octave_up", "." },            { "next_key", "K" },           { "next_scale", "." },
+        { "prev_scale", "," },           { "scale_fret12", "F" },       { "scale_fret12", "\\" },
+        { "scale_fret12", ";" },         { "fret_diagram", "O" },
+    };
+    for (const auto& l : legacy)
+    {
+        SCOPED_TRACE (std::string (l.id) + " bound to " + l.oldKey);
+        startWithFile ("{\"" + std::string (l.id) + "\": \"" + l.oldKey + "\"}");
+        EXPECT_EQ (map().get (l.id), map().findEntry (l.id)->defaultKey);
+    }
+
+    // Other modifiers, or keys that were never defaults, are the user's choice.
+    startWithFile ("{\"next_scale\": \"shift + S\", \"octave_up\": \"P\", \"tab_synth\": \"" + kCommand + "9\"}");
+    EXPECT_EQ (map().get ("next_scale"), key ("shift + S"));
+    EXPECT_EQ (map().get ("octave_up"), key ("P"));
+    EXPECT_EQ (map().get ("tab_synth"), key (kCommand + "9"));
+
+    // The file keeps the old key until the next save.
+    startWithFile ("{\"next_scale\": \"S\"}");
+    EXPECT_EQ (readFile (keybindsFile()), "{\"next_scale\": \"S\"}");
+}
+
+//==============================================================================
+TEST_F (Keybinds, KeyDescriptionsForDisplay)
+{
+    const struct
+    {
+        KeyPress key;
+        std::string text;
+    } cases[] = {
+        { KeyPress(), "-" },
+        { KeyPress (KeyPress::leftKey), "\u2190" },
+        { KeyPress (KeyPress::rightKey), "\u2192" },
+        { KeyPress (KeyPress::upKey), "\u2191" },
+        { KeyPress (KeyPress::downKey), "\u2193" },
+        { KeyPress (KeyPress::spaceKey), "Space" },
+        { KeyPress (KeyPress::leftKey, ModifierKeys::shiftModifier, 0), "shift + cursor left" },
+        { KeyPress (KeyPress::escapeKey), "escape" },
+        { KeyPress ('R'), "R" },
+        { KeyPress ('1', ModifierKeys::commandModifier, 0), kCommand + "1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (KeybindMap::keyDescription (c.key).toStdString(), c.text);
+}
+
+TEST_F (Keybinds, KeyHintSuffixes)
+{
+    EXPECT_EQ (map().keyHintSuffix ("play"), " [Space]");
+    EXPECT_EQ (map().keyDisplay ("play"), "Space");
+    EXPECT_EQ (map().keyHintSuffix ("nope"), "");
+
+    map().set ("legato", KeyPress());
+    EXPECT_EQ (map().keyHintSuffix ("legato"), "");
+    EXPECT_EQ (map().keyDisplay ("legato"), "-");
+    EXPECT_EQ (map().keyHintSuffix ("inversion_down", "legato").toStdString(), " [\u2190 -]");
+    EXPECT_EQ (map().keyHintSuffix ("nope", "play"), " [- Space]");
+    EXPECT_EQ (map().keyHintSuffix ("octave_down", "octave_up").toStdString(), " [\u2193 \u2191]");
+}
+
+TEST_F (Keybinds, ChangesAreBroadcastOnlyWhenAKeyChanges)
+{
+    ChangeCounter listener;
+    map().addChangeListener (&listener);
+
+    map().set ("play", map().get ("play"));
+    map().set ("play", KeyPress (KeyPress::spaceKey, ModifierKeys::noModifiers, ' ')); // equal: text ignored
+    map().set ("cycle_theme", key ("r")); // letters compare without case
+    map().set ("nope", key ("P"));
+    mup::test::pumpMessagesFor (100);
+    EXPECT_EQ (listener.count, 0);
+    EXPECT_EQ (map().get ("cycle_theme"), key ("R"));
+
+    map().set ("play", key ("P"));
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return listener.count == 1; }));
+    EXPECT_EQ (map().get ("play"), key ("P"));
+
+    map().resetAll();
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return listener.count == 2; }));
+    map().resetAll(); // nothing changed, still heard
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return listener.count == 3; }));
+
+    map().removeChangeListener (&listener);
+}
+
+} // namespace
