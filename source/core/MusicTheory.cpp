@@ -141,6 +141,25 @@ std::vector<int> qualityIntervals(const std::string& code)
     return mup_core::getQualityIntervals(found->second);
 }
 
+std::string qualitySymbol(const std::string& code)
+{
+    if (code == "M")
+        return {};
+    if (code == "maj7")
+        return "Maj7";
+    if (code == "augmaj7")
+        return "+Maj7";
+    if (code == "mmaj7")
+        return "minMaj7";
+    const auto found = mup_core::qualityShortToEnum().find(code);
+    if (found == mup_core::qualityShortToEnum().end())
+        return code;
+    char symbol[8] = {};
+    mup_quality_format_symbol_ex(found->second, symbol, sizeof symbol, 0,
+                                 MUP_SYMBOL_WHITE_TRIANGLE | MUP_SYMBOL_CAPITAL_MAJ);
+    return symbol;
+}
+
 std::vector<std::string> spellChord(int root, const std::vector<int>& intervals,
                                     const std::string& style)
 {

@@ -67,6 +67,9 @@ std::vector<std::string> getScaleNotes(const std::string& key, const std::string
 
 // Intervals of a quality short code; {0, 4, 7} for an unknown code.
 std::vector<int> qualityIntervals(const std::string& code);
+// Standard chord symbol of a quality code: "" for "M", "min" for "m", "Maj7", "°7", ...; an
+// unknown code comes back unchanged.
+std::string qualitySymbol(const std::string& code);
 // Names of (root + interval) mod 12; a negative sum gives the empty text for that note.
 std::vector<std::string> spellChord(int root, const std::vector<int>& intervals,
                                     const std::string& style);

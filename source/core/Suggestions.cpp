@@ -34,26 +34,6 @@ mup_chord_info_t contextRecord(const ProgCell& cell)
     return record;
 }
 
-// The standard chord symbol of a quality code (empty for a major triad, "Maj7", "min7" ...).
-std::string standardQualitySymbol(const std::string& code)
-{
-    if (code == "M")
-        return {};
-    if (code == "maj7")
-        return "Maj7";
-    if (code == "augmaj7")
-        return "+Maj7";
-    if (code == "mmaj7")
-        return "minMaj7";
-    const auto found = mup_core::qualityShortToEnum().find(code);
-    if (found == mup_core::qualityShortToEnum().end())
-        return code;
-    char symbol[8];
-    mup_quality_format_symbol_ex(found->second, symbol, sizeof symbol, 0,
-                                 MUP_SYMBOL_WHITE_TRIANGLE | MUP_SYMBOL_CAPITAL_MAJ);
-    return symbol;
-}
-
 std::string trimBlanks(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t");
@@ -73,7 +53,7 @@ const ProgCell* cellAt(const std::vector<ProgCell>& cells, int i)
 std::string Suggestion::displayName() const
 {
     std::string text = root;
-    const std::string symbol = trimBlanks(standardQualitySymbol(quality));
+    const std::string symbol = trimBlanks(qualitySymbol(quality));
     if (!symbol.empty())
         text += " " + symbol;
     if (!target.empty())

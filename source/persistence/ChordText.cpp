@@ -53,23 +53,6 @@ std::string column (const std::vector<std::string>& items, int width, std::size_
 }
 } // namespace
 
-std::string qualitySymbol (const std::string& code)
-{
-    if (code == "M")
-        return {};
-    if (code == "maj7")
-        return "Maj7";
-    if (code == "augmaj7")
-        return "+Maj7";
-    if (code == "mmaj7")
-        return "minMaj7";
-
-    const auto quality = knownQuality (code);
-    if (! quality)
-        return code;
-    return formatSymbol (*quality, 0, MUP_SYMBOL_WHITE_TRIANGLE | MUP_SYMBOL_CAPITAL_MAJ);
-}
-
 std::string qualitySymbolJazz (const std::string& code)
 {
     if (code == "augmaj7")

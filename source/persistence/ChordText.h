@@ -12,9 +12,7 @@
 namespace mup
 {
 
-/** Standard symbol of a quality code: "" for "M", "min" for "m", "Maj7", "°7", ... An unknown
-    code comes back unchanged. */
-std::string qualitySymbol (const std::string& code);
+// The standard symbol of a quality code, `qualitySymbol`, comes from the theory core (MusicTheory.h).
 
 /** Jazz symbol: "△" for "M", "−" for "m", "ø" for "m7b5", ... An unknown code comes back unchanged. */
 std::string qualitySymbolJazz (const std::string& code);
