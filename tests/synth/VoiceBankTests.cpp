@@ -368,6 +368,71 @@ TEST (VoiceBankNotes, TheSubVoicePlaysAnOctaveBelowAndFinishesItsRelease)
 }
 
 //==============================================================================
+TEST (VoiceBankModulation, ClearingTheLastRouteReturnsTheVoicesToTheirPlainPitch)
+{
+    auto bank = makePlainBank();
+    bank->setLfoParams (LfoId::A, LfoWaveform::Square, 0.1f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
+    bank->setLfoRouteAmount (LfoId::A, ModTarget::Pitch, 0.5f);
+    renderBank (*bank, kBankBlock);
+    bank->noteOnNow (440.0f, 0.8f, 0.0f);
+    const auto bent = renderBank (*bank, seconds (0.3)).left();
+    EXPECT_NEAR (zeroCrossingFrequency (slice (bent, 0.1, 0.3), kBankRate), 440.0 * std::exp2 (1.0 / 12.0), 1.0);
+    EXPECT_NEAR (bank->getModLevel (ModTarget::Pitch), 0.5f, 1e-6f);
+
+    // Nothing live any more: the voices are handed zeros once, not left at the last LFO value.
+    bank->setLfoRouteAmount (LfoId::A, ModTarget::Pitch, 0.0f);
+    const auto plain = renderBank (*bank, seconds (0.3)).left();
+    EXPECT_FALSE (bank->lfoModulating());
+    EXPECT_NEAR (zeroCrossingFrequency (slice (plain, 0.1, 0.3), kBankRate), 440.0, 0.5);
+    EXPECT_EQ (bank->getModLevel (ModTarget::Pitch), 0.0f);
+}
+
+TEST (VoiceBankModulation, NotesRestartTheLfosOnlyWhenNothingIsHeld)
+{
+    auto bank = makeBank();
+    bank->setLfoParams (LfoId::A, LfoWaveform::Sine, 2.0f, false, LfoSyncDivision::Quarter, 1.0f, 90.0f, true, 0.0f);
+    bank->setLfoParams (LfoId::B, LfoWaveform::Sine, 2.0f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, false, 0.0f);
+    renderBank (*bank, seconds (0.1));
+    const auto& lfoA = bank->getRouting().getLfo (LfoId::A);
+    const auto& lfoB = bank->getRouting().getLfo (LfoId::B);
+    const double runningB = lfoB.getPhase();
+    ASSERT_GT (runningB, 0.1);
+
+    bank->noteOnNow (440.0f, 0.8f, 0.0f);
+    EXPECT_EQ (lfoA.getPhase(), 0.25) << "restarted at its phase offset";
+    EXPECT_EQ (lfoB.getPhase(), runningB) << "B does not retrigger";
+    renderBank (*bank, seconds (0.1));
+    bank->noteOnNow (550.0f, 0.8f, 0.0f);
+    EXPECT_GT (lfoA.getPhase(), 0.25) << "a note was held: no restart";
+
+    // A retriggered chord restarts them whatever is held.
+    playChord (*bank, { 60 }, true, true);
+    EXPECT_EQ (lfoA.getPhase(), 0.25);
+}
+
+TEST (VoiceBankModulation, EnvelopeRoutesFollowTheNewestVoicesSource)
+{
+    auto bank = makeBank();
+    bank->setEnvelopeSource (2, 0.001f, 0.0f, 0.5f, 0.1f, 1.0f);
+    bank->setEnvRouteAmount (2, ModTarget::LfoARate, 1.0f);
+    bank->setLfoRouteAmount (LfoId::A, ModTarget::ReverbMix, 0.5f);
+    bank->setLfoParams (LfoId::A, LfoWaveform::Square, 0.1f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
+    renderBank (*bank, kBankBlock);
+    EXPECT_TRUE (bank->lfoModulating()) << "an envelope route is live modulation";
+
+    bank->noteOnNow (440.0f, 0.8f, 0.0f);
+    renderBank (*bank, seconds (0.05));
+    EXPECT_EQ (bank->getVoice (0).getSourceTaps(), 0b0100) << "the routed source runs in the voices";
+    EXPECT_NEAR (bank->getEnvSourceLevel (2), 0.5f, 1e-4f);
+    EXPECT_NEAR (bank->getRouting().getLfo (LfoId::A).getRateFactor(), 2.0f, 1e-3f) << "2^(2 x 0.5)";
+    EXPECT_NEAR (bank->getReverbMixOffset(), 0.5f, 1e-6f);
+
+    bank->releaseAllNow();
+    renderBank (*bank, seconds (0.5));
+    EXPECT_EQ (bank->getEnvSourceLevel (2), 0.0f);
+}
+
+//==============================================================================
 TEST (VoiceBankOutput, SoftClipLeavesQuietSamplesAndBoundsLoudOnes)
 {
     struct Case
