@@ -1,12 +1,17 @@
 // Cost per sample of one voice (filter and distortion on), with and without live modulation, and
-// of the plate reverb. The counter "per_sample" reads in seconds (n = nanoseconds).
+// of the plate reverb; cost per 512-sample block at 48 kHz of the voice bank with 1, 8 and 32
+// voices, with and without the effects rack. The counter "per_sample" reads in seconds (n =
+// nanoseconds); "per_block" likewise per 512-sample block (10.7 ms of audio).
+#include "dsp/FxRack.h"
 #include "dsp/ModRouting.h"
 #include "dsp/Reverb.h"
 #include "dsp/Voice.h"
+#include "dsp/VoiceBank.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,6 +21,7 @@ namespace
 {
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 256;
+constexpr int kBankBlock = 512;
 
 std::unique_ptr<Voice> makeBusyVoice()
 {
@@ -103,4 +109,61 @@ void BM_PlateReverb (benchmark::State& state)
     setPerSample (state);
 }
 BENCHMARK (BM_PlateReverb);
+
+/** A bank sounding n voices of a two-oscillator saw patch with filter and distortion in every voice. */
+std::unique_ptr<VoiceBank> makeSoundingBank (int voices)
+{
+    auto bank = std::make_unique<VoiceBank>();
+    bank->prepare (kRate);
+    bank->reset();
+    bank->setOscillator (OscId::Osc1, WaveformType::Sawtooth, OscFoot::Unity, 1.0f, 0.4f);
+    bank->setOscillator (OscId::Osc2, WaveformType::Square, OscFoot::Half, 0.4f, 0.5f);
+    bank->setOsc2DetuneCents (6.0f);
+    bank->setFilterCutoff (1500.0f);
+    bank->setDistortionStyle (DistortionStyle::SoftClip);
+    bank->setEnvelope (0.005f, 0.2f, 0.8f, 0.3f);
+    std::vector<float> frequencies, velocities;
+    for (int i = 0; i < voices && i < 16; ++i)
+    {
+        frequencies.push_back (110.0f * std::exp2 (static_cast<float> (i * 3) / 12.0f));
+        velocities.push_back (0.7f);
+    }
+    bank->playNotes (frequencies.data(), velocities.data(), static_cast<int> (frequencies.size()), PlaybackMode::Hold, false, true);
+    std::vector<float> left (kBankBlock), right (kBankBlock);
+    float* channels[] = { left.data(), right.data() };
+    bank->process (channels, 2, kBankBlock);
+    // Above sixteen, the remaining voices arrive as single notes.
+    for (int i = 16; i < voices; ++i)
+        bank->noteOnNow (60.0f + 17.0f * static_cast<float> (i), 0.6f, 0.0f);
+    return bank;
+}
+
+void BM_VoiceBankBlock (benchmark::State& state)
+{
+    const auto voices = static_cast<int> (state.range (0));
+    const bool withRack = state.range (1) != 0;
+    auto bank = makeSoundingBank (voices);
+    std::unique_ptr<FxRack> rack;
+    if (withRack)
+    {
+        rack = std::make_unique<FxRack>();
+        const MixFx chain[] = { MixFx::Chorus, MixFx::AnalogDelay, MixFx::DigitalDelay, MixFx::Reverb };
+        rack->setChain (chain, 4);
+        rack->prepare (kRate);
+    }
+    std::vector<float> left (kBankBlock), right (kBankBlock);
+    float* channels[] = { left.data(), right.data() };
+    // The notes are held at their sustain level, so they sound for as long as the benchmark runs.
+    for (auto _ : state)
+    {
+        bank->process (channels, 2, kBankBlock);
+        if (rack != nullptr)
+            rack->process (left.data(), right.data(), kBankBlock);
+        benchmark::DoNotOptimize (left.data());
+    }
+    state.counters["voices"] = static_cast<double> (bank->activeVoiceCount());
+    state.counters["per_block"] = benchmark::Counter (static_cast<double> (state.iterations()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_VoiceBankBlock)->ArgNames ({ "voices", "rack" })->ArgsProduct ({ { 1, 8, 32 }, { 0, 1 } });
 } // namespace

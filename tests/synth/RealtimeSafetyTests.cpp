@@ -1,12 +1,14 @@
-// Real-time safety: the audio-thread paths allocate nothing, and the values the message thread
-// reads while the audio thread renders are race-free (run under ThreadSanitizer).
+// Real-time safety: the audio-thread paths (voice, bank, rack) allocate nothing, and the values the
+// message thread reads while the audio thread renders are race-free (run under ThreadSanitizer).
 #include "AllocationCounter.h"
 
 #include "dsp/Distortion.h"
 #include "dsp/Filter.h"
+#include "dsp/FxRack.h"
 #include "dsp/ModRouting.h"
 #include "dsp/Reverb.h"
 #include "dsp/Voice.h"
+#include "dsp/VoiceBank.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,63 @@ TEST (RealtimeSafety, RenderPathsAllocateNothing)
     }
     voice->noteOff();
     voice->render (left.data(), 512);
+    EXPECT_EQ (counter.count(), 0);
+}
+
+TEST (RealtimeSafety, BankAndRackRenderPathsAllocateNothing)
+{
+    auto bank = std::make_unique<VoiceBank>();
+    auto rack = std::make_unique<FxRack>();
+    bank->prepare (48000.0f);
+    bank->reset();
+    rack->prepare (48000.0f);
+    std::vector<float> left (512, 0.0f), right (512, 0.0f), third (512, 0.0f), wave (2048);
+    float* channels[] = { left.data(), right.data(), third.data() };
+    const float chord[] = { 261.6f, 329.6f, 392.0f, 493.9f }, velocities[] = { 0.8f, 0.7f, 0.9f, 0.6f };
+    VoiceBank::LiveSnapshot snapshot;
+
+    mup::test::ScopedAllocationCounter counter;
+    // Everything the message thread publishes ...
+    bank->setLfoRouteAmount (LfoId::A, ModTarget::Cutoff, 0.4f);
+    bank->setLfoRoute (LfoId::B, ModTarget::Pan, true);
+    bank->setModDepth (ModTarget::Drive, 0.3f);
+    bank->setEffectOrder (FxStage::VoiceSum, FxStage::Filter, FxStage::Distortion);
+    bank->setReverb (true, 0.3f, 2.0f, 0.5f, 10.0f, 6000.0f, 100.0f);
+    bank->setPortamento (true);
+    bank->enableSubOscillator (true, 130.0f);
+    const MixFx fullChain[] = { MixFx::Chorus, MixFx::AnalogDelay, MixFx::DigitalDelay, MixFx::Reverb };
+    rack->setChain (fullChain, 4);
+    FxRack::DigitalDelayParams delay;
+    delay.sync = true;
+    rack->setDigitalDelay (delay);
+    // ... and the audio thread renders, with chords, part settings and a reorder on the way.
+    for (int block = 0; block < 60; ++block)
+    {
+        if (block % 15 == 0)
+            bank->playNotes (chord, velocities, 4 - block / 15, PlaybackMode::Hold, block % 2 == 0, true);
+        if (block == 20)
+        {
+            bank->noteOnNow (600.0f, 0.5f, 0.3f, 2, 0.1f);
+            bank->setPartIsolatedNow (2, true);
+            bank->setPartLfoRouteNow (1, LfoId::A, ModTarget::Pitch, 0.2f);
+        }
+        if (block == 30)
+        {
+            const MixFx reordered[] = { MixFx::Reverb, MixFx::Chorus };
+            rack->setChain (reordered, 2);
+            rack->setTempoBpm (90.0f);
+        }
+        bank->process (channels, 3, 512);
+        rack->reverb().setModulation (bank->getReverbMixOffset(), bank->getReverbDecayOffset());
+        rack->process (left.data(), right.data(), 512);
+        bank->populateLiveSnapshot (snapshot);
+        rack->copyInputWave (wave.data(), 2048);
+    }
+    bank->releaseAll();
+    bank->process (channels, 1, 512);
+    rack->process (left.data(), nullptr, 512);
+    bank->reset();
+    rack->reset();
     EXPECT_EQ (counter.count(), 0);
 }
 

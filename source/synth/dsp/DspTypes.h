@@ -174,4 +174,31 @@ enum class LfoSyncDivision : std::uint8_t
     ThirtySecond = 15    ///< 1/8 beat
 };
 
+/** How the voice bank plays a chord. Toggle and Hold behave alike inside the bank (the facade lets a
+    repeated chord switch itself off in Toggle); OneShot releases everything and self-releases each note. */
+enum class PlaybackMode : std::uint8_t
+{
+    Toggle = 0,
+    OneShot = 1,
+    Hold = 2
+};
+
+/** One element of the per-voice stage order: stages before the voice-sum point run in every voice,
+    stages after it once on the mix bus. */
+enum class FxStage : std::uint8_t
+{
+    Filter = 0,
+    Distortion = 1,
+    VoiceSum = 2
+};
+
+/** The effects of the mix-bus rack; the numbers are those of a preset's rack list. */
+enum class MixFx : std::uint8_t
+{
+    Reverb = 0,
+    DigitalDelay = 1,
+    AnalogDelay = 2,
+    Chorus = 3
+};
+
 } // namespace mup::dsp

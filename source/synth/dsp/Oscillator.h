@@ -76,6 +76,7 @@ public:
     WaveformType getWaveform() const noexcept { return waveform; }
     float getCrossfade() const noexcept { return crossfade; }
     bool hasStarted() const noexcept { return started; }
+    bool isUsingPolyBLEP() const noexcept { return usePolyBLEP; }
 
 private:
     float step() noexcept

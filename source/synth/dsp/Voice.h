@@ -161,6 +161,16 @@ public:
     bool isFilterInVoice() const noexcept { return filterInVoice; }
     bool isDistortionInVoice() const noexcept { return distortionInVoice; }
     bool isKeyTrackEnabled() const noexcept { return keyTracking; }
+    float getSlop() const noexcept { return slopAmount; }
+    float getOsc2DetuneCents() const noexcept { return detuneCents; }
+    float getMasterAmplitude() const noexcept { return masterAmplitude; }
+    /** Base filter and distortion settings as last set (the smoothers' targets). */
+    float getFilterCutoff() const noexcept { return baseCutoff; }
+    float getFilterResonance() const noexcept { return baseResonance; }
+    float getFilterMix() const noexcept { return baseFilterMix; }
+    float getDistortionDrive() const noexcept { return baseDrive; }
+    float getDistortionMix() const noexcept { return baseDistMix; }
+    float getDistortionLevel() const noexcept { return smoothers[kDistLevel].target; }
     DistortionStyle getDistortionStyle() const noexcept { return distortionStyle; }
     float getSampleRate() const noexcept { return sampleRate; }
     const Oscillator& getOscillator (OscId id) const noexcept { return id == OscId::Osc2 ? osc2 : osc1; }

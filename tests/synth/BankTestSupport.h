@@ -1,0 +1,77 @@
+// Shared helpers of the voice-bank and rack tests: a prepared bank on the heap, block rendering
+// into stereo buffers, and note frequencies.
+#pragma once
+
+#include "dsp/VoiceBank.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace mup::test
+{
+
+inline constexpr float kBankRate = 48000.0f;
+inline constexpr int kBankBlock = 512;
+
+/** Equal-tempered frequency of a MIDI note. */
+inline float noteHz (int note) { return 440.0f * std::exp2 ((static_cast<float> (note) - 69.0f) / 12.0f); }
+
+inline std::unique_ptr<dsp::VoiceBank> makeBank (float rate = kBankRate)
+{
+    auto bank = std::make_unique<dsp::VoiceBank>();
+    bank->prepare (rate);
+    bank->reset();
+    return bank;
+}
+
+/** Rendered channels, each the concatenation of the blocks. */
+struct Rendered
+{
+    std::vector<std::vector<float>> channels;
+    const std::vector<float>& left() const { return channels[0]; }
+    const std::vector<float>& right() const { return channels[1]; }
+};
+
+/** Renders samples in blocks of blockSize into numChannels channels. */
+inline Rendered renderBank (dsp::VoiceBank& bank, int samples, int numChannels = 2, int blockSize = kBankBlock)
+{
+    Rendered out;
+    out.channels.assign (static_cast<size_t> (numChannels), std::vector<float> (static_cast<size_t> (samples), 0.0f));
+    std::vector<float*> pointers (static_cast<size_t> (numChannels));
+    for (int pos = 0; pos < samples; pos += blockSize)
+    {
+        const int n = std::min (blockSize, samples - pos);
+        for (int ch = 0; ch < numChannels; ++ch)
+            pointers[static_cast<size_t> (ch)] = out.channels[static_cast<size_t> (ch)].data() + pos;
+        bank.process (pointers.data(), numChannels, n);
+    }
+    return out;
+}
+
+inline int seconds (double s) { return static_cast<int> (s * kBankRate); }
+
+/** Plays a chord of MIDI notes at once on the audio side, all at one velocity. */
+inline void playChord (dsp::VoiceBank& bank, std::initializer_list<int> notes, bool legato, bool retrigger,
+                       dsp::PlaybackMode mode = dsp::PlaybackMode::Hold, float velocity = 0.8f)
+{
+    std::vector<float> f, v;
+    for (int n : notes)
+    {
+        f.push_back (noteHz (n));
+        v.push_back (velocity);
+    }
+    bank.playNotesNow (f.data(), v.data(), static_cast<int> (f.size()), mode, legato, retrigger);
+}
+
+/** The index of the voice whose effective frequency is within 0.5 Hz of hz among the active ones, or -1. */
+inline int voiceAt (const dsp::VoiceBank& bank, float hz)
+{
+    for (int i = 0; i < dsp::VoiceBank::kNumVoices; ++i)
+        if (bank.getVoice (i).isActive() && std::fabs (bank.getVoice (i).getEffectiveFrequency() - hz) < 0.5f)
+            return i;
+    return -1;
+}
+
+} // namespace mup::test
