@@ -1,0 +1,486 @@
+// Synth presets as JSON text, with the reading ranges that keep a hand-edited or foreign file
+// playable, and the synth preset library file.
+#include "persistence/SynthPresets.h"
+
+#include "persistence/AtomicFile.h"
+#include "persistence/Json.h"
+#include "persistence/Prefs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+
+namespace mup
+{
+namespace
+{
+constexpr std::array<int, 3> kDefaultFxOrder { 1, 0, 2 };
+constexpr int kRackEffectCount = 4;
+
+// Each list of fields below is the one place that names a key, its place in the text and its
+// reading range, so the writer and the reader cannot drift apart. A visitor is called with
+// (key, field, min, max) for numbers and (key, field) for the rest.
+template <typename OscT, typename Visit>
+void visitOsc (OscT& osc, Visit&& visit)
+{
+    visit ("wave", osc.wave, 0, 3);
+    visit ("foot", osc.foot, 0, 4);
+    visit ("level", osc.level, 0.0f, 1.0f);
+    visit ("shape", osc.shape, 0.0f, 1.0f);
+}
+
+template <typename AdsrT, typename Visit>
+void visitAdsr (AdsrT& env, Visit&& visit)
+{
+    visit ("enabled", env.enabled);
+    visit ("attack", env.attack, 0.0001f, 5.0f);
+    visit ("decay", env.decay, 0.0f, 5.0f);
+    visit ("sustain", env.sustain, 0.0f, 1.0f);
+    visit ("release", env.release, 0.001f, 5.0f);
+    visit ("depth", env.depth, -1.0f, 1.0f);
+}
+
+template <typename LfoT, typename Visit>
+void visitLfo (LfoT& lfo, Visit&& visit)
+{
+    visit ("enabled", lfo.enabled);
+    visit ("wave", lfo.wave, 0, 4);
+    visit ("rate", lfo.rate, 0.01f, 20.0f);
+    visit ("sync", lfo.sync);
+    visit ("division", lfo.division, 0, 12);
+    visit ("depth", lfo.depth, -1.0f, 1.0f);
+    visit ("phase", lfo.phase, 0.0f, 359.999f);
+    visit ("retrigger", lfo.retrigger);
+    visit ("fade", lfo.fade, 0.0f, 2.0f);
+}
+
+// The flat keys from "osc2_detune" to "limit_polyphony", in the order they are written.
+template <typename PresetT, typename Visit>
+void visitFlatFields (PresetT& p, Visit&& visit)
+{
+    visit ("osc2_detune", p.osc2_detune, -12.0f, 12.0f);
+    visit ("slop", p.slop, 0.0f, 50.0f);
+    visit ("volume", p.volume, 0.0f, 1.0f);
+    visit ("glide_enabled", p.glide_enabled);
+    visit ("glide_time", p.glide_time, 0.0f, 1000.0f);
+    visit ("glide_proportional", p.glide_proportional);
+    visit ("filter_type", p.filter_type, 0, 2);
+    visit ("filter_style", p.filter_style, 0, 3);
+    visit ("filter_cutoff", p.filter_cutoff, 20.0f, 20000.0f);
+    visit ("filter_resonance", p.filter_resonance, 0.1f, 20.0f);
+    visit ("filter_mix", p.filter_mix, 0.0f, 1.0f);
+    visit ("filter_enabled", p.filter_enabled);
+    visit ("key_track", p.key_track);
+    visit ("dist_style", p.dist_style, 0, 4);
+    visit ("dist_drive", p.dist_drive, 0.0f, 10.0f);
+    visit ("dist_mix", p.dist_mix, 0.0f, 1.0f);
+    visit ("dist_level", p.dist_level, 0.0f, 2.0f);
+    visit ("dist_enabled", p.dist_enabled);
+    visit ("dist_auto_level", p.dist_auto_level);
+    visit ("chain_filter_first", p.chain_filter_first);
+    visit ("fx_order", p.fx_order);
+    visit ("reverb_enabled", p.reverb_enabled);
+    visit ("reverb_mix", p.reverb_mix, 0.0f, 1.0f);
+    visit ("reverb_decay", p.reverb_decay, 0.3f, 20.0f);
+    visit ("reverb_size", p.reverb_size, 0.0f, 1.0f);
+    visit ("reverb_pre_delay", p.reverb_pre_delay, 0.0f, 250.0f);
+    visit ("reverb_damping", p.reverb_damping, 1000.0f, 20000.0f);
+    visit ("reverb_low_cut", p.reverb_low_cut, 20.0f, 1000.0f);
+    visit ("fx_rack", p.fx_rack);
+    visit ("delay_enabled", p.delay_enabled);
+    visit ("delay_time", p.delay_time, 0.02f, 1.5f);
+    visit ("delay_sync", p.delay_sync);
+    visit ("delay_division", p.delay_division, 0, 7);
+    visit ("delay_feedback", p.delay_feedback, 0.0f, 0.95f);
+    visit ("delay_tone", p.delay_tone, 1200.0f, 16000.0f);
+    visit ("delay_mix", p.delay_mix, 0.0f, 1.0f);
+    visit ("delay_ping_pong", p.delay_ping_pong);
+    visit ("analog_enabled", p.analog_enabled);
+    visit ("analog_time", p.analog_time, 0.04f, 1.0f);
+    visit ("analog_feedback", p.analog_feedback, 0.0f, 1.1f);
+    visit ("analog_warmth", p.analog_warmth, 0.0f, 1.0f);
+    visit ("analog_wobble", p.analog_wobble, 0.0f, 1.0f);
+    visit ("analog_mix", p.analog_mix, 0.0f, 1.0f);
+    visit ("analog_freeze", p.analog_freeze);
+    visit ("chorus_enabled", p.chorus_enabled);
+    visit ("chorus_rate", p.chorus_rate, 0.05f, 5.0f);
+    visit ("chorus_depth", p.chorus_depth, 0.0f, 5.0f);
+    visit ("chorus_voices", p.chorus_voices, 2, 4);
+    visit ("chorus_width", p.chorus_width, 0.0f, 1.0f);
+    visit ("chorus_mix", p.chorus_mix, 0.0f, 1.0f);
+    visit ("sub_osc", p.sub_osc);
+    visit ("limit_polyphony", p.limit_polyphony);
+}
+
+//==============================================================================
+void appendBool (std::string& out, bool value)
+{
+    out += value ? "true" : "false";
+}
+
+template <typename Ints>
+void appendIntList (std::string& out, const Ints& values)
+{
+    out += '[';
+    bool first = true;
+    for (const int value : values)
+    {
+        if (! first)
+            out += ',';
+        first = false;
+        appendInt (out, value);
+    }
+    out += ']';
+}
+
+// Writes ,"key":value for every field it visits; the caller has written the text before them.
+struct MemberWriter
+{
+    std::string& out;
+    bool first = false;
+
+    void key (const char* name)
+    {
+        if (! first)
+            out += ',';
+        first = false;
+        out += '"';
+        out += name;
+        out += "\":";
+    }
+
+    void operator() (const char* name, float value, float, float) { key (name); appendFloat (out, value); }
+    void operator() (const char* name, int value, int, int) { key (name); appendInt (out, value); }
+    void operator() (const char* name, bool value) { key (name); appendBool (out, value); }
+    void operator() (const char* name, const std::array<int, 3>& value) { key (name); appendIntList (out, value); }
+    void operator() (const char* name, const std::vector<int>& value) { key (name); appendIntList (out, value); }
+};
+
+template <typename Item, typename VisitItem>
+void appendObjects (std::string& out, const Item* items, std::size_t count, VisitItem visitItem)
+{
+    out += '[';
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            out += ',';
+        out += '{';
+        visitItem (items[i], MemberWriter { out, true });
+        out += '}';
+    }
+    out += ']';
+}
+
+std::string presetToJson (const SynthPreset& preset)
+{
+    std::string out;
+    out.reserve (2048);
+    out += "{\"version\":1,\"name\":";
+    appendEscaped (out, preset.name);
+
+    out += ",\"osc\":";
+    appendObjects (out, preset.osc.data(), preset.osc.size(),
+                   [] (const SynthPreset::Osc& osc, MemberWriter writer) { visitOsc (osc, writer); });
+
+    visitFlatFields (preset, MemberWriter { out });
+
+    out += ",\"adsr\":";
+    appendObjects (out, preset.adsr.data(), preset.adsr.size(),
+                   [] (const SynthPreset::Adsr& env, MemberWriter writer) { visitAdsr (env, writer); });
+    out += ",\"lfo\":";
+    appendObjects (out, preset.lfo.data(), preset.lfo.size(),
+                   [] (const SynthPreset::Lfo& lfo, MemberWriter writer) { visitLfo (lfo, writer); });
+
+    out += ",\"adsr_route\":";
+    appendIntList (out, preset.adsr_route);
+    out += ",\"lfo_mask\":";
+    appendIntList (out, preset.lfo_mask);
+    out += '}';
+    return out;
+}
+
+//==============================================================================
+const JsonValue* firstMember (const JsonValue& object, std::string_view key)
+{
+    for (const auto& [name, member] : object.members)
+        if (name == key)
+            return &member;
+    return nullptr;
+}
+
+const JsonValue* arrayMember (const JsonValue& object, std::string_view key)
+{
+    const auto* member = firstMember (object, key);
+    return member != nullptr && member->type == JsonValue::Type::Array ? member : nullptr;
+}
+
+std::vector<int> readFxRack (const JsonValue& list)
+{
+    std::vector<int> rack;
+    for (const auto& element : list.elements)
+    {
+        if (element.type != JsonValue::Type::Int)
+            continue;
+        // Checked before narrowing: a huge number must not wrap around into a valid effect.
+        const auto value = element.intValue;
+        rack.push_back (value >= 0 && value < kRackEffectCount ? (int) value : -1);
+    }
+    return cleanFxRack (rack);
+}
+
+std::array<int, 3> readFxOrder (const JsonValue* list)
+{
+    if (list == nullptr || list->elements.size() != 3)
+        return kDefaultFxOrder;
+
+    std::array<int, 3> order {};
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        const auto& element = list->elements[i];
+        if (element.type != JsonValue::Type::Int || element.intValue < 0 || element.intValue > 2)
+            return kDefaultFxOrder;
+        order[i] = (int) element.intValue;
+    }
+    return isFxOrder (order) ? order : kDefaultFxOrder;
+}
+
+// Reads each visited key of one object over the value the field already holds (the Init value),
+// which therefore stays when the key is missing or holds the wrong kind of value.
+struct MemberReader
+{
+    const JsonValue& object;
+
+    void operator() (const char* name, float& field, float min, float max)
+    {
+        field = std::clamp (jsonFloat (object, name, field), min, max);
+    }
+
+    void operator() (const char* name, int& field, int min, int max)
+    {
+        field = std::clamp (jsonInt (object, name, field), min, max);
+    }
+
+    void operator() (const char* name, bool& field) { field = jsonBool (object, name, field); }
+
+    void operator() (const char* name, std::array<int, 3>& field) { field = readFxOrder (arrayMember (object, name)); }
+
+    void operator() (const char* name, std::vector<int>& field)
+    {
+        if (const auto* list = arrayMember (object, name))
+            field = readFxRack (*list);
+    }
+};
+
+template <typename Item, std::size_t count, typename VisitItem>
+void readObjects (const JsonValue& object, std::string_view key, std::array<Item, count>& items, VisitItem visitItem)
+{
+    const auto* list = arrayMember (object, key);
+    if (list == nullptr)
+        return;
+
+    const auto used = std::min (list->elements.size(), count);
+    for (std::size_t i = 0; i < used; ++i)
+        if (list->elements[i].type == JsonValue::Type::Object)
+            visitItem (items[i], MemberReader { list->elements[i] });
+}
+
+template <typename ReadEntry>
+void readRoutes (const JsonValue& object, std::string_view key, std::array<int, SynthPreset::kModTargetCount>& table,
+                 ReadEntry readEntry)
+{
+    const auto* list = arrayMember (object, key);
+    if (list == nullptr)
+        return;
+
+    const auto used = std::min (list->elements.size(), table.size());
+    for (std::size_t i = 0; i < used; ++i)
+        if (list->elements[i].type == JsonValue::Type::Int)
+            table[i] = readEntry (list->elements[i].intValue);
+}
+
+bool objectToPreset (const JsonValue& value, SynthPreset& preset)
+{
+    if (value.type != JsonValue::Type::Object)
+        return false;
+
+    auto read = makeInitPreset();
+    read.name = jsonString (value, "name", read.name);
+
+    readObjects (value, "osc", read.osc,
+                 [] (SynthPreset::Osc& osc, MemberReader reader) { visitOsc (osc, reader); });
+
+    visitFlatFields (read, MemberReader { value });
+    // The flag decides: a hand-edited order that disagrees with it has filter and distortion swapped.
+    setChainFilterFirst (read, read.chain_filter_first);
+
+    readObjects (value, "adsr", read.adsr,
+                 [] (SynthPreset::Adsr& env, MemberReader reader) { visitAdsr (env, reader); });
+    readObjects (value, "lfo", read.lfo,
+                 [] (SynthPreset::Lfo& lfo, MemberReader reader) { visitLfo (lfo, reader); });
+
+    readRoutes (value, "adsr_route", read.adsr_route,
+                [] (std::int64_t entry) { return entry >= 0 && entry <= 3 ? (int) entry : -1; });
+    readRoutes (value, "lfo_mask", read.lfo_mask, [] (std::int64_t entry) { return (int) (entry & 3); });
+
+    preset = std::move (read);
+    return true;
+}
+
+bool parseDocument (std::string_view text, JsonValue& value)
+{
+    JsonParser parser (text);
+    return parser.parse (value);
+}
+
+bool readWholeFile (const std::string& path, std::string& out)
+{
+    if (path.empty())
+        return false;
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return false;
+
+    std::string text;
+    char buffer[16384];
+    while (in.read (buffer, sizeof (buffer)) || in.gcount() > 0)
+        text.append (buffer, (std::size_t) in.gcount());
+    if (in.bad())
+        return false;
+    out = std::move (text);
+    return true;
+}
+} // namespace
+
+//==============================================================================
+SynthPreset makeInitPreset()
+{
+    SynthPreset preset;
+    preset.name = "Init";
+    preset.osc[1].level = 0.0f;
+
+    preset.adsr[1] = { true, 0.1f, 0.4f, 0.25f, 0.25f, 0.5f };
+    preset.adsr[2] = { false, 0.008f, 0.0f, 1.0f, 0.25f, 0.5f };
+    preset.adsr[3] = preset.adsr[2];
+
+    preset.adsr_route.fill (-1);
+    preset.adsr_route[1] = 0; // amplitude: envelope 1
+    preset.adsr_route[4] = 1; // filter cutoff: envelope 2
+    return preset;
+}
+
+bool isFxOrder (const std::array<int, 3>& order)
+{
+    auto sorted = order;
+    std::sort (sorted.begin(), sorted.end());
+    return sorted == std::array<int, 3> { 0, 1, 2 };
+}
+
+std::vector<int> cleanFxRack (const std::vector<int>& rack)
+{
+    std::vector<int> clean;
+    std::array<bool, kRackEffectCount> seen {};
+    for (const int effect : rack)
+    {
+        if (effect < 0 || effect >= kRackEffectCount || seen[(std::size_t) effect])
+            continue;
+        seen[(std::size_t) effect] = true;
+        clean.push_back (effect);
+    }
+    return clean;
+}
+
+void setFxOrder (SynthPreset& preset, const std::array<int, 3>& order)
+{
+    if (! isFxOrder (order))
+        return;
+
+    const auto position = [&order] (int stage) { return std::find (order.begin(), order.end(), stage) - order.begin(); };
+    preset.fx_order = order;
+    preset.chain_filter_first = position (0) < position (1);
+}
+
+void setChainFilterFirst (SynthPreset& preset, bool filterFirst)
+{
+    if (! isFxOrder (preset.fx_order))
+        return;
+
+    auto order = preset.fx_order;
+    const auto filter = std::find (order.begin(), order.end(), 0);
+    const auto distortion = std::find (order.begin(), order.end(), 1);
+    if ((filter < distortion) != filterFirst)
+        std::iter_swap (filter, distortion);
+    setFxOrder (preset, order);
+}
+
+std::string serializeSynthPreset (const SynthPreset& preset)
+{
+    return presetToJson (preset);
+}
+
+bool deserializeSynthPreset (std::string_view text, SynthPreset& preset)
+{
+    JsonValue value;
+    if (! parseDocument (text, value))
+        return false;
+    return objectToPreset (value, preset);
+}
+
+std::string serializeSynthLibrary (const std::vector<SynthPreset>& presets)
+{
+    std::string out;
+    out.reserve (4096);
+    out += "{\"version\":1,\"presets\":[";
+    bool first = true;
+    for (const auto& preset : presets)
+    {
+        if (! first)
+            out += ',';
+        first = false;
+        out += presetToJson (preset);
+    }
+    out += "]}";
+    return out;
+}
+
+bool deserializeSynthLibrary (std::string_view text, std::vector<SynthPreset>& presets)
+{
+    JsonValue value;
+    if (! parseDocument (text, value) || value.type != JsonValue::Type::Object)
+        return false;
+    const auto* list = arrayMember (value, "presets");
+    if (list == nullptr)
+        return false;
+
+    presets.clear();
+    for (const auto& element : list->elements)
+    {
+        SynthPreset preset;
+        if (objectToPreset (element, preset))
+            presets.push_back (std::move (preset));
+    }
+    return true;
+}
+
+std::string synthPresetsPath()
+{
+    return dataFilePath ("synth_presets.json");
+}
+
+std::vector<SynthPreset> loadSynthPresets()
+{
+    std::vector<SynthPreset> presets;
+    std::string text;
+    if (readWholeFile (synthPresetsPath(), text))
+        deserializeSynthLibrary (text, presets);
+    return presets;
+}
+
+bool saveSynthPresets (const std::vector<SynthPreset>& presets)
+{
+    const auto path = synthPresetsPath();
+    if (path.empty())
+        return false;
+    return writeFileAtomically (path, serializeSynthLibrary (presets));
+}
+
+} // namespace mup
