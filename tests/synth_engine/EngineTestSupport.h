@@ -81,7 +81,8 @@ inline double hannAmplitude (const std::vector<float>& x, double hz, double rate
     return hannAmplitude (x, hz, rate, 0, x.size());
 }
 
-/** The strongest of the given candidate frequencies relative to the strongest off-note probe. */
+/** Whether every given pitch stands well above the spectrum a semitone beside each of them. Over
+    4096 samples at 48 kHz the window resolves semitones only above about 400 Hz. */
 inline bool soundsAtPitches (const std::vector<float>& x, const std::vector<float>& pitches, double rate = kRate,
                              double minRatio = 8.0)
 {
