@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,6 +73,28 @@ bool writeFileAtomically (const std::string& path, std::string_view bytes)
     }
 
     syncFolder (parentFolder (path));
+    return true;
+}
+
+bool readWholeFile (const std::string& path, std::string& out, std::size_t maxBytes)
+{
+    if (path.empty())
+        return false;
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return false;
+
+    std::string text;
+    char buffer[16384];
+    while (in.read (buffer, sizeof (buffer)) || in.gcount() > 0)
+    {
+        text.append (buffer, (std::size_t) in.gcount());
+        if (text.size() > maxBytes)
+            return false;
+    }
+    if (in.bad())
+        return false;
+    out = std::move (text);
     return true;
 }
 

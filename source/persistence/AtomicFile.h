@@ -1,6 +1,9 @@
-// Replacing a file so that a crash or a full disk never leaves it half-written.
+// Whole-file reading, and replacing a file so that a crash or a full disk never leaves it
+// half-written.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -12,5 +15,10 @@ namespace mup
     content and the temporary file is removed. A stale temporary file from an earlier attempt is
     replaced. The folder must exist. */
 bool writeFileAtomically (const std::string& path, std::string_view bytes);
+
+/** Reads the whole file at `path` into `out`. False, with `out` unchanged, when the path is empty
+    or the file cannot be opened or read, or holds more than `maxBytes`. */
+bool readWholeFile (const std::string& path, std::string& out,
+                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
 } // namespace mup

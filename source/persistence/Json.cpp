@@ -97,14 +97,6 @@ Int truncateSaturated (double value) noexcept
     return (Int) value;
 }
 
-const JsonValue* firstMember (const JsonValue& value, std::string_view key) noexcept
-{
-    for (const auto& [name, member] : value.members)
-        if (name == key)
-            return &member;
-    return nullptr;
-}
-
 // Counts one level of array or object nesting for as long as it lives.
 class DepthGuard
 {
@@ -120,6 +112,14 @@ private:
     int& depth;
 };
 } // namespace
+
+const JsonValue* firstMember (const JsonValue& value, std::string_view key) noexcept
+{
+    for (const auto& [name, member] : value.members)
+        if (name == key)
+            return &member;
+    return nullptr;
+}
 
 //==============================================================================
 void JsonParser::skipWs() noexcept

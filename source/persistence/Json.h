@@ -74,6 +74,9 @@ void appendInt (std::string& out, std::int64_t value);
     readers fall back to their defaults. */
 void appendFloat (std::string& out, float value);
 
+/** The first member named `key` of an object, or null when there is none. */
+const JsonValue* firstMember (const JsonValue& value, std::string_view key) noexcept;
+
 /** Typed readers of the first member named `key`; the fallback when there is none or its type
     does not fit. Out-of-range numbers saturate instead of overflowing. */
 std::int32_t jsonInt (const JsonValue& value, std::string_view key, std::int32_t fallback);

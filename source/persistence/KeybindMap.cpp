@@ -4,8 +4,6 @@
 #include "persistence/AtomicFile.h"
 #include "persistence/Prefs.h"
 
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 namespace mup
@@ -207,13 +205,9 @@ std::string KeybindMap::keybindsFilePath()
 
 void KeybindMap::loadFromFile()
 {
-    const auto path = keybindsFilePath();
-    if (path.empty())
+    std::string text;
+    if (! readWholeFile (keybindsFilePath(), text))
         return;
-    std::ifstream in (path, std::ios::binary);
-    if (! in)
-        return;
-    const std::string text { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
 
     const auto size = text.size();
     auto pos = text.find ('{');

@@ -4,13 +4,12 @@
 #include "persistence/AtomicFile.h"
 #include "persistence/Json.h"
 #include "persistence/Prefs.h"
+#include "persistence/PresetLibraryText.h"
 
 #include "MusicTheory.h"
 #include "mup_notes.h"
 
 #include <algorithm>
-#include <fstream>
-#include <limits>
 
 namespace mup
 {
@@ -123,14 +122,6 @@ void readCell (const JsonValue& value, PresetSlot& cell)
     makePlayable (cell);
 }
 
-const JsonValue* firstMember (const JsonValue& object, std::string_view key)
-{
-    for (const auto& [name, member] : object.members)
-        if (name == key)
-            return &member;
-    return nullptr;
-}
-
 bool objectToPreset (const JsonValue& value, ProgressionPreset& preset)
 {
     if (value.type != JsonValue::Type::Object)
@@ -158,34 +149,6 @@ bool objectToPreset (const JsonValue& value, ProgressionPreset& preset)
     return true;
 }
 
-bool parseDocument (const std::string& text, JsonValue& value)
-{
-    JsonParser parser (text);
-    return parser.parse (value);
-}
-
-// The whole file, or nothing when it cannot be opened, cannot be read or exceeds `maxBytes`.
-bool readWholeFile (const std::string& path, std::size_t maxBytes, std::string& out)
-{
-    if (path.empty())
-        return false;
-    std::ifstream in (path, std::ios::binary);
-    if (! in)
-        return false;
-
-    std::string text;
-    char buffer[16384];
-    while (in.read (buffer, sizeof (buffer)) || in.gcount() > 0)
-    {
-        text.append (buffer, (std::size_t) in.gcount());
-        if (text.size() > maxBytes)
-            return false;
-    }
-    if (in.bad())
-        return false;
-    out = std::move (text);
-    return true;
-}
 } // namespace
 
 std::string presetSurfaceToString (PresetSurface surface)
@@ -206,45 +169,19 @@ std::string serializePreset (const ProgressionPreset& preset)
 bool deserializePreset (const std::string& text, ProgressionPreset& preset)
 {
     JsonValue value;
-    if (! parseDocument (text, value))
+    if (! JsonParser (text).parse (value))
         return false;
     return objectToPreset (value, preset);
 }
 
 std::string serializeLibrary (const std::vector<ProgressionPreset>& presets)
 {
-    std::string out;
-    out.reserve (2048);
-    out += "{\"version\":1,\"presets\":[";
-    bool first = true;
-    for (const auto& preset : presets)
-    {
-        if (! first)
-            out += ',';
-        first = false;
-        out += presetToJson (preset);
-    }
-    out += "]}";
-    return out;
+    return detail::presetLibraryText (presets, presetToJson);
 }
 
 bool deserializeLibrary (const std::string& text, std::vector<ProgressionPreset>& presets)
 {
-    JsonValue value;
-    if (! parseDocument (text, value) || value.type != JsonValue::Type::Object)
-        return false;
-    const auto* list = firstMember (value, "presets");
-    if (list == nullptr || list->type != JsonValue::Type::Array)
-        return false;
-
-    presets.clear();
-    for (const auto& element : list->elements)
-    {
-        ProgressionPreset preset;
-        if (objectToPreset (element, preset))
-            presets.push_back (std::move (preset));
-    }
-    return true;
+    return detail::presetsFromLibraryText (text, presets, objectToPreset);
 }
 
 std::string progressionsPath()
@@ -256,7 +193,7 @@ std::vector<ProgressionPreset> loadUserPresets()
 {
     std::vector<ProgressionPreset> presets;
     std::string text;
-    if (! readWholeFile (progressionsPath(), std::numeric_limits<std::size_t>::max(), text))
+    if (! readWholeFile (progressionsPath(), text))
         return presets;
     deserializeLibrary (text, presets);
 
@@ -283,7 +220,7 @@ bool exportPresetFile (const ProgressionPreset& preset, const std::string& path)
 bool importPresetFile (const std::string& path, ProgressionPreset& preset)
 {
     std::string text;
-    if (! readWholeFile (path, kMaxPresetFileBytes, text))
+    if (! readWholeFile (path, text, kMaxPresetFileBytes))
         return false;
     return deserializePreset (text, preset);
 }

@@ -5,10 +5,10 @@
 #include "persistence/AtomicFile.h"
 #include "persistence/Json.h"
 #include "persistence/Prefs.h"
+#include "persistence/PresetLibraryText.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 
 namespace mup
 {
@@ -200,14 +200,6 @@ std::string presetToJson (const SynthPreset& preset)
 }
 
 //==============================================================================
-const JsonValue* firstMember (const JsonValue& object, std::string_view key)
-{
-    for (const auto& [name, member] : object.members)
-        if (name == key)
-            return &member;
-    return nullptr;
-}
-
 const JsonValue* arrayMember (const JsonValue& object, std::string_view key)
 {
     const auto* member = firstMember (object, key);
@@ -326,29 +318,6 @@ bool objectToPreset (const JsonValue& value, SynthPreset& preset)
     return true;
 }
 
-bool parseDocument (std::string_view text, JsonValue& value)
-{
-    JsonParser parser (text);
-    return parser.parse (value);
-}
-
-bool readWholeFile (const std::string& path, std::string& out)
-{
-    if (path.empty())
-        return false;
-    std::ifstream in (path, std::ios::binary);
-    if (! in)
-        return false;
-
-    std::string text;
-    char buffer[16384];
-    while (in.read (buffer, sizeof (buffer)) || in.gcount() > 0)
-        text.append (buffer, (std::size_t) in.gcount());
-    if (in.bad())
-        return false;
-    out = std::move (text);
-    return true;
-}
 } // namespace
 
 //==============================================================================
@@ -420,45 +389,19 @@ std::string serializeSynthPreset (const SynthPreset& preset)
 bool deserializeSynthPreset (std::string_view text, SynthPreset& preset)
 {
     JsonValue value;
-    if (! parseDocument (text, value))
+    if (! JsonParser (text).parse (value))
         return false;
     return objectToPreset (value, preset);
 }
 
 std::string serializeSynthLibrary (const std::vector<SynthPreset>& presets)
 {
-    std::string out;
-    out.reserve (4096);
-    out += "{\"version\":1,\"presets\":[";
-    bool first = true;
-    for (const auto& preset : presets)
-    {
-        if (! first)
-            out += ',';
-        first = false;
-        out += presetToJson (preset);
-    }
-    out += "]}";
-    return out;
+    return detail::presetLibraryText (presets, presetToJson);
 }
 
 bool deserializeSynthLibrary (std::string_view text, std::vector<SynthPreset>& presets)
 {
-    JsonValue value;
-    if (! parseDocument (text, value) || value.type != JsonValue::Type::Object)
-        return false;
-    const auto* list = arrayMember (value, "presets");
-    if (list == nullptr)
-        return false;
-
-    presets.clear();
-    for (const auto& element : list->elements)
-    {
-        SynthPreset preset;
-        if (objectToPreset (element, preset))
-            presets.push_back (std::move (preset));
-    }
-    return true;
+    return detail::presetsFromLibraryText (text, presets, objectToPreset);
 }
 
 std::string synthPresetsPath()
