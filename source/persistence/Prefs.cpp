@@ -253,15 +253,10 @@ void overlayPrefsText (PrefsMap& prefs, std::string_view text)
 
 std::string readPrefsFile()
 {
-    const auto path = prefsPath();
-    if (path.empty())
+    std::string text;
+    if (! readWholeFile (prefsPath(), text))
         return {};
-
-    const juce::File file (path);
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
-        return {};
-    return { static_cast<const char*> (data.getData()), data.getSize() };
+    return text;
 }
 
 //==============================================================================

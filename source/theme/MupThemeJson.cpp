@@ -459,11 +459,10 @@ bool copyFileReplacing (const juce::File& source, const juce::File& target)
     if (source == juce::File() || target == juce::File() || ! source.existsAsFile())
         return false;
 
-    juce::MemoryBlock bytes;
-    if (source.getSize() > 0 && ! source.loadFileAsData (bytes))
+    std::string bytes;
+    if (! mup::readWholeFile (source.getFullPathName().toStdString(), bytes))
         return false;
-    return mup::writeFileAtomically (target.getFullPathName().toStdString(),
-                                     std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    return mup::writeFileAtomically (target.getFullPathName().toStdString(), bytes);
 }
 
 bool holdsContent (const juce::File& file)
