@@ -3,6 +3,7 @@
 #include "GuitarShapes.h"
 
 #include "GuitarShapeData.h"
+#include "MusicTheory.h"
 #include "mup_notes.h"
 #include "detail/GuitarShapeReader.h"
 
@@ -12,8 +13,6 @@
 namespace mup {
 
 namespace {
-
-constexpr int kOpenStrings[6] = {4, 9, 2, 7, 11, 4}; // E A D G B E
 
 bool isJsonSpace(char c)
 {
@@ -103,7 +102,7 @@ std::set<int> shapePitchClasses(const ShapeFrets& frets)
     const detail::FretArray f = detail::fretArray(frets);
     for (int s = 0; s < 6; ++s) {
         if (f[static_cast<std::size_t>(s)])
-            pcs.insert(((*f[static_cast<std::size_t>(s)] + kOpenStrings[s]) % 12 + 12) % 12);
+            pcs.insert(((*f[static_cast<std::size_t>(s)] + detail::kOpenStrings[s]) % 12 + 12) % 12);
     }
     return pcs;
 }
@@ -232,10 +231,7 @@ std::pair<ShapeJsonValue, std::size_t> parseVal(const std::string& text, std::si
 
 int noteToPcLocal(const std::string& name)
 {
-    const std::uint8_t pc = mup_note_to_pc(name.c_str());
-    if (pc == MUP_PC_NONE)
-        throw std::invalid_argument("Unknown note: " + name);
-    return pc;
+    return noteToPc(name);
 }
 
 namespace detail {

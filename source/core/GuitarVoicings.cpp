@@ -13,7 +13,6 @@ namespace mup {
 
 namespace {
 
-constexpr int kOpenStrings[6] = {4, 9, 2, 7, 11, 4}; // E A D G B E
 constexpr int kMuted = -1;
 constexpr int kSearchWindows = 10;
 constexpr int kHighestSearchFret = 12;
@@ -94,7 +93,7 @@ void appendSearchShapes(std::vector<ShapeCandidate>& out, const std::set<int>& c
         int sounding = 0;
         for (std::size_t s = 0; s < 6; ++s) {
             for (int fret = start; fret < end; ++fret) {
-                if (chordPcs.count((fret + kOpenStrings[s]) % 12) != 0) {
+                if (chordPcs.count((fret + detail::kOpenStrings[s]) % 12) != 0) {
                     frets[s] = fret;
                     ++sounding;
                     break;
@@ -146,7 +145,7 @@ int playabilityScore(const ShapeCandidate& shape, const detail::FretArray& frets
     score += highest; // the hand's position: 0 when nothing is fretted
     if (anyOpen)
         score -= 12;
-    const int bassPc = pitchClass(*frets[static_cast<std::size_t>(bassString)] + kOpenStrings[bassString]);
+    const int bassPc = pitchClass(*frets[static_cast<std::size_t>(bassString)] + detail::kOpenStrings[bassString]);
     score += bassPc == rootPc ? -12 : 8;
     for (int s = bassString + 1; s < topString; ++s) {
         if (!frets[static_cast<std::size_t>(s)])

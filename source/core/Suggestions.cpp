@@ -19,18 +19,26 @@ bool isEnabled(const std::map<std::string, bool>& enabled, const char* direction
     return found != enabled.end() && found->second;
 }
 
-// One context record from a palette cell. Throws for a root that is not a note.
-mup_chord_info_t contextRecord(const ProgCell& cell)
+// A record holding the cell's chord tones (at most seven, in rotation order) and nothing else.
+// Throws for a root that is not a note.
+mup_chord_info_t notesRecord(const ProgCell& cell)
 {
     mup_chord_info_t record{};
-    record.root = static_cast<std::uint8_t>(noteToPc(cell.root));
-    const auto quality = mup_core::qualityShortToEnum().find(cell.quality);
-    record.quality = quality != mup_core::qualityShortToEnum().end() ? quality->second
-                                                                      : MUP_QUALITY_NONE;
     const std::vector<std::string> names = cell.getNotes();
     record.count = static_cast<std::uint8_t>(std::min<std::size_t>(names.size(), 7));
     for (std::uint8_t i = 0; i < record.count; ++i)
         record.notes[i] = static_cast<std::uint8_t>(noteToPc(names[i]));
+    return record;
+}
+
+// One context record from a palette cell. Throws for a root that is not a note.
+mup_chord_info_t contextRecord(const ProgCell& cell)
+{
+    mup_chord_info_t record = notesRecord(cell);
+    record.root = static_cast<std::uint8_t>(noteToPc(cell.root));
+    const auto quality = mup_core::qualityShortToEnum().find(cell.quality);
+    record.quality = quality != mup_core::qualityShortToEnum().end() ? quality->second
+                                                                      : MUP_QUALITY_NONE;
     return record;
 }
 
@@ -66,12 +74,6 @@ std::vector<Suggestion> getSuggestions(const std::vector<ProgCell>& cells, int i
                                        bool sevenths, const std::map<std::string, bool>& enabled,
                                        int columns)
 {
-    static const char* const kCatNames[5] = {"safe", "borrowed", "secondary_dominant",
-                                             "chromatic_mediant", "advanced"};
-    static const char* const kAlgoNames[8] = {"functional",   "voice_leading", "circle",
-                                              "modal",        "leading_tone",  "relative",
-                                              "cadence",      "extension"};
-
     const int n = static_cast<int>(cells.size());
     if (index < 0 || index >= n)
         return {};
@@ -112,6 +114,8 @@ std::vector<Suggestion> getSuggestions(const std::vector<ProgCell>& cells, int i
 
     const mup_accidental_style_t style =
         getAccidentalStyle(key) == "flat" ? MUP_ACCIDENTAL_FLAT : MUP_ACCIDENTAL_SHARP;
+    const std::vector<std::string>& categories = suggestionCategories();
+    const std::vector<std::string>& algorithms = suggestionAlgorithms();
     std::vector<Suggestion> suggestions;
     suggestions.reserve(count);
     for (std::uint8_t i = 0; i < count; ++i) {
@@ -122,8 +126,10 @@ std::vector<Suggestion> getSuggestions(const std::vector<ProgCell>& cells, int i
         s.root = rootName;
         const auto quality = mup_core::qualityEnumToShort().find(r.quality);
         s.quality = quality != mup_core::qualityEnumToShort().end() ? quality->second : "?";
-        s.category = r.category < 5 ? kCatNames[r.category] : kCatNames[0];
-        s.algorithm = r.algorithm < 8 ? kAlgoNames[r.algorithm] : kAlgoNames[0];
+        const std::size_t category = r.category;
+        const std::size_t algorithm = r.algorithm;
+        s.category = categories[category < categories.size() ? category : 0];
+        s.algorithm = algorithms[algorithm < algorithms.size() ? algorithm : 0];
         s.cost = r.cost;
         s.score = r.score;
         s.special = r.special != 0;
@@ -167,14 +173,8 @@ int voiceLeadingCost(const ChordInfo& chord, const std::vector<ProgCell>& cells)
         return 0;
     std::vector<mup_chord_info_t> records;
     records.reserve(cells.size());
-    for (const ProgCell& cell : cells) {
-        mup_chord_info_t record{};
-        const std::vector<std::string> names = cell.getNotes();
-        record.count = static_cast<std::uint8_t>(std::min<std::size_t>(names.size(), 7));
-        for (std::uint8_t i = 0; i < record.count; ++i)
-            record.notes[i] = static_cast<std::uint8_t>(noteToPc(names[i]));
-        records.push_back(record);
-    }
+    for (const ProgCell& cell : cells)
+        records.push_back(notesRecord(cell));
     std::vector<std::uint8_t> pcs;
     pcs.reserve(chord.notes.size());
     for (const std::string& name : chord.notes) {

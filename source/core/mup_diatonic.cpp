@@ -218,18 +218,10 @@ void mup_get_degree_for_root_name(const char* name, std::uint8_t key, mup_scale_
         return;
     out[0] = '\0';
 
-    // Only the first three characters are looked at, so "Bbm7" ("Bbm") is not a note here.
-    while (*name != '\0' && isBlank(*name))
-        ++name;
-    char text[4] = {};
-    std::size_t length = 0;
-    while (length < 3 && name[length] != '\0') {
-        text[length] = name[length];
-        ++length;
-    }
-    while (length > 0 && isBlank(text[length - 1]))
-        text[--length] = '\0';
-
+    // Only the first three characters are looked at (the window's validity is not required), so
+    // "Bbm7" ("Bbm") is not a note here.
+    const note_window_t window = copy_trimmed_note(name);
+    const char* text = window.text;
     const std::uint8_t root = mup_note_to_pc(text);
     if (root == MUP_PC_NONE)
         return;

@@ -365,6 +365,11 @@ void appendInt (std::string& out, std::int64_t value)
     out.append (buffer, result.ptr);
 }
 
+void appendBool (std::string& out, bool value)
+{
+    out += value ? "true" : "false";
+}
+
 void appendFloat (std::string& out, float value)
 {
     if (! std::isfinite (value))

@@ -69,6 +69,9 @@ void appendEscaped (std::string& out, std::string_view text);
 /** Appends the plain decimal form. */
 void appendInt (std::string& out, std::int64_t value);
 
+/** Appends true or false. */
+void appendBool (std::string& out, bool value);
+
 /** Appends the value with nine significant digits (enough to read back the same float).
     NaN and infinities are written as null, so the document stays readable and the member
     readers fall back to their defaults. */

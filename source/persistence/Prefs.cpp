@@ -2,6 +2,7 @@
 #include "persistence/Prefs.h"
 
 #include "persistence/AtomicFile.h"
+#include "persistence/FrameworkJson.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -91,10 +92,6 @@ const PrefsMap DEFAULTS {
 namespace
 {
 constexpr int kDebounceMs = 500;
-
-// Preference values are scalars, so a file we wrote nests one level. Deeper nesting is damage,
-// and the framework's reader would recurse through all of it.
-constexpr int kMaxFileNesting = 64;
 
 //==============================================================================
 // The folder is derived from HOME alone (and XDG_CONFIG_HOME on Linux); with no usable home the
@@ -215,100 +212,9 @@ std::string formatPrefsFile (const PrefsMap& prefs)
     return out;
 }
 
-//==============================================================================
-// The framework's JSON reader accumulates an integer part in 64 bits and an exponent in 32 bits
-// without overflow checks (undefined behaviour on hand-edited or damaged files).
-bool frameworkReadsNumberSafely (std::string_view token)
-{
-    auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
-    std::size_t i = 0;
-    if (i < token.size() && (token[i] == '-' || token[i] == '+'))
-        ++i;
-
-    std::size_t integerDigits = 0;
-    for (; i < token.size() && isDigit (token[i]); ++i)
-        ++integerDigits;
-    if (integerDigits > 18)
-        return false;
-
-    i = token.find_first_of ("eE", i);
-    if (i == std::string_view::npos)
-        return true;
-    ++i;
-    if (i < token.size() && (token[i] == '-' || token[i] == '+'))
-        ++i;
-    while (i < token.size() && token[i] == '0')
-        ++i;
-
-    std::size_t exponentDigits = 0;
-    for (; i < token.size() && isDigit (token[i]); ++i)
-        ++exponentDigits;
-    return exponentDigits <= 9;
-}
-
-// Prepares file text for the framework's reader: nothing when it nests too deeply, otherwise the
-// text with numbers the reader cannot take safely replaced by null (skipped, like any unsupported
-// value, so the rest of the file still applies).
-std::optional<std::string> guardForFrameworkReader (std::string_view text)
-{
-    auto isNumberByte = [] (char c)
-    { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
-
-    std::string out;
-    out.reserve (text.size());
-    int depth = 0;
-    char quote = 0;
-
-    for (std::size_t i = 0; i < text.size();)
-    {
-        const char c = text[i];
-        if (quote != 0)
-        {
-            out += c;
-            ++i;
-            if (c == '\\' && i < text.size())
-                out += text[i++];
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-
-        if (isNumberByte (c))
-        {
-            auto end = i;
-            while (end < text.size() && isNumberByte (text[end]))
-                ++end;
-            const auto token = text.substr (i, end - i);
-            out += frameworkReadsNumberSafely (token) ? token : std::string_view ("null");
-            i = end;
-            continue;
-        }
-
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if ((c == '{' || c == '[') && ++depth > kMaxFileNesting)
-            return std::nullopt;
-        else if (c == '}' || c == ']')
-            --depth;
-
-        out += c;
-        ++i;
-    }
-    return out;
-}
-
 void overlayPrefsText (PrefsMap& prefs, std::string_view text)
 {
-    const auto guarded = guardForFrameworkReader (text);
-    if (! guarded || guarded->size() > (std::size_t) std::numeric_limits<int>::max())
-        return;
-
-    juce::var parsed;
-    if (juce::JSON::parse (juce::String::createStringFromData (guarded->data(), (int) guarded->size()),
-                           parsed)
-            .failed())
-        return;
-
+    const auto parsed = parseJsonGuarded (text);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return;
@@ -347,15 +253,10 @@ void overlayPrefsText (PrefsMap& prefs, std::string_view text)
 
 std::string readPrefsFile()
 {
-    const auto path = prefsPath();
-    if (path.empty())
+    std::string text;
+    if (! readWholeFile (prefsPath(), text))
         return {};
-
-    const juce::File file (path);
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
-        return {};
-    return { static_cast<const char*> (data.getData()), data.getSize() };
+    return text;
 }
 
 //==============================================================================

@@ -24,11 +24,6 @@ constexpr std::int32_t kLowestOctave = 2;
 constexpr std::int32_t kHighestOctave = 7;
 constexpr std::int32_t kMaxVoicingIndex = 9;
 
-void appendBool (std::string& out, bool value)
-{
-    out += value ? "true" : "false";
-}
-
 std::string presetToJson (const ProgressionPreset& preset)
 {
     std::string out;

@@ -113,11 +113,6 @@ void visitFlatFields (PresetT& p, Visit&& visit)
 }
 
 //==============================================================================
-void appendBool (std::string& out, bool value)
-{
-    out += value ? "true" : "false";
-}
-
 template <typename Ints>
 void appendIntList (std::string& out, const Ints& values)
 {

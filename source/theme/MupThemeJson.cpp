@@ -5,6 +5,7 @@
 #include "MupThemeJsonRead.h"
 
 #include "persistence/AtomicFile.h"
+#include "persistence/FrameworkJson.h"
 
 #include <algorithm>
 #include <charconv>
@@ -348,7 +349,12 @@ std::optional<ThemeFile> loadFromFile (const juce::File& file)
 {
     if (file == juce::File() || ! file.existsAsFile())
         return std::nullopt;
-    return fromParsedJson (juce::JSON::parse (file.loadFileAsString()));
+
+    // User themes files are edited by hand and by other programs: read through the guard.
+    std::string text;
+    if (! mup::readWholeFile (file.getFullPathName().toStdString(), text))
+        return std::nullopt;
+    return fromParsedJson (mup::parseJsonGuarded (text));
 }
 
 bool loadBundledThemes (const char* data, std::size_t size)
@@ -453,11 +459,10 @@ bool copyFileReplacing (const juce::File& source, const juce::File& target)
     if (source == juce::File() || target == juce::File() || ! source.existsAsFile())
         return false;
 
-    juce::MemoryBlock bytes;
-    if (source.getSize() > 0 && ! source.loadFileAsData (bytes))
+    std::string bytes;
+    if (! mup::readWholeFile (source.getFullPathName().toStdString(), bytes))
         return false;
-    return mup::writeFileAtomically (target.getFullPathName().toStdString(),
-                                     std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    return mup::writeFileAtomically (target.getFullPathName().toStdString(), bytes);
 }
 
 bool holdsContent (const juce::File& file)

@@ -158,6 +158,53 @@ TEST (ThemeReader, DamagedFilesOnDisk)
     EXPECT_FALSE (MupThemeJson::loadFromFile (juce::File (MUP_THEME_FIXTURES_DIR)).has_value()) << "a folder";
 }
 
+TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
+{
+    // The user themes file is read at every start: a damaged one must not take the program down.
+    const auto theme = [] (const std::string& assignment)
+    {
+        return R"({"version": 6, "themes": [{"id": "odd", "palette": [], "assignments": {"accent.major": )"
+               + assignment + "}}]}";
+    };
+    const auto slotOutOfRange = "theme 'odd': token 'accent.major' slot out of range; default used";
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool loads;
+        std::optional<TokenAssignment> assignment; // of accent.major, when the file loads
+    };
+    const Case cases[] {
+        { "deep nesting", R"({"version": 6, "themes": )" + std::string (200000, '[') + std::string (200000, ']') + "}",
+          false, std::nullopt },
+        { "unclosed nesting", R"({"version": 6, "themes": [)" + std::string (200000, '{'), false, std::nullopt },
+        { "a slot with thirty digits", theme (R"({"slot": 123456789012345678901234567890})"), true, std::nullopt },
+        { "an alpha with a huge exponent", theme (R"({"slot": 2, "alpha": 1e99999999999999})"), true,
+          TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto path = scratchFile ("hostile.json");
+        ASSERT_TRUE (path.replaceWithText (c.text));
+        const auto file = MupThemeJson::loadFromFile (path);
+        ASSERT_EQ (file.has_value(), c.loads);
+        if (! file)
+            continue;
+
+        const auto& definition = file->definitions.at ("odd");
+        const bool slotWarned = std::find (definition.warnings.begin(), definition.warnings.end(), slotOutOfRange)
+                                != definition.warnings.end();
+        EXPECT_EQ (slotWarned, ! c.assignment.has_value()) << "a number the reader cannot take reads as absent";
+        if (c.assignment)
+        {
+            EXPECT_EQ (definition.assignments.at ("accent.major"), *c.assignment);
+        }
+    }
+}
+
 TEST (ThemeReader, OutOfRangeSlotsAndOtherRepairs)
 {
     const auto file = MupThemeJson::loadFromFile (themeFixture ("slots_out_of_range.json"));

@@ -44,6 +44,9 @@ int noteToPcLocal(const std::string& name);
 
 namespace detail {
 
+// Pitch classes of the open strings in standard tuning, string 0 (low E) first: E A D G B E.
+inline constexpr int kOpenStrings[6] = {4, 9, 2, 7, 11, 4};
+
 using FretArray = std::array<std::optional<int>, 6>;
 
 FretArray fretArray(const ShapeFrets& frets);
