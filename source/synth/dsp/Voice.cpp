@@ -160,17 +160,19 @@ void Voice::setOscillator (OscId id, WaveformType type, OscFoot f, float level, 
     setOscShape (id, shape);
 }
 
+// The cutoff follows a glide at the glide's pace, and only while there is one: the glide time
+// reaches the filter while portamento is on, and the filter gets 0 while it is off.
 void Voice::setPortamentoEnabled (bool enabled) noexcept
 {
     glide.setEnabled (enabled);
-    if (! enabled)
-        filter.setGlideTimeMs (0.0f);
+    filter.setGlideTimeMs (enabled ? glide.getGlideTimeMs() : 0.0f);
 }
 
 void Voice::setGlideTimeMs (float ms) noexcept
 {
     glide.setGlideTimeMs (ms);
-    filter.setGlideTimeMs (ms);
+    if (glide.isEnabled())
+        filter.setGlideTimeMs (glide.getGlideTimeMs());
 }
 
 void Voice::setOneShotMode (bool oneShot) noexcept
