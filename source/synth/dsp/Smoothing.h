@@ -1,4 +1,4 @@
-// Small smoothing helpers shared by the mix-bus stages and the rack's delays and chorus: the
+// Small smoothing helpers shared by the voices, the mix-bus stages and the rack's delays and chorus: the
 // two-stage one-pole smoother, its coefficient, and a linear approach used by ramps and fades.
 #pragma once
 

@@ -31,21 +31,6 @@ float timeFactor (float x) noexcept
         return 16.0f;
     return std::exp2 (2.0f * x);
 }
-
-float approach (float value, float target, float step) noexcept
-{
-    if (value < target)
-        return std::min (value + step, target);
-    if (value > target)
-        return std::max (value - step, target);
-    return value;
-}
-
-float smootherCoeff (float rate) noexcept
-{
-    const float samples = rate * 0.008f;
-    return samples > 1.0f ? 1.0f - std::exp (-1.0f / samples) : 1.0f;
-}
 } // namespace
 
 Voice::Voice()
@@ -87,7 +72,7 @@ void Voice::setSampleRate (float rate) noexcept
     filter.prepare (rate);
     distortion.prepare (rate);
 
-    const float coeff = smootherCoeff (rate);
+    const float coeff = onePoleCoeff (0.008f, rate);
     for (auto& s : smoothers)
         s.coeff = coeff;
 
@@ -289,7 +274,7 @@ float Voice::getModDepth (ModTarget target) const noexcept
 void Voice::setFilterCutoff (float hz) noexcept
 {
     baseCutoff = hz;
-    smoothers[kLogCutoff].setTarget (std::log2 (std::max (hz, 1.0f)));
+    smoothers[kLogCutoff].target = std::log2 (std::max (hz, 1.0f));
     if (! isActive())
         smoothers[kLogCutoff].snap();
 }
@@ -297,7 +282,7 @@ void Voice::setFilterCutoff (float hz) noexcept
 void Voice::setFilterResonance (float q) noexcept
 {
     baseResonance = q;
-    smoothers[kResonance].setTarget (q);
+    smoothers[kResonance].target = q;
     if (! isActive())
         smoothers[kResonance].snap();
 }
@@ -305,7 +290,7 @@ void Voice::setFilterResonance (float q) noexcept
 void Voice::setFilterMix (float mix) noexcept
 {
     baseFilterMix = mix;
-    smoothers[kFilterMix].setTarget (mix);
+    smoothers[kFilterMix].target = mix;
     if (! isActive())
     {
         smoothers[kFilterMix].snap();
@@ -316,7 +301,7 @@ void Voice::setFilterMix (float mix) noexcept
 void Voice::setDistortionDrive (float drive) noexcept
 {
     baseDrive = drive;
-    smoothers[kDrive].setTarget (drive);
+    smoothers[kDrive].target = drive;
     if (! isActive())
         smoothers[kDrive].snap();
 }
@@ -324,14 +309,14 @@ void Voice::setDistortionDrive (float drive) noexcept
 void Voice::setDistortionMix (float mix) noexcept
 {
     baseDistMix = mix;
-    smoothers[kDistMix].setTarget (mix);
+    smoothers[kDistMix].target = mix;
     if (! isActive())
         smoothers[kDistMix].snap();
 }
 
 void Voice::setDistortionLevel (float level) noexcept
 {
-    smoothers[kDistLevel].setTarget (level);
+    smoothers[kDistLevel].target = level;
     if (! isActive())
         smoothers[kDistLevel].snap();
 }
@@ -788,20 +773,20 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
     if (firstBlock)
         for (auto& s : smoothers)
             s.snap();
-    const bool moving = std::any_of (smoothers.begin(), smoothers.end(), [] (const Smoother& s) { return s.isMoving(); });
+    const bool moving = std::any_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); });
 
-    distortion.setDrive (smoothers[kDrive].output);
-    distortion.setMix (smoothers[kDistMix].output);
-    distortion.setLevel (smoothers[kDistLevel].output);
+    distortion.setDrive (smoothers[kDrive].second);
+    distortion.setMix (smoothers[kDistMix].second);
+    distortion.setLevel (smoothers[kDistLevel].second);
     distortion.style = distortionStyle;
-    filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].output));
-    filter.setResonance (smoothers[kResonance].output);
+    filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
+    filter.setResonance (smoothers[kResonance].second);
     if (firstBlock)
     {
         filter.snapToTarget();
         firstBlock = false;
     }
-    effectiveFilterMix = smoothers[kFilterMix].output;
+    effectiveFilterMix = smoothers[kFilterMix].second;
 
     float filterTarget = 0.0f, distortionTarget = 0.0f, mixWeightTarget = 0.0f;
     stageTargets (filterTarget, distortionTarget, mixWeightTarget);
@@ -935,44 +920,44 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
         if (moving)
         {
             for (auto& s : smoothers)
-                s.advance();
-            distortion.setLevel (smoothers[kDistLevel].output);
+                s.next();
+            distortion.setLevel (smoothers[kDistLevel].second);
             if (! cutoffModulated)
-                filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].output));
+                filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
             if (! resonanceModulated)
-                filter.setResonance (smoothers[kResonance].output);
+                filter.setResonance (smoothers[kResonance].second);
             if (! filterMixModulated)
-                effectiveFilterMix = smoothers[kFilterMix].output;
+                effectiveFilterMix = smoothers[kFilterMix].second;
             if (! driveModulated)
-                distortion.setDrive (smoothers[kDrive].output);
+                distortion.setDrive (smoothers[kDrive].second);
             if (! distMixModulated)
-                distortion.setMix (smoothers[kDistMix].output);
+                distortion.setMix (smoothers[kDistMix].second);
         }
 
         if (cutoffModulated)
         {
             const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * 3.0f * modulationAmount;
-            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].output + octaves), 20.0f, 20000.0f));
+            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), 20.0f, 20000.0f));
         }
         if (resonanceModulated)
         {
-            const float q = smoothers[kResonance].output + laneValue (toIndex (ModTarget::Resonance)) * 10.0f * modulationAmount;
+            const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * 10.0f * modulationAmount;
             filter.setResonance (std::clamp (q, 0.5f, 12.0f));
         }
         if (filterMixModulated)
         {
             const float e = laneEnvelopeOrOne (toIndex (ModTarget::FilterMix));
-            effectiveFilterMix = clamp01 (smoothers[kFilterMix].output * e + lane (ModTarget::FilterMix).ramp);
+            effectiveFilterMix = clamp01 (smoothers[kFilterMix].second * e + lane (ModTarget::FilterMix).ramp);
         }
         if (driveModulated)
         {
-            const float drive = smoothers[kDrive].output + laneValue (toIndex (ModTarget::Drive)) * 5.0f * modulationAmount;
+            const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * 5.0f * modulationAmount;
             distortion.setDrive (std::clamp (drive, 0.0f, 5.0f));
         }
         if (distMixModulated)
         {
             const float e = laneEnvelopeOrOne (toIndex (ModTarget::DistortionMix));
-            distortion.setMix (clamp01 (smoothers[kDistMix].output * e + lane (ModTarget::DistortionMix).ramp));
+            distortion.setMix (clamp01 (smoothers[kDistMix].second * e + lane (ModTarget::DistortionMix).ramp));
         }
         if (styleModulated)
         {
