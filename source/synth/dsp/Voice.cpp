@@ -14,11 +14,7 @@ constexpr float kOneShotSeconds = 0.7f;
 constexpr int kFirstEnvTarget = 2;
 constexpr int kLastTarget = kNumModTargets - 1;
 
-bool isModTarget (int t) noexcept { return t >= 1 && t <= kLastTarget; }
-
 float clamp01 (float v) noexcept { return v > 0.0f ? std::min (v, 1.0f) : 0.0f; }
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
 /** Time factor of an envelope-source offset: 2^(2x), within x16 either way. */
 float timeFactor (float x) noexcept
