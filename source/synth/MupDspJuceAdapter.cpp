@@ -160,10 +160,11 @@ void MupDspJuceAdapter::parameterChanged (const juce::String& parameterID, float
 
 void MupDspJuceAdapter::applyStagedParameters() noexcept
 {
+    // By index, never by id: an id made into a juce::String here would allocate on the audio thread.
     auto mask = stagedMask.exchange (0, std::memory_order_acquire);
     for (size_t i = 0; mask != 0; ++i, mask >>= 1)
         if ((mask & 1u) != 0)
-            onParamChange (parameterIds[i], staged[i].load (std::memory_order_relaxed));
+            applyParameter (i, staged[i].load (std::memory_order_relaxed));
 }
 
 float MupDspJuceAdapter::rawValue (const char* id, float fallback) const noexcept
@@ -174,23 +175,35 @@ float MupDspJuceAdapter::rawValue (const char* id, float fallback) const noexcep
 
 void MupDspJuceAdapter::onParamChange (const juce::String& id, float value) noexcept
 {
+    for (size_t i = 0; i < parameterIds.size(); ++i)
+    {
+        if (id == parameterIds[i])
+        {
+            applyParameter (i, value);
+            return;
+        }
+    }
+}
+
+void MupDspJuceAdapter::applyParameter (size_t index, float value) noexcept
+{
     using namespace mup::dsp;
-    if (id == parameterIds[kWaveform])
-        bank.setWaveform (static_cast<WaveformType> (static_cast<int> (value)));
-    else if (id == parameterIds[kQuality])
-        bank.setAudioQuality (static_cast<AudioQuality> (static_cast<int> (value)));
-    else if (id == parameterIds[kVolume])
-        bank.setTargetGain (std::clamp (value, 0.0f, 1.0f));
-    else if (id == parameterIds[kPortamento])
-        bank.setPortamento (value >= 0.5f);
-    else if (id == parameterIds[kGlideTime])
-        bank.setGlideTimeMs (std::max (value, 0.0f));
-    else if (id == parameterIds[kPulseWidth])
-        bank.setShape (std::clamp (value, 0.0f, 1.0f));
-    else if (id == parameterIds[kSubOsc])
-        bank.enableSubOscillator (value >= 0.5f, rawValue (parameterIds[kSubOscRoot], defaults::kSubOscRootFreq));
-    else if (id == parameterIds[kSubOscRoot])
-        bank.enableSubOscillator (rawValue (parameterIds[kSubOsc], 0.0f) >= 0.5f, std::max (value, 20.0f));
+    switch (index)
+    {
+        case kWaveform: bank.setWaveform (static_cast<WaveformType> (static_cast<int> (value))); break;
+        case kQuality: bank.setAudioQuality (static_cast<AudioQuality> (static_cast<int> (value))); break;
+        case kVolume: bank.setTargetGain (std::clamp (value, 0.0f, 1.0f)); break;
+        case kPortamento: bank.setPortamento (value >= 0.5f); break;
+        case kGlideTime: bank.setGlideTimeMs (std::max (value, 0.0f)); break;
+        case kPulseWidth: bank.setShape (std::clamp (value, 0.0f, 1.0f)); break;
+        case kSubOsc:
+            bank.enableSubOscillator (value >= 0.5f, rawValue (parameterIds[kSubOscRoot], defaults::kSubOscRootFreq));
+            break;
+        case kSubOscRoot:
+            bank.enableSubOscillator (rawValue (parameterIds[kSubOsc], 0.0f) >= 0.5f, std::max (value, 20.0f));
+            break;
+        default: break;
+    }
 }
 
 //==============================================================================

@@ -82,6 +82,8 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     /** Audio thread: applies the staged parameter values. */
     void applyStagedParameters() noexcept;
+    /** Turns the value of the parameter at an index of `parameterIds` into voice-bank commands. */
+    void applyParameter (size_t index, float value) noexcept;
     float rawValue (const char* id, float fallback) const noexcept;
 
     mup::dsp::VoiceBank bank;

@@ -10,6 +10,7 @@
 namespace
 {
 using namespace mup::dsp;
+using mup::adapter::noteFrequency;
 
 constexpr float kMiddleC = 261.63f;
 constexpr std::uint32_t kScopeMask = SynthCore::kScopeLength - 1;
@@ -17,8 +18,6 @@ static_assert ((SynthCore::kScopeLength & kScopeMask) == 0, "the scope ring wrap
 
 /** Drains after this many commands while rebuilding, so a rebuild never needs more than the ring holds. */
 constexpr int kRebuildBatch = 64;
-
-float noteHz (int note) noexcept { return std::exp2 ((static_cast<float> (note) - 69.0f) / 12.0f) * 440.0f; }
 
 /** Clamp in which a NaN becomes the lower bound. */
 float clampNan (float v, float lo, float hi) noexcept { return std::fmin (std::fmax (v, lo), hi); }
@@ -109,7 +108,7 @@ void SynthCore::playChordExplicit (const std::vector<int>& notes, const std::vec
     std::vector<float> freqs;
     freqs.reserve (notes.size());
     for (int n : notes)
-        freqs.push_back (noteHz (n));
+        freqs.push_back (noteFrequency (n));
 
     effectiveCutoff = keyTrackEnabled ? filterCutoff * freqs[0] / kMiddleC : filterCutoff;
     if (queueOpen())
@@ -152,14 +151,14 @@ void SynthCore::resetNoteHistory() { noteHistory.clear(); }
 void SynthCore::notePlayedChordNow (int midiNote)
 {
     noteHistory.clear();
-    effectiveCutoff = keyTrackEnabled ? filterCutoff * noteHz (midiNote) / kMiddleC : filterCutoff;
+    effectiveCutoff = keyTrackEnabled ? filterCutoff * noteFrequency (midiNote) / kMiddleC : filterCutoff;
     if (onEffectiveCutoff)
         onEffectiveCutoff (effectiveCutoff);
 }
 
 float SynthCore::getCurrentRootFreq() const
 {
-    return noteHistory.empty() ? 0.0f : noteHz (noteHistory.front().getIntValue());
+    return noteHistory.empty() ? 0.0f : noteFrequency (noteHistory.front().getIntValue());
 }
 
 void SynthCore::setEnabled (bool shouldBeEnabled)
@@ -183,7 +182,7 @@ void SynthCore::playChordNow (const int* notes, const float* velocities, int cou
     const int n = std::min (count, kMaxChordNotes);
     float freqs[kMaxChordNotes] {};
     for (int i = 0; i < n; ++i)
-        freqs[i] = noteHz (notes[i]);
+        freqs[i] = noteFrequency (notes[i]);
     bank.playNotesNow (freqs, velocities, n, playbackMode, legatoOn, retrigger);
     if (subOscillatorEnabled)
         bank.applySubOscillator (true, freqs[0]);

@@ -176,6 +176,48 @@ TEST (Voice, RetriggerWithGlideSlidesFromTheOldPitch)
     EXPECT_NEAR (fresh->getFrequency(), 450.0f, 2.0f);
 }
 
+TEST (Voice, FilterCutoffGlidesOnlyWhilePortamentoIsOn)
+{
+    // The cutoff follows a glide at the glide's pace; without portamento a cutoff change lands in a
+    // few milliseconds whatever glide time was set, in whichever order the two settings arrive.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Voice&)> configure;
+        float filterGlideMs;
+    };
+    const Case cases[] {
+        { "glide time with portamento off", [] (Voice& v) { v.setPortamentoEnabled (false); v.setGlideTimeMs (150.0f); }, 0.0f },
+        { "portamento on, then glide time", [] (Voice& v) { v.setPortamentoEnabled (true); v.setGlideTimeMs (150.0f); }, 150.0f },
+        { "glide time, then portamento on", [] (Voice& v) { v.setGlideTimeMs (150.0f); v.setPortamentoEnabled (true); }, 150.0f },
+        { "portamento switched off again",
+          [] (Voice& v)
+          {
+              v.setPortamentoEnabled (true);
+              v.setGlideTimeMs (150.0f);
+              v.setPortamentoEnabled (false);
+          },
+          0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        auto v = makeVoice();
+        c.configure (*v);
+        EXPECT_FLOAT_EQ (v->getFilter().getGlideTimeMs(), c.filterGlideMs) << c.name;
+
+        v->setKeyTrackEnabled (false);
+        v->setFilterCutoff (500.0f);
+        v->noteOn (220.0f, 1.0f, true, 0.0f);
+        render (*v, samples (0.1));
+        v->setFilterCutoff (4000.0f);
+        render (*v, samples (0.06));
+        if (c.filterGlideMs == 0.0f)
+            EXPECT_GT (v->getFilter().getCurrentCutoff(), 3800.0f) << c.name;
+        else
+            EXPECT_LT (v->getFilter().getCurrentCutoff(), 3000.0f) << c.name;
+    }
+}
+
 TEST (Voice, LegatoWithinHalfAHertzOnlyChangesTheVelocity)
 {
     auto v = makeCleanVoice();

@@ -307,6 +307,29 @@ TEST (JuceAdapter, MoreThanEightChannelsAllCarryTheSoundWithoutAllocating)
         EXPECT_EQ (channel (buffer, ch), first) << "channel " << ch;
 }
 
+TEST (JuceAdapter, BlocksThatApplyParameterChangesAllocateNothing)
+{
+    auto adapter = makeAdapter();
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    adapter->processBlock (buffer, midi);
+
+    const std::pair<const char*, float> changes[] { { "waveform", 2.0f },   { "quality", 1.0f },      { "volume", 0.3f },
+                                                   { "portamento", 1.0f }, { "glide_time", 80.0f },  { "pulse_width", 0.6f },
+                                                   { "sub_osc", 1.0f },    { "sub_osc_root", 200.0f } };
+    for (const auto& [id, value] : changes)
+    {
+        setParameter (*adapter, id, value);
+        ScopedAllocationCounter counter;
+        adapter->processBlock (buffer, midi);
+        EXPECT_EQ (counter.count(), 0) << id;
+    }
+    const auto& bank = adapter->getVoiceBank();
+    EXPECT_FLOAT_EQ (bank.getTargetGain(), 0.3f);
+    EXPECT_EQ (bank.getQuality(), mup::dsp::AudioQuality::Responsive);
+    EXPECT_NEAR (bank.getSubVoice().getEffectiveFrequency(), 100.0f, 0.05f);
+}
+
 TEST (JuceAdapter, ParameterChangesFromAnotherThreadWhileProcessing)
 {
     auto adapter = makeAdapter();

@@ -1,4 +1,4 @@
-// Shared pieces of the rack's delay-based effects: the four-point cubic read of a circular line,
+// Shared pieces of the rack's effects: the four-point cubic read of a circular line,
 // the 30 ms enable fade and the dry/wet output mix.
 #pragma once
 

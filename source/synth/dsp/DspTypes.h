@@ -132,6 +132,9 @@ inline constexpr int kEnvSourceParams = 5; ///< attack, decay, sustain, release,
 constexpr int toIndex (ModTarget t) noexcept { return static_cast<int> (t); }
 constexpr ModTarget modTarget (int index) noexcept { return static_cast<ModTarget> (index); }
 
+/** A target number that can be modulated: 1..43 (0 is None). */
+constexpr bool isModTarget (int index) noexcept { return index >= 1 && index < kNumModTargets; }
+
 /** The target that modulates parameter k (0 attack .. 4 depth) of envelope source s. */
 constexpr int envSourceTarget (int source, int param) noexcept
 {

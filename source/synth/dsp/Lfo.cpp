@@ -1,6 +1,8 @@
 // LFO waveforms, phase advance and modulation inputs.
 #include "Lfo.h"
 
+#include "Smoothing.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,8 +17,6 @@ constexpr float kMaxRateHz = 200.0f;
 constexpr std::array<float, 16> kBeatsPerCycle { 4.0f,       2.0f,       1.0f,      0.5f,       0.25f,      6.0f,
                                                  3.0f,       1.5f,       0.75f,     2.6666667f, 1.3333334f, 0.6666667f,
                                                  0.3333333f, 16.0f,      8.0f,      0.125f };
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 } // namespace
 
 void Lfo::setSampleRate (float rate) noexcept

@@ -76,13 +76,13 @@ void MixStages::parameterStep (float t, int channels) noexcept
     const Modulation& p = previous;
     const Modulation& m = current;
 
-    const float logCutoff = advance (smoothers[kLogCutoff]);
+    const float logCutoff = smoothers[kLogCutoff].next();
     const float cutoff = std::exp2 (logCutoff + 3.0f * lerp (p.cutoff, m.cutoff));
-    const float q = std::clamp (advance (smoothers[kResonance]) + 10.0f * lerp (p.resonance, m.resonance), 0.5f, 12.0f);
-    wet = std::clamp (advance (smoothers[kFilterMix]) + lerp (p.filterMix, m.filterMix), 0.0f, 1.0f);
-    const float drive = std::clamp (advance (smoothers[kDrive]) + 5.0f * lerp (p.drive, m.drive), 0.0f, 5.0f);
-    const float mix = std::clamp (advance (smoothers[kDistMix]) + lerp (p.distortionMix, m.distortionMix), 0.0f, 1.0f);
-    const float level = advance (smoothers[kDistLevel]);
+    const float q = std::clamp (smoothers[kResonance].next() + 10.0f * lerp (p.resonance, m.resonance), 0.5f, 12.0f);
+    wet = std::clamp (smoothers[kFilterMix].next() + lerp (p.filterMix, m.filterMix), 0.0f, 1.0f);
+    const float drive = std::clamp (smoothers[kDrive].next() + 5.0f * lerp (p.drive, m.drive), 0.0f, 5.0f);
+    const float mix = std::clamp (smoothers[kDistMix].next() + lerp (p.distortionMix, m.distortionMix), 0.0f, 1.0f);
+    const float level = smoothers[kDistLevel].next();
     const float steps = lerp (p.distortionStyle, m.distortionStyle) * 4.0f + static_cast<float> (baseStyle);
     const auto style = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, 4));
 

@@ -90,7 +90,6 @@ private:
     };
 
     void parameterStep (float t, int channels) noexcept;
-    static float advance (TwoStageSmoother& s) noexcept { return s.next(); }
 
     std::array<Filter, 2> filters {};
     std::array<Distortion, 2> distortions {};

@@ -3,6 +3,7 @@
 #include "ModRouting.h"
 
 #include "Reverb.h"
+#include "Smoothing.h"
 #include "Voice.h"
 
 #include <algorithm>
@@ -14,15 +15,11 @@ namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-bool isModTarget (int t) noexcept { return t >= 1 && t < kNumModTargets; }
-
 bool acceptsEnvRoute (int t) noexcept
 {
     return t == toIndex (ModTarget::ReverbMix) || t == toIndex (ModTarget::ReverbDecay)
            || (t >= toIndex (ModTarget::LfoARate) && t <= toIndex (ModTarget::LfoBPhase));
 }
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 } // namespace
 
 ModRouting::ModRouting()

@@ -236,11 +236,11 @@ float Oscillator::shapeAt (WaveformType type, float phase, float shape) noexcept
         case WaveformType::Sine:
             return waveshape (std::sin (kTwoPi * phase), shape);
         case WaveformType::Triangle:
-            return slantedTriangle (phase, 0.05f + 0.9f * shape);
+            return slantedTriangle (phase, trianglePeak (shape));
         case WaveformType::Sawtooth:
             if (shape <= 0.5f)
                 return waveshape (2.0f * phase - 1.0f, shape);
-            return slantedTriangle (phase, 1.0f - 0.5f * (shape - 0.5f) * 2.0f);
+            return slantedTriangle (phase, sawPeak (shape));
         case WaveformType::Square:
             return phase >= 1.0f - pulseWidth (shape) ? 1.0f : -1.0f;
     }

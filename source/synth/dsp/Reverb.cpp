@@ -17,8 +17,6 @@ constexpr float kMaxPreDelayStep = 0.08f;
 
 static_assert (Reverb::kArraySize == 133812);
 
-float flush (float v) noexcept { return std::fabs (v) < 1e-20f ? 0.0f : v; }
-
 void glide (float& value, float target, float coeff) noexcept { value += (target - value) * coeff; }
 
 void glideLimited (float& value, float target, float coeff, float limit) noexcept
@@ -58,7 +56,7 @@ void Reverb::prepare (float rate) noexcept
     }
     fastCoeff = 1.0f - std::exp (-1.0f / (0.005f * sampleRate));
     slowCoeff = 1.0f - std::exp (-1.0f / (0.12f * sampleRate));
-    enableStep = 1.0f / (0.03f * sampleRate);
+    enable.prepare (sampleRate);
     modIncrement = 5.0265484f / sampleRate;
     dirty = true;
     reset();
@@ -69,7 +67,7 @@ void Reverb::reset() noexcept
     clearTank();
     updateTargets();
     current = targets;
-    enableGain = enabled ? 1.0f : 0.0f;
+    enable.gain = enabled ? 1.0f : 0.0f;
     primed = true;
 }
 
@@ -89,8 +87,8 @@ void Reverb::updateTargets() noexcept
 {
     const float fs = sampleRate;
     const float a = std::clamp (mix + modMixOffset, 0.0f, 1.0f);
-    targets.dryGain = std::min (2.0f * (1.0f - a), 1.0f);
-    targets.wetGain = 0.6f * std::min (2.0f * a, 1.0f);
+    targets.dryGain = delay_line::dryTarget (a);
+    targets.wetGain = 0.6f * delay_line::wetTarget (a);
 
     const float decayOffset = std::clamp (modDecayOffset, -2.0f, 2.0f);
     const float effectiveDecay = std::clamp (decay * std::exp2 (2.0f * decayOffset), kMinDecaySec, kMaxDecaySec);
@@ -203,7 +201,7 @@ float Reverb::read (const Delay& d, float position) const noexcept
 float Reverb::allpass (Delay& d, float x, float delay, float g) noexcept
 {
     const float z = read (d, delay - 1.0f);
-    const float w = flush (x + g * z);
+    const float w = flushTiny (x + g * z);
     write (d, w);
     return z - g * w;
 }
@@ -212,7 +210,7 @@ void Reverb::tick (float input, float& left, float& right) noexcept
 {
     const float s = current.roomScale;
 
-    const float y = flush (current.lowCutCoeff * (input + lowCutOut - lowCutPrevIn));
+    const float y = flushTiny (current.lowCutCoeff * (input + lowCutOut - lowCutPrevIn));
     lowCutOut = y;
     lowCutPrevIn = input;
 
@@ -234,18 +232,18 @@ void Reverb::tick (float input, float& left, float& right) noexcept
     const float previousLeft = leftFeedback;
 
     float v = allpass (lines[LeftModAllpass], d + rightFeedback, s * (672.0f + 16.0f * (1.0f + std::sin (modAngle))), -0.7f);
-    write (lines[LeftDelay1], flush (v));
-    leftDamp = flush ((1.0f - damp) * tap (LeftDelay1, 4453.0f) + damp * leftDamp);
+    write (lines[LeftDelay1], flushTiny (v));
+    leftDamp = flushTiny ((1.0f - damp) * tap (LeftDelay1, 4453.0f) + damp * leftDamp);
     v = allpass (lines[LeftAllpass], g * leftDamp, s * 1800.0f, diffusion);
-    write (lines[LeftDelay2], flush (v));
-    leftFeedback = flush (g * tap (LeftDelay2, 3720.0f));
+    write (lines[LeftDelay2], flushTiny (v));
+    leftFeedback = flushTiny (g * tap (LeftDelay2, 3720.0f));
 
     v = allpass (lines[RightModAllpass], d + previousLeft, s * (908.0f + 16.0f * (1.0f + std::cos (modAngle))), -0.7f);
-    write (lines[RightDelay1], flush (v));
-    rightDamp = flush ((1.0f - damp) * tap (RightDelay1, 4217.0f) + damp * rightDamp);
+    write (lines[RightDelay1], flushTiny (v));
+    rightDamp = flushTiny ((1.0f - damp) * tap (RightDelay1, 4217.0f) + damp * rightDamp);
     v = allpass (lines[RightAllpass], g * rightDamp, s * 2656.0f, diffusion);
-    write (lines[RightDelay2], flush (v));
-    rightFeedback = flush (g * tap (RightDelay2, 3163.0f));
+    write (lines[RightDelay2], flushTiny (v));
+    rightFeedback = flushTiny (g * tap (RightDelay2, 3163.0f));
 
     float l = 0.0f;
     float r = 0.0f;
@@ -275,15 +273,12 @@ void Reverb::advanceSmoothing() noexcept
     settle (current.dampingCoeff, targets.dampingCoeff);
     settle (current.lowCutCoeff, targets.lowCutCoeff);
 
-    if (enabled)
-        enableGain = std::min (enableGain + enableStep, 1.0f);
-    else
-        enableGain = std::max (enableGain - enableStep, 0.0f);
+    enable.advance (enabled);
 }
 
 void Reverb::process (float* left, float* right, int count) noexcept
 {
-    if (left == nullptr || (! enabled && enableGain <= 0.0f))
+    if (left == nullptr || (! enabled && enable.gain <= 0.0f))
         return;
     if (dirty)
         updateTargets();
@@ -300,24 +295,13 @@ void Reverb::process (float* left, float* right, int count) noexcept
         const float inRight = right != nullptr ? right[i] : inLeft;
         float tl = 0.0f;
         float tr = 0.0f;
-        tick ((inLeft + inRight) * 0.5f * enableGain, tl, tr);
-
-        const float dryFactor = 1.0f + (current.dryGain - 1.0f) * enableGain;
-        const float wetFactor = enableGain * current.wetGain;
-        if (right != nullptr)
-        {
-            left[i] = inLeft * dryFactor + wetFactor * tl;
-            right[i] = inRight * dryFactor + wetFactor * tr;
-        }
-        else
-        {
-            left[i] = inLeft * dryFactor + wetFactor * (tl + tr) * 0.5f;
-        }
+        tick ((inLeft + inRight) * 0.5f * enable.gain, tl, tr);
+        delay_line::mixOutput (left, right, i, inLeft, inRight, tl, tr, current.dryGain, current.wetGain, enable.gain);
     }
 
     if (! std::isfinite (leftFeedback + rightFeedback + leftDamp + rightDamp + lowCutOut))
         clearTank();
-    if (! enabled && enableGain <= 0.0f)
+    if (! enabled && enable.gain <= 0.0f)
         clearTank();
 }
 

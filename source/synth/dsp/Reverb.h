@@ -10,6 +10,8 @@
 // so the decaying tail never falls into slow denormal arithmetic.
 #pragma once
 
+#include "DelayLine.h"
+
 #include <array>
 #include <cstdint>
 
@@ -93,7 +95,7 @@ public:
 
     bool isEnabled() const noexcept { return enabled; }
     /** True while the output is still affected: enabled, or fading out. */
-    bool isAudible() const noexcept { return enabled || enableGain > 0.0f; }
+    bool isAudible() const noexcept { return enabled || enable.gain > 0.0f; }
     float getSampleRate() const noexcept { return sampleRate; }
     float getMix() const noexcept { return mix; }
     float getDecay() const noexcept { return decay; }
@@ -101,7 +103,7 @@ public:
     float getPreDelayMs() const noexcept { return preDelayMs; }
     float getDamping() const noexcept { return dampingHz; }
     float getLowCut() const noexcept { return lowCutHz; }
-    float getEnableGain() const noexcept { return enableGain; }
+    float getEnableGain() const noexcept { return enable.gain; }
 
     /** Smoothed and target values of the derived parameters. */
     struct Derived
@@ -152,8 +154,7 @@ private:
     float modDecayOffset = 0.0f;
     Derived targets;
     Derived current;
-    float enableGain = 0.0f;
-    float enableStep = 1.0f / (0.03f * 48000.0f);
+    delay_line::EnableFade enable;
     float fastCoeff = 1.0f;
     float slowCoeff = 1.0f;
     bool primed = false;

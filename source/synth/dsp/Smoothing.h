@@ -1,5 +1,6 @@
-// Small smoothing helpers shared by the mix-bus stages and the rack's delays and chorus: the
-// two-stage one-pole smoother, its coefficient, and a linear approach used by ramps and fades.
+// Small smoothing helpers shared by the voices, the mix-bus stages and the rack's delays and chorus: the
+// two-stage one-pole smoother, its coefficient, a linear approach used by ramps and fades, and the
+// flushes of tiny and of non-finite values.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,9 @@ inline float approach (float value, float target, float step) noexcept
 
 /** Values this small are flushed to zero so decaying feedback never turns denormal. */
 inline float flushTiny (float v) noexcept { return std::fabs (v) < 1e-20f ? 0.0f : v; }
+
+/** Modulation values that are not finite count as 0. */
+inline float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
 /** Two one-poles in series: a glide without the corner a single pole has at its start. */
 struct TwoStageSmoother

@@ -14,11 +14,7 @@ constexpr float kOneShotSeconds = 0.7f;
 constexpr int kFirstEnvTarget = 2;
 constexpr int kLastTarget = kNumModTargets - 1;
 
-bool isModTarget (int t) noexcept { return t >= 1 && t <= kLastTarget; }
-
 float clamp01 (float v) noexcept { return v > 0.0f ? std::min (v, 1.0f) : 0.0f; }
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
 /** Time factor of an envelope-source offset: 2^(2x), within x16 either way. */
 float timeFactor (float x) noexcept
@@ -30,21 +26,6 @@ float timeFactor (float x) noexcept
     if (x > 2.0f)
         return 16.0f;
     return std::exp2 (2.0f * x);
-}
-
-float approach (float value, float target, float step) noexcept
-{
-    if (value < target)
-        return std::min (value + step, target);
-    if (value > target)
-        return std::max (value - step, target);
-    return value;
-}
-
-float smootherCoeff (float rate) noexcept
-{
-    const float samples = rate * 0.008f;
-    return samples > 1.0f ? 1.0f - std::exp (-1.0f / samples) : 1.0f;
 }
 } // namespace
 
@@ -87,7 +68,7 @@ void Voice::setSampleRate (float rate) noexcept
     filter.prepare (rate);
     distortion.prepare (rate);
 
-    const float coeff = smootherCoeff (rate);
+    const float coeff = onePoleCoeff (0.008f, rate);
     for (auto& s : smoothers)
         s.coeff = coeff;
 
@@ -160,17 +141,19 @@ void Voice::setOscillator (OscId id, WaveformType type, OscFoot f, float level, 
     setOscShape (id, shape);
 }
 
+// The cutoff follows a glide at the glide's pace, and only while there is one: the glide time
+// reaches the filter while portamento is on, and the filter gets 0 while it is off.
 void Voice::setPortamentoEnabled (bool enabled) noexcept
 {
     glide.setEnabled (enabled);
-    if (! enabled)
-        filter.setGlideTimeMs (0.0f);
+    filter.setGlideTimeMs (enabled ? glide.getGlideTimeMs() : 0.0f);
 }
 
 void Voice::setGlideTimeMs (float ms) noexcept
 {
     glide.setGlideTimeMs (ms);
-    filter.setGlideTimeMs (ms);
+    if (glide.isEnabled())
+        filter.setGlideTimeMs (glide.getGlideTimeMs());
 }
 
 void Voice::setOneShotMode (bool oneShot) noexcept
@@ -287,7 +270,7 @@ float Voice::getModDepth (ModTarget target) const noexcept
 void Voice::setFilterCutoff (float hz) noexcept
 {
     baseCutoff = hz;
-    smoothers[kLogCutoff].setTarget (std::log2 (std::max (hz, 1.0f)));
+    smoothers[kLogCutoff].target = std::log2 (std::max (hz, 1.0f));
     if (! isActive())
         smoothers[kLogCutoff].snap();
 }
@@ -295,7 +278,7 @@ void Voice::setFilterCutoff (float hz) noexcept
 void Voice::setFilterResonance (float q) noexcept
 {
     baseResonance = q;
-    smoothers[kResonance].setTarget (q);
+    smoothers[kResonance].target = q;
     if (! isActive())
         smoothers[kResonance].snap();
 }
@@ -303,7 +286,7 @@ void Voice::setFilterResonance (float q) noexcept
 void Voice::setFilterMix (float mix) noexcept
 {
     baseFilterMix = mix;
-    smoothers[kFilterMix].setTarget (mix);
+    smoothers[kFilterMix].target = mix;
     if (! isActive())
     {
         smoothers[kFilterMix].snap();
@@ -314,7 +297,7 @@ void Voice::setFilterMix (float mix) noexcept
 void Voice::setDistortionDrive (float drive) noexcept
 {
     baseDrive = drive;
-    smoothers[kDrive].setTarget (drive);
+    smoothers[kDrive].target = drive;
     if (! isActive())
         smoothers[kDrive].snap();
 }
@@ -322,14 +305,14 @@ void Voice::setDistortionDrive (float drive) noexcept
 void Voice::setDistortionMix (float mix) noexcept
 {
     baseDistMix = mix;
-    smoothers[kDistMix].setTarget (mix);
+    smoothers[kDistMix].target = mix;
     if (! isActive())
         smoothers[kDistMix].snap();
 }
 
 void Voice::setDistortionLevel (float level) noexcept
 {
-    smoothers[kDistLevel].setTarget (level);
+    smoothers[kDistLevel].target = level;
     if (! isActive())
         smoothers[kDistLevel].snap();
 }
@@ -786,20 +769,20 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
     if (firstBlock)
         for (auto& s : smoothers)
             s.snap();
-    const bool moving = std::any_of (smoothers.begin(), smoothers.end(), [] (const Smoother& s) { return s.isMoving(); });
+    const bool moving = std::any_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); });
 
-    distortion.setDrive (smoothers[kDrive].output);
-    distortion.setMix (smoothers[kDistMix].output);
-    distortion.setLevel (smoothers[kDistLevel].output);
+    distortion.setDrive (smoothers[kDrive].second);
+    distortion.setMix (smoothers[kDistMix].second);
+    distortion.setLevel (smoothers[kDistLevel].second);
     distortion.style = distortionStyle;
-    filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].output));
-    filter.setResonance (smoothers[kResonance].output);
+    filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
+    filter.setResonance (smoothers[kResonance].second);
     if (firstBlock)
     {
         filter.snapToTarget();
         firstBlock = false;
     }
-    effectiveFilterMix = smoothers[kFilterMix].output;
+    effectiveFilterMix = smoothers[kFilterMix].second;
 
     float filterTarget = 0.0f, distortionTarget = 0.0f, mixWeightTarget = 0.0f;
     stageTargets (filterTarget, distortionTarget, mixWeightTarget);
@@ -933,44 +916,44 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
         if (moving)
         {
             for (auto& s : smoothers)
-                s.advance();
-            distortion.setLevel (smoothers[kDistLevel].output);
+                s.next();
+            distortion.setLevel (smoothers[kDistLevel].second);
             if (! cutoffModulated)
-                filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].output));
+                filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
             if (! resonanceModulated)
-                filter.setResonance (smoothers[kResonance].output);
+                filter.setResonance (smoothers[kResonance].second);
             if (! filterMixModulated)
-                effectiveFilterMix = smoothers[kFilterMix].output;
+                effectiveFilterMix = smoothers[kFilterMix].second;
             if (! driveModulated)
-                distortion.setDrive (smoothers[kDrive].output);
+                distortion.setDrive (smoothers[kDrive].second);
             if (! distMixModulated)
-                distortion.setMix (smoothers[kDistMix].output);
+                distortion.setMix (smoothers[kDistMix].second);
         }
 
         if (cutoffModulated)
         {
             const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * 3.0f * modulationAmount;
-            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].output + octaves), 20.0f, 20000.0f));
+            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), 20.0f, 20000.0f));
         }
         if (resonanceModulated)
         {
-            const float q = smoothers[kResonance].output + laneValue (toIndex (ModTarget::Resonance)) * 10.0f * modulationAmount;
+            const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * 10.0f * modulationAmount;
             filter.setResonance (std::clamp (q, 0.5f, 12.0f));
         }
         if (filterMixModulated)
         {
             const float e = laneEnvelopeOrOne (toIndex (ModTarget::FilterMix));
-            effectiveFilterMix = clamp01 (smoothers[kFilterMix].output * e + lane (ModTarget::FilterMix).ramp);
+            effectiveFilterMix = clamp01 (smoothers[kFilterMix].second * e + lane (ModTarget::FilterMix).ramp);
         }
         if (driveModulated)
         {
-            const float drive = smoothers[kDrive].output + laneValue (toIndex (ModTarget::Drive)) * 5.0f * modulationAmount;
+            const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * 5.0f * modulationAmount;
             distortion.setDrive (std::clamp (drive, 0.0f, 5.0f));
         }
         if (distMixModulated)
         {
             const float e = laneEnvelopeOrOne (toIndex (ModTarget::DistortionMix));
-            distortion.setMix (clamp01 (smoothers[kDistMix].output * e + lane (ModTarget::DistortionMix).ramp));
+            distortion.setMix (clamp01 (smoothers[kDistMix].second * e + lane (ModTarget::DistortionMix).ramp));
         }
         if (styleModulated)
         {

@@ -18,6 +18,7 @@
 #include "Filter.h"
 #include "Oscillator.h"
 #include "Portamento.h"
+#include "Smoothing.h"
 
 #include <array>
 #include <atomic>
@@ -183,27 +184,6 @@ public:
     const Distortion& getDistortion() const noexcept { return distortion; }
 
 private:
-    /** Two one-poles in series: an 8 ms glide without the corner of a single pole. */
-    struct Smoother
-    {
-        float target = 0.0f;
-        float stage = 0.0f;
-        float output = 0.0f;
-        float coeff = 1.0f;
-
-        void setTarget (float t) noexcept { target = t; }
-        void snap() noexcept { stage = output = target; }
-        bool isMoving() const noexcept { return stage != target || output != target; }
-        void advance() noexcept
-        {
-            stage += (target - stage) * coeff;
-            output += (stage - output) * coeff;
-            const float tolerance = (std::abs (target) + 1.0f) * 1e-6f;
-            if (std::abs (stage - target) <= tolerance && std::abs (output - target) <= tolerance)
-                snap();
-        }
-    };
-
     enum SmootherIndex
     {
         kLogCutoff,
@@ -274,7 +254,7 @@ private:
     float baseDrive = 2.0f;
     float baseDistMix = 1.0f;
     float effectiveFilterMix = 1.0f;
-    std::array<Smoother, kNumSmoothers> smoothers {};
+    std::array<TwoStageSmoother, kNumSmoothers> smoothers {}; ///< 8 ms each
     Distortion distortion;
 
     // Stages

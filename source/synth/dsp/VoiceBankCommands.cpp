@@ -12,8 +12,6 @@ namespace
 {
 using Payload = Command::Payload;
 
-bool isModTarget (int t) noexcept { return t >= 1 && t < kNumModTargets; }
-
 float clampAmount (float amount) noexcept { return std::isfinite (amount) ? std::clamp (amount, -1.0f, 1.0f) : 0.0f; }
 
 bool has (std::uint8_t mask, std::uint8_t bit) noexcept { return (mask & bit) != 0; }

@@ -2,6 +2,8 @@
 // stage order with its mix-bus stages.
 #include "VoiceBank.h"
 
+#include "Smoothing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,10 +12,6 @@ namespace mup::dsp
 namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
-
-bool isModTarget (int t) noexcept { return t >= 1 && t < kNumModTargets; }
-
-float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 } // namespace
 
 //==============================================================================
