@@ -68,41 +68,36 @@ void AnalogDelay::setEnabled (bool shouldBeEnabled) noexcept
 
 void AnalogDelay::setTime (float seconds) noexcept
 {
-    if (! std::isfinite (seconds))
+    if (! storeClamped (time, seconds, 0.04f, 1.0f))
         return;
-    time = std::clamp (seconds, 0.04f, 1.0f);
     dirty = true;
 }
 
 void AnalogDelay::setFeedback (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (feedback, value, 0.0f, 1.1f))
         return;
-    feedback = std::clamp (value, 0.0f, 1.1f);
     dirty = true;
 }
 
 void AnalogDelay::setWarmth (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (warmth, value, 0.0f, 1.0f))
         return;
-    warmth = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 
 void AnalogDelay::setWobble (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (wobble, value, 0.0f, 1.0f))
         return;
-    wobble = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 
 void AnalogDelay::setMix (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (mix, value, 0.0f, 1.0f))
         return;
-    mix = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 

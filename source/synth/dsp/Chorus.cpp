@@ -69,17 +69,15 @@ void Chorus::setEnabled (bool shouldBeEnabled) noexcept
 
 void Chorus::setRate (float hz) noexcept
 {
-    if (! std::isfinite (hz))
+    if (! storeClamped (rate, hz, 0.05f, 5.0f))
         return;
-    rate = std::clamp (hz, 0.05f, 5.0f);
     dirty = true;
 }
 
 void Chorus::setDepth (float seconds) noexcept
 {
-    if (! std::isfinite (seconds))
+    if (! storeClamped (depth, seconds, 0.0f, 0.005f))
         return;
-    depth = std::clamp (seconds, 0.0f, 0.005f);
     dirty = true;
 }
 
@@ -91,17 +89,15 @@ void Chorus::setVoices (int count) noexcept
 
 void Chorus::setWidth (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (width, value, 0.0f, 1.0f))
         return;
-    width = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 
 void Chorus::setMix (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (mix, value, 0.0f, 1.0f))
         return;
-    mix = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 

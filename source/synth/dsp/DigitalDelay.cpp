@@ -66,33 +66,29 @@ void DigitalDelay::setEnabled (bool shouldBeEnabled) noexcept
 
 void DigitalDelay::setTime (float seconds) noexcept
 {
-    if (! std::isfinite (seconds))
+    if (! storeClamped (time, seconds, 0.02f, 2.0f))
         return;
-    time = std::clamp (seconds, 0.02f, 2.0f);
     dirty = true;
 }
 
 void DigitalDelay::setFeedback (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (feedback, value, 0.0f, 0.95f))
         return;
-    feedback = std::clamp (value, 0.0f, 0.95f);
     dirty = true;
 }
 
 void DigitalDelay::setTone (float hz) noexcept
 {
-    if (! std::isfinite (hz))
+    if (! storeClamped (tone, hz, 1200.0f, 16000.0f))
         return;
-    tone = std::clamp (hz, 1200.0f, 16000.0f);
     dirty = true;
 }
 
 void DigitalDelay::setMix (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (mix, value, 0.0f, 1.0f))
         return;
-    mix = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 

@@ -102,49 +102,43 @@ void Reverb::updateTargets() noexcept
 
 void Reverb::setMix (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (mix, value, 0.0f, 1.0f))
         return;
-    mix = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 
 void Reverb::setDecay (float seconds) noexcept
 {
-    if (! std::isfinite (seconds))
+    if (! storeClamped (decay, seconds, kMinDecaySec, kMaxDecaySec))
         return;
-    decay = std::clamp (seconds, kMinDecaySec, kMaxDecaySec);
     dirty = true;
 }
 
 void Reverb::setSize (float value) noexcept
 {
-    if (! std::isfinite (value))
+    if (! storeClamped (size, value, 0.0f, 1.0f))
         return;
-    size = std::clamp (value, 0.0f, 1.0f);
     dirty = true;
 }
 
 void Reverb::setPreDelayMs (float ms) noexcept
 {
-    if (! std::isfinite (ms))
+    if (! storeClamped (preDelayMs, ms, 0.0f, kMaxPreDelayMs))
         return;
-    preDelayMs = std::clamp (ms, 0.0f, kMaxPreDelayMs);
     dirty = true;
 }
 
 void Reverb::setDamping (float hz) noexcept
 {
-    if (! std::isfinite (hz))
+    if (! storeClamped (dampingHz, hz, kMinDampingHz, kMaxDampingHz))
         return;
-    dampingHz = std::clamp (hz, kMinDampingHz, kMaxDampingHz);
     dirty = true;
 }
 
 void Reverb::setLowCut (float hz) noexcept
 {
-    if (! std::isfinite (hz))
+    if (! storeClamped (lowCutHz, hz, kMinLowCutHz, kMaxLowCutHz))
         return;
-    lowCutHz = std::clamp (hz, kMinLowCutHz, kMaxLowCutHz);
     dirty = true;
 }
 

@@ -32,6 +32,15 @@ inline float flushTiny (float v) noexcept { return std::fabs (v) < 1e-20f ? 0.0f
 /** Modulation values that are not finite count as 0. */
 inline float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
+/** Stores `value` clamped to [lo, hi] in `field`; a non-finite value is ignored. True when stored. */
+inline bool storeClamped (float& field, float value, float lo, float hi) noexcept
+{
+    if (! std::isfinite (value))
+        return false;
+    field = std::clamp (value, lo, hi);
+    return true;
+}
+
 /** Two one-poles in series: a glide without the corner a single pole has at its start. */
 struct TwoStageSmoother
 {
