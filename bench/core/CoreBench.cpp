@@ -1,7 +1,7 @@
 // Speed of the theory core's hot paths: reading note names (every preset cell, every page) and
 // building the diatonic chords of a key (every key or scale change, every suggestion request).
-#include "MusicTheory.h"
-#include "mup_core.h"
+#include "core/MusicTheory.h"
+#include "core/mup_core.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Speed of the chord-suggestion engine (every suggestion request and every dice roll of the
 // Palette tab) and of the guitar voicing ranking (every change of the chord shown in the details).
-#include "GuitarShapes.h"
-#include "GuitarVoicings.h"
-#include "MusicTheory.h"
-#include "Suggestions.h"
-#include "mup_core.h"
+#include "core/GuitarShapes.h"
+#include "core/GuitarVoicings.h"
+#include "core/MusicTheory.h"
+#include "core/Suggestions.h"
+#include "core/mup_core.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // MIDI engine costs: sending a chord on the loopback ports, and the latency of one incoming
 // message from a foreign input thread to the listener on the message thread.
-#include "MidiEngine.h"
-#include "MidiLoopback.h"
+#include "midi/MidiEngine.h"
+#include "midi/MidiLoopback.h"
 
 #include <benchmark/benchmark.h>
 

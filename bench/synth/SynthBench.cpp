@@ -2,11 +2,11 @@
 // of the plate reverb; cost per 512-sample block at 48 kHz of the voice bank with 1, 8 and 32
 // voices, with and without the effects rack. The counter "per_sample" reads in seconds (n =
 // nanoseconds); "per_block" likewise per 512-sample block (10.7 ms of audio).
-#include "dsp/FxRack.h"
-#include "dsp/ModRouting.h"
-#include "dsp/Reverb.h"
-#include "dsp/Voice.h"
-#include "dsp/VoiceBank.h"
+#include "synth/dsp/FxRack.h"
+#include "synth/dsp/ModRouting.h"
+#include "synth/dsp/Reverb.h"
+#include "synth/dsp/Voice.h"
+#include "synth/dsp/VoiceBank.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // a modulated stereo sound. Counters: "ns_per_voice_sample" (block time over voices x samples; the
 // sub voice comes on top), "budget_pct" (block time as a percentage of the 10.7 ms the block lasts)
 // and "voices_sounding" (of the 32 voices, as a check).
-#include "FxChain.h"
-#include "SynthCore.h"
+#include "synth/FxChain.h"
+#include "synth/SynthCore.h"
 
 #include <benchmark/benchmark.h>
 

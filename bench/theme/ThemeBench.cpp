@@ -1,9 +1,9 @@
 // The cost of a full theme change across the eight built-in themes: registry rebuild, legacy and
 // design-constant colours, and the look-and-feel's colour table.
-#include "MupDesign.h"
-#include "MupTheme.h"
-#include "MupThemeJson.h"
-#include "MupTokens.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme/MupThemeJson.h"
+#include "theme/MupTokens.h"
 
 #include <BinaryData.h>
 #include <benchmark/benchmark.h>

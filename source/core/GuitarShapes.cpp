@@ -1,11 +1,11 @@
 // Fret strings, shape pitch classes and diagrams, the small JSON reader of the shape file and the
 // loader that turns the embedded file into the curated shape table.
-#include "GuitarShapes.h"
+#include "core/GuitarShapes.h"
 
-#include "GuitarShapeData.h"
-#include "MusicTheory.h"
-#include "mup_notes.h"
-#include "detail/GuitarShapeReader.h"
+#include "core/GuitarShapeData.h"
+#include "core/MusicTheory.h"
+#include "core/mup_notes.h"
+#include "core/detail/GuitarShapeReader.h"
 
 #include <climits>
 #include <stdexcept>

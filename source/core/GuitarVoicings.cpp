@@ -1,10 +1,10 @@
 // Gathers curated, movable and searched shapes for a chord, drops duplicates and shapes with
 // foreign notes, scores the rest for playability and orders them.
-#include "GuitarVoicings.h"
+#include "core/GuitarVoicings.h"
 
-#include "mup_notes.h"
-#include "detail/GuitarRanking.h"
-#include "detail/GuitarShapeReader.h"
+#include "core/mup_notes.h"
+#include "core/detail/GuitarRanking.h"
+#include "core/detail/GuitarShapeReader.h"
 
 #include <algorithm>
 #include <unordered_set>

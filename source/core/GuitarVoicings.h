@@ -2,7 +2,7 @@
 // fret windows play a chord in standard tuning, best (most playable) first.
 #pragma once
 
-#include "GuitarShapes.h"
+#include "core/GuitarShapes.h"
 
 #include <string>
 #include <vector>

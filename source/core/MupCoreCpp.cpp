@@ -1,9 +1,9 @@
 // Name maps and vector wrappers over the flat theory library.
-#include "MupCoreCpp.h"
+#include "core/MupCoreCpp.h"
 
-#include "mup_diatonic.h"
-#include "mup_qualities.h"
-#include "mup_scales.h"
+#include "core/mup_diatonic.h"
+#include "core/mup_qualities.h"
+#include "core/mup_scales.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,7 +2,7 @@
 // files and pages store and the scale and quality values, plus vector-returning wrappers.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 #include <string>
 #include <unordered_map>

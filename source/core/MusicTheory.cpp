@@ -1,8 +1,8 @@
 // The theory class layer: strings and vectors over the flat library, with exceptions for names
 // that are not notes or scales.
-#include "MusicTheory.h"
+#include "core/MusicTheory.h"
 
-#include "mup_core.h"
+#include "core/mup_core.h"
 
 #include <stdexcept>
 

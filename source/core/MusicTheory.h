@@ -3,7 +3,7 @@
 // std::invalid_argument; unknown quality codes fall back to a major triad.
 #pragma once
 
-#include "MupCoreCpp.h"
+#include "core/MupCoreCpp.h"
 
 #include <array>
 #include <string>

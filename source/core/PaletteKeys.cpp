@@ -1,8 +1,8 @@
 // Palette key layouts and key roles over the theory core.
-#include "PaletteKeys.h"
+#include "core/PaletteKeys.h"
 
-#include "MusicTheory.h"
-#include "mup_core.h"
+#include "core/MusicTheory.h"
+#include "core/mup_core.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // Suggestions for a palette cell: the grid neighbours become context chords for the flat engine,
 // and its rows become spelled, labelled values.
-#include "Suggestions.h"
+#include "core/Suggestions.h"
 
-#include "mup_core.h"
-#include "mup_suggestions.h"
+#include "core/mup_core.h"
+#include "core/mup_suggestions.h"
 
 #include <algorithm>
 #include <cstring>

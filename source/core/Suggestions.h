@@ -2,7 +2,7 @@
 // grid neighbours, with text fields, and the ids and display names of categories and algorithms.
 #pragma once
 
-#include "MusicTheory.h"
+#include "core/MusicTheory.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 // The chordify state machine: held notes, voicing by stored or automatic step, the added bass,
 // velocities from a pattern, strumming and the same-chord toggle.
-#include "mup_chordify.h"
+#include "core/mup_chordify.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,9 +3,9 @@
 // optionally strummed chords. Caller-owned records, no allocation.
 #pragma once
 
-#include "mup_random.h"
-#include "mup_strum.h"
-#include "mup_voicing.h"
+#include "core/mup_random.h"
+#include "core/mup_strum.h"
+#include "core/mup_voicing.h"
 
 inline constexpr int MUP_CHORDIFY_NOTES = 128;
 inline constexpr int MUP_CHORDIFY_PATTERN_MAX = 32;

@@ -1,11 +1,11 @@
 // Degree numerals, diatonic chords, seventh qualities, chord spelling and the roman degree of a
 // chord root, all on the constant tables of the flat library.
-#include "mup_diatonic.h"
+#include "core/mup_diatonic.h"
 
-#include "mup_notes.h"
-#include "mup_scales.h"
-#include "detail/mup_tables.h"
-#include "detail/mup_text.h"
+#include "core/mup_notes.h"
+#include "core/mup_scales.h"
+#include "core/detail/mup_tables.h"
+#include "core/detail/mup_text.h"
 
 #include <algorithm>
 #include <cstring>

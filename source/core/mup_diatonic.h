@@ -2,7 +2,7 @@
 // seventh qualities from intervals, spelled chord notes and the roman degree of any chord root.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 extern "C" {
 

@@ -1,7 +1,7 @@
 // MIDI note arithmetic, note names, message builders and the note tracker of the flat library.
-#include "mup_midi.h"
+#include "core/mup_midi.h"
 
-#include "mup_notes.h"
+#include "core/mup_notes.h"
 
 #include <algorithm>
 #include <bit>

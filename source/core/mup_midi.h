@@ -2,7 +2,7 @@
 // builders for the messages the system sends, and a per-channel note tracker.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 // Realtime status bytes accepted by mup_midi_realtime.
 inline constexpr std::uint8_t MUP_MIDI_CLOCK = 0xF8;

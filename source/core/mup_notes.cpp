@@ -1,8 +1,8 @@
 // Note names, pitch classes, enharmonic partners and accidental styles of the flat library.
-#include "mup_notes.h"
+#include "core/mup_notes.h"
 
-#include "detail/mup_tables.h"
-#include "detail/mup_text.h"
+#include "core/detail/mup_tables.h"
+#include "core/detail/mup_text.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // accidental style (sharps or flats) of a key or chord root. No allocation, no exceptions.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 extern "C" {
 

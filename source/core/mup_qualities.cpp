@@ -1,8 +1,8 @@
 // Chord qualities of the flat library: intervals, short codes, symbols and spelled names.
-#include "mup_qualities.h"
+#include "core/mup_qualities.h"
 
-#include "detail/mup_tables.h"
-#include "detail/mup_text.h"
+#include "core/detail/mup_tables.h"
+#include "core/detail/mup_text.h"
 
 #include <cstring>
 

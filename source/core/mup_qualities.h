@@ -2,7 +2,7 @@
 // qualities. Text functions return MUP_OK, MUP_ERR_BAD_ARGUMENT or MUP_ERR_BUFFER_TOO_SMALL.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 // Display flags of mup_quality_format_symbol_ex.
 inline constexpr std::uint32_t MUP_SYMBOL_WHITE_TRIANGLE = 1u << 0; // draw the delta as U+25B3

@@ -1,5 +1,5 @@
 // The built-in xorshift32 generator and the two ways of drawing from any plugged-in generator.
-#include "mup_random.h"
+#include "core/mup_random.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // their own, with a built-in xorshift32 generator for repeatable sequences from a seed.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 struct mup_rng_t {
     std::uint32_t (*next)(void* user); // may be null: the source then yields 0

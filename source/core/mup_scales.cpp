@@ -1,7 +1,7 @@
 // Scale types of the flat library: names, note counts, pitches and triad qualities.
-#include "mup_scales.h"
+#include "core/mup_scales.h"
 
-#include "detail/mup_tables.h"
+#include "core/detail/mup_tables.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // qualities of their degrees.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 extern "C" {
 

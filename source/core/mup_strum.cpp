@@ -1,5 +1,5 @@
 // The strum schedule: direction ordering, the spread over time, the leading bass and jitter.
-#include "mup_strum.h"
+#include "core/mup_strum.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // time, with optional random jitter and a bass that can lead the strum.
 #pragma once
 
-#include "mup_random.h"
-#include "mup_types.h"
+#include "core/mup_random.h"
+#include "core/mup_types.h"
 
 inline constexpr std::uint8_t MUP_STRUM_MAX_EVENTS = 16;
 

@@ -1,13 +1,13 @@
 // The chord-suggestion engine: the functional algorithm with its category helpers, seven further
 // algorithms, the merge that keeps one row per chord and algorithm, and the display text of a row.
-#include "mup_suggestions.h"
+#include "core/mup_suggestions.h"
 
-#include "mup_diatonic.h"
-#include "mup_notes.h"
-#include "mup_qualities.h"
-#include "mup_scales.h"
-#include "mup_voice_leading.h"
-#include "detail/mup_tables.h"
+#include "core/mup_diatonic.h"
+#include "core/mup_notes.h"
+#include "core/mup_qualities.h"
+#include "core/mup_scales.h"
+#include "core/mup_voice_leading.h"
+#include "core/detail/mup_tables.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // the neighbouring context chords; rows come back best (lowest score) first. No allocation.
 #pragma once
 
-#include "mup_random.h"
-#include "mup_types.h"
+#include "core/mup_random.h"
+#include "core/mup_types.h"
 
 enum mup_suggestion_category_t : std::uint32_t {
     MUP_SUGGESTION_SAFE = 0,               // built on the key's own scale pitches

@@ -1,5 +1,5 @@
 // Inversions of chord records and the voice-leading cost used to rank chords and inversions.
-#include "mup_voice_leading.h"
+#include "core/mup_voice_leading.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Flat inversions and voice-leading cost between chord records.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // Close voicings, voicing steps, lead cost, automatic voice leading and the added root bass.
 // Arithmetic runs in 64 bits so that no octave or step a caller passes can overflow.
-#include "mup_voicing.h"
+#include "core/mup_voicing.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 // automatic step that leads best from the previous voicing, and an added root in the bass.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 inline constexpr std::uint8_t MUP_VOICING_MAX_NOTES = 16;
 // Octaves that the step functions keep a voicing within.

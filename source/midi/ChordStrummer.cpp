@@ -1,5 +1,5 @@
 // The chord strummer's schedule and its timed hand-over.
-#include "ChordStrummer.h"
+#include "midi/ChordStrummer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The MIDI engine: ports and hot-plug polling, sending, the input path from the MIDI thread to the
 // message thread, the receive-side monitors and the event log.
-#include "MidiEngine.h"
+#include "midi/MidiEngine.h"
 
-#include "MusicTheory.h"
-#include "mup_midi.h"
+#include "core/MusicTheory.h"
+#include "core/mup_midi.h"
 
 namespace mup_chords
 {

@@ -3,7 +3,7 @@
 // event log and the listener interface through which everything reaches the message thread.
 #pragma once
 
-#include "MidiPorts.h"
+#include "midi/MidiPorts.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 // The in-process loopback ports. Lock order: deliveryMutex, then stateMutex; queueMutex is never
 // held while taking another lock.
-#include "MidiLoopback.h"
+#include "midi/MidiLoopback.h"
 
 namespace mup_chords
 {

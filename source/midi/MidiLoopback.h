@@ -3,7 +3,7 @@
 // of its own, and virtual outputs whose creation can be made to fail.
 #pragma once
 
-#include "MidiPorts.h"
+#include "midi/MidiPorts.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The platform's MIDI ports behind the port layer: thin wrappers over juce::MidiInput and
 // juce::MidiOutput.
-#include "MidiPorts.h"
+#include "midi/MidiPorts.h"
 
 namespace mup_chords
 {

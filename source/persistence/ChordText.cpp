@@ -1,8 +1,8 @@
 // Chord texts and playback notes over the theory core's quality tables and MIDI helpers.
 #include "persistence/ChordText.h"
 
-#include "MupCoreCpp.h"
-#include "mup_core.h"
+#include "core/MupCoreCpp.h"
+#include "core/mup_core.h"
 
 #include <algorithm>
 #include <iomanip>

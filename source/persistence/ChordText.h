@@ -2,7 +2,7 @@
 // names, MIDI note names) and the chord notes played with an optional sub-bass note.
 #pragma once
 
-#include "MusicTheory.h"
+#include "core/MusicTheory.h"
 
 #include <optional>
 #include <ostream>

@@ -1,8 +1,8 @@
 // Preset transposition, adaptation of the factory loadouts to the current key, and key placement.
 #include "persistence/PresetPlacement.h"
 
-#include "MusicTheory.h"
-#include "mup_notes.h"
+#include "core/MusicTheory.h"
+#include "core/mup_notes.h"
 
 #include <algorithm>
 #include <exception>

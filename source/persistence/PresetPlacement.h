@@ -4,7 +4,7 @@
 
 #include "persistence/ProgressionPresets.h"
 
-#include "PaletteKeys.h"
+#include "core/PaletteKeys.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include "persistence/Prefs.h"
 #include "persistence/PresetLibraryText.h"
 
-#include "MusicTheory.h"
-#include "mup_notes.h"
+#include "core/MusicTheory.h"
+#include "core/mup_notes.h"
 
 #include <algorithm>
 

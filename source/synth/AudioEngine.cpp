@@ -1,5 +1,5 @@
 // The audio engine: output device handling through the framework's device manager.
-#include "AudioEngine.h"
+#include "synth/AudioEngine.h"
 
 namespace
 {

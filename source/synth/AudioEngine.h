@@ -2,7 +2,7 @@
 // size by audio quality, and the device callback that renders the facade.
 #pragma once
 
-#include "SynthCore.h"
+#include "synth/SynthCore.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>

@@ -1,5 +1,5 @@
 // Preset effects mapping onto the effects rack.
-#include "FxChain.h"
+#include "synth/FxChain.h"
 
 #include <algorithm>
 

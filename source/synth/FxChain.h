@@ -2,7 +2,7 @@
 // written into a preset. Message thread.
 #pragma once
 
-#include "SynthCore.h"
+#include "synth/SynthCore.h"
 
 #include "persistence/SynthPresets.h"
 

@@ -1,5 +1,5 @@
 // The plug-in processor around the voice bank.
-#include "MupDspJuceAdapter.h"
+#include "synth/MupDspJuceAdapter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 // and the next processed block turns the marked slots into commands before it renders.
 #pragma once
 
-#include "MupDspMidiHandler.h"
-#include "dsp/VoiceBank.h"
+#include "synth/MupDspMidiHandler.h"
+#include "synth/dsp/VoiceBank.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,5 +1,5 @@
 // Note events with a sustain pedal turned into voice-bank commands.
-#include "MupDspMidiHandler.h"
+#include "synth/MupDspMidiHandler.h"
 
 #include <algorithm>
 #include <cmath>

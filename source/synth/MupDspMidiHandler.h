@@ -2,7 +2,7 @@
 // adapter, kept free of the framework so the facade can carry one bound to its own bank.
 #pragma once
 
-#include "dsp/VoiceBank.h"
+#include "synth/dsp/VoiceBank.h"
 
 #include <array>
 #include <cstdint>

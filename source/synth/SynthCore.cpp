@@ -1,7 +1,7 @@
 // The synthesizer facade: mirrors, chord logic, command hand-over and the render entry point.
-#include "SynthCore.h"
+#include "synth/SynthCore.h"
 
-#include "dsp/Denormals.h"
+#include "synth/dsp/Denormals.h"
 
 #include <algorithm>
 #include <bitset>

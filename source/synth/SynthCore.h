@@ -11,9 +11,9 @@
 // atomic gain, everything else through the ring, the rack's versioned blocks and atomics.
 #pragma once
 
-#include "MupDspMidiHandler.h"
-#include "dsp/FxRack.h"
-#include "dsp/VoiceBank.h"
+#include "synth/MupDspMidiHandler.h"
+#include "synth/dsp/FxRack.h"
+#include "synth/dsp/VoiceBank.h"
 
 #include <juce_core/juce_core.h>
 

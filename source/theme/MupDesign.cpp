@@ -1,6 +1,6 @@
 // Legacy theme colours: the two built-in value sets, the derivation of unset fields, the editable
 // slot list and the copy into the design constants.
-#include "MupDesign.h"
+#include "theme/MupDesign.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The theme catalogue and the active theme: the merged catalogue of built-in and user themes, the
 // theme change in its fixed order, the two theme preferences and the one-theme export.
-#include "MupDesign.h"
+#include "theme/MupDesign.h"
 
-#include "MupTheme.h"
-#include "MupThemeJson.h"
-#include "MupThemeLegacy.h"
-#include "MupTokens.h"
+#include "theme/MupTheme.h"
+#include "theme/MupThemeJson.h"
+#include "theme/MupThemeLegacy.h"
+#include "theme/MupTokens.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Palette model and colour arithmetic. All single precision, so results match the framework's own
 // colour conversions byte for byte.
-#include "MupPalette.h"
+#include "theme/MupPalette.h"
 
-#include "MupDesign.h"
+#include "theme/MupDesign.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // The application look-and-feel: flat rounded controls drawn from the design constants at paint
 // time, the framework colour table written from the active theme, and the re-styling walk.
-#include "MupTheme.h"
+#include "theme/MupTheme.h"
 
-#include "MupDesign.h"
-#include "MupTokens.h"
-#include "MupUiTrace.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTokens.h"
+#include "theme/MupUiTrace.h"
 
 #include <cmath>
 

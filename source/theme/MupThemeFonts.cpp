@@ -1,9 +1,9 @@
 // Fonts and musical text: the embedded typefaces, font choice by role, the conversion of "#" and "b"
 // into sharp and flat signs, and the two-font layout that draws them as tall as the capitals.
-#include "MupTheme.h"
+#include "theme/MupTheme.h"
 
-#include "MupDesign.h"
-#include "MupUiTrace.h"
+#include "theme/MupDesign.h"
+#include "theme/MupUiTrace.h"
 
 #if JUCE_LINUX || JUCE_BSD
  #include <ft2build.h>

@@ -1,8 +1,8 @@
 // Themes file reader (versions 2 to 6) and version-6 writer. The writer emits its own text so the
 // layout, number format and CR LF line ends stay byte-stable whatever the framework's JSON writer does.
-#include "MupThemeJson.h"
+#include "theme/MupThemeJson.h"
 
-#include "MupThemeJsonRead.h"
+#include "theme/MupThemeJsonRead.h"
 
 #include "persistence/AtomicFile.h"
 #include "persistence/FrameworkJson.h"

@@ -2,9 +2,9 @@
 // version-6 writer, and the locations of the built-in and user themes files.
 #pragma once
 
-#include "MupDesign.h"
-#include "MupThemeLegacy.h"
-#include "MupTokens.h"
+#include "theme/MupDesign.h"
+#include "theme/MupThemeLegacy.h"
+#include "theme/MupTokens.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,9 +1,9 @@
 // The legacy base-palette model and its token rules, the readers of themes of file versions 2 to
 // 5, their conversion into a version-6 palette, and the token <-> legacy colour bridge.
-#include "MupThemeLegacy.h"
+#include "theme/MupThemeLegacy.h"
 
-#include "MupThemeJson.h"
-#include "MupThemeJsonRead.h"
+#include "theme/MupThemeJson.h"
+#include "theme/MupThemeJsonRead.h"
 
 #include <algorithm>
 #include <cmath>

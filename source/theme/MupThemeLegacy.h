@@ -3,8 +3,8 @@
 // of such a theme into a version-6 palette, and the bridge between tokens and the legacy colours.
 #pragma once
 
-#include "MupDesign.h"
-#include "MupTokens.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTokens.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,10 @@
 // The user theme library: merging the two themes files, and saving, removing and restoring user
 // themes with snapshots taken first. A user file that cannot be read is never overwritten.
-#include "MupThemeLibrary.h"
+#include "theme/MupThemeLibrary.h"
 
-#include "MupDesign.h"
-#include "MupThemeJson.h"
-#include "MupThemeLegacy.h"
+#include "theme/MupDesign.h"
+#include "theme/MupThemeJson.h"
+#include "theme/MupThemeLegacy.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // studio changes the user themes file, with backup and original snapshots kept beside it.
 #pragma once
 
-#include "MupTokens.h"
+#include "theme/MupTokens.h"
 
 #include <juce_core/juce_core.h>
 

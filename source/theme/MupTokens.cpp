@@ -1,5 +1,5 @@
 // The token catalogue, default assignments, token resolution and the process-wide registry.
-#include "MupTokens.h"
+#include "theme/MupTokens.h"
 
 #include <algorithm>
 

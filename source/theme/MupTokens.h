@@ -2,7 +2,7 @@
 // assignments, and the process-wide registry that resolves a token id to the active theme's colour.
 #pragma once
 
-#include "MupPalette.h"
+#include "theme/MupPalette.h"
 
 #include <array>
 #include <functional>

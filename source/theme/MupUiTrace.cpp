@@ -1,6 +1,6 @@
 // Timing trace: a fixed table of atomic per-site counters and a capture buffer of events. Recording
 // never locks or allocates; only starting a capture and writing the trace file serialise.
-#include "MupUiTrace.h"
+#include "theme/MupUiTrace.h"
 
 #include "persistence/AtomicFile.h"
 

@@ -1,6 +1,6 @@
 // The chordify key map: held notes, the same-chord toggle, fixed and automatic voicing, the added
 // bass, velocity patterns and strumming, as seen in the result records.
-#include "mup_core.h"
+#include "core/mup_core.h"
 
 #include <gtest/gtest.h>
 

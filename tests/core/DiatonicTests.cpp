@@ -1,9 +1,9 @@
 // Per-key theory of the flat library: degree numerals, diatonic chords, seventh qualities, chord
 // spelling and the roman degree of a chord root.
-#include "mup_diatonic.h"
-#include "mup_notes.h"
-#include "mup_qualities.h"
-#include "mup_scales.h"
+#include "core/mup_diatonic.h"
+#include "core/mup_notes.h"
+#include "core/mup_qualities.h"
+#include "core/mup_scales.h"
 
 #include "CoreTestText.h"
 

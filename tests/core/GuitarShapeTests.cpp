@@ -1,8 +1,8 @@
 // The guitar shape model: fret strings both ways, sounded pitch classes and diagram dots, the
 // shape file's small JSON reader, and the curated table loaded from the embedded shape file.
-#include "GuitarShapeData.h"
-#include "GuitarShapes.h"
-#include "detail/GuitarShapeReader.h"
+#include "core/GuitarShapeData.h"
+#include "core/GuitarShapes.h"
+#include "core/detail/GuitarShapeReader.h"
 
 #include "CoreTestText.h"
 

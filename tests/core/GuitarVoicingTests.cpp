@@ -1,8 +1,8 @@
 // Ranked guitar voicings: which shapes survive, their scores and their order, for the chords whose
 // rankings are known, plus the property every returned shape must have.
-#include "GuitarVoicings.h"
-#include "MusicTheory.h"
-#include "detail/GuitarRanking.h"
+#include "core/GuitarVoicings.h"
+#include "core/MusicTheory.h"
+#include "core/detail/GuitarRanking.h"
 
 #include "CoreTestText.h"
 

@@ -1,6 +1,6 @@
 // MIDI helpers of the flat library: note numbers and names, chords as MIDI notes, status bytes,
 // message builders and the note tracker.
-#include "mup_midi.h"
+#include "core/mup_midi.h"
 
 #include <gtest/gtest.h>
 

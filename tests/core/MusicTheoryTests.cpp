@@ -1,9 +1,9 @@
 // The theory class layer: note and scale names with their exceptions, spelling rules, palette cells,
 // diatonic chords, degrees, the name maps and the process-wide tables.
-#include "MusicTheory.h"
+#include "core/MusicTheory.h"
 
-#include "mup_notes.h"
-#include "mup_scales.h"
+#include "core/mup_notes.h"
+#include "core/mup_scales.h"
 
 #include "CoreTestText.h"
 

@@ -1,5 +1,5 @@
 // Note names, pitch classes, enharmonic partners and accidental styles of the flat library.
-#include "mup_notes.h"
+#include "core/mup_notes.h"
 
 #include <gtest/gtest.h>
 

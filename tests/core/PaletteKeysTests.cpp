@@ -1,6 +1,6 @@
 // Palette keys: the scale and C-anchored layouts and the in-scale / out-of-scale roles that preset
 // placement relies on.
-#include "PaletteKeys.h"
+#include "core/PaletteKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The 35 chord qualities of the flat library: codes, intervals, symbols, names and the buffer rules
 // of the text functions.
-#include "mup_qualities.h"
+#include "core/mup_qualities.h"
 
 #include "CoreTestText.h"
 

@@ -1,5 +1,5 @@
 // The twelve scale types of the flat library: names, note counts, pitches and triad qualities.
-#include "mup_scales.h"
+#include "core/mup_scales.h"
 
 #include <gtest/gtest.h>
 

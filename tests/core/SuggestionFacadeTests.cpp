@@ -1,6 +1,6 @@
 // The suggestion facade: palette neighbours as context, spelled roots, degrees and targets, the
 // grid-neighbour rules, the class-layer voice-leading cost and the display names.
-#include "Suggestions.h"
+#include "core/Suggestions.h"
 
 #include "CoreTestText.h"
 

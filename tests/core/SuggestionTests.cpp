@@ -1,6 +1,6 @@
 // The flat chord-suggestion engine: the functional algorithm's chords and labels, the category
 // helpers, merging and ordering, the per-algorithm quota, the random source and the row text.
-#include "mup_core.h"
+#include "core/mup_core.h"
 
 #include <gtest/gtest.h>
 

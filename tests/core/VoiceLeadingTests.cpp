@@ -1,5 +1,5 @@
 // Inversions of chord records and the voice-leading cost between chords.
-#include "mup_voice_leading.h"
+#include "core/mup_voice_leading.h"
 
 #include <gtest/gtest.h>
 

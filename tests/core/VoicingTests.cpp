@@ -1,6 +1,6 @@
 // Voicing steps (close stacking, step arithmetic, lead cost, automatic step, added bass) and the
 // strum schedule (direction, spread, leading bass, jitter).
-#include "mup_core.h"
+#include "core/mup_core.h"
 
 #include <gtest/gtest.h>
 

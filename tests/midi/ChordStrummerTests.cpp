@@ -1,6 +1,6 @@
 // The chord strummer: schedules for each direction and bass mode, spread and jitter, and the
 // timed hand-over with cancel and release.
-#include "ChordStrummer.h"
+#include "midi/ChordStrummer.h"
 
 #include "JuceTestSupport.h"
 

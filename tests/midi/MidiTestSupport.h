@@ -2,8 +2,8 @@
 // every notification as text, checking that each arrives on the message thread.
 #pragma once
 
-#include "MidiEngine.h"
-#include "MidiLoopback.h"
+#include "midi/MidiEngine.h"
+#include "midi/MidiLoopback.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // formatters.
 #include "persistence/ChordText.h"
 
-#include "MupCoreCpp.h"
+#include "core/MupCoreCpp.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "persistence/FactoryPresets.h"
 #include "persistence/PresetPlacement.h"
 
-#include "MusicTheory.h"
-#include "PaletteKeys.h"
+#include "core/MusicTheory.h"
+#include "core/PaletteKeys.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "persistence/Json.h"
 #include "persistence/ProgressionPresets.h"
 
-#include "MusicTheory.h"
-#include "mup_notes.h"
+#include "core/MusicTheory.h"
+#include "core/mup_notes.h"
 
 #include <gtest/gtest.h>
 

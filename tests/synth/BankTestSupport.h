@@ -2,7 +2,7 @@
 // into stereo buffers, and note frequencies.
 #pragma once
 
-#include "dsp/VoiceBank.h"
+#include "synth/dsp/VoiceBank.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -3,9 +3,9 @@
 // the guard against non-finite state.
 #include "SignalMeasure.h"
 
-#include "dsp/AnalogDelay.h"
-#include "dsp/Chorus.h"
-#include "dsp/DigitalDelay.h"
+#include "synth/dsp/AnalogDelay.h"
+#include "synth/dsp/Chorus.h"
+#include "synth/dsp/DigitalDelay.h"
 
 #include <gtest/gtest.h>
 

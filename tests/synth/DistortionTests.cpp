@@ -2,7 +2,7 @@
 // and resolution, the overdrive's DC blocker, and style crossfades.
 #include "SignalMeasure.h"
 
-#include "dsp/Distortion.h"
+#include "synth/dsp/Distortion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Envelope sources: targets following a shared envelope, source modulation through targets 18..37,
 // detaching, and the source taps and levels read by the voice bank.
-#include "dsp/Voice.h"
+#include "synth/dsp/Voice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Envelope: stage timings, the retrigger fade, one-shot release, inversion and the trigger flag.
-#include "dsp/Envelope.h"
+#include "synth/dsp/Envelope.h"
 
 #include <gtest/gtest.h>
 

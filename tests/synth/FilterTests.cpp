@@ -2,7 +2,7 @@
 // switch crossfades, the output limiter and recovery from non-finite output.
 #include "SignalMeasure.h"
 
-#include "dsp/Filter.h"
+#include "synth/dsp/Filter.h"
 
 #include <gtest/gtest.h>
 

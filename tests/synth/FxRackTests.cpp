@@ -2,7 +2,7 @@
 // sync, the 6 ms reorder fade, removal tails, the empty chain and the input ring.
 #include "SignalMeasure.h"
 
-#include "dsp/FxRack.h"
+#include "synth/dsp/FxRack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // LFO: free and synced rates, waveforms, rate/depth/phase modulation, sample and hold, restart and
 // fade-in.
-#include "dsp/Lfo.h"
+#include "synth/dsp/Lfo.h"
 
 #include <gtest/gtest.h>
 

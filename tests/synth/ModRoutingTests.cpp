@@ -2,9 +2,9 @@
 // routes, reverb modulation and the published levels.
 #include "SignalMeasure.h"
 
-#include "dsp/ModRouting.h"
-#include "dsp/Reverb.h"
-#include "dsp/Voice.h"
+#include "synth/dsp/ModRouting.h"
+#include "synth/dsp/Reverb.h"
+#include "synth/dsp/Voice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Oscillator: pitch across the range, band-limiting, shape morphs and the waveform crossfade.
 #include "SignalMeasure.h"
 
-#include "dsp/Oscillator.h"
+#include "synth/dsp/Oscillator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Glide: lengths in both modes, the linear path, and the cases that jump.
-#include "dsp/Portamento.h"
+#include "synth/dsp/Portamento.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // message thread reads while the audio thread renders are race-free (run under ThreadSanitizer).
 #include "AllocationCounter.h"
 
-#include "dsp/Distortion.h"
-#include "dsp/Filter.h"
-#include "dsp/FxRack.h"
-#include "dsp/ModRouting.h"
-#include "dsp/Reverb.h"
-#include "dsp/Voice.h"
-#include "dsp/VoiceBank.h"
+#include "synth/dsp/Distortion.h"
+#include "synth/dsp/Filter.h"
+#include "synth/dsp/FxRack.h"
+#include "synth/dsp/ModRouting.h"
+#include "synth/dsp/Reverb.h"
+#include "synth/dsp/Voice.h"
+#include "synth/dsp/VoiceBank.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // bit-exact pass-through when off, mono processing and recovery from non-finite input.
 #include "SignalMeasure.h"
 
-#include "dsp/Reverb.h"
+#include "synth/dsp/Reverb.h"
 
 #include <gtest/gtest.h>
 

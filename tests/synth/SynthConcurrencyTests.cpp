@@ -3,7 +3,7 @@
 // the published values. Meant to run under ThreadSanitizer as well; the seed is fixed.
 #include "BankTestSupport.h"
 
-#include "dsp/FxRack.h"
+#include "synth/dsp/FxRack.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // declick and snapping, deferred switches, swell, panning and every modulation target.
 #include "SignalMeasure.h"
 
-#include "dsp/Filter.h"
-#include "dsp/Voice.h"
+#include "synth/dsp/Filter.h"
+#include "synth/dsp/Voice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The plug-in adapter: the note handler with its sustain pedal, and the processor driven directly
 // with MIDI buffers, parameters, saved state and wide channel layouts.
 #include "EngineTestSupport.h"
-#include "MupDspJuceAdapter.h"
+#include "synth/MupDspJuceAdapter.h"
 
 #include "../synth/AllocationCounter.h"
 

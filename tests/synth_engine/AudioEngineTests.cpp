@@ -1,7 +1,7 @@
 // The audio engine's device handling on in-process devices that render on their own thread: the
 // device list, switching with roll-back, start and stop, the buffer size by quality, and the
 // engine without any device.
-#include "AudioEngine.h"
+#include "synth/AudioEngine.h"
 #include "EngineTestSupport.h"
 #include "FakeAudioDevice.h"
 

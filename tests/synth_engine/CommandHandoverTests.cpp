@@ -1,7 +1,7 @@
 // The command ring is bounded: settings and chords made while nothing renders, or faster than the
 // device drains them, must not be lost, and a device that starts must play the current sound rather
 // than a backlog of old chords.
-#include "AudioEngine.h"
+#include "synth/AudioEngine.h"
 #include "EngineTestSupport.h"
 #include "FakeAudioDevice.h"
 

@@ -2,7 +2,7 @@
 // rendering, and pitch measurements with a windowed DFT.
 #pragma once
 
-#include "SynthCore.h"
+#include "synth/SynthCore.h"
 
 #include "../synth/SignalMeasure.h"
 

@@ -2,7 +2,7 @@
 // the scopes and live values while blocks render, and nothing it set is lost in the end. Meant to
 // run under ThreadSanitizer as well; the seed is fixed.
 #include "EngineTestSupport.h"
-#include "FxChain.h"
+#include "synth/FxChain.h"
 
 #include <gtest/gtest.h>
 

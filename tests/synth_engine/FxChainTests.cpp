@@ -1,7 +1,7 @@
 // A preset's effects part reaching the rack: units, the cleaned rack order, the empty rack, the
 // voice bank's own reverb kept off, and the standard effects written into a preset.
 #include "EngineTestSupport.h"
-#include "FxChain.h"
+#include "synth/FxChain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // End to end on a real device: a JACK server with its dummy driver, the audio engine opening its
 // "system" output through the framework, chords checked at their pitches from the scope taps,
 // a switch to a second JACK client, and the roll-back from a device that fails to open.
-#include "AudioEngine.h"
+#include "synth/AudioEngine.h"
 #include "EngineTestSupport.h"
 #include "FakeAudioDevice.h"
 

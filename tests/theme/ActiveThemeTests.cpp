@@ -1,6 +1,6 @@
 // The theme catalogue and the active theme: activation and its fallbacks, aliases, cycling, the
 // merge of user themes, the two preferences, and the one-theme export into the user themes file.
-#include "MupThemeLegacy.h"
+#include "theme/MupThemeLegacy.h"
 #include "ThemeSystemFixture.h"
 
 #include <map>

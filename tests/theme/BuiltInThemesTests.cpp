@@ -1,7 +1,7 @@
 // The built-in themes file: its eight themes, the given natural palette, its text layout, and a
 // readability walk over every theme's text and glyph colours.
-#include "MupDesign.h"
-#include "MupThemeJson.h"
+#include "theme/MupDesign.h"
+#include "theme/MupThemeJson.h"
 #include "ThemeTestSupport.h"
 
 #include <gtest/gtest.h>

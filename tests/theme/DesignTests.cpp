@@ -1,5 +1,5 @@
 // Legacy theme colours: derivation of unset fields, the editable slot list and the design constants.
-#include "MupDesign.h"
+#include "theme/MupDesign.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Themes files of versions 2 to 5: the flat, nested and family readers with their exact warnings,
 // and the bridge from a version-6 definition back to legacy colours.
-#include "MupThemeJson.h"
+#include "theme/MupThemeJson.h"
 #include "ThemeTestSupport.h"
 
 #include <gtest/gtest.h>

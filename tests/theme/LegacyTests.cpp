@@ -1,6 +1,6 @@
 // The legacy base-palette model (ramps, series, token rules) and the conversion of a legacy theme
 // into a sixteen-slot palette with token assignments.
-#include "MupThemeLegacy.h"
+#include "theme/MupThemeLegacy.h"
 
 #include <gtest/gtest.h>
 

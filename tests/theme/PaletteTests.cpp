@@ -1,6 +1,6 @@
 // Palette model and colour arithmetic: assignment resolution, variants, mixing and contrast.
-#include "MupDesign.h"
-#include "MupPalette.h"
+#include "theme/MupDesign.h"
+#include "theme/MupPalette.h"
 
 #include <gtest/gtest.h>
 

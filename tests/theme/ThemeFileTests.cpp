@@ -1,7 +1,7 @@
 // Themes files: hex colour text, the version-6 reader with its repairs and warnings, damaged
 // files, the byte-exact writer and lossless round trips, and the built-in text cache.
-#include "MupThemeJson.h"
-#include "MupThemeJsonRead.h"
+#include "theme/MupThemeJson.h"
+#include "theme/MupThemeJsonRead.h"
 #include "TestHome.h"
 #include "ThemeTestSupport.h"
 

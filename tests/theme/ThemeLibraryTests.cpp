@@ -1,6 +1,6 @@
 // The user theme library on a scratch folder: the merged list, save, duplicate, remove and restore
 // with their snapshots, and what happens when the user themes file is damaged.
-#include "MupThemeLibrary.h"
+#include "theme/MupThemeLibrary.h"
 #include "ThemeSystemFixture.h"
 
 namespace

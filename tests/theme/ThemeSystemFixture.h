@@ -2,10 +2,10 @@
 // built-in themes, a user themes file in a scratch folder, no preferences, and an empty registry.
 #pragma once
 
-#include "MupDesign.h"
-#include "MupTheme.h"
-#include "MupThemeJson.h"
-#include "MupTokens.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme/MupThemeJson.h"
+#include "theme/MupTokens.h"
 #include "TestHome.h"
 
 #include <BinaryData.h>

@@ -1,7 +1,7 @@
 // Small helpers shared by the theme tests: fixture paths and parsing themes text.
 #pragma once
 
-#include "MupThemeJson.h"
+#include "theme/MupThemeJson.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 // Colour tokens and the registry: catalogue, token resolution before and after a theme is set,
 // custom assignments and listener bookkeeping.
-#include "MupTokens.h"
+#include "theme/MupTokens.h"
 
 #include <gtest/gtest.h>
 

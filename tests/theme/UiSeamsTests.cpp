@@ -1,6 +1,6 @@
 // The start-up seam: the theme system gets the embedded fonts and themes, the user themes file in
 // the data folder, and reads and writes its two preferences in the preference store.
-#include "MupUiSeams.h"
+#include "persistence/seams/MupUiSeams.h"
 #include "ThemeSystemFixture.h"
 #include "persistence/Prefs.h"
 

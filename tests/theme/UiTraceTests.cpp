@@ -1,6 +1,6 @@
 // The interface timing trace: the histogram buckets, the statistics under several recording
 // threads, nesting, percentiles, the event capture and its Chrome trace file.
-#include "MupUiTrace.h"
+#include "theme/MupUiTrace.h"
 #include "ThemeSystemFixture.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // score and the missing chord tones that the public ranking leaves out.
 #pragma once
 
-#include "GuitarShapes.h"
+#include "core/GuitarShapes.h"
 
 #include <set>
 #include <string>

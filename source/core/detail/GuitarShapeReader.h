@@ -2,7 +2,7 @@
 // built from a text, the note reader that throws, and fret-array conversions.
 #pragma once
 
-#include "GuitarShapes.h"
+#include "core/GuitarShapes.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The theory tables: note spellings, key styles, the twelve scales, the 35 chord qualities and the
 // roman numerals. Everything here is constant-initialised, so it is usable during static start-up.
-#include "detail/mup_tables.h"
+#include "core/detail/mup_tables.h"
 
-#include "mup_notes.h"
+#include "core/mup_notes.h"
 
 const char* const mup_note_names_sharp[12] = {"C",  "C#", "D",  "D#", "E",  "F",
                                               "F#", "G",  "G#", "A",  "A#", "B"};

@@ -2,7 +2,7 @@
 // outside the library use the functions and the two public note-name tables instead.
 #pragma once
 
-#include "mup_types.h"
+#include "core/mup_types.h"
 
 namespace mup::detail {
 

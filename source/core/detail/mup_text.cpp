@@ -1,5 +1,5 @@
 // Note-name window and bounded copies for the flat theory library.
-#include "detail/mup_text.h"
+#include "core/detail/mup_text.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // The start-up seam: embedded resources and the preference store handed to the theme system.
-#include "MupUiSeams.h"
+#include "persistence/seams/MupUiSeams.h"
 
-#include "MupDesign.h"
-#include "MupTheme.h"
-#include "MupThemeJson.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme/MupThemeJson.h"
 #include "persistence/Prefs.h"
 
 #include <BinaryData.h>

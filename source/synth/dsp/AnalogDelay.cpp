@@ -1,5 +1,5 @@
 // Analog delay: targets, wow and flutter reads, darkened saturating feedback, hiss and freeze.
-#include "AnalogDelay.h"
+#include "synth/dsp/AnalogDelay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // saturates rather than explodes; freeze closes the input and holds the loop at unity.
 #pragma once
 
-#include "DelayLine.h"
-#include "Smoothing.h"
+#include "synth/dsp/DelayLine.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Chorus: voice targets, smoothing and the per-sample multi-tap read.
-#include "Chorus.h"
+#include "synth/dsp/Chorus.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // switching, so the chorus never clicks or jumps in pitch when voices are added or removed.
 #pragma once
 
-#include "DelayLine.h"
-#include "Smoothing.h"
+#include "synth/dsp/DelayLine.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // them, so the layout may change freely as long as it stays trivially copyable.
 #pragma once
 
-#include "DspTypes.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <cstdint>
 #include <type_traits>

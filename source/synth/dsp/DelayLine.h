@@ -2,7 +2,7 @@
 // the 30 ms enable fade and the dry/wet output mix.
 #pragma once
 
-#include "Smoothing.h"
+#include "synth/dsp/Smoothing.h"
 
 namespace mup::dsp::delay_line
 {

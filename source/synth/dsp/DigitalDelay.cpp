@@ -1,5 +1,5 @@
 // Digital delay: targets, the time crossfade, tone filter, ping-pong feed and runaway guard.
-#include "DigitalDelay.h"
+#include "synth/dsp/DigitalDelay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 // left line only and each line is fed by the other's output, so the echoes alternate sides.
 #pragma once
 
-#include "DelayLine.h"
-#include "Smoothing.h"
+#include "synth/dsp/DelayLine.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Distortion styles: soft and hard clip, overdrive, foldback and bit crusher.
-#include "Distortion.h"
+#include "synth/dsp/Distortion.h"
 
 #include <algorithm>
 #include <cmath>

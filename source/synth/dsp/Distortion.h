@@ -8,7 +8,7 @@
 // start with a jump.
 #pragma once
 
-#include "DspTypes.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <cstdint>
 

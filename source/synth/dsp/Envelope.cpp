@@ -1,5 +1,5 @@
 // Envelope setters and note events; the per-sample tick is inline in the header.
-#include "Envelope.h"
+#include "synth/dsp/Envelope.h"
 
 #include <cmath>
 

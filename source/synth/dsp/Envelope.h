@@ -8,7 +8,7 @@
 // message thread reads them (and clears the trigger) for its envelope displays.
 #pragma once
 
-#include "DspTypes.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,5 +1,5 @@
 // State-variable filter sections, style voicing and the drawing response.
-#include "Filter.h"
+#include "synth/dsp/Filter.h"
 
 #include <cstdlib>
 

@@ -9,7 +9,7 @@
 // second section from the first so the fade starts from a settled sound rather than from silence.
 #pragma once
 
-#include "DspTypes.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <algorithm>
 #include <cmath>

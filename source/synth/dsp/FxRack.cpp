@@ -1,7 +1,7 @@
 // Effects rack: settings hand-over, chain packing, reorder fades and the processing loop.
-#include "FxRack.h"
+#include "synth/dsp/FxRack.h"
 
-#include "Denormals.h"
+#include "synth/dsp/Denormals.h"
 
 #include <algorithm>
 #include <cmath>

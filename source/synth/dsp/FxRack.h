@@ -10,11 +10,11 @@
 // its own 30 ms fade-out ends. The effects live in one heap block of a few megabytes.
 #pragma once
 
-#include "AnalogDelay.h"
-#include "Chorus.h"
-#include "DigitalDelay.h"
-#include "DspTypes.h"
-#include "Reverb.h"
+#include "synth/dsp/AnalogDelay.h"
+#include "synth/dsp/Chorus.h"
+#include "synth/dsp/DigitalDelay.h"
+#include "synth/dsp/DspTypes.h"
+#include "synth/dsp/Reverb.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 // LFO waveforms, phase advance and modulation inputs.
-#include "Lfo.h"
+#include "synth/dsp/Lfo.h"
 
-#include "Smoothing.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <algorithm>
 #include <array>

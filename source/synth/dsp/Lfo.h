@@ -2,7 +2,7 @@
 // a restart, and rate, depth and phase inputs for cross-modulation.
 #pragma once
 
-#include "DspTypes.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Mix-bus filter and distortion: placement, ramps, modulation and the per-sample bus loop.
-#include "MixStages.h"
+#include "synth/dsp/MixStages.h"
 
 #include <algorithm>
 #include <cmath>

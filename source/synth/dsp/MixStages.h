@@ -9,10 +9,10 @@
 // processors once per block instead of per sample.
 #pragma once
 
-#include "Distortion.h"
-#include "DspTypes.h"
-#include "Filter.h"
-#include "Smoothing.h"
+#include "synth/dsp/Distortion.h"
+#include "synth/dsp/DspTypes.h"
+#include "synth/dsp/Filter.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 // Modulation routing of the voice bank: LFO advance with cross-modulation, values for the voices,
 // reverb modulation, envelope routes and publishing.
-#include "ModRouting.h"
+#include "synth/dsp/ModRouting.h"
 
-#include "Reverb.h"
-#include "Smoothing.h"
-#include "Voice.h"
+#include "synth/dsp/Reverb.h"
+#include "synth/dsp/Smoothing.h"
+#include "synth/dsp/Voice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,8 +10,8 @@
 // and hands it in.
 #pragma once
 
-#include "DspTypes.h"
-#include "Lfo.h"
+#include "synth/dsp/DspTypes.h"
+#include "synth/dsp/Lfo.h"
 
 #include <array>
 #include <atomic>

@@ -1,5 +1,5 @@
 // Oscillator waveforms: the shaped sine, slanted triangle, morphing saw and pulse.
-#include "Oscillator.h"
+#include "synth/dsp/Oscillator.h"
 
 namespace mup::dsp
 {

@@ -8,7 +8,7 @@
 // 5 ms one-pole, so nothing clicks; before the first sample both jump, so a new note starts clean.
 #pragma once
 
-#include "DspTypes.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <algorithm>
 #include <cmath>

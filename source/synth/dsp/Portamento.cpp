@@ -1,5 +1,5 @@
 // Glide start and length computations.
-#include "Portamento.h"
+#include "synth/dsp/Portamento.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Glide of a voice's note frequency: linear in Hz over a fixed time, or over a time per octave.
 #pragma once
 
-#include "DspTypes.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <cstdint>
 

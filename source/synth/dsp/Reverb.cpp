@@ -1,5 +1,5 @@
 // Plate reverb: line layout, smoothing, the tank and the analysis helpers.
-#include "Reverb.h"
+#include "synth/dsp/Reverb.h"
 
 #include <algorithm>
 #include <cmath>

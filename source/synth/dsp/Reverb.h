@@ -10,7 +10,7 @@
 // so the decaying tail never falls into slow denormal arithmetic.
 #pragma once
 
-#include "DelayLine.h"
+#include "synth/dsp/DelayLine.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Voice: note events, setters, envelope sources and the per-block render.
-#include "Voice.h"
+#include "synth/dsp/Voice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,13 +12,13 @@
 // rising from zero hides the phase reset.
 #pragma once
 
-#include "Distortion.h"
-#include "DspTypes.h"
-#include "Envelope.h"
-#include "Filter.h"
-#include "Oscillator.h"
-#include "Portamento.h"
-#include "Smoothing.h"
+#include "synth/dsp/Distortion.h"
+#include "synth/dsp/DspTypes.h"
+#include "synth/dsp/Envelope.h"
+#include "synth/dsp/Filter.h"
+#include "synth/dsp/Oscillator.h"
+#include "synth/dsp/Portamento.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <array>
 #include <atomic>

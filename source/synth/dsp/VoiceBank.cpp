@@ -1,8 +1,8 @@
 // Voice bank: construction, prepare and reset, the block loop, note allocation and chord playing.
-#include "VoiceBank.h"
+#include "synth/dsp/VoiceBank.h"
 
-#include "Denormals.h"
-#include "Smoothing.h"
+#include "synth/dsp/Denormals.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,12 +11,12 @@
 // The bank holds its reverb and 33 voices inline (several hundred kilobytes): create it on the heap.
 #pragma once
 
-#include "Command.h"
-#include "DspTypes.h"
-#include "MixStages.h"
-#include "ModRouting.h"
-#include "Reverb.h"
-#include "Voice.h"
+#include "synth/dsp/Command.h"
+#include "synth/dsp/DspTypes.h"
+#include "synth/dsp/MixStages.h"
+#include "synth/dsp/ModRouting.h"
+#include "synth/dsp/Reverb.h"
+#include "synth/dsp/Voice.h"
 
 #include <array>
 #include <atomic>

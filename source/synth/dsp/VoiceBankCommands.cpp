@@ -1,6 +1,6 @@
 // Voice bank: the command ring, its builders (message thread), the dispatcher (audio thread) and
 // the live readers of voice state.
-#include "VoiceBank.h"
+#include "synth/dsp/VoiceBank.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Voice bank: LFO and host modulation handed to the voices, publishing, the eight parts, and the
 // stage order with its mix-bus stages.
-#include "VoiceBank.h"
+#include "synth/dsp/VoiceBank.h"
 
-#include "Smoothing.h"
+#include "synth/dsp/Smoothing.h"
 
 #include <algorithm>
 #include <cmath>
