@@ -4,9 +4,11 @@
 
 #include <cstddef>
 
-namespace mup::resources {
+namespace mup::resources
+{
 
-struct EmbeddedFile {
+struct EmbeddedFile
+{
     const unsigned char* data; // followed by one NUL byte that `size` does not count
     std::size_t size;
 };

@@ -11,13 +11,15 @@
 #include <utility>
 #include <vector>
 
-namespace mup {
+namespace mup
+{
 
 // Fret per string, string 0 (low E) first; an empty optional is a muted string.
 using ShapeFrets = std::tuple<std::optional<int>, std::optional<int>, std::optional<int>,
                               std::optional<int>, std::optional<int>, std::optional<int>>;
 
-struct ShapeCandidate {
+struct ShapeCandidate
+{
     ShapeFrets frets;
     std::string fingers;              // as written in the shape file; empty for generated shapes
     std::vector<int> barres;          // frets at which a barre lies
@@ -34,13 +36,13 @@ using CuratedShapeTable = std::unordered_map<std::string, std::vector<ShapeCandi
 // Reads one fret per character; "x", "X" and "-" mute, letters may be either case. Throws
 // std::invalid_argument "Unsupported fret token: " + character, or "Expected six strings, got " +
 // text when there are not exactly six.
-ShapeFrets parseFretString(const std::string& text);
+ShapeFrets parseFretString (const std::string& text);
 
 // Distinct pitch classes of the sounding strings in standard tuning (E A D G B E).
-std::set<int> shapePitchClasses(const ShapeFrets& frets);
+std::set<int> shapePitchClasses (const ShapeFrets& frets);
 
 // (string, fret) per sounding string, string 0 first; muted strings are left out.
-std::vector<std::pair<int, int>> shapeToDiagram(const ShapeCandidate& shape);
+std::vector<std::pair<int, int>> shapeToDiagram (const ShapeCandidate& shape);
 
 // The curated shapes of the embedded shape file, in file order per chord. Never throws: a damaged
 // file keeps the shapes read before the damage.

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-namespace mup {
+namespace mup
+{
 
 // Shapes for the chord with `root` (a note name), quality short code and intervals above the root
 // (as qualityIntervals gives them). Only shapes that sound the root and nothing but chord tones are
 // returned, those missing fewest chord tones first, then by playability. maxResults 0 returns
 // nothing, a negative value every shape. Throws std::invalid_argument "Unknown note: " + root.
-std::vector<ShapeCandidate> getRankedVoicings(const std::string& root, const std::string& quality,
-                                              const std::vector<int>& intervals, int maxResults);
+std::vector<ShapeCandidate> getRankedVoicings (const std::string& root, const std::string& quality,
+                                               const std::vector<int>& intervals, int maxResults);
 
 } // namespace mup

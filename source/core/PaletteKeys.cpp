@@ -9,9 +9,11 @@
 #include <exception>
 #include <optional>
 
-namespace mup {
+namespace mup
+{
 
-namespace {
+namespace
+{
 
 constexpr int kFirstNote = 60;
 constexpr int kKeyCount = 17;
@@ -19,41 +21,45 @@ constexpr int kKeyCount = 17;
 constexpr int kLayoutKeys = 12;
 constexpr int kWhiteKeyMask = 0xAB5; // pitch classes 0, 2, 4, 5, 7, 9, 11
 
-int liftPc(int value)
+int liftPc (int value)
 {
     return ((value % 12) + 12) % 12;
 }
 
 // The scale's pitch classes on the root, as the core gives them; empty for an unknown scale or a
 // root outside 0..11.
-std::vector<int> scalePitches(int rootPc, const std::string& scaleName)
+std::vector<int> scalePitches (int rootPc, const std::string& scaleName)
 {
-    const auto found = mup_core::scaleNameToEnum().find(scaleName);
+    const auto found = mup_core::scaleNameToEnum().find (scaleName);
     if (found == mup_core::scaleNameToEnum().end() || rootPc < 0 || rootPc > 11)
         return {};
     std::uint8_t pitches[7];
     std::uint8_t count = 0;
-    mup_scale_get_pitches(found->second, static_cast<std::uint8_t>(rootPc), pitches, 7, &count);
-    return std::vector<int>(pitches, pitches + count);
+    mup_scale_get_pitches (found->second, static_cast<std::uint8_t> (rootPc), pitches, 7, &count);
+    return std::vector<int> (pitches, pitches + count);
 }
 
-struct Degrees {
+struct Degrees
+{
     std::vector<int> pitches;      // the seven scale pitch classes
     std::vector<ChordInfo> chords; // one per degree
 };
 
 // The seven degrees with their chords, or nothing when the layouts have no chords to place.
-std::optional<Degrees> heptatonicDegrees(int rootPc, const std::string& scaleName, bool sevenths,
-                                         const std::string& accidentalStyle)
+std::optional<Degrees> heptatonicDegrees (int rootPc, const std::string& scaleName, bool sevenths,
+                                          const std::string& accidentalStyle)
 {
     Degrees degrees;
-    degrees.pitches = scalePitches(rootPc, scaleName);
+    degrees.pitches = scalePitches (rootPc, scaleName);
     if (degrees.pitches.size() != 7)
         return std::nullopt;
-    try {
-        degrees.chords = getDiatonicChords(pcToNote(rootPc, accidentalStyle), scaleName, sevenths,
-                                           accidentalStyle);
-    } catch (const std::exception&) {
+    try
+    {
+        degrees.chords = getDiatonicChords (pcToNote (rootPc, accidentalStyle), scaleName, sevenths,
+                                            accidentalStyle);
+    }
+    catch (const std::exception&)
+    {
         return std::nullopt;
     }
     if (degrees.chords.size() != 7)
@@ -61,7 +67,7 @@ std::optional<Degrees> heptatonicDegrees(int rootPc, const std::string& scaleNam
     return degrees;
 }
 
-void placeDegree(KeyboardKeyState& key, int degree, const ChordInfo& chord)
+void placeDegree (KeyboardKeyState& key, int degree, const ChordInfo& chord)
 {
     key.scaleChord = true;
     key.degree = degree;
@@ -73,77 +79,84 @@ void placeDegree(KeyboardKeyState& key, int degree, const ChordInfo& chord)
 
 std::pair<int, int> keyboardSpanForCScale()
 {
-    return {kFirstNote, kKeyCount};
+    return { kFirstNote, kKeyCount };
 }
 
-std::vector<KeyboardKeyState> buildKeyboardSlots(int rootPc, int firstNote, int count,
-                                                 const std::string& scaleName, bool sevenths,
-                                                 const std::string& accidentalStyle)
+std::vector<KeyboardKeyState> buildKeyboardSlots (int rootPc, int firstNote, int count,
+                                                  const std::string& scaleName, bool sevenths,
+                                                  const std::string& accidentalStyle)
 {
-    std::vector<KeyboardKeyState> keys(static_cast<std::size_t>(std::max(count, 0)));
-    const auto degrees = heptatonicDegrees(rootPc, scaleName, sevenths, accidentalStyle);
-    if (!degrees)
+    std::vector<KeyboardKeyState> keys (static_cast<std::size_t> (std::max (count, 0)));
+    const auto degrees = heptatonicDegrees (rootPc, scaleName, sevenths, accidentalStyle);
+    if (! degrees)
         return keys;
 
     std::array<int, 12> degreeOfPc;
-    degreeOfPc.fill(-1);
+    degreeOfPc.fill (-1);
     for (int i = 0; i < 7; ++i)
-        degreeOfPc[static_cast<std::size_t>(liftPc(degrees->pitches[static_cast<std::size_t>(i)]))] = i;
+        degreeOfPc[static_cast<std::size_t> (liftPc (degrees->pitches[static_cast<std::size_t> (i)]))] = i;
 
-    for (int k = 0; k < static_cast<int>(keys.size()); ++k) {
-        auto& key = keys[static_cast<std::size_t>(k)];
-        key.pitchClass = liftPc(firstNote + k);
+    for (int k = 0; k < static_cast<int> (keys.size()); ++k)
+    {
+        auto& key = keys[static_cast<std::size_t> (k)];
+        key.pitchClass = liftPc (firstNote + k);
         key.inLayout = true;
-        const int degree = degreeOfPc[static_cast<std::size_t>(key.pitchClass)];
+        const int degree = degreeOfPc[static_cast<std::size_t> (key.pitchClass)];
         if (k < kLayoutKeys && degree >= 0)
-            placeDegree(key, degree, degrees->chords[static_cast<std::size_t>(degree)]);
+            placeDegree (key, degree, degrees->chords[static_cast<std::size_t> (degree)]);
     }
     return keys;
 }
 
-std::vector<KeyboardKeyState> buildKeyboardSlotsMappedToC(int rootPc, const std::string& scaleName,
-                                                          bool sevenths,
-                                                          const std::string& accidentalStyle)
+std::vector<KeyboardKeyState> buildKeyboardSlotsMappedToC (int rootPc, const std::string& scaleName,
+                                                           bool sevenths,
+                                                           const std::string& accidentalStyle)
 {
-    std::vector<KeyboardKeyState> keys(kKeyCount);
-    const auto degrees = heptatonicDegrees(rootPc, scaleName, sevenths, accidentalStyle);
-    if (!degrees)
+    std::vector<KeyboardKeyState> keys (kKeyCount);
+    const auto degrees = heptatonicDegrees (rootPc, scaleName, sevenths, accidentalStyle);
+    if (! degrees)
         return keys;
 
     int nextDegree = 0;
-    for (int j = 0; j < kKeyCount; ++j) {
-        auto& key = keys[static_cast<std::size_t>(j)];
+    for (int j = 0; j < kKeyCount; ++j)
+    {
+        auto& key = keys[static_cast<std::size_t> (j)];
         key.pitchClass = (kFirstNote + j) % 12;
         key.inLayout = true;
         const bool white = ((kWhiteKeyMask >> key.pitchClass) & 1) != 0;
-        if (j < kLayoutKeys && white) {
-            placeDegree(key, nextDegree, degrees->chords[static_cast<std::size_t>(nextDegree)]);
+        if (j < kLayoutKeys && white)
+        {
+            placeDegree (key, nextDegree, degrees->chords[static_cast<std::size_t> (nextDegree)]);
             ++nextDegree;
         }
     }
     return keys;
 }
 
-PaletteKeyRoles paletteKeyRoles(const std::vector<KeyboardKeyState>& keys, int rootPc,
-                                const std::string& scaleName, bool mappedToC)
+PaletteKeyRoles paletteKeyRoles (const std::vector<KeyboardKeyState>& keys, int rootPc,
+                                 const std::string& scaleName, bool mappedToC)
 {
     int members = 0;
-    if (mappedToC) {
+    if (mappedToC)
+    {
         members = kWhiteKeyMask;
-    } else {
-        for (const int pc : scalePitches(rootPc, scaleName))
-            members |= 1 << liftPc(pc);
+    }
+    else
+    {
+        for (const int pc : scalePitches (rootPc, scaleName))
+            members |= 1 << liftPc (pc);
     }
 
     PaletteKeyRoles roles;
-    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
-        const auto& key = keys[static_cast<std::size_t>(i)];
-        if (!key.inLayout)
+    for (int i = 0; i < static_cast<int> (keys.size()); ++i)
+    {
+        const auto& key = keys[static_cast<std::size_t> (i)];
+        if (! key.inLayout)
             continue;
-        if (((members >> liftPc(key.pitchClass)) & 1) != 0)
-            roles.inScale.push_back(i);
+        if (((members >> liftPc (key.pitchClass)) & 1) != 0)
+            roles.inScale.push_back (i);
         else
-            roles.outOfScale.push_back(i);
+            roles.outOfScale.push_back (i);
     }
     return roles;
 }

@@ -6,27 +6,30 @@
 #include <utility>
 #include <vector>
 
-namespace mup {
+namespace mup
+{
 
 // One palette key; the Palette tab keeps one per key in key order (index 0 is the lowest key).
-struct KeyboardKeyState {
-    int pitchClass = 0;         // of the key's note, 0..11
-    bool inLayout = true;       // the key belongs to the palette and may hold a chord
-    bool scaleChord = false;    // holds the chord a layout put there for its degree
-    int degree = -1;            // that degree, 0..6, or -1
-    std::string root;           // empty: no chord
-    std::string quality;        // chord-quality code
-    std::string functionLabel;  // empty: computed from key and scale
+struct KeyboardKeyState
+{
+    int pitchClass = 0;        // of the key's note, 0..11
+    bool inLayout = true;      // the key belongs to the palette and may hold a chord
+    bool scaleChord = false;   // holds the chord a layout put there for its degree
+    int degree = -1;           // that degree, 0..6, or -1
+    std::string root;          // empty: no chord
+    std::string quality;       // chord-quality code
+    std::string functionLabel; // empty: computed from key and scale
 
-    bool operator==(const KeyboardKeyState&) const = default;
+    bool operator== (const KeyboardKeyState&) const = default;
 };
 
 // Laid-out key indices, each list ascending.
-struct PaletteKeyRoles {
+struct PaletteKeyRoles
+{
     std::vector<int> inScale;
     std::vector<int> outOfScale;
 
-    bool operator==(const PaletteKeyRoles&) const = default;
+    bool operator== (const PaletteKeyRoles&) const = default;
 };
 
 // (first MIDI note, key count) of the palette: (60, 17).
@@ -35,19 +38,19 @@ std::pair<int, int> keyboardSpanForCScale();
 // The scale layout: `count` keys from `firstNote`; the first twelve keys whose pitch class is in
 // the scale carry that degree's diatonic chord. Only default keys for a scale that is unknown or
 // not heptatonic.
-std::vector<KeyboardKeyState> buildKeyboardSlots(int rootPc, int firstNote, int count,
-                                                 const std::string& scaleName, bool sevenths,
-                                                 const std::string& accidentalStyle);
+std::vector<KeyboardKeyState> buildKeyboardSlots (int rootPc, int firstNote, int count,
+                                                  const std::string& scaleName, bool sevenths,
+                                                  const std::string& accidentalStyle);
 
 // The "Map as C Scale" layout: 17 keys from MIDI 60 whose white keys C4..B4 carry degrees I..VII of
 // the key, whatever its tonic. Only default keys for a scale that is unknown or not heptatonic.
-std::vector<KeyboardKeyState> buildKeyboardSlotsMappedToC(int rootPc, const std::string& scaleName,
-                                                          bool sevenths,
-                                                          const std::string& accidentalStyle);
+std::vector<KeyboardKeyState> buildKeyboardSlotsMappedToC (int rootPc, const std::string& scaleName,
+                                                           bool sevenths,
+                                                           const std::string& accidentalStyle);
 
 // Splits the laid-out keys by whether their pitch class is in the scale on `rootPc` (the white
 // keys when mapped to C). An unknown scale puts every laid-out key out of scale.
-PaletteKeyRoles paletteKeyRoles(const std::vector<KeyboardKeyState>& keys, int rootPc,
-                                const std::string& scaleName, bool mappedToC);
+PaletteKeyRoles paletteKeyRoles (const std::vector<KeyboardKeyState>& keys, int rootPc,
+                                 const std::string& scaleName, bool mappedToC);
 
 } // namespace mup

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace mup {
+namespace mup
+{
 
-struct Suggestion {
+struct Suggestion
+{
     std::string root;      // spelled in the key's accidental style
     std::string quality;   // short code, "?" when the quality has none
     std::string category;  // "safe", "borrowed", "secondary_dominant", "chromatic_mediant", "advanced"
@@ -26,7 +28,8 @@ struct Suggestion {
 };
 
 // The four grid neighbours of a cell, pointing into the caller's vector, or null.
-struct CellContext {
+struct CellContext
+{
     const ProgCell* left = nullptr;
     const ProgCell* right = nullptr;
     const ProgCell* above = nullptr;
@@ -37,22 +40,22 @@ struct CellContext {
 // ("left", "right", "above", "below") that count as context; `columns` cells make one grid row.
 // Empty for an index outside the cells, a scale name that is not known or a key that is not a
 // note. A context cell whose root is not a note throws std::invalid_argument.
-std::vector<Suggestion> getSuggestions(const std::vector<ProgCell>& cells, int index,
-                                       const std::string& key, const std::string& scaleName,
-                                       bool sevenths, const std::map<std::string, bool>& enabled,
-                                       int columns);
+std::vector<Suggestion> getSuggestions (const std::vector<ProgCell>& cells, int index,
+                                        const std::string& key, const std::string& scaleName,
+                                        bool sevenths, const std::map<std::string, bool>& enabled,
+                                        int columns);
 
 // Neighbours of a cell whatever their content; columns below 1 count as 1.
-CellContext getCellContext(const std::vector<ProgCell>& cells, int index, int columns);
+CellContext getCellContext (const std::vector<ProgCell>& cells, int index, int columns);
 
 // The engine's voice-leading cost of `chord` against every cell (0 without cells, 255 for a chord
 // without notes). Chord notes that are not note names count as C.
-int voiceLeadingCost(const ChordInfo& chord, const std::vector<ProgCell>& cells);
+int voiceLeadingCost (const ChordInfo& chord, const std::vector<ProgCell>& cells);
 
 const std::vector<std::string>& suggestionCategories();
 const std::vector<std::string>& suggestionAlgorithms();
 // Display names of the ids above; any other text comes back unchanged.
-std::string categoryDisplayName(const std::string& id);
-std::string algorithmDisplayName(const std::string& id);
+std::string categoryDisplayName (const std::string& id);
+std::string algorithmDisplayName (const std::string& id);
 
 } // namespace mup

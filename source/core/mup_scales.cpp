@@ -7,52 +7,52 @@
 
 using namespace mup::detail;
 
-extern "C" {
-
-void mup_scale_get_pitches(mup_scale_type_t scale, std::uint8_t root, std::uint8_t* out,
-                           std::uint8_t max, std::uint8_t* count)
+extern "C"
 {
-    if (count == nullptr)
-        return;
-    *count = 0;
-    if (root > 11 || scale >= MUP_SCALE_TYPE_COUNT || out == nullptr || max == 0)
-        return;
-    const scale_def_t& def = scale_defs[scale];
-    const std::uint8_t n = std::min(def.count, max);
-    for (std::uint8_t i = 0; i < n; ++i)
-        out[i] = static_cast<std::uint8_t>((root + def.intervals[i]) % 12);
-    *count = n;
-}
+    void mup_scale_get_pitches (mup_scale_type_t scale, std::uint8_t root, std::uint8_t* out,
+                                std::uint8_t max, std::uint8_t* count)
+    {
+        if (count == nullptr)
+            return;
+        *count = 0;
+        if (root > 11 || scale >= MUP_SCALE_TYPE_COUNT || out == nullptr || max == 0)
+            return;
+        const scale_def_t& def = scale_defs[scale];
+        const std::uint8_t n = std::min (def.count, max);
+        for (std::uint8_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::uint8_t> ((root + def.intervals[i]) % 12);
+        *count = n;
+    }
 
-const char* mup_scale_get_name(mup_scale_type_t scale)
-{
-    return scale < MUP_SCALE_TYPE_COUNT ? scale_defs[scale].name : nullptr;
-}
+    const char* mup_scale_get_name (mup_scale_type_t scale)
+    {
+        return scale < MUP_SCALE_TYPE_COUNT ? scale_defs[scale].name : nullptr;
+    }
 
-std::uint8_t mup_scale_get_note_count(mup_scale_type_t scale)
-{
-    return scale < MUP_SCALE_TYPE_COUNT ? scale_defs[scale].count : 0;
-}
+    std::uint8_t mup_scale_get_note_count (mup_scale_type_t scale)
+    {
+        return scale < MUP_SCALE_TYPE_COUNT ? scale_defs[scale].count : 0;
+    }
 
-bool mup_is_scale_heptatonic(mup_scale_type_t scale)
-{
-    return mup_scale_get_note_count(scale) == 7;
-}
+    bool mup_is_scale_heptatonic (mup_scale_type_t scale)
+    {
+        return mup_scale_get_note_count (scale) == 7;
+    }
 
-void mup_scale_get_triad_qualities(mup_scale_type_t scale, mup_chord_quality_t* out,
-                                   std::uint8_t max, std::uint8_t* count)
-{
-    if (count == nullptr)
-        return;
-    *count = 0;
-    if (scale >= MUP_SCALE_TYPE_COUNT || out == nullptr || max == 0)
-        return;
-    const mup_chord_quality_t* triads = triad_quality_table[scale];
-    if (triads == nullptr)
-        return;
-    const std::uint8_t n = std::min<std::uint8_t>(7, max);
-    std::copy_n(triads, n, out);
-    *count = n;
-}
+    void mup_scale_get_triad_qualities (mup_scale_type_t scale, mup_chord_quality_t* out,
+                                        std::uint8_t max, std::uint8_t* count)
+    {
+        if (count == nullptr)
+            return;
+        *count = 0;
+        if (scale >= MUP_SCALE_TYPE_COUNT || out == nullptr || max == 0)
+            return;
+        const mup_chord_quality_t* triads = triad_quality_table[scale];
+        if (triads == nullptr)
+            return;
+        const std::uint8_t n = std::min<std::uint8_t> (7, max);
+        std::copy_n (triads, n, out);
+        *count = n;
+    }
 
 } // extern "C"

@@ -28,11 +28,11 @@ struct StrumEvent
 struct StrumSettings
 {
     bool enabled = false;
-    int spreadMs = 30;  // first to last note, 0..250
-    int jitterMs = 15;  // +/- per note but the first, 0..50
-    int direction = 4;  // 0 Up, 1 Down, 2 Inward, 3 Outward, 4 Random
-    int bassMode = 1;   // 0 Participate, 1 First, 2 On Beat
-    int scope = 1;      // 1: re-voicings are strummed too; else only new chords
+    int spreadMs = 30; // first to last note, 0..250
+    int jitterMs = 15; // +/- per note but the first, 0..50
+    int direction = 4; // 0 Up, 1 Down, 2 Inward, 3 Outward, 4 Random
+    int bassMode = 1;  // 0 Participate, 1 First, 2 On Beat
+    int scope = 1;     // 1: re-voicings are strummed too; else only new chords
 };
 
 class ChordStrummer : public juce::Timer

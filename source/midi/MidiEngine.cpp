@@ -89,9 +89,13 @@ juce::String modeName (PCMode mode)
 //==============================================================================================
 // Lifecycle
 
-MidiEngine::MidiEngine() : MidiEngine (MidiPorts::platform()) {}
+MidiEngine::MidiEngine()
+    : MidiEngine (MidiPorts::platform())
+{}
 
-MidiEngine::MidiEngine (std::shared_ptr<MidiPorts> portLayer) : ports (std::move (portLayer)) {}
+MidiEngine::MidiEngine (std::shared_ptr<MidiPorts> portLayer)
+    : ports (std::move (portLayer))
+{}
 
 MidiEngine::~MidiEngine()
 {
@@ -163,8 +167,7 @@ bool MidiEngine::openInputPort (const juce::String& name)
         return true;
 
     const auto devices = ports->getInputDevices();
-    addLogEntry (kSys, "Opening input: " + name.quoted() + " (" + juce::String (devices.size())
-                           + " devices available)",
+    addLogEntry (kSys, "Opening input: " + name.quoted() + " (" + juce::String (devices.size()) + " devices available)",
                  MidiLogCategory::Sys);
     closeInputPort();
 

@@ -40,15 +40,26 @@ enum class MidiLogCategory : int
 
 /** Short names of the controllers that have one; no other number is named. */
 inline const std::map<int, juce::String> kCCNames {
-    { 1, "Mod" },    { 7, "Vol" },   { 10, "Pan" },   { 11, "Expr" },  { 64, "Sus" },
-    { 65, "Port" },  { 66, "Sost" }, { 67, "Soft" },  { 71, "Res" },   { 74, "Bright" },
-    { 91, "Rev" },   { 93, "Cho" },  { 120, "SndOff" }, { 123, "NoteOff" },
+    { 1, "Mod" },
+    { 7, "Vol" },
+    { 10, "Pan" },
+    { 11, "Expr" },
+    { 64, "Sus" },
+    { 65, "Port" },
+    { 66, "Sost" },
+    { 67, "Soft" },
+    { 71, "Res" },
+    { 74, "Bright" },
+    { 91, "Rev" },
+    { 93, "Cho" },
+    { 120, "SndOff" },
+    { 123, "NoteOff" },
 };
 
 class MidiEngineListener;
 
-class MidiEngine : public juce::Timer,
-                   public juce::MidiInputCallback
+class MidiEngine : public juce::Timer
+    , public juce::MidiInputCallback
 {
 public:
     struct LifetimeToken
@@ -230,10 +241,14 @@ public:
     std::map<int, CCEntry> ccMonitor;
     juce::Array<LogEntry> logEntries;
     std::map<MidiLogCategory, bool> logFilter {
-        { MidiLogCategory::Note, true },    { MidiLogCategory::CC, true },
-        { MidiLogCategory::PBend, true },   { MidiLogCategory::Clock, false },
-        { MidiLogCategory::Trnsprt, true }, { MidiLogCategory::SongPos, true },
-        { MidiLogCategory::Sys, true },     { MidiLogCategory::Other, true },
+        { MidiLogCategory::Note, true },
+        { MidiLogCategory::CC, true },
+        { MidiLogCategory::PBend, true },
+        { MidiLogCategory::Clock, false },
+        { MidiLogCategory::Trnsprt, true },
+        { MidiLogCategory::SongPos, true },
+        { MidiLogCategory::Sys, true },
+        { MidiLogCategory::Other, true },
     };
     bool rawLogFormat = false;
 

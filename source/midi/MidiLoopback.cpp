@@ -10,7 +10,9 @@ class LoopbackMidiPorts::Input final : public MidiInputPort
 public:
     Input (std::shared_ptr<LoopbackMidiPorts> owner, juce::String device,
            juce::MidiInputCallback& cb)
-        : loop (std::move (owner)), deviceName (std::move (device)), callback (cb)
+        : loop (std::move (owner))
+        , deviceName (std::move (device))
+        , callback (cb)
     {
         const std::lock_guard<std::mutex> lock (loop->deliveryMutex);
         loop->openInputs.push_back (this);
@@ -44,7 +46,9 @@ class LoopbackMidiPorts::Output final : public MidiOutputPort
 {
 public:
     Output (std::shared_ptr<LoopbackMidiPorts> owner, juce::String name, bool isVirtual)
-        : loop (std::move (owner)), portName (std::move (name)), virtualPort (isVirtual)
+        : loop (std::move (owner))
+        , portName (std::move (name))
+        , virtualPort (isVirtual)
     {
     }
 

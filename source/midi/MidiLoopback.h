@@ -15,8 +15,8 @@
 namespace mup_chords
 {
 
-class LoopbackMidiPorts final : public MidiPorts,
-                                public std::enable_shared_from_this<LoopbackMidiPorts>
+class LoopbackMidiPorts final : public MidiPorts
+    , public std::enable_shared_from_this<LoopbackMidiPorts>
 {
 public:
     /** Open ports keep the loopback alive, so it only exists behind a shared pointer. */

@@ -10,7 +10,9 @@ namespace
 class JuceInputPort final : public MidiInputPort
 {
 public:
-    explicit JuceInputPort (std::unique_ptr<juce::MidiInput> in) : input (std::move (in)) {}
+    explicit JuceInputPort (std::unique_ptr<juce::MidiInput> in)
+        : input (std::move (in))
+    {}
 
     void start() override { input->start(); }
     void stop() override { input->stop(); }
@@ -22,7 +24,9 @@ private:
 class JuceOutputPort final : public MidiOutputPort
 {
 public:
-    explicit JuceOutputPort (std::unique_ptr<juce::MidiOutput> out) : output (std::move (out)) {}
+    explicit JuceOutputPort (std::unique_ptr<juce::MidiOutput> out)
+        : output (std::move (out))
+    {}
 
     void sendMessageNow (const juce::MidiMessage& message) override { output->sendMessageNow (message); }
 

@@ -48,8 +48,7 @@ bool frameworkReadsNumberSafely (std::string_view token)
 // value, so the rest of the file still applies).
 std::optional<std::string> guardForFrameworkReader (std::string_view text)
 {
-    auto isNumberByte = [] (char c)
-    { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
+    auto isNumberByte = [] (char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
 
     std::string out;
     out.reserve (text.size());

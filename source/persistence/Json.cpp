@@ -101,7 +101,11 @@ Int truncateSaturated (double value) noexcept
 class DepthGuard
 {
 public:
-    explicit DepthGuard (int& depthToCount) noexcept : depth (depthToCount) { ++depth; }
+    explicit DepthGuard (int& depthToCount) noexcept
+        : depth (depthToCount)
+    {
+        ++depth;
+    }
     ~DepthGuard() { --depth; }
     DepthGuard (const DepthGuard&) = delete;
     DepthGuard& operator= (const DepthGuard&) = delete;
@@ -415,7 +419,8 @@ float jsonFloat (const JsonValue& value, std::string_view key, float fallback)
             // A double beyond the float range has no defined conversion; keep the nearest float.
             constexpr auto largest = (double) std::numeric_limits<float>::max();
             const auto d = member->doubleValue;
-            return (float) (d > largest ? largest : d < -largest ? -largest : d);
+            return (float) (d > largest ? largest : d < -largest ? -largest
+                                                                 : d);
         }
         default: return fallback;
     }

@@ -28,8 +28,8 @@ struct JsonValue
 
     Type type = Type::Null;
     bool boolValue = false;
-    std::int64_t intValue = 0;  // for a Double: the value truncated toward zero, saturated
-    double doubleValue = 0.0;   // for an Int: the integer as a double
+    std::int64_t intValue = 0; // for a Double: the value truncated toward zero, saturated
+    double doubleValue = 0.0;  // for an Int: the integer as a double
     std::string stringValue;
     std::vector<JsonValue> elements;
     std::vector<std::pair<std::string, JsonValue>> members;
@@ -44,7 +44,9 @@ struct JsonParser
         exhaust the stack. Preset files nest three or four levels. */
     static constexpr int kMaxDepth = 256;
 
-    explicit JsonParser (std::string_view textToRead) noexcept : text (textToRead) {}
+    explicit JsonParser (std::string_view textToRead) noexcept
+        : text (textToRead)
+    {}
 
     std::string_view text;
     std::size_t pos = 0;

@@ -215,8 +215,7 @@ void KeybindMap::loadFromFile()
         return;
     ++pos;
 
-    auto skipWhitespace = [&]
-    {
+    auto skipWhitespace = [&] {
         while (pos < size && isFileWhitespace (text[pos]))
             ++pos;
     };

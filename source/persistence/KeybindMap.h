@@ -14,11 +14,11 @@ namespace mup
 /** One action of the table. */
 struct KeybindEntry
 {
-    std::string id;           // the key in keybinds.json
-    std::string category;     // "Global", "Chords" or "Synth"
-    std::string group;        // empty for every action
-    std::string description;  // shown in the key editor
-    bool editable = true;     // false for the eight tab actions
+    std::string id;          // the key in keybinds.json
+    std::string category;    // "Global", "Chords" or "Synth"
+    std::string group;       // empty for every action
+    std::string description; // shown in the key editor
+    bool editable = true;    // false for the eight tab actions
     juce::KeyPress defaultKey;
     juce::KeyPress currentKey;
 };

@@ -102,8 +102,7 @@ std::optional<std::string> dataFolderLocation()
     if (home == nullptr || home[0] != '/')
         return std::nullopt;
 
-    auto trimmed = [] (std::string path)
-    {
+    auto trimmed = [] (std::string path) {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         return path == "/" ? std::string() : path;
@@ -181,7 +180,8 @@ void appendPrefsValue (std::string& out, const PrefValue& value)
         // NaN and infinity have no JSON form; null is skipped on load, so the key keeps its default.
         if (std::isfinite (*d))
             out.append (buffer, std::to_chars (buffer, buffer + sizeof (buffer), *d,
-                                               std::chars_format::general, 6).ptr);
+                                               std::chars_format::general, 6)
+                                    .ptr);
         else
             out += "null";
     }
@@ -380,8 +380,7 @@ void prefsFlush()
 FretViewOptions getFretViewOptions()
 {
     const auto prefs = prefsLoad();
-    auto holdsText = [&prefs] (const char* key, std::string_view expected)
-    {
+    auto holdsText = [&prefs] (const char* key, std::string_view expected) {
         const auto found = prefs.find (key);
         const auto* text = found == prefs.end() ? nullptr : std::get_if<std::string> (&found->second);
         return text != nullptr && *text == expected;

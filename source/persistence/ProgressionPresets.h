@@ -20,14 +20,14 @@ enum class PresetSurface : std::int32_t
 /** One palette cell. The first five fields are those of mup::ProgCell. */
 struct PresetSlot
 {
-    std::string root;                 // empty: an empty cell
-    std::string quality = "M";        // chord-quality code
-    std::int32_t rotation = 0;        // inversion step
+    std::string root;          // empty: an empty cell
+    std::string quality = "M"; // chord-quality code
+    std::int32_t rotation = 0; // inversion step
     std::int32_t base_octave = 3;
-    std::int32_t voicing_idx = 0;     // ranked guitar voicing
-    std::string function_label;       // e.g. "bVI", "V/ii"; may be empty
+    std::int32_t voicing_idx = 0; // ranked guitar voicing
+    std::string function_label;   // e.g. "bVI", "V/ii"; may be empty
     bool saved = false;
-    bool locked = false;              // user transposition leaves locked cells alone
+    bool locked = false; // user transposition leaves locked cells alone
 
     bool operator== (const PresetSlot&) const = default;
 };
@@ -38,16 +38,16 @@ struct ProgressionPreset
     static constexpr int kCellCount = 17;
 
     std::string name;
-    bool factory = false;             // built in; never true for a preset the user saved
+    bool factory = false; // built in; never true for a preset the user saved
     PresetSurface surface = PresetSurface::Grid;
     std::string key = "C";
-    std::string scale = "Major";      // empty: the current scale (one factory preset)
+    std::string scale = "Major"; // empty: the current scale (one factory preset)
     bool sevenths = false;
     std::array<PresetSlot, kCellCount> cells {};
-    std::int32_t layout = 0;          // 0: cells in key order; 1: by in-scale / out-of-scale role
-    std::int32_t white_count = 0;     // leading cells with the in-scale role, 0..17
-    bool diatonic_whites = false;     // in-scale cells are refilled from the key's diatonic chords
-    bool follow_sevenths = false;     // takes the palette's sevenths switch when adapted
+    std::int32_t layout = 0;      // 0: cells in key order; 1: by in-scale / out-of-scale role
+    std::int32_t white_count = 0; // leading cells with the in-scale role, 0..17
+    bool diatonic_whites = false; // in-scale cells are refilled from the key's diatonic chords
+    bool follow_sevenths = false; // takes the palette's sevenths switch when adapted
 
     bool operator== (const ProgressionPreset&) const = default;
 };

@@ -144,11 +144,31 @@ struct MemberWriter
         out += "\":";
     }
 
-    void operator() (const char* name, float value, float, float) { key (name); appendFloat (out, value); }
-    void operator() (const char* name, int value, int, int) { key (name); appendInt (out, value); }
-    void operator() (const char* name, bool value) { key (name); appendBool (out, value); }
-    void operator() (const char* name, const std::array<int, 3>& value) { key (name); appendIntList (out, value); }
-    void operator() (const char* name, const std::vector<int>& value) { key (name); appendIntList (out, value); }
+    void operator() (const char* name, float value, float, float)
+    {
+        key (name);
+        appendFloat (out, value);
+    }
+    void operator() (const char* name, int value, int, int)
+    {
+        key (name);
+        appendInt (out, value);
+    }
+    void operator() (const char* name, bool value)
+    {
+        key (name);
+        appendBool (out, value);
+    }
+    void operator() (const char* name, const std::array<int, 3>& value)
+    {
+        key (name);
+        appendIntList (out, value);
+    }
+    void operator() (const char* name, const std::vector<int>& value)
+    {
+        key (name);
+        appendIntList (out, value);
+    }
 };
 
 template <typename Item, typename VisitItem>

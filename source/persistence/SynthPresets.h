@@ -20,10 +20,10 @@ struct SynthPreset
 
     struct Osc
     {
-        int wave = 1;        // 0 sine, 1 triangle, 2 sawtooth, 3 square
-        int foot = 2;        // octave footage 0..4: x0.25, x0.5, x1, x2, x4
+        int wave = 1; // 0 sine, 1 triangle, 2 sawtooth, 3 square
+        int foot = 2; // octave footage 0..4: x0.25, x0.5, x1, x2, x4
         float level = 1.0f;
-        float shape = 0.5f;  // 0.5 is the plain waveform
+        float shape = 0.5f; // 0.5 is the plain waveform
 
         bool operator== (const Osc&) const = default;
     };
@@ -44,12 +44,12 @@ struct SynthPreset
     struct Lfo
     {
         bool enabled = true;
-        int wave = 0;        // 0 sine, 1 triangle, 2 saw, 3 square, 4 sample and hold
-        float rate = 1.0f;   // Hz, when not synced
+        int wave = 0;      // 0 sine, 1 triangle, 2 saw, 3 square, 4 sample and hold
+        float rate = 1.0f; // Hz, when not synced
         bool sync = false;
-        int division = 2;    // tempo division index
+        int division = 2; // tempo division index
         float depth = 1.0f;
-        float phase = 0.0f;  // degrees
+        float phase = 0.0f; // degrees
         bool retrigger = true;
         float fade = 0.0f;
 
@@ -58,54 +58,54 @@ struct SynthPreset
 
     std::string name;
     std::array<Osc, 2> osc {};
-    float osc2_detune = 0.0f;            // cents
-    float slop = 0.0f;                   // per-note random detune
+    float osc2_detune = 0.0f; // cents
+    float slop = 0.0f;        // per-note random detune
     float volume = 0.75f;
     bool glide_enabled = false;
-    float glide_time = 150.0f;           // ms
-    bool glide_proportional = false;     // glide time scaled by the interval
-    int filter_type = 0;                 // 0 low-pass, 1 band-pass, 2 high-pass
-    int filter_style = 1;                // 0 Ladder, 1 Dual Stage, 2 Precision, 3 Smooth
-    float filter_cutoff = 2000.0f;       // Hz
-    float filter_resonance = 0.5f;       // Q
+    float glide_time = 150.0f;       // ms
+    bool glide_proportional = false; // glide time scaled by the interval
+    int filter_type = 0;             // 0 low-pass, 1 band-pass, 2 high-pass
+    int filter_style = 1;            // 0 Ladder, 1 Dual Stage, 2 Precision, 3 Smooth
+    float filter_cutoff = 2000.0f;   // Hz
+    float filter_resonance = 0.5f;   // Q
     float filter_mix = 1.0f;
     bool filter_enabled = true;
     bool key_track = true;
-    int dist_style = 1;                  // 0 soft, 1 hard, 2 overdrive, 3 foldback, 4 bit crusher
+    int dist_style = 1; // 0 soft, 1 hard, 2 overdrive, 3 foldback, 4 bit crusher
     float dist_drive = 2.0f;
     float dist_mix = 1.0f;
     float dist_level = 1.0f;
     bool dist_enabled = true;
-    bool dist_auto_level = true;         // the distortion card's switch; the synthesizer ignores it
-    bool chain_filter_first = false;     // derived from fx_order: 0 stands before 1
+    bool dist_auto_level = true;             // the distortion card's switch; the synthesizer ignores it
+    bool chain_filter_first = false;         // derived from fx_order: 0 stands before 1
     std::array<int, 3> fx_order { 1, 0, 2 }; // per-voice stages: 0 filter, 1 distortion, 2 voice sum
     bool reverb_enabled = false;
     float reverb_mix = 0.25f;
-    float reverb_decay = 2.5f;           // s
+    float reverb_decay = 2.5f; // s
     float reverb_size = 0.6f;
-    float reverb_pre_delay = 20.0f;      // ms
-    float reverb_damping = 7000.0f;      // Hz
-    float reverb_low_cut = 120.0f;       // Hz
-    std::vector<int> fx_rack { 0 };      // mix-bus effects in order: 0 reverb, 1 digital delay,
-                                         // 2 analog delay, 3 chorus; each at most once
+    float reverb_pre_delay = 20.0f; // ms
+    float reverb_damping = 7000.0f; // Hz
+    float reverb_low_cut = 120.0f;  // Hz
+    std::vector<int> fx_rack { 0 }; // mix-bus effects in order: 0 reverb, 1 digital delay,
+                                    // 2 analog delay, 3 chorus; each at most once
     bool delay_enabled = true;
-    float delay_time = 0.375f;           // s, when not synced
+    float delay_time = 0.375f; // s, when not synced
     bool delay_sync = false;
-    int delay_division = 4;              // 0..7
+    int delay_division = 4; // 0..7
     float delay_feedback = 0.5f;
-    float delay_tone = 5000.0f;          // Hz
+    float delay_tone = 5000.0f; // Hz
     float delay_mix = 0.4f;
     bool delay_ping_pong = true;
     bool analog_enabled = true;
-    float analog_time = 0.28f;           // s
+    float analog_time = 0.28f; // s
     float analog_feedback = 0.6f;
     float analog_warmth = 0.55f;
     float analog_wobble = 0.35f;
     float analog_mix = 0.45f;
     bool analog_freeze = false;
     bool chorus_enabled = true;
-    float chorus_rate = 0.4f;            // Hz
-    float chorus_depth = 2.5f;           // ms
+    float chorus_rate = 0.4f;  // Hz
+    float chorus_depth = 2.5f; // ms
     int chorus_voices = 3;
     float chorus_width = 0.7f;
     float chorus_mix = 0.5f;

@@ -81,13 +81,11 @@ void UndoManager::commitBatch()
 
         Command batch;
         batch.label = steps->front().label;
-        batch.doFn = [steps]
-        {
+        batch.doFn = [steps] {
             for (auto& step : *steps)
                 step.doFn();
         };
-        batch.undoFn = [steps]
-        {
+        batch.undoFn = [steps] {
             for (auto step = steps->rbegin(); step != steps->rend(); ++step)
                 step->undoFn();
         };

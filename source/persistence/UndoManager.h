@@ -19,7 +19,7 @@ public:
     {
         std::function<void()> doFn;
         std::function<void()> undoFn;
-        std::string label;  // stored, never shown by the manager
+        std::string label; // stored, never shown by the manager
     };
 
     static constexpr std::size_t kMaxUndoSteps = 100;

@@ -16,9 +16,12 @@ void AudioEngine::DeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::
 }
 
 //==============================================================================
-AudioEngine::AudioEngine() : AudioEngine (DeviceTypeFactory {}) {}
+AudioEngine::AudioEngine()
+    : AudioEngine (DeviceTypeFactory {})
+{}
 
-AudioEngine::AudioEngine (DeviceTypeFactory deviceTypes) : deviceManager (std::move (deviceTypes))
+AudioEngine::AudioEngine (DeviceTypeFactory deviceTypes)
+    : deviceManager (std::move (deviceTypes))
 {
     // Nothing renders until start(): settings only reach the mirrors, and the first device start
     // rebuilds the bank from them.

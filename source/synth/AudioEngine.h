@@ -10,7 +10,8 @@
 #include <functional>
 
 /** Create on the heap (64-byte aligned, as the facade). Message thread except the device callbacks. */
-class AudioEngine : public SynthCore, public juce::AudioIODeviceCallback
+class AudioEngine : public SynthCore
+    , public juce::AudioIODeviceCallback
 {
 public:
     /** Fills the device manager's list of device types; tests use it to add a device that fails. */
@@ -43,7 +44,9 @@ private:
     class DeviceManager : public juce::AudioDeviceManager
     {
     public:
-        explicit DeviceManager (DeviceTypeFactory factory) : deviceTypes (std::move (factory)) {}
+        explicit DeviceManager (DeviceTypeFactory factory)
+            : deviceTypes (std::move (factory))
+        {}
         void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
 
     private:
@@ -54,7 +57,9 @@ private:
     class QueueService : public juce::Timer
     {
     public:
-        explicit QueueService (SynthCore& s) : synth (s) {}
+        explicit QueueService (SynthCore& s)
+            : synth (s)
+        {}
         void timerCallback() override { synth.serviceCommandQueue(); }
 
     private:

@@ -62,7 +62,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout MupDspJuceAdapter::createPar
 }
 
 //==============================================================================
-MupDspJuceAdapter::MupDspJuceAdapter() : parameters (*this, nullptr, "MUP_DSP", createParameterLayout())
+MupDspJuceAdapter::MupDspJuceAdapter()
+    : parameters (*this, nullptr, "MUP_DSP", createParameterLayout())
 {
     for (const auto* id : parameterIds)
         parameters.addParameterListener (id, this);

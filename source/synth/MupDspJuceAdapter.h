@@ -33,7 +33,8 @@ inline constexpr float kSubOscRootFreq = 440.0f;
 } // namespace defaults
 
 /** Create on the heap: it embeds a 64-byte aligned voice bank. */
-class MupDspJuceAdapter : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
+class MupDspJuceAdapter : public juce::AudioProcessor
+    , public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int kNumParameters = 8;

@@ -34,7 +34,9 @@ public:
     static constexpr int kMaxSustained = 32;
 
     MupDspMidiHandler() = default;
-    explicit MupDspMidiHandler (mup::dsp::VoiceBank& voiceBank) noexcept : bank (&voiceBank) {}
+    explicit MupDspMidiHandler (mup::dsp::VoiceBank& voiceBank) noexcept
+        : bank (&voiceBank)
+    {}
 
     void handleEvent (const NoteEvent& event) noexcept;
 

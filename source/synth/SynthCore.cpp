@@ -41,7 +41,8 @@ bool samePitchClassSet (const std::vector<int>& a, const std::vector<int>& b) { 
 } // namespace mup
 
 //==============================================================================
-SynthCore::SynthCore() : midiHandler (bank)
+SynthCore::SynthCore()
+    : midiHandler (bank)
 {
     bank.prepare (sampleRate);
     fx.setChain (nullptr, 0);
@@ -324,8 +325,7 @@ float SynthCore::getEffectiveShape() const
 void SynthCore::readSnapshot (Snapshot& snapshot)
 {
     bank.populateLiveSnapshot (snapshot);
-    const auto shapeOf = [&] (int osc, ModTarget target)
-    {
+    const auto shapeOf = [&] (int osc, ModTarget target) {
         const int t = index (target);
         float lfoSum = 0.0f;
         for (int l = 0; l < 2; ++l)
@@ -524,8 +524,7 @@ void SynthCore::serviceCommandQueue()
 void SynthCore::sendState (bool applyNow)
 {
     int pushed = 0;
-    const auto send = [&] (auto&& push)
-    {
+    const auto send = [&] (auto&& push) {
         push();
         if (applyNow && ++pushed % kRebuildBatch == 0)
             bank.drainCommands();

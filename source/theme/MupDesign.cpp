@@ -228,7 +228,7 @@ const std::vector<ColorField>& colorFields()
     return fields;
 }
 
-juce::Colour ThemeColors::* colorFieldForKey (std::string_view legacyKey)
+juce::Colour ThemeColors::*colorFieldForKey (std::string_view legacyKey)
 {
     for (const auto& field : colorFields())
         if (legacyKey == field.legacyKey)
@@ -244,12 +244,10 @@ void finalizeThemeColors (ThemeColors& c, const std::set<std::string>& explicitK
     const bool light = windowBrightness > 0.52f;
 
     // A field follows its rule only while the theme has neither named it nor changed it.
-    const auto unset = [&] (const char* key, juce::Colour ThemeColors::*member)
-    {
+    const auto unset = [&] (const char* key, juce::Colour ThemeColors::*member) {
         return explicitKeys.count (key) == 0 && c.*member == reference.*member;
     };
-    const auto derive = [&] (const char* key, juce::Colour ThemeColors::*member, juce::Colour value)
-    {
+    const auto derive = [&] (const char* key, juce::Colour ThemeColors::*member, juce::Colour value) {
         if (unset (key, member))
             c.*member = value;
     };
@@ -312,8 +310,7 @@ void finalizeThemeColors (ThemeColors& colors)
 
 const std::vector<ThemeColorSlot>& allColorSlots()
 {
-    static const std::vector<ThemeColorSlot> slots = []
-    {
+    static const std::vector<ThemeColorSlot> slots = [] {
         std::vector<ThemeColorSlot> list;
         list.reserve (std::size (kSlots));
         for (const auto& row : kSlots)

@@ -92,8 +92,8 @@ struct ThemeColorSlot
     const char* id;
     const char* label;
     const char* group;
-    std::function<juce::Colour& (ThemeColors&)> ref;
-    std::function<const juce::Colour& (const ThemeColors&)> cref;
+    std::function<juce::Colour&(ThemeColors&)> ref;
+    std::function<const juce::Colour&(const ThemeColors&)> cref;
 };
 
 /** One catalogue row of a themes file. */
@@ -131,7 +131,7 @@ struct ColorField
 const std::vector<ColorField>& colorFields();
 
 /** The field of a legacy key, or null for a key that names no colour field. */
-juce::Colour ThemeColors::* colorFieldForKey (std::string_view legacyKey);
+juce::Colour ThemeColors::*colorFieldForKey (std::string_view legacyKey);
 
 } // namespace MupDesign
 

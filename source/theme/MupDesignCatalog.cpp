@@ -75,20 +75,17 @@ bool placeColour (mup::ui::ThemeDefinition& definition, const std::string& token
     const mup::ui::TokenAssignment pattern { 0, PaletteVariant::Base, wanted.getFloatAlpha() };
     auto& slots = definition.palette.slots;
 
-    const auto shade = [&slots] (int slot, PaletteVariant variant) -> juce::Colour&
-    {
+    const auto shade = [&slots] (int slot, PaletteVariant variant) -> juce::Colour& {
         auto& s = slots[(size_t) slot];
         return variant == PaletteVariant::Dark ? s.dark : (variant == PaletteVariant::Light ? s.light : s.base);
     };
-    const auto assign = [&definition, &token, &pattern] (int slot, PaletteVariant variant)
-    {
+    const auto assign = [&definition, &token, &pattern] (int slot, PaletteVariant variant) {
         auto assignment = pattern;
         assignment.slot = slot;
         assignment.variant = variant;
         definition.assignments.insert_or_assign (token, assignment);
     };
-    const auto used = [&definition] (int slot, std::optional<PaletteVariant> variant)
-    {
+    const auto used = [&definition] (int slot, std::optional<PaletteVariant> variant) {
         for (const auto& [id, a] : definition.assignments)
             if (a.slot == slot && (! variant || a.variant == *variant))
                 return true;
@@ -238,8 +235,7 @@ void setActiveTheme (std::string_view themeId, MupLookAndFeel* lookAndFeel)
             it->second = current;
 
     mup::ui::ThemeDefinition chosen;
-    const auto pick = [&s, &chosen] (std::string_view id)
-    {
+    const auto pick = [&s, &chosen] (std::string_view id) {
         const auto it = s.definitions.find (id);
         if (it == s.definitions.end())
             return false;

@@ -39,9 +39,9 @@ std::string_view paletteVariantName (PaletteVariant variant)
 {
     switch (variant)
     {
-        case PaletteVariant::Dark:  return "dark";
+        case PaletteVariant::Dark: return "dark";
         case PaletteVariant::Light: return "light";
-        case PaletteVariant::Base:  break;
+        case PaletteVariant::Base: break;
     }
     return "base";
 }
@@ -53,9 +53,21 @@ bool paletteVariantFromName (std::string_view name, PaletteVariant& out)
         if (c >= 'A' && c <= 'Z')
             c = (char) (c - 'A' + 'a');
 
-    if (lowered == "dark")  { out = PaletteVariant::Dark;  return true; }
-    if (lowered == "base")  { out = PaletteVariant::Base;  return true; }
-    if (lowered == "light") { out = PaletteVariant::Light; return true; }
+    if (lowered == "dark")
+    {
+        out = PaletteVariant::Dark;
+        return true;
+    }
+    if (lowered == "base")
+    {
+        out = PaletteVariant::Base;
+        return true;
+    }
+    if (lowered == "light")
+    {
+        out = PaletteVariant::Light;
+        return true;
+    }
     return false;
 }
 
@@ -67,11 +79,21 @@ PaletteSlot makePaletteSlot (std::string name, juce::Colour base)
 ThemePalette defaultThemePalette()
 {
     static constexpr std::pair<const char*, std::uint32_t> kBases[16] = {
-        { "Window", 0xFF14141C },       { "Card", 0xFF252536 },         { "Elevated", 0xFF37374F },
-        { "Border", 0xFF4A4A5C },       { "Ink", 0xFFE8E8F2 },          { "Ink Dim", 0xFF8A8A9A },
-        { "Accent Major", 0xFFE0A830 }, { "Accent Minor", 0xFF3B92F0 }, { "Accent Warm", 0xFFE06030 },
-        { "Accent Cool", 0xFF10A5B4 },  { "Success", 0xFF0F9D58 },      { "Warning", 0xFFE0A020 },
-        { "Danger", 0xFFE04038 },       { "Info", 0xFF3B92F0 },         { "Violet", 0xFF7C4DFF },
+        { "Window", 0xFF14141C },
+        { "Card", 0xFF252536 },
+        { "Elevated", 0xFF37374F },
+        { "Border", 0xFF4A4A5C },
+        { "Ink", 0xFFE8E8F2 },
+        { "Ink Dim", 0xFF8A8A9A },
+        { "Accent Major", 0xFFE0A830 },
+        { "Accent Minor", 0xFF3B92F0 },
+        { "Accent Warm", 0xFFE06030 },
+        { "Accent Cool", 0xFF10A5B4 },
+        { "Success", 0xFF0F9D58 },
+        { "Warning", 0xFFE0A020 },
+        { "Danger", 0xFFE04038 },
+        { "Info", 0xFF3B92F0 },
+        { "Violet", 0xFF7C4DFF },
         { "Magenta", 0xFFE0409A },
     };
 
@@ -104,8 +126,7 @@ juce::Colour withAlpha (juce::Colour colour, float alpha)
 juce::Colour mix (juce::Colour a, juce::Colour b, float t)
 {
     t = clamp01 (t);
-    const auto channel = [t] (std::uint8_t from, std::uint8_t to)
-    {
+    const auto channel = [t] (std::uint8_t from, std::uint8_t to) {
         const float x = (float) from / 255.0f;
         const float y = (float) to / 255.0f;
         return floatToChannel (std::fma (y - x, t, x));

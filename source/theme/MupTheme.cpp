@@ -174,8 +174,7 @@ void MupLookAndFeel::drawWaveformPreview (juce::Graphics& g, juce::Rectangle<flo
     const float amplitude = std::min (0.3f * area.getWidth(), 0.44f * area.getHeight());
     const float pi = juce::MathConstants<float>::pi;
 
-    const auto value = [&waveName, s, pi] (float p)
-    {
+    const auto value = [&waveName, s, pi] (float p) {
         if (waveName == "Sine")
             return shapeWave (std::sin (4.0f * pi * p), s);
         if (waveName == "Triangle")
@@ -351,8 +350,7 @@ void MupLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
     const juce::Rectangle<int> r (area.getX() + 6, area.getY() + 1, std::max (0, area.getWidth() - 12),
                                   std::max (0, area.getHeight() - 2));
 
-    const auto drawShortcut = [&]
-    {
+    const auto drawShortcut = [&] {
         if (shortcutKeyText.isEmpty())
             return;
         g.setColour (colour);

@@ -6,8 +6,8 @@
 #include "theme/MupUiTrace.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <ft2build.h>
- #include FT_FREETYPE_H
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #endif
 
 namespace
@@ -185,8 +185,7 @@ juce::Typeface::Ptr BundledTypefaces::typefaceFor (const juce::Font& font) const
     const auto family = font.getTypefaceName();
     const bool bold = font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("bold");
 
-    const auto pick = [this, bold] (Face regular, Face boldFace) -> juce::Typeface::Ptr
-    {
+    const auto pick = [this, bold] (Face regular, Face boldFace) -> juce::Typeface::Ptr {
         if (bold)
             if (auto face = typeface (boldFace))
                 return face;

@@ -203,7 +203,7 @@ public:
         {
             switch (c)
             {
-                case '"':  out += "\\\""; break;
+                case '"': out += "\\\""; break;
                 case '\\': out += "\\\\"; break;
                 case '\b': out += "\\b"; break;
                 case '\f': out += "\\f"; break;

@@ -18,13 +18,41 @@ namespace
 
 enum Family
 {
-    Neutral, AccentMajor, AccentMinor, AccentWarm, AccentCool, AccentNeutral,
-    Success, Warning, Danger, Info, Hue1, Hue2, Hue3, Hue4, Hue5, Hue6
+    Neutral,
+    AccentMajor,
+    AccentMinor,
+    AccentWarm,
+    AccentCool,
+    AccentNeutral,
+    Success,
+    Warning,
+    Danger,
+    Info,
+    Hue1,
+    Hue2,
+    Hue3,
+    Hue4,
+    Hue5,
+    Hue6
 };
 
 constexpr std::uint32_t kFamilySeeds[16] = {
-    0xFF4A4A5C, 0xFFE0A830, 0xFF3B92F0, 0xFFE06030, 0xFF10A5B4, 0xFF8A8A9A, 0xFF0F9D58, 0xFFE0A020,
-    0xFFE04038, 0xFF3B92F0, 0xFF7C4DFF, 0xFFE0409A, 0xFF8BC420, 0xFF4A5AE0, 0xFFE0355E, 0xFFB08550,
+    0xFF4A4A5C,
+    0xFFE0A830,
+    0xFF3B92F0,
+    0xFFE06030,
+    0xFF10A5B4,
+    0xFF8A8A9A,
+    0xFF0F9D58,
+    0xFFE0A020,
+    0xFFE04038,
+    0xFF3B92F0,
+    0xFF7C4DFF,
+    0xFFE0409A,
+    0xFF8BC420,
+    0xFF4A5AE0,
+    0xFFE0355E,
+    0xFFB08550,
 };
 
 // Saturation factor and brightness of each shade: f(i) = 0.92 − 0.6 (i/11)^1.6,
@@ -41,7 +69,8 @@ class Resolver
 {
 public:
     explicit Resolver (const LegacyThemeDefinition& definition)
-        : base (definition.base), overrides (definition.overrides)
+        : base (definition.base)
+        , overrides (definition.overrides)
     {
     }
 
@@ -325,8 +354,7 @@ juce::Colour resolveLegacyToken (const LegacyThemeDefinition& definition, std::s
 
 const std::vector<std::string>& legacyTokenIds()
 {
-    static const std::vector<std::string> ids = []
-    {
+    static const std::vector<std::string> ids = [] {
         std::vector<std::string> list;
         for (const auto& entry : kLegacySpecs)
             list.emplace_back (entry.id);
@@ -341,9 +369,9 @@ const std::vector<std::string>& legacyTokenIds()
 namespace MupThemeJson
 {
 
-using MupDesign::ThemeColors;
 using mup::ui::legacy::BasePalette;
 using mup::ui::legacy::LegacyThemeDefinition;
+using MupDesign::ThemeColors;
 namespace legacy = mup::ui::legacy;
 
 namespace
@@ -456,15 +484,9 @@ struct NestedGroup
 const std::vector<NestedGroup>& nestedGroups()
 {
     static const std::vector<NestedGroup> groups {
-        { "shell", { "window", "card", "elevated", "border", "text", "textDim", "accent", "accentBass", "accentScale",
-                     "accentAlert", "scrollbarBg", "scrollbarHandle", "controlActive", "controlInactive", "knobTrack",
-                     "knob", "filterCurve", "distortionCurve", "reverbCurve", "delayCurve", "analogDelayCurve",
-                     "chorusCurve", "compLow", "compMid", "compHigh", "compMono", "controlBorder", "checkboxFill",
-                     "checkboxMark", "sliderTrack", "sliderFill", "sliderThumb", "adsr1Curve", "adsr2Curve",
-                     "adsr3Curve", "adsr4Curve" } },
+        { "shell", { "window", "card", "elevated", "border", "text", "textDim", "accent", "accentBass", "accentScale", "accentAlert", "scrollbarBg", "scrollbarHandle", "controlActive", "controlInactive", "knobTrack", "knob", "filterCurve", "distortionCurve", "reverbCurve", "delayCurve", "analogDelayCurve", "chorusCurve", "compLow", "compMid", "compHigh", "compMono", "controlBorder", "checkboxFill", "checkboxMark", "sliderTrack", "sliderFill", "sliderThumb", "adsr1Curve", "adsr2Curve", "adsr3Curve", "adsr4Curve" } },
         { "piano", { "gap", "whiteKey", "blackKey", "highlightChord", "highlightBass", "highlightScale", "scaleTone" } },
-        { "fretboard", { "background", "string", "fret", "label", "labelDim", "nut", "marker", "markerDouble", "chord",
-                         "root", "muted", "open", "scaleTone" } },
+        { "fretboard", { "background", "string", "fret", "label", "labelDim", "nut", "marker", "markerDouble", "chord", "root", "muted", "open", "scaleTone" } },
         { "chordCell", { "fill", "outline", "selected", "playBar", "keybindAccent" } },
         { "chordDetails", { "headerBackground" } },
     };
@@ -473,9 +495,12 @@ const std::vector<NestedGroup>& nestedGroups()
 
 const char* olderSpelling (std::string_view shellKey)
 {
-    if (shellKey == "accentBass")  return "accentGreen";
-    if (shellKey == "accentScale") return "accentBlue";
-    if (shellKey == "accentAlert") return "accentRed";
+    if (shellKey == "accentBass")
+        return "accentGreen";
+    if (shellKey == "accentScale")
+        return "accentBlue";
+    if (shellKey == "accentAlert")
+        return "accentRed";
     return nullptr;
 }
 
@@ -703,13 +728,20 @@ std::string hueName (juce::Colour c)
     if (isNeutral (c))
         return "Neutral";
     const float degrees = c.getHue() * 360.0f;
-    if (degrees < 15.0f || degrees >= 345.0f) return "Red";
-    if (degrees < 45.0f)  return "Orange";
-    if (degrees < 70.0f)  return "Yellow";
-    if (degrees < 165.0f) return "Green";
-    if (degrees < 200.0f) return "Teal";
-    if (degrees < 260.0f) return "Blue";
-    if (degrees < 300.0f) return "Violet";
+    if (degrees < 15.0f || degrees >= 345.0f)
+        return "Red";
+    if (degrees < 45.0f)
+        return "Orange";
+    if (degrees < 70.0f)
+        return "Yellow";
+    if (degrees < 165.0f)
+        return "Green";
+    if (degrees < 200.0f)
+        return "Teal";
+    if (degrees < 260.0f)
+        return "Blue";
+    if (degrees < 300.0f)
+        return "Violet";
     return "Magenta";
 }
 
@@ -730,8 +762,7 @@ bool clusterBefore (juce::Colour x, juce::Colour y)
 //==============================================================================
 const std::vector<LegacyTokenMapping>& legacyTokenMappings()
 {
-    static const std::vector<LegacyTokenMapping> rows = []
-    {
+    static const std::vector<LegacyTokenMapping> rows = [] {
         static constexpr std::pair<const char*, const char*> kRows[] = {
             { "shell.window", "surface.window" },
             { "shell.card", "surface.card" },
@@ -883,8 +914,7 @@ mup::ui::ThemeDefinition readLegacyTheme (const juce::var& theme, int version,
 
 Lab toLab (juce::Colour colour)
 {
-    const auto linear = [] (std::uint8_t channel)
-    {
+    const auto linear = [] (std::uint8_t channel) {
         const float c = (float) channel / 255.0f;
         return c <= 0.04045f ? c / 12.92f : std::pow ((c + 0.055f) / 1.055f, 2.4f);
     };
@@ -909,8 +939,7 @@ mup::ui::ThemeDefinition convertLegacyToV6 (const LegacyThemeDefinition& legacyD
 
     // 1. The theme's distinct colours, weighted: overrides count double.
     std::vector<WeightedColour> colours;
-    const auto add = [&colours] (juce::Colour c, int weight)
-    {
+    const auto add = [&colours] (juce::Colour c, int weight) {
         const auto opaque = c.withAlpha ((juce::uint8) 0xFF);
         for (auto& entry : colours)
             if (entry.colour == opaque)

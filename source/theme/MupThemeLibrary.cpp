@@ -283,8 +283,7 @@ bool ThemeLibrary::remove (std::string_view id, std::string& error)
 
     // Only rows with a definition are written: without one the file would hold no theme at all.
     const bool anyThemeLeft = std::any_of (record->themes.begin(), record->themes.end(),
-                                           [&record] (const MupDesign::ThemeInfo& row)
-                                           { return record->definitions.find (row.id) != record->definitions.end(); });
+                                           [&record] (const MupDesign::ThemeInfo& row) { return record->definitions.find (row.id) != record->definitions.end(); });
     if (anyThemeLeft)
     {
         if (! MupThemeJson::saveToFile (*record, file))
@@ -347,8 +346,7 @@ bool ThemeLibrary::isValidThemeId (std::string_view id)
 {
     if (id.empty() || id.size() > 40 || id.front() < 'a' || id.front() > 'z')
         return false;
-    return std::all_of (id.begin() + 1, id.end(), [] (char c)
-                        { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; });
+    return std::all_of (id.begin() + 1, id.end(), [] (char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; });
 }
 
 std::string ThemeLibrary::idFromName (std::string_view name)

@@ -146,8 +146,7 @@ static_assert (std::size (kCatalogue) == 112);
 
 const std::vector<TokenInfo>& tokenCatalogue()
 {
-    static const std::vector<TokenInfo> catalogue = []
-    {
+    static const std::vector<TokenInfo> catalogue = [] {
         std::vector<TokenInfo> rows;
         rows.reserve (std::size (kCatalogue));
         for (const auto& row : kCatalogue)
@@ -159,8 +158,7 @@ const std::vector<TokenInfo>& tokenCatalogue()
 
 const AssignmentMap& defaultThemeAssignments()
 {
-    static const AssignmentMap assignments = []
-    {
+    static const AssignmentMap assignments = [] {
         AssignmentMap map;
         for (const auto& row : kCatalogue)
             map.emplace (std::string (row.id), TokenAssignment { row.slot, row.variant, row.alpha });

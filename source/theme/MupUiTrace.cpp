@@ -171,7 +171,9 @@ void enter() noexcept
 }
 } // namespace detail
 
-Site::Site (const char* siteName) noexcept : name (siteName), index (-1)
+Site::Site (const char* siteName) noexcept
+    : name (siteName)
+    , index (-1)
 {
     const int slot = gSiteCount.fetch_add (1);
     if (slot >= kMaxSites)
@@ -322,8 +324,7 @@ std::vector<ZoneStats> snapshot()
         for (const auto c : row.buckets)
             n += c;
 
-        const auto percentile = [&row, &stats, n] (double q)
-        {
+        const auto percentile = [&row, &stats, n] (double q) {
             if (n == 0)
                 return 0.0;
             const double target = q * (double) n;
@@ -416,10 +417,10 @@ bool writeChromeTrace (const std::string& path)
         text += ",\n{\"name\":\"" + escapedName (e.name) + "\"";
         if (e.siteIndex >= 0)
             text += ",\"cat\":\"mup_ui\",\"ph\":\"X\",\"pid\":1,\"tid\":" + std::to_string (e.threadNumber)
-                  + ",\"ts\":" + microseconds (start) + ",\"dur\":" + microseconds ((double) e.durationNs) + "}";
+                    + ",\"ts\":" + microseconds (start) + ",\"dur\":" + microseconds ((double) e.durationNs) + "}";
         else
             text += ",\"ph\":\"i\",\"s\":\"g\",\"pid\":1,\"tid\":" + std::to_string (e.threadNumber)
-                  + ",\"ts\":" + microseconds (start) + "}";
+                    + ",\"ts\":" + microseconds (start) + "}";
     }
     text += "\n]}\n";
 

@@ -116,6 +116,6 @@ double bucketLowerBoundNs (int bucket) noexcept;
 
 /** Opens a timing scope for the rest of the enclosing block; the name must be a string literal
     such as "Class::method". */
-#define MUP_TRACE_SCOPE(siteName)                                                                       \
-    static ::mup::ui::trace::Site MUP_TRACE_JOIN (mupTraceSite_, __LINE__) { siteName };                \
+#define MUP_TRACE_SCOPE(siteName)                                                        \
+    static ::mup::ui::trace::Site MUP_TRACE_JOIN (mupTraceSite_, __LINE__) { siteName }; \
     const ::mup::ui::trace::Scope MUP_TRACE_JOIN (mupTraceScope_, __LINE__) { MUP_TRACE_JOIN (mupTraceSite_, __LINE__) }

@@ -4,7 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-namespace mup::test {
+namespace mup::test
+{
 
 inline constexpr const char* kSharpSign = "\u266F";
 inline constexpr const char* kFlatSign = "\u266D";
@@ -16,11 +17,14 @@ inline constexpr const char* kHalfDim = "\u00F8";
 
 // The message of the std::invalid_argument that `f` throws, or a marker when it throws nothing.
 template <typename F>
-std::string invalidArgumentMessage(F&& f)
+std::string invalidArgumentMessage (F&& f)
 {
-    try {
+    try
+    {
         f();
-    } catch (const std::invalid_argument& e) {
+    }
+    catch (const std::invalid_argument& e)
+    {
         return e.what();
     }
     return "<no exception>";

@@ -94,8 +94,7 @@ TEST (ChordStrummerSchedule, DirectionsBassModesAndSpread)
         { "one note", plain ({ 60 }), 30, 0, 1, { 60 }, { 0 } },
         { "bass alone, first", { { 40, 90, true } }, 30, 0, 1, { 40 }, { 0 } },
         { "bass and one note on the beat", { { 40, 90, true }, { 52, 90, false } }, 30, 0, 2, { 40, 52 }, { 0, 0 } },
-        { "only the first bass note is used", { { 40, 90, true }, { 43, 90, true }, { 60, 90, false }, { 64, 90, false } },
-          30, 0, 1, { 40, 60, 64 }, { 0, 15, 30 } },
+        { "only the first bass note is used", { { 40, 90, true }, { 43, 90, true }, { 60, 90, false }, { 64, 90, false } }, 30, 0, 1, { 40, 60, 64 }, { 0, 15, 30 } },
         { "without a bass note, bass first strums all", plain ({ 64, 60, 67 }), 30, 0, 1, { 60, 64, 67 }, { 0, 15, 30 } },
         { "empty", {}, 30, 0, 1, {}, {} },
     };

@@ -328,17 +328,12 @@ TEST_F (MidiPortTest, AutoConnectRules)
     const char* multiple = "Multiple MIDI inputs available \xe2\x80\x94 auto-connect skipped; select one in the MIDI tab.";
     const char* feedback = "Skipped auto-connect: output matches the input device (prevents MIDI thru feedback loop).";
     const std::vector<Case> cases {
-        { "lone input and lone output", { "Keys" }, { "Synth" }, nullptr, true, true, true, "Keys", "Synth",
-          { "Opening input: \"Keys\" (1 devices available)", "Calling openDevice for: \"Keys\" (identifier: loopback-in-1)",
-            "Input connected: Keys", "Output connected: Synth" } },
+        { "lone input and lone output", { "Keys" }, { "Synth" }, nullptr, true, true, true, "Keys", "Synth", { "Opening input: \"Keys\" (1 devices available)", "Calling openDevice for: \"Keys\" (identifier: loopback-in-1)", "Input connected: Keys", "Output connected: Synth" } },
         { "switched off", { "Keys" }, { "Synth" }, nullptr, true, false, false, "", "", {} },
         { "two inputs", { "Keys", "Pads" }, {}, nullptr, true, true, true, "", "", { multiple } },
-        { "output named like the input", { "USB Keys" }, { "usb keys" }, nullptr, true, true, true, "USB Keys", "",
-          { "Opening input: \"USB Keys\" (1 devices available)",
-            "Calling openDevice for: \"USB Keys\" (identifier: loopback-in-1)", "Input connected: USB Keys", feedback } },
+        { "output named like the input", { "USB Keys" }, { "usb keys" }, nullptr, true, true, true, "USB Keys", "", { "Opening input: \"USB Keys\" (1 devices available)", "Calling openDevice for: \"USB Keys\" (identifier: loopback-in-1)", "Input connected: USB Keys", feedback } },
         { "lone input named like the own virtual port", { "mup_chords" }, {}, "MUP_Chords", false, true, true, "", "", {} },
-        { "own virtual port listed as the lone input; no output while it is active", {}, { "Synth" }, "MUP_Chords", true,
-          true, true, "", "", {} },
+        { "own virtual port listed as the lone input; no output while it is active", {}, { "Synth" }, "MUP_Chords", true, true, true, "", "", {} },
     };
 
     for (const auto& c : cases)

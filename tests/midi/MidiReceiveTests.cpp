@@ -57,9 +57,18 @@ protected:
 TEST_F (MidiReceiveTest, MessagesFromAForeignThreadReachTheListenerInOrder)
 {
     const std::vector<Bytes> input {
-        { 0x90, 60, 100 }, { 0xB1, 64, 127 }, { 0xB0, 1, 33 }, { 0xE0, 16, 78 }, { 0xFA },
-        { 0xF8 },          { 0xF8 },          { 0xF8 },        { 0xF2, 37, 0 }, { 0xFB },
-        { 0xFC },          { 0x80, 60, 0 },
+        { 0x90, 60, 100 },
+        { 0xB1, 64, 127 },
+        { 0xB0, 1, 33 },
+        { 0xE0, 16, 78 },
+        { 0xFA },
+        { 0xF8 },
+        { 0xF8 },
+        { 0xF8 },
+        { 0xF2, 37, 0 },
+        { 0xFB },
+        { 0xFC },
+        { 0x80, 60, 0 },
     };
     std::thread foreign ([&] {
         for (const auto& bytes : input)
@@ -398,7 +407,11 @@ TEST (MidiLogText, ReadableAndRawFormats)
 TEST (MidiLogText, SongPositionNoteNameAndVelocityColour)
 {
     const std::vector<std::pair<int, const char*>> positions {
-        { 0, "0 (1.1.1)" }, { 37, "37 (3.2.2)" }, { 15, "15 (1.4.4)" }, { 16, "16 (2.1.1)" }, { 16383, "16383 (1024.4.4)" },
+        { 0, "0 (1.1.1)" },
+        { 37, "37 (3.2.2)" },
+        { 15, "15 (1.4.4)" },
+        { 16, "16 (2.1.1)" },
+        { 16383, "16383 (1024.4.4)" },
     };
     for (const auto& [position, text] : positions)
         EXPECT_EQ (MidiEngine::syncPositionText (position), text);

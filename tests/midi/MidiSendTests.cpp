@@ -72,18 +72,9 @@ TEST_F (MidiSendTest, ChordChangesAfterASoundingChord)
     };
     const std::vector<Case> cases {
         { "legato repeat sends nothing", notes ({ 60, 64, 67 }), true, {}, {} },
-        { "legato, two shared notes of three", notes ({ 60, 64, 69 }), true,
-          { { 0x80, 67, 0 }, { 0x90, 69, 70 } },
-          { "[0] | Note Off   [80] | Note:  67 (G4) | Vel:   0", "[0] | Note On    [90] | Note:  69 (A4) | Vel:  70" } },
-        { "legato, nothing shared", notes ({ 62, 65 }), true,
-          { { 0x80, 60, 0 }, { 0x80, 64, 0 }, { 0x80, 67, 0 }, { 0x90, 62, 50 }, { 0x90, 65, 60 } },
-          { "[0] | Note Off   [80] | Note:  60 (C4) | Vel:   0", "[0] | Note Off   [80] | Note:  64 (E4) | Vel:   0",
-            "[0] | Note Off   [80] | Note:  67 (G4) | Vel:   0", "[0] | Note On    [90] | Note:  62 (D4) | Vel:  50",
-            "[0] | Note On    [90] | Note:  65 (F4) | Vel:  60" } },
-        { "not legato: old note-offs unlogged, then every note-on logged", notes ({ 60, 64, 69 }), false,
-          { { 0x80, 60, 0 }, { 0x80, 64, 0 }, { 0x80, 67, 0 }, { 0x90, 60, 50 }, { 0x90, 64, 60 }, { 0x90, 69, 70 } },
-          { "[0] | Note On    [90] | Note:  60 (C4) | Vel:  50", "[0] | Note On    [90] | Note:  64 (E4) | Vel:  60",
-            "[0] | Note On    [90] | Note:  69 (A4) | Vel:  70" } },
+        { "legato, two shared notes of three", notes ({ 60, 64, 69 }), true, { { 0x80, 67, 0 }, { 0x90, 69, 70 } }, { "[0] | Note Off   [80] | Note:  67 (G4) | Vel:   0", "[0] | Note On    [90] | Note:  69 (A4) | Vel:  70" } },
+        { "legato, nothing shared", notes ({ 62, 65 }), true, { { 0x80, 60, 0 }, { 0x80, 64, 0 }, { 0x80, 67, 0 }, { 0x90, 62, 50 }, { 0x90, 65, 60 } }, { "[0] | Note Off   [80] | Note:  60 (C4) | Vel:   0", "[0] | Note Off   [80] | Note:  64 (E4) | Vel:   0", "[0] | Note Off   [80] | Note:  67 (G4) | Vel:   0", "[0] | Note On    [90] | Note:  62 (D4) | Vel:  50", "[0] | Note On    [90] | Note:  65 (F4) | Vel:  60" } },
+        { "not legato: old note-offs unlogged, then every note-on logged", notes ({ 60, 64, 69 }), false, { { 0x80, 60, 0 }, { 0x80, 64, 0 }, { 0x80, 67, 0 }, { 0x90, 60, 50 }, { 0x90, 64, 60 }, { 0x90, 69, 70 } }, { "[0] | Note On    [90] | Note:  60 (C4) | Vel:  50", "[0] | Note On    [90] | Note:  64 (E4) | Vel:  60", "[0] | Note On    [90] | Note:  69 (A4) | Vel:  70" } },
     };
 
     for (const auto& c : cases)
@@ -215,22 +206,14 @@ TEST_F (MidiSendTest, ProgramChangeWithBankSelectInEachMode)
     };
     using E = mup_chords::MidiEngine;
     const std::vector<Case> cases {
-        { "Roland next from 127 carries into the MSB", PCMode::Roland, 0, 0, 127, 0, &E::pcNext,
-          { { 0xB0, 0, 1 }, { 0xB0, 32, 0 }, { 0xC0, 0 } }, "PC | mode=Roland bank=1/0 prog=1", 1, 0 },
-        { "Roland sends LSB 0 whatever is set", PCMode::Roland, 5, 9, 10, 1, &E::pcSend,
-          { { 0xB1, 0, 5 }, { 0xB1, 32, 0 }, { 0xC1, 10 } }, "PC | mode=Roland bank=5/9 prog=11", 5, 10 },
-        { "Roland previous from 0 borrows from the MSB", PCMode::Roland, 2, 0, 0, 0, &E::pcPrev,
-          { { 0xB0, 0, 1 }, { 0xB0, 32, 0 }, { 0xC0, 127 } }, "PC | mode=Roland bank=1/0 prog=128", 1, 127 },
-        { "GM next from 127 wraps without bank select", PCMode::GM, 0, 0, 127, 0, &E::pcNext,
-          { { 0xC0, 0 } }, "PC | mode=GM bank=0/0 prog=1", 0, 0 },
-        { "GM previous from 0 wraps to 127, bank numbers still logged", PCMode::GM, 3, 4, 0, 0, &E::pcPrev,
-          { { 0xC0, 127 } }, "PC | mode=GM bank=3/4 prog=128", 3, 127 },
-        { "Yamaha sends both bank bytes", PCMode::Yamaha, 3, 9, 10, 2, &E::pcSend,
-          { { 0xB2, 0, 3 }, { 0xB2, 32, 9 }, { 0xC2, 10 } }, "PC | mode=Yamaha bank=3/9 prog=11", 3, 10 },
-        { "Yamaha previous from 0 with MSB 0 stays at MSB 0", PCMode::Yamaha, 0, 5, 0, 0, &E::pcPrev,
-          { { 0xB0, 0, 0 }, { 0xB0, 32, 5 }, { 0xC0, 127 } }, "PC | mode=Yamaha bank=0/5 prog=128", 0, 127 },
-        { "Yamaha next at MSB 127 keeps 127", PCMode::Yamaha, 127, 0, 127, 0, &E::pcNext,
-          { { 0xB0, 0, 127 }, { 0xB0, 32, 0 }, { 0xC0, 0 } }, "PC | mode=Yamaha bank=127/0 prog=1", 127, 0 },
+        { "Roland next from 127 carries into the MSB", PCMode::Roland, 0, 0, 127, 0, &E::pcNext, { { 0xB0, 0, 1 }, { 0xB0, 32, 0 }, { 0xC0, 0 } }, "PC | mode=Roland bank=1/0 prog=1", 1, 0 },
+        { "Roland sends LSB 0 whatever is set", PCMode::Roland, 5, 9, 10, 1, &E::pcSend, { { 0xB1, 0, 5 }, { 0xB1, 32, 0 }, { 0xC1, 10 } }, "PC | mode=Roland bank=5/9 prog=11", 5, 10 },
+        { "Roland previous from 0 borrows from the MSB", PCMode::Roland, 2, 0, 0, 0, &E::pcPrev, { { 0xB0, 0, 1 }, { 0xB0, 32, 0 }, { 0xC0, 127 } }, "PC | mode=Roland bank=1/0 prog=128", 1, 127 },
+        { "GM next from 127 wraps without bank select", PCMode::GM, 0, 0, 127, 0, &E::pcNext, { { 0xC0, 0 } }, "PC | mode=GM bank=0/0 prog=1", 0, 0 },
+        { "GM previous from 0 wraps to 127, bank numbers still logged", PCMode::GM, 3, 4, 0, 0, &E::pcPrev, { { 0xC0, 127 } }, "PC | mode=GM bank=3/4 prog=128", 3, 127 },
+        { "Yamaha sends both bank bytes", PCMode::Yamaha, 3, 9, 10, 2, &E::pcSend, { { 0xB2, 0, 3 }, { 0xB2, 32, 9 }, { 0xC2, 10 } }, "PC | mode=Yamaha bank=3/9 prog=11", 3, 10 },
+        { "Yamaha previous from 0 with MSB 0 stays at MSB 0", PCMode::Yamaha, 0, 5, 0, 0, &E::pcPrev, { { 0xB0, 0, 0 }, { 0xB0, 32, 5 }, { 0xC0, 127 } }, "PC | mode=Yamaha bank=0/5 prog=128", 0, 127 },
+        { "Yamaha next at MSB 127 keeps 127", PCMode::Yamaha, 127, 0, 127, 0, &E::pcNext, { { 0xB0, 0, 127 }, { 0xB0, 32, 0 }, { 0xC0, 0 } }, "PC | mode=Yamaha bank=127/0 prog=1", 127, 0 },
     };
 
     for (const auto& c : cases)

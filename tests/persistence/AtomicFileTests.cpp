@@ -73,8 +73,7 @@ TEST (AtomicFile, FailuresReportFalseAndKeepTheOldFile)
         { "target is a folder", folder / "a-folder",
           [] (const fs::path& target) { writeFile (target / "inside", "x"); } },
         { "temporary name is a folder", folder / "blocked.json",
-          [] (const fs::path& target)
-          {
+          [] (const fs::path& target) {
               writeFile (target, "old content");
               writeFile (fs::path (target.string() + ".tmp") / "inside", "x");
           } },

@@ -72,8 +72,15 @@ TEST (MidiNoteName, SharpNamesWithOctaveInsideTheMidiRange)
         int note;
         const char* name;
     } cases[] = {
-        { 60, "C4" }, { 61, "C#4" }, { 0, "C-1" }, { 127, "G9" }, { 128, "" }, { -1, "" },
-        { 65536 + 60, "" }, { INT_MIN, "" }, { INT_MAX, "" },
+        { 60, "C4" },
+        { 61, "C#4" },
+        { 0, "C-1" },
+        { 127, "G9" },
+        { 128, "" },
+        { -1, "" },
+        { 65536 + 60, "" },
+        { INT_MIN, "" },
+        { INT_MAX, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (mup::midiToNoteName (c.note), c.name) << c.note;
@@ -93,8 +100,8 @@ TEST (SubBass, NoteUnderTheChordOrInAFixedOctave)
         { 9, { 45, 48, 52 }, {}, 33 },
         { 0, { 64, 60, 67 }, {}, 48 }, // the lowest note counts, not the first
         { 7, { 60, 64, 67 }, 2, 43 },
-        { -5, { 60 }, 2, 43 },         // a fixed octave takes the root's pitch class
-        { 7, { 30 }, 4, 67 },          // and may sit above the chord
+        { -5, { 60 }, 2, 43 }, // a fixed octave takes the root's pitch class
+        { 7, { 30 }, 4, 67 },  // and may sit above the chord
         { 0, { 5, 9 }, {}, 0 },
         { 5, { 3, 7 }, {}, std::nullopt },
         { 0, { 0 }, {}, std::nullopt },
@@ -156,8 +163,8 @@ TEST (FmtEvent, FixedColumns)
     const auto line = mup::fmtEvent ("play", "C", "maj7", "v100", { "C4", "E4", "G4" }, { "60", "64", "67", "71", "74" }, "");
     const std::string gap = "  ";
     EXPECT_EQ (line, "play       " + gap + "C     " + gap + "maj7      " + gap + "v100   " + gap
-                         + "C4  E4  G4      " + gap         // three fields of 4 and an empty fourth
-                         + "60   64   67   71   " + gap     // cut to 20 bytes: the fifth note is lost
+                         + "C4  E4  G4      " + gap     // three fields of 4 and an empty fourth
+                         + "60   64   67   71   " + gap // cut to 20 bytes: the fifth note is lost
                          + "sub:--");
 
     const auto withSub = mup::fmtEvent ("a", "b", "c", "d", {}, {}, "C2");

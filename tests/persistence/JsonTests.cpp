@@ -411,7 +411,11 @@ TEST (JsonReaders, TakeTheFirstMemberAndItsUsableTypes)
         "dup": 1, "dup": 2, "mixed": "text", "mixed": 5, "wide": 3e40
     })");
 
-    struct IntCase { const char* key; std::int32_t expected; };
+    struct IntCase
+    {
+        const char* key;
+        std::int32_t expected;
+    };
     const IntCase ints[] = {
         { "int", 1 },
         { "pos", 3 },
@@ -431,7 +435,12 @@ TEST (JsonReaders, TakeTheFirstMemberAndItsUsableTypes)
     for (const auto& c : ints)
         EXPECT_EQ (mup::jsonInt (doc, c.key, -99), c.expected) << c.key;
 
-    struct BoolCase { const char* key; bool fallback; bool expected; };
+    struct BoolCase
+    {
+        const char* key;
+        bool fallback;
+        bool expected;
+    };
     const BoolCase bools[] = {
         { "yes", false, true },
         { "no", true, false },
@@ -445,7 +454,11 @@ TEST (JsonReaders, TakeTheFirstMemberAndItsUsableTypes)
     for (const auto& c : bools)
         EXPECT_EQ (mup::jsonBool (doc, c.key, c.fallback), c.expected) << c.key;
 
-    struct FloatCase { const char* key; float expected; };
+    struct FloatCase
+    {
+        const char* key;
+        float expected;
+    };
     const FloatCase floats[] = {
         { "two", 2.0f },
         { "pos", 3.9f },

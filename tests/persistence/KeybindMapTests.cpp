@@ -237,8 +237,7 @@ TEST_F (Keybinds, ReaderAppliesWhatComesBeforeTheFirstDamage)
         { "a backslash-escaped quote cuts the id", "{\"pl\\\"ay\": \"P\", \"legato\": \"L\"}", { { "legato", "L" } } },
         { "unknown id skipped", "{\"nope\": \"P\",\n\"legato\": \"L\"}", { { "legato", "L" } } },
         { "tab actions are bound from the file", "{\"tab_chords\": \"" + kCommand + "9\"}", { { "tab_chords", kCommand + "9" } } },
-        { "either form of the command modifier", "{\"tab_chords\": \"command + 9\", \"tab_fx\": \"ctrl + 0\"}",
-          { { "tab_chords", "command + 9" }, { "tab_fx", "ctrl + 0" } } },
+        { "either form of the command modifier", "{\"tab_chords\": \"command + 9\", \"tab_fx\": \"ctrl + 0\"}", { { "tab_chords", "command + 9" }, { "tab_fx", "ctrl + 0" } } },
         { "stops at a value that is not text", "{\"legato\": \"L\", \"mute\": 5, \"play\": \"P\"}", { { "legato", "L" } } },
         { "an empty description is skipped", "{\"legato\": \"\", \"play\": \"P\"}", { { "play", "P" } } },
         { "later pairs win", "{\"legato\": \"L\", \"legato\": \"K\"}", { { "legato", "K" } } },
@@ -276,12 +275,23 @@ TEST_F (Keybinds, OldDefaultKeysAreMigratedAtStartUp)
         const char* id;
         std::string oldKey;
     } legacy[] = {
-        { "tab_synth", kCommand + "5" }, { "tab_midi", "command + 3" }, { "tab_settings", "ctrl + 4" },
-        { "next_scale", "S" },           { "next_scale", "s" },         { "inversion_up", "I" },
-        { "next_scale", "cursor down" }, { "prev_scale", "cursor up" }, { "octave_down", "," },
-        { "octave_up", "." },            { "next_key", "K" },           { "next_scale", "." },
-        { "prev_scale", "," },           { "scale_fret12", "F" },       { "scale_fret12", "\\" },
-        { "scale_fret12", ";" },         { "fret_diagram", "O" },
+        { "tab_synth", kCommand + "5" },
+        { "tab_midi", "command + 3" },
+        { "tab_settings", "ctrl + 4" },
+        { "next_scale", "S" },
+        { "next_scale", "s" },
+        { "inversion_up", "I" },
+        { "next_scale", "cursor down" },
+        { "prev_scale", "cursor up" },
+        { "octave_down", "," },
+        { "octave_up", "." },
+        { "next_key", "K" },
+        { "next_scale", "." },
+        { "prev_scale", "," },
+        { "scale_fret12", "F" },
+        { "scale_fret12", "\\" },
+        { "scale_fret12", ";" },
+        { "fret_diagram", "O" },
     };
     for (const auto& l : legacy)
     {
@@ -345,7 +355,7 @@ TEST_F (Keybinds, ChangesAreBroadcastOnlyWhenAKeyChanges)
 
     map().set ("play", map().get ("play"));
     map().set ("play", KeyPress (KeyPress::spaceKey, ModifierKeys::noModifiers, ' ')); // equal: text ignored
-    map().set ("cycle_theme", key ("r")); // letters compare without case
+    map().set ("cycle_theme", key ("r"));                                              // letters compare without case
     map().set ("nope", key ("P"));
     mup::test::pumpMessagesFor (100);
     EXPECT_EQ (listener.count, 0);

@@ -52,8 +52,7 @@ protected:
 std::string describe (const PrefValue& value)
 {
     return std::visit (
-        [] (const auto& v)
-        {
+        [] (const auto& v) {
             std::ostringstream out;
             out << "alternative " << PrefValue (v).index() << ": " << v;
             return out.str();
@@ -252,7 +251,9 @@ TEST_F (Prefs, NumbersAndTextsAreWrittenAsTheReaderExpects)
         { true, "true" },
         { false, "false" },
         { ""s, R"("")" },
-        { "q\"b\\t\t1\x01\x1f\x7f\n\r"s, R"("q\"b\\t\t1\u0001\u001f)" "\x7f" R"(\n\r")" },
+        { "q\"b\\t\t1\x01\x1f\x7f\n\r"s, R"("q\"b\\t\t1\u0001\u001f)"
+                                         "\x7f"
+                                         R"(\n\r")" },
         { "\xe2\x99\xad"s, "\"\xe2\x99\xad\"" },
     };
 

@@ -142,7 +142,7 @@ TEST_F (PrefsWriter, AStaleTemporaryFileIsReplaced)
 {
     const auto temporary = fs::path (prefsFile().string() + ".tmp");
     writeFile (temporary, R"({"volume": 3} left over from a crash [[[ and much longer than the new content)"
-                          + std::string (100000, ' '));
+                              + std::string (100000, ' '));
 
     mup::prefsSave ({ { "volume", 4 } });
     mup::prefsFlush();
@@ -193,8 +193,7 @@ TEST_F (PrefsWriter, SavesFromAnotherThreadWhileTheMessageThreadWrites)
     std::atomic<int> lostUpdates { 0 };
     std::atomic<bool> done { false };
 
-    std::thread page ([&]
-    {
+    std::thread page ([&] {
         for (int round = 0; round < kRounds; ++round)
         {
             auto prefs = mup::prefsLoad();

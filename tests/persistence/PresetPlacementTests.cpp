@@ -50,7 +50,13 @@ TEST (SemitonesBetweenKeys, UpwardIntervalOrZeroForUnknownNames)
         const char* to;
         int semitones;
     } cases[] = {
-        { "C", "A", 9 }, { "A", "C", 3 }, { "Bb", "A#", 0 }, { "X", "C", 0 }, { "C", "", 0 }, { "B", "C", 1 }, { "C", "B", 11 },
+        { "C", "A", 9 },
+        { "A", "C", 3 },
+        { "Bb", "A#", 0 },
+        { "X", "C", 0 },
+        { "C", "", 0 },
+        { "B", "C", 1 },
+        { "C", "B", 11 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (mup::semitonesBetweenKeys (c.from, c.to), c.semitones) << c.from << " -> " << c.to;
@@ -65,8 +71,13 @@ TEST (TransposePreset, MovesRootsBothWaysAndSpellsInTheNewKey)
         const char* from;
         const char* to;
     } cases[] = {
-        { -1, "B", "C", "B" },   { 14, "D", "C", "D" },  { 1, "F", "C", "Db" }, { 1, "G", "C", "C#" },
-        { -13, "B", "C", "B" }, { 12, "G", "F#", "F#" }, { 3, "Eb", "A", "C" },
+        { -1, "B", "C", "B" },
+        { 14, "D", "C", "D" },
+        { 1, "F", "C", "Db" },
+        { 1, "G", "C", "C#" },
+        { -13, "B", "C", "B" },
+        { 12, "G", "F#", "F#" },
+        { 3, "Eb", "A", "C" },
     };
     for (const auto& c : cases)
     {
@@ -144,8 +155,7 @@ TEST (ResolvePresetForKey, BorrowedChordsAdaptedToD)
     {
         const char* root;
         const char* quality;
-    } whites[] = { { "D", "M" }, { "E", "m" }, { "F#", "m" }, { "G", "M" }, { "A", "M" },
-                   { "B", "m" }, { "C#", "dim" }, { "D", "M" }, { "E", "m" }, { "F#", "m" } };
+    } whites[] = { { "D", "M" }, { "E", "m" }, { "F#", "m" }, { "G", "M" }, { "A", "M" }, { "B", "m" }, { "C#", "dim" }, { "D", "M" }, { "E", "m" }, { "F#", "m" } };
     for (int i = 0; i < 10; ++i)
     {
         const auto& cell = p.cells[(std::size_t) i];
@@ -239,9 +249,24 @@ TEST (PresetKeyPlacement, BorrowedChordsInCByPitch)
     ASSERT_EQ (roles.outOfScale, (std::vector<int> { 1, 3, 6, 8, 10, 13, 15 }));
 
     const Pairs expected {
-        { 0, 0 }, { 2, 1 }, { 4, 2 }, { 5, 3 }, { 7, 4 }, { 9, 5 }, { 11, 6 }, { 12, 7 }, { 14, 8 }, { 16, 9 },
+        { 0, 0 },
+        { 2, 1 },
+        { 4, 2 },
+        { 5, 3 },
+        { 7, 4 },
+        { 9, 5 },
+        { 11, 6 },
+        { 12, 7 },
+        { 14, 8 },
+        { 16, 9 },
         // Db, Eb, Ab and Bb find their own keys; F, C minor and D half-diminished wait for spare ones.
-        { 1, 10 }, { 3, 11 }, { 8, 13 }, { 10, 14 }, { 6, 12 }, { 13, 15 }, { 15, 16 },
+        { 1, 10 },
+        { 3, 11 },
+        { 8, 13 },
+        { 10, 14 },
+        { 6, 12 },
+        { 13, 15 },
+        { 15, 16 },
     };
     EXPECT_EQ (mup::presetKeyPlacement (p, keys, 60, roles, false), expected);
 }

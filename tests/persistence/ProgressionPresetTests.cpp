@@ -137,8 +137,7 @@ TEST (PresetText, ReaderDefaultsAndClamps)
         { "surface is case-sensitive", "{\"surface\":\"Piano\"}", [] (const ProgressionPreset& p) { EXPECT_EQ (p.surface, PresetSurface::Grid); } },
         { "piano surface", "{\"surface\":\"piano\"}", [] (const ProgressionPreset& p) { EXPECT_EQ (p.surface, PresetSurface::Piano); } },
         { "layout is case-sensitive", "{\"layout\":\"Roles\",\"white_count\":5}",
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.layout, 0);
               EXPECT_EQ (p.white_count, 5);
           } },
@@ -146,8 +145,7 @@ TEST (PresetText, ReaderDefaultsAndClamps)
         { "white count above range", "{\"white_count\":40}", [] (const ProgressionPreset& p) { EXPECT_EQ (p.white_count, 17); } },
         { "first member of a name counts", "{\"name\":\"A\",\"name\":\"B\"}", [] (const ProgressionPreset& p) { EXPECT_EQ (p.name, "A"); } },
         { "wrong kinds fall back", "{\"name\":5,\"key\":true,\"scale\":null,\"sevenths\":\"yes\"}",
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.name, "");
               EXPECT_EQ (p.key, "C");
               EXPECT_EQ (p.scale, "Major");
@@ -155,41 +153,35 @@ TEST (PresetText, ReaderDefaultsAndClamps)
           } },
         { "cells that are not an array", "{\"cells\":{\"root\":\"D\"}}", [] (const ProgressionPreset& p) { EXPECT_EQ (p.cells, ProgressionPreset {}.cells); } },
         { "non-object elements keep their position", cellsText ("5,{\"root\":\"D\"}"),
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.cells[0], PresetSlot {});
               EXPECT_EQ (p.cells[1].root, "D");
               EXPECT_EQ (p.cells[1].quality, "M");
               EXPECT_EQ (p.cells[1].base_octave, 3);
           } },
         { "rotation and octave in range are kept", cellsText ("{\"root\":\"C\",\"rotation\":-2,\"base_octave\":5}"),
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.cells[0].rotation, -2);
               EXPECT_EQ (p.cells[0].base_octave, 5);
           } },
         { "octave clamped to the voiced octaves", cellsText ("{\"root\":\"C\",\"base_octave\":9},{\"root\":\"C\",\"base_octave\":-1}"),
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.cells[0].base_octave, 7);
               EXPECT_EQ (p.cells[1].base_octave, 2);
           } },
         { "rotation limited by the octaves its whole turns climb",
           cellsText ("{\"root\":\"C\",\"rotation\":100,\"base_octave\":3},{\"root\":\"C\",\"quality\":\"7\",\"rotation\":-100,\"base_octave\":3}"),
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.cells[0].rotation, 14); // a triad from octave 3 can climb to the last inversion of octave 7
               EXPECT_EQ (p.cells[1].rotation, -4); // a seventh chord can drop one octave, to octave 2
           } },
         { "voicing index within the ranked voicings", cellsText ("{\"root\":\"C\",\"voicing_idx\":-1},{\"root\":\"C\",\"voicing_idx\":12}"),
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.cells[0].voicing_idx, 0);
               EXPECT_EQ (p.cells[1].voicing_idx, 9);
           } },
         { "a root that is not a note empties its cell", cellsText ("{\"root\":\"H\",\"function_label\":\"x\",\"locked\":true},{\"root\":\"Bb\"}"),
-          [] (const ProgressionPreset& p)
-          {
+          [] (const ProgressionPreset& p) {
               EXPECT_EQ (p.cells[0], PresetSlot {});
               EXPECT_EQ (p.cells[1].root, "Bb");
           } },
@@ -467,12 +459,18 @@ TEST (FactoryPresets, ColourCellsHoldTheirChordsAndLabels)
         const char* label;
     };
     const Case cases[] = {
-        { 1, 10, "Db", "M", "bII" },      { 1, 16, "D", "m7b5", "ii\u00f8" },
-        { 2, 10, "A", "7", "V/ii" },      { 2, 16, "D#", "dim7", "vii\u00b0/iii" },
-        { 3, 12, "F#", "m7b5", "#iv\u00f8" }, { 3, 15, "Db", "7", "subV" },
-        { 4, 15, "C", "7#9", "I7#9" },    { 4, 16, "G", "7", "V7" },
-        { 5, 12, "E", "M", "III" },       { 5, 16, "Eb", "m", "biii" },
-        { 6, 10, "Bb", "M", "bII" },      { 6, 14, "G#", "dim7", "vii\u00b07" },
+        { 1, 10, "Db", "M", "bII" },
+        { 1, 16, "D", "m7b5", "ii\u00f8" },
+        { 2, 10, "A", "7", "V/ii" },
+        { 2, 16, "D#", "dim7", "vii\u00b0/iii" },
+        { 3, 12, "F#", "m7b5", "#iv\u00f8" },
+        { 3, 15, "Db", "7", "subV" },
+        { 4, 15, "C", "7#9", "I7#9" },
+        { 4, 16, "G", "7", "V7" },
+        { 5, 12, "E", "M", "III" },
+        { 5, 16, "Eb", "m", "biii" },
+        { 6, 10, "Bb", "M", "bII" },
+        { 6, 14, "G#", "dim7", "vii\u00b07" },
     };
     for (const auto& c : cases)
     {

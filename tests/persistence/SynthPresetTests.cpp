@@ -174,7 +174,8 @@ TEST (SynthPresetInit, IsAPlayableSoundOnTheDefaults)
     // The amplitude follows envelope 1, the cutoff envelope 2, nothing else is modulated.
     for (int target = 0; target < SynthPreset::kModTargetCount; ++target)
     {
-        const auto expected = target == 1 ? 0 : target == 4 ? 1 : -1;
+        const auto expected = target == 1 ? 0 : target == 4 ? 1
+                                                            : -1;
         EXPECT_EQ (init.adsr_route[(std::size_t) target], expected) << target;
         EXPECT_EQ (init.lfo_mask[(std::size_t) target], 0) << target;
     }
@@ -197,20 +198,22 @@ TEST (SynthPresetText, DefaultPresetWritesEveryKeyInOrderOnOneLine)
                             R"("retrigger":true,"fade":0})";
     const std::string expected =
         R"({"version":1,"name":"","osc":[)" + osc + "," + osc + "]"
-        R"(,"osc2_detune":0,"slop":0,"volume":0.75,"glide_enabled":false,"glide_time":150,"glide_proportional":false)"
-        R"(,"filter_type":0,"filter_style":1,"filter_cutoff":2000,"filter_resonance":0.5,"filter_mix":1)"
-        R"(,"filter_enabled":true,"key_track":true,"dist_style":1,"dist_drive":2,"dist_mix":1,"dist_level":1)"
-        R"(,"dist_enabled":true,"dist_auto_level":true,"chain_filter_first":false,"fx_order":[1,0,2])"
-        R"(,"reverb_enabled":false,"reverb_mix":0.25,"reverb_decay":2.5,"reverb_size":0.600000024)"
-        R"(,"reverb_pre_delay":20,"reverb_damping":7000,"reverb_low_cut":120,"fx_rack":[0])"
-        R"(,"delay_enabled":true,"delay_time":0.375,"delay_sync":false,"delay_division":4,"delay_feedback":0.5)"
-        R"(,"delay_tone":5000,"delay_mix":0.400000006,"delay_ping_pong":true,"analog_enabled":true)"
-        R"(,"analog_time":0.280000001,"analog_feedback":0.600000024,"analog_warmth":0.550000012)"
-        R"(,"analog_wobble":0.349999994,"analog_mix":0.449999988,"analog_freeze":false,"chorus_enabled":true)"
-        R"(,"chorus_rate":0.400000006,"chorus_depth":2.5,"chorus_voices":3,"chorus_width":0.699999988)"
-        R"(,"chorus_mix":0.5,"sub_osc":false,"limit_polyphony":true)"
-        R"(,"adsr":[)" + repeated (env, 4) + R"(],"lfo":[)" + repeated (lfo, 2) + "]"
-        R"(,"adsr_route":[)" + repeated ("0", 44) + R"(],"lfo_mask":[)" + repeated ("0", 44) + "]}";
+                                                                R"(,"osc2_detune":0,"slop":0,"volume":0.75,"glide_enabled":false,"glide_time":150,"glide_proportional":false)"
+                                                                R"(,"filter_type":0,"filter_style":1,"filter_cutoff":2000,"filter_resonance":0.5,"filter_mix":1)"
+                                                                R"(,"filter_enabled":true,"key_track":true,"dist_style":1,"dist_drive":2,"dist_mix":1,"dist_level":1)"
+                                                                R"(,"dist_enabled":true,"dist_auto_level":true,"chain_filter_first":false,"fx_order":[1,0,2])"
+                                                                R"(,"reverb_enabled":false,"reverb_mix":0.25,"reverb_decay":2.5,"reverb_size":0.600000024)"
+                                                                R"(,"reverb_pre_delay":20,"reverb_damping":7000,"reverb_low_cut":120,"fx_rack":[0])"
+                                                                R"(,"delay_enabled":true,"delay_time":0.375,"delay_sync":false,"delay_division":4,"delay_feedback":0.5)"
+                                                                R"(,"delay_tone":5000,"delay_mix":0.400000006,"delay_ping_pong":true,"analog_enabled":true)"
+                                                                R"(,"analog_time":0.280000001,"analog_feedback":0.600000024,"analog_warmth":0.550000012)"
+                                                                R"(,"analog_wobble":0.349999994,"analog_mix":0.449999988,"analog_freeze":false,"chorus_enabled":true)"
+                                                                R"(,"chorus_rate":0.400000006,"chorus_depth":2.5,"chorus_voices":3,"chorus_width":0.699999988)"
+                                                                R"(,"chorus_mix":0.5,"sub_osc":false,"limit_polyphony":true)"
+                                                                R"(,"adsr":[)"
+        + repeated (env, 4) + R"(],"lfo":[)" + repeated (lfo, 2) + "]"
+                                                                   R"(,"adsr_route":[)"
+        + repeated ("0", 44) + R"(],"lfo_mask":[)" + repeated ("0", 44) + "]}";
 
     EXPECT_EQ (mup::serializeSynthPreset (SynthPreset {}), expected);
 }
@@ -263,7 +266,13 @@ TEST (SynthPresetText, EmptyObjectIsInitAndOtherTextsAreRejected)
 // Every reading range: values beyond either end come back at that end, the ends themselves stay.
 TEST (SynthPresetText, ReaderClampsEveryNumberToItsRange)
 {
-    enum class Where { Top, Osc, Adsr, Lfo };
+    enum class Where
+    {
+        Top,
+        Osc,
+        Adsr,
+        Lfo
+    };
     struct Range
     {
         Where where;
@@ -327,8 +336,7 @@ TEST (SynthPresetText, ReaderClampsEveryNumberToItsRange)
 
     for (const auto& range : ranges)
     {
-        const auto textFor = [&range] (double value)
-        {
+        const auto textFor = [&range] (double value) {
             std::string number;
             if (range.isInt)
                 mup::appendInt (number, (std::int64_t) value);
@@ -487,8 +495,14 @@ TEST (SynthPresetFxOrder, ValidOrdersArePermutations)
         std::array<int, 3> order;
         bool valid;
     } cases[] {
-        { { 0, 1, 2 }, true }, { { 1, 0, 2 }, true }, { { 2, 0, 1 }, true }, { { 2, 1, 0 }, true },
-        { { 0, 0, 2 }, false }, { { 0, 1, 3 }, false }, { { -1, 0, 1 }, false }, { { 2, 2, 2 }, false },
+        { { 0, 1, 2 }, true },
+        { { 1, 0, 2 }, true },
+        { { 2, 0, 1 }, true },
+        { { 2, 1, 0 }, true },
+        { { 0, 0, 2 }, false },
+        { { 0, 1, 3 }, false },
+        { { -1, 0, 1 }, false },
+        { { 2, 2, 2 }, false },
         { { 0, 1, INT_MIN }, false },
     };
     for (const auto& c : cases)
@@ -503,8 +517,12 @@ TEST (SynthPresetFxOrder, SetFxOrderStoresValidOrdersAndDerivesTheFlag)
         bool stored;
         bool filterFirst;
     } cases[] {
-        { { 2, 0, 1 }, true, true },   { { 0, 1, 2 }, true, true },   { { 1, 2, 0 }, true, false },
-        { { 0, 2, 1 }, true, true },   { { 0, 0, 2 }, false, false }, { { 3, 0, 1 }, false, false },
+        { { 2, 0, 1 }, true, true },
+        { { 0, 1, 2 }, true, true },
+        { { 1, 2, 0 }, true, false },
+        { { 0, 2, 1 }, true, true },
+        { { 0, 0, 2 }, false, false },
+        { { 3, 0, 1 }, false, false },
         { { 1, 1, 1 }, false, false },
     };
     for (const auto& c : cases)
@@ -532,9 +550,12 @@ TEST (SynthPresetFxOrder, SetChainFilterFirstSwapsFilterAndDistortionOnly)
         bool filterFirst;
         std::array<int, 3> after;
     } cases[] {
-        { { 1, 0, 2 }, true, { 0, 1, 2 } },  { { 1, 0, 2 }, false, { 1, 0, 2 } },
-        { { 2, 1, 0 }, true, { 2, 0, 1 } },  { { 0, 2, 1 }, false, { 1, 2, 0 } },
-        { { 1, 2, 0 }, true, { 0, 2, 1 } },  { { 0, 1, 2 }, true, { 0, 1, 2 } },
+        { { 1, 0, 2 }, true, { 0, 1, 2 } },
+        { { 1, 0, 2 }, false, { 1, 0, 2 } },
+        { { 2, 1, 0 }, true, { 2, 0, 1 } },
+        { { 0, 2, 1 }, false, { 1, 2, 0 } },
+        { { 1, 2, 0 }, true, { 0, 2, 1 } },
+        { { 0, 1, 2 }, true, { 0, 1, 2 } },
     };
     for (const auto& c : cases)
     {
@@ -710,7 +731,7 @@ TEST_F (SynthLibraryFile, DamagedFilesLoadNothingOrTheirGoodEntries)
 {
     const auto whole = mup::serializeSynthLibrary ({ richPreset ("A"), richPreset ("B") });
     for (const std::string& text : { std::string(), whole.substr (0, whole.size() / 2), std::string ("\xff\xfe{}"),
-                                    std::string (R"({"presets":null})"), std::string (5000, '[') })
+                                     std::string (R"({"presets":null})"), std::string (5000, '[') })
     {
         SCOPED_TRACE (text.substr (0, 40));
         writeFile (libraryFile(), text);

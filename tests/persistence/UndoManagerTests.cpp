@@ -166,7 +166,9 @@ TEST_F (Undo, CommittedBatchesAndPushesCountTowardsTheLimit)
 
 TEST_F (Undo, FailingStepsStayWhereTheyWere)
 {
-    EXPECT_THROW (manager.do_ ({}, [] {}, "empty"), std::bad_function_call);
+    EXPECT_THROW (manager.do_ (
+                      {}, [] {}, "empty"),
+                  std::bad_function_call);
     EXPECT_FALSE (manager.canUndo());
 
     bool fail = true;

@@ -31,7 +31,11 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
 
 namespace mup::test
 {
-ScopedAllocationCounter::ScopedAllocationCounter() : previous (activeCounter) { activeCounter = &allocations; }
+ScopedAllocationCounter::ScopedAllocationCounter()
+    : previous (activeCounter)
+{
+    activeCounter = &allocations;
+}
 
 ScopedAllocationCounter::~ScopedAllocationCounter() { activeCounter = previous; }
 } // namespace mup::test

@@ -70,45 +70,39 @@ const Voice& sub (const VoiceBank& b) { return b.getSubVoice(); }
 
 const KindCase kKindCases[] = {
     { CommandKind::PlayNotes,
-      [] (VoiceBank& b)
-      {
+      [] (VoiceBank& b) {
           const float f[] = { 440.0f, 550.0f }, v[] = { 0.5f, 0.5f };
           b.playNotes (f, v, 2, PlaybackMode::Hold, false, true);
       },
       [] (const VoiceBank& b) { return voiceAt (b, 440.0f) == 0 && voiceAt (b, 550.0f) == 1 && b.getPreviousChordCount() == 2; } },
     { CommandKind::ReleaseAll,
-      [] (VoiceBank& b)
-      {
+      [] (VoiceBank& b) {
           b.noteOnNow (440.0f, 0.5f, 0.0f);
           b.applySubOscillator (true, 220.0f);
           b.releaseAll();
       },
       [] (const VoiceBank& b) { return b.getVoice (0).isReleasing() && sub (b).isReleasing(); } },
     { CommandKind::ReleaseOne,
-      [] (VoiceBank& b)
-      {
+      [] (VoiceBank& b) {
           b.noteOnNow (440.0f, 0.5f, 0.0f);
           b.noteOnNow (440.6f, 0.5f, 0.0f);
           b.releaseOne (440.3f);
       },
       [] (const VoiceBank& b) { return b.getVoice (0).isReleasing() && ! b.getVoice (1).isReleasing(); } },
     { CommandKind::Waveform, [] (VoiceBank& b) { b.setWaveform (WaveformType::Square); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getOscillator (OscId::Osc1).getWaveform() == WaveformType::Square
                  && sub (b).getOscillator (OscId::Osc1).getWaveform() == WaveformType::Square;
       } },
     { CommandKind::AudioQuality, [] (VoiceBank& b) { b.setAudioQuality (AudioQuality::Legacy); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return b.getQuality() == AudioQuality::Legacy && ! v7 (b).getOscillator (OscId::Osc2).isUsingPolyBLEP()
                  && ! sub (b).getOscillator (OscId::Osc1).isUsingPolyBLEP();
       } },
     { CommandKind::SampleRate, [] (VoiceBank& b) { b.setSampleRate (44100.0f); },
       [] (const VoiceBank& b) { return b.getSampleRate() == 44100.0f && v7 (b).getSampleRate() == 44100.0f; } },
     { CommandKind::Shape, [] (VoiceBank& b) { b.setShape (0.2f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getOscillator (OscId::Osc1).getTargetShape() == 0.2f && sub (b).getOscillator (OscId::Osc1).getTargetShape() == 0.2f;
       } },
     { CommandKind::Portamento, [] (VoiceBank& b) { b.setPortamento (true); },
@@ -116,31 +110,27 @@ const KindCase kKindCases[] = {
     { CommandKind::GlideTime, [] (VoiceBank& b) { b.setGlideTimeMs (321.0f); },
       [] (const VoiceBank& b) { return v7 (b).getPortamento().getGlideTimeMs() == 321.0f; } },
     { CommandKind::GlideMode, [] (VoiceBank& b) { b.setGlideMode (GlideMode::Proportional); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getPortamento().getGlideMode() == GlideMode::Proportional
                  && sub (b).getPortamento().getGlideMode() == GlideMode::Proportional;
       } },
     { CommandKind::SubOscillator, [] (VoiceBank& b) { b.enableSubOscillator (true, 110.0f); },
       [] (const VoiceBank& b) { return b.isSubOscillatorEnabled() && sub (b).isActive() && sub (b).getEffectiveFrequency() == 55.0f; } },
     { CommandKind::Envelope, [] (VoiceBank& b) { b.setEnvelope (0.2f, 0.1f, 0.5f, 0.4f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           const auto& e = v7 (b).getAmpEnvelope();
           return e.getAttackTime() == 0.2f && e.getDecayTime() == 0.1f && e.getSustainLevel() == 0.5f && e.getReleaseTime() == 0.4f
                  && sub (b).getAmpEnvelope().getReleaseTime() == 0.4f
                  && b.getTargetDefaults (ModTarget::Amplitude).attack == 0.2f;
       } },
     { CommandKind::ModEnvelope, [] (VoiceBank& b) { b.setModEnvelope (ModTarget::Cutoff, 0.05f, 0.1f, 0.3f, 0.2f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getModEnvelope (ModTarget::Cutoff).getAttackTime() == 0.05f
                  && sub (b).getModEnvelope (ModTarget::Cutoff).getSustainLevel() == 0.3f
                  && b.getTargetDefaults (ModTarget::Cutoff).release == 0.2f;
       } },
     { CommandKind::ModDepth, [] (VoiceBank& b) { b.setModDepth (ModTarget::Cutoff, -0.4f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getModDepth (ModTarget::Cutoff) == -0.4f && sub (b).getModDepth (ModTarget::Cutoff) == -0.4f
                  && b.getTargetDefaults (ModTarget::Cutoff).depth == -0.4f;
       } },
@@ -149,8 +139,7 @@ const KindCase kKindCases[] = {
     { CommandKind::Slop, [] (VoiceBank& b) { b.setSlop (30.0f); },
       [] (const VoiceBank& b) { return v7 (b).getSlop() == 30.0f && sub (b).getSlop() == 30.0f; } },
     { CommandKind::Filter, [] (VoiceBank& b) { b.setFilterType (FilterType::HighPass); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getFilter().type == FilterType::HighPass && sub (b).getFilter().type == FilterType::HighPass
                  && b.getMixStages().getFilter (1).type == FilterType::HighPass;
       } },
@@ -159,13 +148,11 @@ const KindCase kKindCases[] = {
     { CommandKind::KeyTrack, [] (VoiceBank& b) { b.setKeyTrackEnabled (false); },
       [] (const VoiceBank& b) { return ! v7 (b).isKeyTrackEnabled() && ! sub (b).isKeyTrackEnabled(); } },
     { CommandKind::Distortion, [] (VoiceBank& b) { b.setDistortionDrive (3.5f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getDistortionDrive() == 3.5f && sub (b).getDistortionDrive() == 3.5f && b.getMixStages().getDriveTarget() == 3.5f;
       } },
     { CommandKind::ChainOrderFilterFirst, [] (VoiceBank& b) { b.setChainOrderFilterFirst (true); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return b.getStageOrder() == std::array { FxStage::Filter, FxStage::Distortion, FxStage::VoiceSum } && v7 (b).isFilterFirst();
       } },
     { CommandKind::Oscillator, [] (VoiceBank& b) { b.setOscLevel (OscId::Osc2, 0.4f); },
@@ -174,8 +161,7 @@ const KindCase kKindCases[] = {
       [] (const VoiceBank& b) { return v7 (b).getOsc2DetuneCents() == 7.0f && sub (b).getOsc2DetuneCents() == 0.0f; } },
     { CommandKind::LfoParams,
       [] (VoiceBank& b) { b.setLfoParams (LfoId::B, LfoWaveform::Saw, 3.0f, true, LfoSyncDivision::Eighth, 0.5f, 90.0f, false, 1.0f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           const auto& l = b.getRouting().getLfo (LfoId::B);
           return l.getWaveform() == LfoWaveform::Saw && l.getRateHz() == 3.0f && l.isTempoSynced()
                  && l.getDivision() == LfoSyncDivision::Eighth && l.getDepth() == 0.5f && l.getPhaseOffset() == 0.25f
@@ -186,8 +172,7 @@ const KindCase kKindCases[] = {
     { CommandKind::NoteOn, [] (VoiceBank& b) { b.noteOn (330.0f, 0.7f, 0.5f); },
       [] (const VoiceBank& b) { return voiceAt (b, 330.0f) == 0 && b.getVoice (0).getNotePan() == 0.5f; } },
     { CommandKind::Reverb, [] (VoiceBank& b) { b.setReverb (false, 0.4f, 3.0f, 0.7f, 30.0f, 5000.0f, 200.0f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           const auto& r = b.getReverb();
           return ! r.isEnabled() && r.getMix() == 0.4f && r.getDecay() == 3.0f && r.getSize() == 0.7f && r.getPreDelayMs() == 30.0f
                  && r.getDamping() == 5000.0f && r.getLowCut() == 200.0f;
@@ -197,8 +182,7 @@ const KindCase kKindCases[] = {
     { CommandKind::EnvelopeSource, [] (VoiceBank& b) { b.setEnvelopeSource (1, 0.02f, 0.1f, 0.6f, 0.3f, -0.5f); },
       [] (const VoiceBank& b) { return v7 (b).getEnvSource (1).attack == 0.02f && sub (b).getEnvSource (1).depth == -0.5f; } },
     { CommandKind::ModSource, [] (VoiceBank& b) { b.setModSource (ModTarget::Resonance, 2, 0.5f); },
-      [] (const VoiceBank& b)
-      {
+      [] (const VoiceBank& b) {
           return v7 (b).getModSource (ModTarget::Resonance) == 2 && sub (b).getModSource (ModTarget::Resonance) == 2
                  && b.getTargetDefaults (ModTarget::Resonance).source == 2;
       } },

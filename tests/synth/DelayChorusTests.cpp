@@ -77,11 +77,11 @@ TEST (DigitalDelay, DivisionsGiveSyncedTimesWithinTheRange)
         float seconds;
     };
     const Case cases[] = {
-        { 5, 120.0f, 0.5f },   // a quarter at 120
-        { 0, 300.0f, 0.05f },  // a sixteenth at 300
-        { 7, 40.0f, 2.0f },    // a half at 40 would be 3 s
-        { 5, 0.0f, 0.5f },     // no tempo counts as 120
-        { 9, 120.0f, 1.0f },   // an index of 9 counts as 7
+        { 5, 120.0f, 0.5f },  // a quarter at 120
+        { 0, 300.0f, 0.05f }, // a sixteenth at 300
+        { 7, 40.0f, 2.0f },   // a half at 40 would be 3 s
+        { 5, 0.0f, 0.5f },    // no tempo counts as 120
+        { 9, 120.0f, 1.0f },  // an index of 9 counts as 7
         { -2, 120.0f, 0.125f },
         { 1, 120.0f, 1.0f / 6.0f },
         { 0, 1000.0f, 0.02f },
@@ -99,8 +99,7 @@ TEST (DigitalDelay, EchoesArriveAfterTheTimeInSamplesAndRepeatWithFeedback)
     EXPECT_EQ (left[0], 0.0f) << "mix 1: no dry signal";
     EXPECT_EQ (argmaxAbs (left, 1, 7000), 4800u);
     EXPECT_EQ (argmaxAbs (left, 7000, 12000), 9600u);
-    const auto energy = [&] (size_t from, size_t to)
-    {
+    const auto energy = [&] (size_t from, size_t to) {
         double sum = 0.0;
         for (size_t i = from; i < to; ++i)
             sum += left[i];
@@ -197,8 +196,7 @@ TEST (DelayEffects, NonFiniteStateIsClearedAndTheEffectRecovers)
     analog->setWarmth (0.0f);
     analog->prepare (kRate);
 
-    const auto poisonThenListen = [] (auto& fx)
-    {
+    const auto poisonThenListen = [] (auto& fx) {
         std::vector<float> poison (1024, std::numeric_limits<float>::quiet_NaN());
         std::vector<float> poisonR (poison);
         processBlocks (fx, poison, &poisonR);
@@ -238,8 +236,7 @@ TEST (AnalogDelay, HighCutAndEchoTimeWithoutWobble)
 
 TEST (AnalogDelay, FreezeHoldsTheLoopAndShutsTheInput)
 {
-    const auto run = [] (bool freeze)
-    {
+    const auto run = [] (bool freeze) {
         auto a = std::make_unique<AnalogDelay>();
         a->setTime (0.2f);
         a->setFeedback (0.6f);
@@ -318,8 +315,7 @@ TEST (Chorus, VoicesAndWidthSetTheTaps)
 
 TEST (DelayEffects, AMonoCallWritesTheLeftBufferAsTheAverageOfAStereoOne)
 {
-    const auto check = [] (auto makeFx, const char* name)
-    {
+    const auto check = [] (auto makeFx, const char* name) {
         auto mono = makeFx();
         auto stereo = makeFx();
         auto input = sineWave (330.0, kRate, 12000, 0.4);
@@ -331,16 +327,14 @@ TEST (DelayEffects, AMonoCallWritesTheLeftBufferAsTheAverageOfAStereoOne)
             ASSERT_NEAR (m[i], 0.5f * (l[i] + r[i]), 1e-5f) << name << " at " << i;
     };
     check ([] { return makeDigital (0.05f, 0.5f, true); }, "digital");
-    check ([]
-    {
+    check ([] {
         auto a = std::make_unique<AnalogDelay>();
         a->setEnabled (true);
         a->prepare (kRate);
         return a;
     },
            "analog");
-    check ([]
-    {
+    check ([] {
         auto c = std::make_unique<Chorus>();
         c->setEnabled (true);
         c->prepare (kRate);

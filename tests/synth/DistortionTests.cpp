@@ -42,8 +42,8 @@ TEST (Distortion, StaticTransferCurves)
         { DistortionStyle::HardClip, 1.0f, 0.3f, 1.0f },
         { DistortionStyle::HardClip, 2.0f, -0.5f, -1.0f },
         { DistortionStyle::Foldback, 1.0f, 0.1f, 0.5f },
-        { DistortionStyle::Foldback, 1.0f, 0.3f, 0.5f },   // 1.5 folds to 0.5
-        { DistortionStyle::Foldback, 1.0f, 1.1f, 0.5f },   // 5.5 -> -3.5 -> 1.5 in one pass, 0.5 in the next
+        { DistortionStyle::Foldback, 1.0f, 0.3f, 0.5f }, // 1.5 folds to 0.5
+        { DistortionStyle::Foldback, 1.0f, 1.1f, 0.5f }, // 5.5 -> -3.5 -> 1.5 in one pass, 0.5 in the next
         { DistortionStyle::Foldback, 1.0f, -0.3f, -0.5f },
         { DistortionStyle::Foldback, 5.0f, 100.0f, 1.0f }, // gives up after twelve passes and clamps
         { static_cast<DistortionStyle> (9), 1.0f, 0.1f, 0.5f },
@@ -67,8 +67,8 @@ TEST (Distortion, MixLevelAndTheDriveFadeIn)
         { 0.5f, 1.0f, 1.0f, 0.25f, wet },
         { 0.5f, 0.5f, 1.0f, 0.25f, 0.25f + (wet - 0.25f) * 0.5f },
         { 0.5f, 1.0f, 0.5f, 0.25f, wet * 0.5f },
-        { 0.0f, 1.0f, 0.8f, 0.25f, 0.2f },  // no drive: input times level
-        { 0.5f, 0.0f, 0.8f, 0.25f, 0.2f },  // no mix: the same
+        { 0.0f, 1.0f, 0.8f, 0.25f, 0.2f }, // no drive: input times level
+        { 0.5f, 0.0f, 0.8f, 0.25f, 0.2f }, // no mix: the same
         // Drives up to 0.05 fade the effect in: at 0.025 half of it is mixed in.
         { 0.025f, 1.0f, 1.0f, 0.25f, 0.25f + (std::tanh (0.25f * 1.1f) - 0.25f) * 0.5f },
     };
@@ -105,7 +105,7 @@ TEST (Distortion, BitCrusherHoldsEightSamplesAndCoarsensWithDrive)
         { 0.05f, std::exp2 (-14.0f) }, // 15 bits
         { 0.7f, std::exp2 (-13.0f) },  // trunc (1.05) = 1: one bit fewer
         { 1.4f, std::exp2 (-12.0f) },
-        { 5.0f, std::exp2 (-7.0f) },   // 8 bits
+        { 5.0f, std::exp2 (-7.0f) }, // 8 bits
     };
     for (const auto& c : cases)
     {

@@ -112,14 +112,14 @@ TEST (EnvelopeSource, ModulatedSourceStretchesFollowersAndRestoresThem)
     };
     // Source 1: attack 0.01, decay 0.2, sustain 0.5, release 0.3, depth 0.8; cutoff follows at amount 1.
     const Case cases[] = {
-        { 0, 1.0f, 0.04f, 0.2f, 0.5f, 0.3f, 0.8f },   // +1: four times as long
-        { 0, 3.0f, 0.16f, 0.2f, 0.5f, 0.3f, 0.8f },   // at most sixteen times
+        { 0, 1.0f, 0.04f, 0.2f, 0.5f, 0.3f, 0.8f }, // +1: four times as long
+        { 0, 3.0f, 0.16f, 0.2f, 0.5f, 0.3f, 0.8f }, // at most sixteen times
         { 1, -0.5f, 0.01f, 0.1f, 0.5f, 0.3f, 0.8f },
         { 1, -3.0f, 0.01f, 0.0125f, 0.5f, 0.3f, 0.8f },
-        { 2, 0.7f, 0.01f, 0.2f, 1.0f, 0.3f, 0.8f },   // sustain limited to 1
+        { 2, 0.7f, 0.01f, 0.2f, 1.0f, 0.3f, 0.8f }, // sustain limited to 1
         { 3, 0.5f, 0.01f, 0.2f, 0.5f, 0.6f, 0.8f },
         { 4, -0.5f, 0.01f, 0.2f, 0.5f, 0.3f, 0.3f },
-        { 4, 0.5f, 0.01f, 0.2f, 0.5f, 0.3f, 1.0f },   // depth limited to 1
+        { 4, 0.5f, 0.01f, 0.2f, 0.5f, 0.3f, 1.0f }, // depth limited to 1
     };
     for (const auto& c : cases)
     {

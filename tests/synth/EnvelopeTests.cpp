@@ -50,7 +50,7 @@ TEST (Envelope, StagesLastTheirTimes)
     const Case cases[] = {
         { 0.01f, 0.1f, 0.5f, 0.2f, 480, 4800, 9600 },
         { 0.5f, 0.02f, 0.25f, 1.0f, 24000, 960, 48000 },
-        { 0.0001f, 0.0f, 0.8f, 0.001f, 5, 96, 48 },  // a decay of 0 still takes 2 ms
+        { 0.0001f, 0.0f, 0.8f, 0.001f, 5, 96, 48 },     // a decay of 0 still takes 2 ms
         { 0.003f, 0.001f, 0.0f, 0.05f, 144, 96, 2400 }, // as does one below 2 ms
     };
     for (const auto& c : cases)

@@ -110,7 +110,7 @@ TEST (Filter, DrawnResponseEdgeValues)
         { FilterType::HighPass, FilterStyle::DualStage, 5.0f, 0.0f, 0.0f },
         { FilterType::BandPass, FilterStyle::DualStage, 5.0f, 1000.0f, 1.0f },
         { FilterType::LowPass, FilterStyle::DualStage, 2.0f, 1000.0f, 2.0f },
-        { FilterType::LowPass, FilterStyle::Ladder, 2.0f, 1000.0f, 4.0f },   // cascades square the curve
+        { FilterType::LowPass, FilterStyle::Ladder, 2.0f, 1000.0f, 4.0f }, // cascades square the curve
         { FilterType::HighPass, FilterStyle::Precision, 3.0f, 1000.0f, 9.0f },
         { static_cast<FilterType> (7), FilterStyle::Smooth, 2.0f, 500.0f, 0.0f },
     };
@@ -131,9 +131,12 @@ TEST (Filter, SettersClampPerType)
         float stored;
     };
     const Case cases[] = {
-        { FilterType::HighPass, 10.0f, 60.0f },     { FilterType::HighPass, 30000.0f, 16800.0f },
-        { FilterType::BandPass, 10.0f, 40.0f },     { FilterType::BandPass, 30000.0f, 19200.0f },
-        { FilterType::LowPass, 10.0f, 20.0f },      { FilterType::LowPass, 30000.0f, 21600.0f },
+        { FilterType::HighPass, 10.0f, 60.0f },
+        { FilterType::HighPass, 30000.0f, 16800.0f },
+        { FilterType::BandPass, 10.0f, 40.0f },
+        { FilterType::BandPass, 30000.0f, 19200.0f },
+        { FilterType::LowPass, 10.0f, 20.0f },
+        { FilterType::LowPass, 30000.0f, 21600.0f },
         { FilterType::LowPass, 1234.0f, 1234.0f },
     };
     for (const auto& c : cases)

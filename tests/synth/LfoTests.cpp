@@ -53,12 +53,12 @@ TEST (Lfo, FreeRateAndTempoSync)
     };
     const Case cases[] = {
         { false, 2.0f, 0, 120.0f, 2.0 },
-        { false, 0.001f, 0, 120.0f, 0.01 },  // limited to 0.01..50 Hz
+        { false, 0.001f, 0, 120.0f, 0.01 }, // limited to 0.01..50 Hz
         { false, 80.0f, 0, 120.0f, 50.0 },
-        { true, 1.0f, 2, 120.0f, 2.0 },       // one beat at 120 BPM
-        { true, 1.0f, 0, 120.0f, 0.5 },       // four beats
-        { true, 1.0f, 20, 120.0f, 2.0 },      // out of range: one beat
-        { true, 1.0f, 15, 120.0f, 16.0 },     // an eighth of a beat
+        { true, 1.0f, 2, 120.0f, 2.0 },   // one beat at 120 BPM
+        { true, 1.0f, 0, 120.0f, 0.5 },   // four beats
+        { true, 1.0f, 20, 120.0f, 2.0 },  // out of range: one beat
+        { true, 1.0f, 15, 120.0f, 16.0 }, // an eighth of a beat
         { true, 1.0f, 9, 90.0f, 90.0 / (8.0 / 3.0 * 60.0) },
         { true, 1.0f, 13, 120.0f, 0.125 },
         { true, 1.0f, 2, 1000.0f, 400.0 / 60.0 }, // tempo limited to 400
@@ -102,12 +102,18 @@ TEST (Lfo, WaveformsOverOneCycle)
         float phase, expected;
     };
     const Case cases[] = {
-        { LfoWaveform::Sine, 0.25f, 1.0f },      { LfoWaveform::Sine, 0.75f, -1.0f },
-        { LfoWaveform::Triangle, 0.0f, 0.0f },   { LfoWaveform::Triangle, 0.125f, 0.5f },
-        { LfoWaveform::Triangle, 0.5f, 0.0f },   { LfoWaveform::Triangle, 0.75f, -1.0f },
-        { LfoWaveform::Saw, 0.25f, 0.5f },       { LfoWaveform::Saw, 0.5f, -1.0f },
-        { LfoWaveform::Saw, 0.75f, -0.5f },      { LfoWaveform::Square, 0.1f, 1.0f },
-        { LfoWaveform::Square, 0.6f, -1.0f },    { LfoWaveform::SampleAndHold, 0.3f, 0.42f },
+        { LfoWaveform::Sine, 0.25f, 1.0f },
+        { LfoWaveform::Sine, 0.75f, -1.0f },
+        { LfoWaveform::Triangle, 0.0f, 0.0f },
+        { LfoWaveform::Triangle, 0.125f, 0.5f },
+        { LfoWaveform::Triangle, 0.5f, 0.0f },
+        { LfoWaveform::Triangle, 0.75f, -1.0f },
+        { LfoWaveform::Saw, 0.25f, 0.5f },
+        { LfoWaveform::Saw, 0.5f, -1.0f },
+        { LfoWaveform::Saw, 0.75f, -0.5f },
+        { LfoWaveform::Square, 0.1f, 1.0f },
+        { LfoWaveform::Square, 0.6f, -1.0f },
+        { LfoWaveform::SampleAndHold, 0.3f, 0.42f },
         { static_cast<LfoWaveform> (7), 0.3f, 0.0f },
     };
     for (const auto& c : cases)

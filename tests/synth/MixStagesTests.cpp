@@ -42,12 +42,12 @@ TEST (StageOrder, EveryOrderPlacesTheStagesInTheVoicesOrOnTheBus)
         bool voiceFilter, voiceDistortion, busFilter, busDistortion, filterFirst;
     };
     const Case cases[] = {
-        { { D, F, S }, true, true, false, false, false },  // voices: distortion, filter
-        { { F, D, S }, true, true, false, false, true },   // voices: filter, distortion
-        { { D, S, F }, false, true, true, false, false },  // voices: distortion; bus: filter
-        { { F, S, D }, true, false, false, true, true },   // voices: filter; bus: distortion
-        { { S, F, D }, false, false, true, true, true },   // bus: filter, distortion
-        { { S, D, F }, false, false, true, true, false },  // bus: distortion, filter
+        { { D, F, S }, true, true, false, false, false }, // voices: distortion, filter
+        { { F, D, S }, true, true, false, false, true },  // voices: filter, distortion
+        { { D, S, F }, false, true, true, false, false }, // voices: distortion; bus: filter
+        { { F, S, D }, true, false, false, true, true },  // voices: filter; bus: distortion
+        { { S, F, D }, false, false, true, true, true },  // bus: filter, distortion
+        { { S, D, F }, false, false, true, true, false }, // bus: distortion, filter
     };
     for (const auto& c : cases)
     {

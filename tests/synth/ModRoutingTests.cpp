@@ -80,9 +80,9 @@ TEST (ModRouting, LiveOnlyWithARouteThatCanMove)
         { 1.0f, 0.0f, 0.0f, 0.0f, false, false }, // no route
         { 0.0f, 1.0f, 0.0f, 0.0f, false, false }, // a route from an LFO without depth
         { 0.5f, 0.3f, 0.0f, 0.0f, false, true },
-        { 0.0f, 0.0f, 0.2f, 0.0f, false, true },  // host modulation
-        { 0.0f, 0.0f, 0.0f, 1.0f, false, true },  // an envelope route
-        { 0.0f, 0.0f, 0.0f, 0.0f, true, true },   // a part with live modulation
+        { 0.0f, 0.0f, 0.2f, 0.0f, false, true }, // host modulation
+        { 0.0f, 0.0f, 0.0f, 1.0f, false, true }, // an envelope route
+        { 0.0f, 0.0f, 0.0f, 0.0f, true, true },  // a part with live modulation
     };
     for (const auto& c : cases)
     {
@@ -108,8 +108,7 @@ TEST (ModRouting, RouteToPitchMovesTheVoiceBySemitones)
     auto v = makeVoice();
     v->noteOn (440.0f, 1.0f, true, 0.0f);
     const auto out = renderRouted (*r, *v, static_cast<int> (kRate));
-    const auto window = [&] (double centre)
-    {
+    const auto window = [&] (double centre) {
         const auto from = static_cast<size_t> ((centre - 0.02) * kRate);
         const auto to = static_cast<size_t> ((centre + 0.02) * kRate);
         return zeroCrossingFrequency (std::vector<float> (out.begin() + static_cast<long> (from), out.begin() + static_cast<long> (to)), kRate);

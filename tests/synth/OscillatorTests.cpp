@@ -64,10 +64,17 @@ TEST (Oscillator, PlaysItsFrequencyAcrossTheRange)
         float hz;
     };
     const Case cases[] = {
-        { WaveformType::Sine, 27.5f },      { WaveformType::Sine, 440.0f },      { WaveformType::Sine, 4186.0f },
-        { WaveformType::Sine, 15000.0f },   { WaveformType::Sawtooth, 27.5f },   { WaveformType::Sawtooth, 440.0f },
-        { WaveformType::Sawtooth, 4186.0f }, { WaveformType::Triangle, 55.0f },  { WaveformType::Triangle, 2093.0f },
-        { WaveformType::Square, 110.0f },   { WaveformType::Square, 3520.0f },
+        { WaveformType::Sine, 27.5f },
+        { WaveformType::Sine, 440.0f },
+        { WaveformType::Sine, 4186.0f },
+        { WaveformType::Sine, 15000.0f },
+        { WaveformType::Sawtooth, 27.5f },
+        { WaveformType::Sawtooth, 440.0f },
+        { WaveformType::Sawtooth, 4186.0f },
+        { WaveformType::Triangle, 55.0f },
+        { WaveformType::Triangle, 2093.0f },
+        { WaveformType::Square, 110.0f },
+        { WaveformType::Square, 3520.0f },
     };
     for (const auto& c : cases)
     {
@@ -173,13 +180,13 @@ TEST (Oscillator, ShapeAtDrawsPlainWaveforms)
     };
     const Case cases[] = {
         { WaveformType::Sine, 0.25f, 0.5f, 1.0f },
-        { WaveformType::Sine, 1.25f, 0.5f, 1.0f },       // the phase wraps
-        { WaveformType::Triangle, 0.5f, 0.5f, 1.0f },    // peak in the middle
+        { WaveformType::Sine, 1.25f, 0.5f, 1.0f },    // the phase wraps
+        { WaveformType::Triangle, 0.5f, 0.5f, 1.0f }, // peak in the middle
         { WaveformType::Triangle, 0.0f, 0.5f, -1.0f },
-        { WaveformType::Triangle, 0.05f, -1.0f, 1.0f },  // shape -1 counts as 0: peak at 0.05
+        { WaveformType::Triangle, 0.05f, -1.0f, 1.0f }, // shape -1 counts as 0: peak at 0.05
         { WaveformType::Sawtooth, 0.75f, 0.5f, 0.5f },
-        { WaveformType::Sawtooth, 0.5f, 1.0f, 1.0f },    // full shape: the middle triangle
-        { WaveformType::Square, 0.95f, 0.0f, 1.0f },     // plain pulse, no 0.707 gain
+        { WaveformType::Sawtooth, 0.5f, 1.0f, 1.0f }, // full shape: the middle triangle
+        { WaveformType::Square, 0.95f, 0.0f, 1.0f },  // plain pulse, no 0.707 gain
         { WaveformType::Square, 0.85f, 0.0f, -1.0f },
         { WaveformType::Square, 0.15f, 1.0f, 1.0f },
         { static_cast<WaveformType> (9), 0.3f, 0.5f, 0.0f },

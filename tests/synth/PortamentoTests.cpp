@@ -44,13 +44,13 @@ TEST (Portamento, GlideLengths)
     const Case cases[] = {
         { GlideMode::ConstantTime, 100.0f, 220.0f, 440.0f, 4800 },
         { GlideMode::ConstantTime, 100.0f, 440.0f, 110.0f, 4800 },
-        { GlideMode::Proportional, 100.0f, 220.0f, 440.0f, 4800 },  // one octave lasts the glide time
-        { GlideMode::Proportional, 100.0f, 880.0f, 220.0f, 9600 },  // two octaves twice as long
-        { GlideMode::Proportional, 100.0f, 0.0f, 440.0f, 4800 },    // from 0 Hz: constant time
-        { GlideMode::ConstantTime, 0.0f, 220.0f, 440.0f, 0 },       // no glide time
-        { GlideMode::ConstantTime, 100.0f, 440.0f, 440.005f, 0 },   // not above 0.01 Hz apart
-        { GlideMode::ConstantTime, 0.01f, 220.0f, 440.0f, 0 },      // shorter than a sample
-        { GlideMode::Proportional, 10.0f, 440.0f, 440.5f, 0 },      // a tiny interval rounds to no samples
+        { GlideMode::Proportional, 100.0f, 220.0f, 440.0f, 4800 },     // one octave lasts the glide time
+        { GlideMode::Proportional, 100.0f, 880.0f, 220.0f, 9600 },     // two octaves twice as long
+        { GlideMode::Proportional, 100.0f, 0.0f, 440.0f, 4800 },       // from 0 Hz: constant time
+        { GlideMode::ConstantTime, 0.0f, 220.0f, 440.0f, 0 },          // no glide time
+        { GlideMode::ConstantTime, 100.0f, 440.0f, 440.005f, 0 },      // not above 0.01 Hz apart
+        { GlideMode::ConstantTime, 0.01f, 220.0f, 440.0f, 0 },         // shorter than a sample
+        { GlideMode::Proportional, 10.0f, 440.0f, 440.5f, 0 },         // a tiny interval rounds to no samples
         { GlideMode::ConstantTime, 20000.0f, 220.0f, 440.0f, 480000 }, // limited to 10 s
     };
     for (const auto& c : cases)

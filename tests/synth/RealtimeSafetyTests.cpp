@@ -132,8 +132,7 @@ TEST (RealtimeSafety, MessageThreadReadsWhileTheAudioThreadRenders)
     voice->setReleaseTime (0.02f);
 
     std::atomic<bool> done { false };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         std::vector<float> buffer (64, 0.0f);
         ModRouting::TargetValues values {};
         for (int block = 0; block < 3000; ++block)

@@ -153,8 +153,7 @@ TEST (Reverb, WetDryLaw)
     {
         float mix, dry, wet;
     };
-    const Case cases[] = { { 0.0f, 1.0f, 0.0f }, { 0.25f, 1.0f, 0.3f }, { 0.5f, 1.0f, 0.6f }, { 0.75f, 0.5f, 0.6f },
-                           { 1.0f, 0.0f, 0.6f } };
+    const Case cases[] = { { 0.0f, 1.0f, 0.0f }, { 0.25f, 1.0f, 0.3f }, { 0.5f, 1.0f, 0.6f }, { 0.75f, 0.5f, 0.6f }, { 1.0f, 0.0f, 0.6f } };
     const auto input = noise (4800, 7);
 
     // The wet part alone, from a reverb at full mix (dry 0, wet 0.6).
@@ -312,7 +311,7 @@ TEST (Reverb, ModulationMovesMixAndDecay)
     r->setModulation (0.25f, 0.5f);
     std::vector<float> left (16, 0.0f), right (16, 0.0f);
     r->process (left.data(), right.data(), 16);
-    EXPECT_FLOAT_EQ (r->getTargets().wetGain, 0.6f);  // mix 0.25 + 0.25 = 0.5
+    EXPECT_FLOAT_EQ (r->getTargets().wetGain, 0.6f); // mix 0.25 + 0.25 = 0.5
     const float doubled = r->loopGain (5.0f, r->getTargets().roomScale);
     EXPECT_FLOAT_EQ (r->getTargets().decayGain, doubled);
 

@@ -20,7 +20,9 @@ namespace
 class AudioThread
 {
 public:
-    AudioThread (VoiceBank& bank, FxRack* rack) : bank (bank), rack (rack)
+    AudioThread (VoiceBank& bank, FxRack* rack)
+        : bank (bank)
+        , rack (rack)
     {
         thread = std::thread ([this] { run(); });
     }
@@ -79,8 +81,7 @@ TEST (SynthConcurrency, EveryPublishedChordIsAppliedOrCountedAsDropped)
     long droppedChords = 0;
     float lastCutoff = 0.0f;
     // Only this thread counts drops, so the count before and after a publish tells whether it was refused.
-    const auto published = [&bank] (auto&& publish)
-    {
+    const auto published = [&bank] (auto&& publish) {
         const auto before = bank->getDroppedCommands();
         publish();
         return bank->getDroppedCommands() == before;

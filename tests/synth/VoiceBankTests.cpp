@@ -528,15 +528,13 @@ TEST (VoiceBankOutput, StereoIsWantedForPanModulationAndAnAudibleReverb)
         { "nothing pans", [] (VoiceBank&) {}, false },
         { "LFO A routed to pan", [] (VoiceBank& b) { b.setLfoRoute (LfoId::A, ModTarget::Pan, true); }, true },
         { "LFO B routed to pan at depth 0",
-          [] (VoiceBank& b)
-          {
+          [] (VoiceBank& b) {
               b.setLfoRoute (LfoId::B, ModTarget::Pan, true);
               b.setLfoParams (LfoId::B, LfoWaveform::Sine, 1.0f, false, LfoSyncDivision::Quarter, 0.0f, 0.0f, true, 0.0f);
           },
           false },
         { "host pan",
-          [] (VoiceBank& b)
-          {
+          [] (VoiceBank& b) {
               std::array<float, kNumModTargets> host {};
               host[static_cast<size_t> (ModTarget::Pan)] = 0.2f;
               b.setHostModNow (host.data());
@@ -545,8 +543,7 @@ TEST (VoiceBankOutput, StereoIsWantedForPanModulationAndAnAudibleReverb)
         { "pan envelope depth", [] (VoiceBank& b) { b.setModDepth (ModTarget::Pan, 0.5f); }, true },
         { "bank reverb on", [] (VoiceBank& b) { b.setReverb (true, 0.3f, 1.0f, 0.5f, 10.0f, 6000.0f, 100.0f); }, true },
         { "live part pan",
-          [] (VoiceBank& b)
-          {
+          [] (VoiceBank& b) {
               std::array<float, kNumModTargets> host {};
               host[static_cast<size_t> (ModTarget::Pan)] = -0.3f;
               b.setPartHostModNow (1, host.data());

@@ -76,9 +76,14 @@ TEST (Voice, PlaysTheNoteWithFootage)
         double expected;
     };
     const Case cases[] = {
-        { 55.0f, OscFoot::Unity, 55.0 },      { 440.0f, OscFoot::Unity, 440.0 },  { 1760.0f, OscFoot::Unity, 1760.0 },
-        { 440.0f, OscFoot::Quarter, 110.0 },  { 440.0f, OscFoot::Half, 220.0 },   { 220.0f, OscFoot::Double, 440.0 },
-        { 220.0f, OscFoot::Quadruple, 880.0 }, { 220.0f, static_cast<OscFoot> (9), 220.0 },
+        { 55.0f, OscFoot::Unity, 55.0 },
+        { 440.0f, OscFoot::Unity, 440.0 },
+        { 1760.0f, OscFoot::Unity, 1760.0 },
+        { 440.0f, OscFoot::Quarter, 110.0 },
+        { 440.0f, OscFoot::Half, 220.0 },
+        { 220.0f, OscFoot::Double, 440.0 },
+        { 220.0f, OscFoot::Quadruple, 880.0 },
+        { 220.0f, static_cast<OscFoot> (9), 220.0 },
     };
     for (const auto& c : cases)
     {
@@ -191,8 +196,7 @@ TEST (Voice, FilterCutoffGlidesOnlyWhilePortamentoIsOn)
         { "portamento on, then glide time", [] (Voice& v) { v.setPortamentoEnabled (true); v.setGlideTimeMs (150.0f); }, 150.0f },
         { "glide time, then portamento on", [] (Voice& v) { v.setGlideTimeMs (150.0f); v.setPortamentoEnabled (true); }, 150.0f },
         { "portamento switched off again",
-          [] (Voice& v)
-          {
+          [] (Voice& v) {
               v.setPortamentoEnabled (true);
               v.setGlideTimeMs (150.0f);
               v.setPortamentoEnabled (false);
@@ -397,31 +401,27 @@ namespace
 {
 const auto kPitch = [] (Voice& v) { return zeroCrossingFrequency (render (v, samples (0.5)), kRate, 4800); };
 
-const auto kLevel = [] (Voice& v)
-{
+const auto kLevel = [] (Voice& v) {
     const auto out = render (v, samples (0.4));
     return rms (out, static_cast<size_t> (samples (0.3)), static_cast<size_t> (samples (0.4)));
 };
 
 std::function<double (Voice&)> toneAt (double hz)
 {
-    return [hz] (Voice& v)
-    {
+    return [hz] (Voice& v) {
         const auto out = render (v, samples (0.5));
         return amplitudeAt (out, hz, kRate, static_cast<size_t> (samples (0.3)), static_cast<size_t> (samples (0.5)));
     };
 }
 
-const auto kClean = [] (Voice& v)
-{
+const auto kClean = [] (Voice& v) {
     v.setFilterEnabled (false);
     v.setDistortionEnabled (false);
 };
 
 std::function<void (Voice&)> lowPass (float cutoff, float q)
 {
-    return [cutoff, q] (Voice& v)
-    {
+    return [cutoff, q] (Voice& v) {
         v.setDistortionEnabled (false);
         v.setKeyTrackEnabled (false);
         v.setFilterCutoff (cutoff);
@@ -457,8 +457,7 @@ TEST (Voice, ModulationScalesWhatIsHeard)
         { "pitch +1 is two semitones", ModTarget::Pitch, 1.0f, 440.0f, kClean, kPitch, std::exp2 (2.0 / 12.0) },
         { "pitch -0.5 is a semitone down", ModTarget::Pitch, -0.5f, 440.0f, kClean, kPitch, std::exp2 (-1.0 / 12.0) },
         { "detune +1 is twelve cents", ModTarget::Osc2Detune, 1.0f, 440.0f,
-          [] (Voice& v)
-          {
+          [] (Voice& v) {
               kClean (v);
               v.setOscLevel (OscId::Osc1, 0.0f);
               v.setOscLevel (OscId::Osc2, 1.0f);
@@ -504,8 +503,7 @@ TEST (Voice, ModulationMatchesTheEquivalentSetting)
         std::function<void (Voice&)> equivalent;
         double tolerance;
     };
-    const auto saw = [] (Voice& v)
-    {
+    const auto saw = [] (Voice& v) {
         kClean (v);
         v.setOscWaveform (OscId::Osc1, WaveformType::Sawtooth);
         v.setOscWaveform (OscId::Osc2, WaveformType::Square);
@@ -522,8 +520,7 @@ TEST (Voice, ModulationMatchesTheEquivalentSetting)
           [] (Voice& v) { v.setFilterEnabled (false); },
           [] (Voice& v) { v.setDistortionMix (0.0f); }, 1e-6 },
         { "drive +0.2 adds one", ModTarget::Drive, 0.2f,
-          [] (Voice& v)
-          {
+          [] (Voice& v) {
               v.setFilterEnabled (false);
               v.setOscLevel (OscId::Osc1, 0.2f);
               v.setDistortionDrive (0.0f);

@@ -254,9 +254,7 @@ TEST (JuceAdapter, SubOscillatorSoundsAtHalfTheRootUntilSwitchedOff)
 TEST (JuceAdapter, SavedStateRestoresAllEightParametersAndForeignDataIsIgnored)
 {
     auto first = makeAdapter();
-    const std::pair<const char*, float> values[] { { "waveform", 3.0f },   { "quality", 0.0f },     { "volume", 0.33f },
-                                                  { "portamento", 1.0f }, { "glide_time", 420.0f }, { "pulse_width", 0.7f },
-                                                  { "sub_osc", 1.0f },    { "sub_osc_root", 110.0f } };
+    const std::pair<const char*, float> values[] { { "waveform", 3.0f }, { "quality", 0.0f }, { "volume", 0.33f }, { "portamento", 1.0f }, { "glide_time", 420.0f }, { "pulse_width", 0.7f }, { "sub_osc", 1.0f }, { "sub_osc_root", 110.0f } };
     for (const auto& [id, value] : values)
         setParameter (*first, id, value);
     juce::MemoryBlock state;
@@ -314,9 +312,7 @@ TEST (JuceAdapter, BlocksThatApplyParameterChangesAllocateNothing)
     juce::MidiBuffer midi;
     adapter->processBlock (buffer, midi);
 
-    const std::pair<const char*, float> changes[] { { "waveform", 2.0f },   { "quality", 1.0f },      { "volume", 0.3f },
-                                                   { "portamento", 1.0f }, { "glide_time", 80.0f },  { "pulse_width", 0.6f },
-                                                   { "sub_osc", 1.0f },    { "sub_osc_root", 200.0f } };
+    const std::pair<const char*, float> changes[] { { "waveform", 2.0f }, { "quality", 1.0f }, { "volume", 0.3f }, { "portamento", 1.0f }, { "glide_time", 80.0f }, { "pulse_width", 0.6f }, { "sub_osc", 1.0f }, { "sub_osc_root", 200.0f } };
     for (const auto& [id, value] : changes)
     {
         setParameter (*adapter, id, value);
@@ -334,8 +330,7 @@ TEST (JuceAdapter, ParameterChangesFromAnotherThreadWhileProcessing)
 {
     auto adapter = makeAdapter();
     std::atomic<bool> done { false };
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         std::mt19937 random (7);
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
         for (int i = 0; i < 2000; ++i)

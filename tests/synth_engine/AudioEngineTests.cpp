@@ -1,9 +1,9 @@
 // The audio engine's device handling on in-process devices that render on their own thread: the
 // device list, switching with roll-back, start and stop, the buffer size by quality, and the
 // engine without any device.
-#include "synth/AudioEngine.h"
 #include "EngineTestSupport.h"
 #include "FakeAudioDevice.h"
+#include "synth/AudioEngine.h"
 
 #include "../common/JuceTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The command ring is bounded: settings and chords made while nothing renders, or faster than the
 // device drains them, must not be lost, and a device that starts must play the current sound rather
 // than a backlog of old chords.
-#include "synth/AudioEngine.h"
 #include "EngineTestSupport.h"
 #include "FakeAudioDevice.h"
+#include "synth/AudioEngine.h"
 
 #include "../common/JuceTestSupport.h"
 
@@ -121,16 +121,17 @@ TEST (CommandHandover, WithoutAnyDeviceNothingIsLostAndTheFirstBlocksPlayNoBackl
     std::vector<float> l (kBlock), r (kBlock);
     float* outputs[] { l.data(), r.data() };
     const juce::AudioIODeviceCallbackContext context {};
-    expectSilenceThenCurrentSound (*engine, [&] (int samples)
-    {
-        std::vector<float> out;
-        for (int pos = 0; pos < samples; pos += kBlock)
-        {
-            engine->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, kBlock, context);
-            out.insert (out.end(), l.begin(), l.end());
-        }
-        return out;
-    }, 44100.0);
+    expectSilenceThenCurrentSound (
+        *engine, [&] (int samples) {
+            std::vector<float> out;
+            for (int pos = 0; pos < samples; pos += kBlock)
+            {
+                engine->audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, kBlock, context);
+                out.insert (out.end(), l.begin(), l.end());
+            }
+            return out;
+        },
+        44100.0);
     engine->stop();
 }
 
@@ -144,8 +145,7 @@ TEST (CommandHandover, StoppedEngineKeepsEverySettingAndRestartsOnTheCurrentSoun
 
     churn (*engine, 600);
     engine->start();
-    const auto captured = [&] (int samples)
-    {
+    const auto captured = [&] (int samples) {
         const auto start = engine->scopeWriteIndex.load();
         pumpMessagesUntil ([&] { return engine->scopeWriteIndex.load() - start >= static_cast<std::uint32_t> (samples); });
         std::vector<float> l (static_cast<size_t> (std::min (samples, SynthCore::kScopeLength))), r (l.size());

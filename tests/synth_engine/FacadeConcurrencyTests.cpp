@@ -21,7 +21,11 @@ namespace
 class RenderThread
 {
 public:
-    explicit RenderThread (SynthCore& s) : synth (s) { thread = std::thread ([this] { run(); }); }
+    explicit RenderThread (SynthCore& s)
+        : synth (s)
+    {
+        thread = std::thread ([this] { run(); });
+    }
     ~RenderThread() { stop(); }
 
     void stop()

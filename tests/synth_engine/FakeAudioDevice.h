@@ -17,7 +17,8 @@ class FakeAudioDevice : public juce::AudioIODevice
 {
 public:
     FakeAudioDevice (const juce::String& name, bool failsToOpen)
-        : juce::AudioIODevice (name, "Fake"), failOpen (failsToOpen)
+        : juce::AudioIODevice (name, "Fake")
+        , failOpen (failsToOpen)
     {
     }
     ~FakeAudioDevice() override { close(); }
@@ -111,7 +112,10 @@ private:
 class FakeDeviceType : public juce::AudioIODeviceType
 {
 public:
-    explicit FakeDeviceType (juce::StringArray outputNames) : juce::AudioIODeviceType ("Fake"), names (std::move (outputNames)) {}
+    explicit FakeDeviceType (juce::StringArray outputNames)
+        : juce::AudioIODeviceType ("Fake")
+        , names (std::move (outputNames))
+    {}
 
     void scanForDevices() override { ++scans; }
     juce::StringArray getDeviceNames (bool wantInputNames) const override { return wantInputNames ? juce::StringArray() : names; }

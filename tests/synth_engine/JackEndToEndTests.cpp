@@ -1,9 +1,9 @@
 // End to end on a real device: a JACK server with its dummy driver, the audio engine opening its
 // "system" output through the framework, chords checked at their pitches from the scope taps,
 // a switch to a second JACK client, and the roll-back from a device that fails to open.
-#include "synth/AudioEngine.h"
 #include "EngineTestSupport.h"
 #include "FakeAudioDevice.h"
+#include "synth/AudioEngine.h"
 
 #include "../common/JuceTestSupport.h"
 
@@ -40,7 +40,8 @@ std::string findOnPath (const std::string& program)
 class JackServer
 {
 public:
-    JackServer (const std::string& jackd, std::string serverName) : name (std::move (serverName))
+    JackServer (const std::string& jackd, std::string serverName)
+        : name (std::move (serverName))
     {
         pid = fork();
         if (pid == 0)
@@ -121,7 +122,10 @@ class JackWithBrokenOutput : public juce::AudioIODeviceType
 public:
     static constexpr const char* kBroken = "Broken Output";
 
-    JackWithBrokenOutput() : juce::AudioIODeviceType ("JACK"), jack (createAudioIODeviceType_JACK()) {}
+    JackWithBrokenOutput()
+        : juce::AudioIODeviceType ("JACK")
+        , jack (createAudioIODeviceType_JACK())
+    {}
 
     void scanForDevices() override { jack->scanForDevices(); }
     juce::StringArray getDeviceNames (bool wantInputNames) const override
@@ -223,8 +227,7 @@ TEST (JackEndToEnd, ChordsRenderOnTheServerAndSwitchingRollsBackFromABrokenOutpu
     }
 
     CapturingLogger log;
-    auto engine = std::make_unique<AudioEngine> ([] (juce::OwnedArray<juce::AudioIODeviceType>& types)
-                                                 { types.add (new JackWithBrokenOutput()); });
+    auto engine = std::make_unique<AudioEngine> ([] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (new JackWithBrokenOutput()); });
     makePlainSine (*engine);
     engine->start();
     ASSERT_TRUE (rendersAgain (*engine));

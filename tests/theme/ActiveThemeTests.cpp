@@ -1,7 +1,7 @@
 // The theme catalogue and the active theme: activation and its fallbacks, aliases, cycling, the
 // merge of user themes, the two preferences, and the one-theme export into the user themes file.
-#include "theme/MupThemeLegacy.h"
 #include "ThemeSystemFixture.h"
+#include "theme/MupThemeLegacy.h"
 
 #include <map>
 #include <optional>
@@ -20,13 +20,11 @@ struct FakePrefs
 
     MupDesign::Persistence persistence()
     {
-        return { [this] (const std::string& key) -> std::optional<std::string>
-                 {
-                     const auto it = values.find (key);
-                     return it != values.end() ? std::optional (it->second) : std::nullopt;
-                 },
-                 [this] (const std::string& key, const std::string& value)
-                 {
+        return { [this] (const std::string& key) -> std::optional<std::string> {
+                    const auto it = values.find (key);
+                    return it != values.end() ? std::optional (it->second) : std::nullopt;
+                },
+                 [this] (const std::string& key, const std::string& value) {
                      values[key] = value;
                      writes.emplace_back (key, value);
                  } };

@@ -1,8 +1,8 @@
 // The built-in themes file: its eight themes, the given natural palette, its text layout, and a
 // readability walk over every theme's text and glyph colours.
+#include "ThemeTestSupport.h"
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
-#include "ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,14 @@ TEST (BuiltInThemes, EightCompleteThemesInOrder)
     EXPECT_EQ (file.defaultTheme, "natural");
 
     const std::pair<const char*, const char*> expected[] = {
-        { "natural", "Natural" },       { "modern_lab", "Modern Lab" }, { "subway_map", "Subway Map" },
-        { "sk8", "Sk8" },               { "taco_hell", "Taco Hell" },   { "granny", "Granny" },
-        { "google_splash", "Google Splash" }, { "juicy", "Juicy" },
+        { "natural", "Natural" },
+        { "modern_lab", "Modern Lab" },
+        { "subway_map", "Subway Map" },
+        { "sk8", "Sk8" },
+        { "taco_hell", "Taco Hell" },
+        { "granny", "Granny" },
+        { "google_splash", "Google Splash" },
+        { "juicy", "Juicy" },
     };
     ASSERT_EQ (file.themes.size(), std::size (expected));
 
@@ -70,8 +75,11 @@ TEST (BuiltInThemes, EightCompleteThemesInOrder)
             if (assignment.alpha != 1.0f)
                 alphas[token] = assignment.alpha;
         std::map<std::string, float> expectedAlphas {
-            { "accent.majorSubtle", 56.0f / 255.0f }, { "accent.minorSubtle", 56.0f / 255.0f },
-            { "accent.neutralSubtle", 56.0f / 255.0f }, { "shadow", 140.0f / 255.0f }, { "surface.overlay", 184.0f / 255.0f },
+            { "accent.majorSubtle", 56.0f / 255.0f },
+            { "accent.minorSubtle", 56.0f / 255.0f },
+            { "accent.neutralSubtle", 56.0f / 255.0f },
+            { "shadow", 140.0f / 255.0f },
+            { "surface.overlay", 184.0f / 255.0f },
         };
         if (row.id == "modern_lab")
             expectedAlphas["cell.idle"] = 77.0f / 255.0f;
@@ -83,14 +91,22 @@ TEST (BuiltInThemes, NaturalKeepsItsGivenPaletteAndAnchors)
 {
     const auto& natural = builtIn().definitions.at ("natural");
     const std::tuple<const char*, juce::uint32, juce::uint32, juce::uint32> slots[16] = {
-        { "Neutral", 0xFFA29B90, 0xFFE8DECD, 0xFFFEFAF3 }, { "Red", 0xFFAB4034, 0xFFF45C4B, 0xFFF78D81 },
-        { "Orange", 0xFF7E7D78, 0xFF9C8261, 0xFFB19574 },  { "Yellow", 0xFFB18D16, 0xFFFDC91F, 0xFFFED962 },
-        { "Green", 0xFF82975A, 0xFFBAD881, 0xFFE7FFBB },   { "Green 2", 0xFF23300B, 0xFF31472D, 0xFF5D4A32 },
-        { "Green 3", 0xFF63885E, 0xFF6CA863, 0xFF98C292 }, { "Teal", 0xFF0D8490, 0xFF10A5B4, 0xFF58C0CB },
-        { "Blue", 0xFF8294A5, 0xFFBAD3EC, 0xFFCFE0F2 },    { "Blue 2", 0xFF15575D, 0xFF536D88, 0xFF497D9F },
-        { "Blue 3", 0xFF7A92AA, 0xFF7A9EC5, 0xFFBBA9EC },  { "Blue 4", 0xFF080A0E, 0xFF0B0F14, 0xFF301122 },
-        { "Blue 5", 0xFF131630, 0xFF1D2247, 0xFF443373 },  { "Blue 6", 0xFF444B88, 0xFF666EB1, 0xFF949AC8 },
-        { "Red 2", 0xFFC58078, 0xFFECA3B4, 0xFFF2BFCB },   { "Red 3", 0xFF471A33, 0xFFCB3C5D, 0xFF9C4F7B },
+        { "Neutral", 0xFFA29B90, 0xFFE8DECD, 0xFFFEFAF3 },
+        { "Red", 0xFFAB4034, 0xFFF45C4B, 0xFFF78D81 },
+        { "Orange", 0xFF7E7D78, 0xFF9C8261, 0xFFB19574 },
+        { "Yellow", 0xFFB18D16, 0xFFFDC91F, 0xFFFED962 },
+        { "Green", 0xFF82975A, 0xFFBAD881, 0xFFE7FFBB },
+        { "Green 2", 0xFF23300B, 0xFF31472D, 0xFF5D4A32 },
+        { "Green 3", 0xFF63885E, 0xFF6CA863, 0xFF98C292 },
+        { "Teal", 0xFF0D8490, 0xFF10A5B4, 0xFF58C0CB },
+        { "Blue", 0xFF8294A5, 0xFFBAD3EC, 0xFFCFE0F2 },
+        { "Blue 2", 0xFF15575D, 0xFF536D88, 0xFF497D9F },
+        { "Blue 3", 0xFF7A92AA, 0xFF7A9EC5, 0xFFBBA9EC },
+        { "Blue 4", 0xFF080A0E, 0xFF0B0F14, 0xFF301122 },
+        { "Blue 5", 0xFF131630, 0xFF1D2247, 0xFF443373 },
+        { "Blue 6", 0xFF444B88, 0xFF666EB1, 0xFF949AC8 },
+        { "Red 2", 0xFFC58078, 0xFFECA3B4, 0xFFF2BFCB },
+        { "Red 3", 0xFF471A33, 0xFFCB3C5D, 0xFF9C4F7B },
     };
     for (size_t i = 0; i < 16; ++i)
     {
@@ -99,10 +115,14 @@ TEST (BuiltInThemes, NaturalKeepsItsGivenPaletteAndAnchors)
     }
 
     const std::pair<const char*, TokenAssignment> anchors[] = {
-        { "surface.window", { 0, PaletteVariant::Base, 1.0f } }, { "surface.card", { 0, PaletteVariant::Base, 1.0f } },
-        { "piano.white", { 0, PaletteVariant::Light, 1.0f } },   { "text.primary", { 11, PaletteVariant::Dark, 1.0f } },
-        { "accent.major", { 7, PaletteVariant::Base, 1.0f } },   { "accent.minor", { 9, PaletteVariant::Base, 1.0f } },
-        { "status.success", { 6, PaletteVariant::Base, 1.0f } }, { "status.danger", { 1, PaletteVariant::Base, 1.0f } },
+        { "surface.window", { 0, PaletteVariant::Base, 1.0f } },
+        { "surface.card", { 0, PaletteVariant::Base, 1.0f } },
+        { "piano.white", { 0, PaletteVariant::Light, 1.0f } },
+        { "text.primary", { 11, PaletteVariant::Dark, 1.0f } },
+        { "accent.major", { 7, PaletteVariant::Base, 1.0f } },
+        { "accent.minor", { 9, PaletteVariant::Base, 1.0f } },
+        { "status.success", { 6, PaletteVariant::Base, 1.0f } },
+        { "status.danger", { 1, PaletteVariant::Base, 1.0f } },
         { "piano.black", { 11, PaletteVariant::Base, 1.0f } },
     };
     for (const auto& [token, assignment] : anchors)

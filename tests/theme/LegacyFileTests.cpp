@@ -1,7 +1,7 @@
 // Themes files of versions 2 to 5: the flat, nested and family readers with their exact warnings,
 // and the bridge from a version-6 definition back to legacy colours.
-#include "theme/MupThemeJson.h"
 #include "ThemeTestSupport.h"
+#include "theme/MupThemeJson.h"
 
 #include <gtest/gtest.h>
 
@@ -40,35 +40,9 @@ TEST (LegacyFiles, EveryOldVersionLoadsWithItsExactWarnings)
     const Case cases[] = {
         { "v2_flat.json", 2, "old", { "theme 'old'" + kBorderWidthWarning } },
         { "v3_flat.json", 3, "flat3", { "theme 'flat3'" + kBorderWidthWarning } },
-        { "v3_nested.json", 3, "nested",
-          { "theme 'nested': field 'shell.card' is not a valid colour; no override recorded",
-            "theme 'nested'" + kBorderWidthWarning } },
-        { "v4_families.json", 4, "fam4",
-          { "theme 'fam4' base.neutral: partial ramp (2/12 entries); gaps interpolated",
-            "theme 'fam4' base.accentMajor: value is not an array; keeping the derived ramp",
-            "theme 'fam4' base.danger: no usable entries; keeping the derived ramp",
-            "theme 'fam4': override 'status.info' is not a valid colour; skipped",
-            "theme 'fam4': unknown override token 'no.such.token' skipped" } },
-        { "v5_families.json", 5, "fam5",
-          { "theme 'fam5' base.neutral: entry 1 is not a colour; interpolating over it",
-            "theme 'fam5' base.neutral: partial ramp (2/12 entries); gaps interpolated",
-            "theme 'fam5' base.accentMajor: more than 12 entries; using the first 12",
-            "theme 'fam5' base.accentMinor: family missing; derived ramp used",
-            "theme 'fam5' base.accentWarm: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.accentCool: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.accentNeutral: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.success: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.warning: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.danger: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.info: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.hue1: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.hue2: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.hue3: family missing; derived ramp used",
-            "theme 'fam5' base.hue4: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.hue5: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.hue6: partial ramp (1/12 entries); gaps interpolated",
-            "theme 'fam5' base.sparkle: unknown family ignored",
-            "theme 'fam5': overrides is not an object; ignored" } },
+        { "v3_nested.json", 3, "nested", { "theme 'nested': field 'shell.card' is not a valid colour; no override recorded", "theme 'nested'" + kBorderWidthWarning } },
+        { "v4_families.json", 4, "fam4", { "theme 'fam4' base.neutral: partial ramp (2/12 entries); gaps interpolated", "theme 'fam4' base.accentMajor: value is not an array; keeping the derived ramp", "theme 'fam4' base.danger: no usable entries; keeping the derived ramp", "theme 'fam4': override 'status.info' is not a valid colour; skipped", "theme 'fam4': unknown override token 'no.such.token' skipped" } },
+        { "v5_families.json", 5, "fam5", { "theme 'fam5' base.neutral: entry 1 is not a colour; interpolating over it", "theme 'fam5' base.neutral: partial ramp (2/12 entries); gaps interpolated", "theme 'fam5' base.accentMajor: more than 12 entries; using the first 12", "theme 'fam5' base.accentMinor: family missing; derived ramp used", "theme 'fam5' base.accentWarm: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.accentCool: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.accentNeutral: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.success: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.warning: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.danger: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.info: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.hue1: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.hue2: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.hue3: family missing; derived ramp used", "theme 'fam5' base.hue4: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.hue5: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.hue6: partial ramp (1/12 entries); gaps interpolated", "theme 'fam5' base.sparkle: unknown family ignored", "theme 'fam5': overrides is not an object; ignored" } },
     };
 
     for (const auto& c : cases)
@@ -252,8 +226,7 @@ TEST (LegacyFiles, DefinitionFromLegacyColoursRoundTripsTheMainColours)
 
     const auto back = MupThemeJson::legacyColorsFromDefinition (definition);
     // Clustering may merge near colours, but the main surfaces and the accent stay close.
-    const auto close = [] (juce::Colour a, juce::Colour b)
-    {
+    const auto close = [] (juce::Colour a, juce::Colour b) {
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()) < 40;
     };
     EXPECT_TRUE (close (back.window, natural.window));

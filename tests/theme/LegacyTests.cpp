@@ -235,9 +235,14 @@ TEST (LegacyConversion, SlotNamesCountUpAndSeriesUseChromaticSlots)
     // Eight override colours, two of them green: every slot's name counts up within its family.
     auto definition = transparentLegacy();
     const std::pair<const char*, juce::uint32> overrides[] = {
-        { "accent.major", 0xFF20A020 },     { "accent.minor", 0xFF60E060 },  { "surface.window", 0xFF101010 },
-        { "surface.card", 0xFF303030 },     { "surface.elevated", 0xFF505050 }, { "border.default", 0xFF909090 },
-        { "text.dim", 0xFFC0C0C0 },         { "text.primary", 0xFFF0F0F0 },
+        { "accent.major", 0xFF20A020 },
+        { "accent.minor", 0xFF60E060 },
+        { "surface.window", 0xFF101010 },
+        { "surface.card", 0xFF303030 },
+        { "surface.elevated", 0xFF505050 },
+        { "border.default", 0xFF909090 },
+        { "text.dim", 0xFFC0C0C0 },
+        { "text.primary", 0xFFF0F0F0 },
     };
     for (const auto& [token, colour] : overrides)
         definition.overrides[token] = argb (colour);
@@ -293,9 +298,12 @@ TEST (LegacyConversion, VariantFollowsLightnessDifference)
         PaletteVariant expected;
     };
     const Case cases[] = {
-        { 0xFF4161A1, 0.40f, PaletteVariant::Base },   { 0xFF4A6AAA, 3.97f, PaletteVariant::Base },
-        { 0xFF4B6BAB, 4.36f, PaletteVariant::Light },  { 0xFF4D6DAD, 5.15f, PaletteVariant::Light },
-        { 0xFF375797, -3.61f, PaletteVariant::Base },  { 0xFF355595, -4.42f, PaletteVariant::Dark },
+        { 0xFF4161A1, 0.40f, PaletteVariant::Base },
+        { 0xFF4A6AAA, 3.97f, PaletteVariant::Base },
+        { 0xFF4B6BAB, 4.36f, PaletteVariant::Light },
+        { 0xFF4D6DAD, 5.15f, PaletteVariant::Light },
+        { 0xFF375797, -3.61f, PaletteVariant::Base },
+        { 0xFF355595, -4.42f, PaletteVariant::Dark },
         { 0xFF335393, -5.23f, PaletteVariant::Dark },
     };
 
@@ -304,9 +312,14 @@ TEST (LegacyConversion, VariantFollowsLightnessDifference)
         SCOPED_TRACE (testing::Message() << std::hex << c.token);
         auto definition = transparentLegacy();
         const std::pair<const char*, juce::uint32> overrides[] = {
-            { "accent.major", 0xFF4060A0 },   { "text.primary", 0xFFF0F0F0 }, { "surface.window", 0xFF080808 },
-            { "status.danger", 0xFFE03030 },  { "status.success", 0xFF30E030 }, { "status.warning", 0xFFE0E030 },
-            { "harmony.outside", 0xFFE030E0 }, { "status.info", 0xFF30E0E0 },
+            { "accent.major", 0xFF4060A0 },
+            { "text.primary", 0xFFF0F0F0 },
+            { "surface.window", 0xFF080808 },
+            { "status.danger", 0xFFE03030 },
+            { "status.success", 0xFF30E030 },
+            { "status.warning", 0xFFE0E030 },
+            { "harmony.outside", 0xFFE030E0 },
+            { "status.info", 0xFF30E0E0 },
         };
         for (const auto& [token, colour] : overrides)
             definition.overrides[token] = argb (colour);

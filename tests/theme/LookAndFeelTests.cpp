@@ -242,8 +242,7 @@ TEST_F (ThemeSystemTest, NarrowToggleShiftsItsBoxLeft)
     toggle.setToggleState (true, juce::dontSendNotification);
 
     // The tick's lowest point lies 9 pixels right of the box's left edge: find it.
-    const auto tickBottomX = [&toggle] (int width)
-    {
+    const auto tickBottomX = [&toggle] (int width) {
         toggle.setBounds (0, 0, width, 24);
         const auto image = paint (toggle);
         for (int y = 23; y >= 0; --y)

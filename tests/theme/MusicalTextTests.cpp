@@ -92,9 +92,19 @@ TEST (MusicalText, DetectionOfAccidentals)
         juce::String text;
         bool uses;
     } cases[] = {
-        { "sub", false }, { "bVII", false }, { "C", false }, { "", false }, { "ab", false },
-        { "m7b5", true }, { "#", true }, { "Bb", true }, { "F#m", true }, { "7b9", true },
-        { "Dbmaj7", true }, { "C" + sharp, true }, { flat, true },
+        { "sub", false },
+        { "bVII", false },
+        { "C", false },
+        { "", false },
+        { "ab", false },
+        { "m7b5", true },
+        { "#", true },
+        { "Bb", true },
+        { "F#m", true },
+        { "7b9", true },
+        { "Dbmaj7", true },
+        { "C" + sharp, true },
+        { flat, true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (textUsesMusicalAccidentals (c.text), c.uses) << c.text;
@@ -224,8 +234,11 @@ TEST_F (EmbeddedFontsTest, WidthsMatchWhatIsDrawn)
         juce::String text;
         bool bold;
     } cases[] = {
-        { "C", false }, { formatNoteNameForDisplay ("F#"), false }, { formatNoteNameForDisplay ("Bbm7"), true },
-        { "Cmaj7", true }, { musicalAccidentalToggleLabel(), false },
+        { "C", false },
+        { formatNoteNameForDisplay ("F#"), false },
+        { formatNoteNameForDisplay ("Bbm7"), true },
+        { "Cmaj7", true },
+        { musicalAccidentalToggleLabel(), false },
     };
     for (const auto& c : cases)
     {
@@ -245,8 +258,7 @@ TEST_F (EmbeddedFontsTest, WidthsMatchWhatIsDrawn)
 
 TEST_F (EmbeddedFontsTest, BoldDrawsHeavierLettersWithTheSameSigns)
 {
-    const auto countInk = [] (const juce::Image& image)
-    {
+    const auto countInk = [] (const juce::Image& image) {
         int n = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)

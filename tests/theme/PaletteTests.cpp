@@ -31,14 +31,22 @@ TEST (Palette, DefaultPaletteMatchesTheTableIncludingDerivedShades)
         juce::uint32 dark, base, light;
     };
     const Row rows[16] = {
-        { "Window", 0xFF0B0B0F, 0xFF14141C, 0xFF7E7E82 },       { "Card", 0xFF14141E, 0xFF252536, 0xFF878790 },
-        { "Elevated", 0xFF1E1E2B, 0xFF37374F, 0xFF91919E },     { "Border", 0xFF292933, 0xFF4A4A5C, 0xFF9B9BA5 },
-        { "Ink", 0xFF808085, 0xFFE8E8F2, 0xFFF2F2F8 },          { "Ink Dim", 0xFF4C4C55, 0xFF8A8A9A, 0xFFBFBFC7 },
-        { "Accent Major", 0xFF7B5C1A, 0xFFE0A830, 0xFFEECF8D }, { "Accent Minor", 0xFF205084, 0xFF3B92F0, 0xFF93C3F7 },
-        { "Accent Warm", 0xFF7B351A, 0xFFE06030, 0xFFEEA88D },  { "Accent Cool", 0xFF095B63, 0xFF10A5B4, 0xFF7CCED6 },
-        { "Success", 0xFF085630, 0xFF0F9D58, 0xFF7BC9A3 },      { "Warning", 0xFF7B5812, 0xFFE0A020, 0xFFEECB84 },
-        { "Danger", 0xFF7B231F, 0xFFE04038, 0xFFEE9692 },       { "Info", 0xFF205084, 0xFF3B92F0, 0xFF93C3F7 },
-        { "Violet", 0xFF442A8C, 0xFF7C4DFF, 0xFFB79DFF },       { "Magenta", 0xFF7B2355, 0xFFE0409A, 0xFFEE96C7 },
+        { "Window", 0xFF0B0B0F, 0xFF14141C, 0xFF7E7E82 },
+        { "Card", 0xFF14141E, 0xFF252536, 0xFF878790 },
+        { "Elevated", 0xFF1E1E2B, 0xFF37374F, 0xFF91919E },
+        { "Border", 0xFF292933, 0xFF4A4A5C, 0xFF9B9BA5 },
+        { "Ink", 0xFF808085, 0xFFE8E8F2, 0xFFF2F2F8 },
+        { "Ink Dim", 0xFF4C4C55, 0xFF8A8A9A, 0xFFBFBFC7 },
+        { "Accent Major", 0xFF7B5C1A, 0xFFE0A830, 0xFFEECF8D },
+        { "Accent Minor", 0xFF205084, 0xFF3B92F0, 0xFF93C3F7 },
+        { "Accent Warm", 0xFF7B351A, 0xFFE06030, 0xFFEEA88D },
+        { "Accent Cool", 0xFF095B63, 0xFF10A5B4, 0xFF7CCED6 },
+        { "Success", 0xFF085630, 0xFF0F9D58, 0xFF7BC9A3 },
+        { "Warning", 0xFF7B5812, 0xFFE0A020, 0xFFEECB84 },
+        { "Danger", 0xFF7B231F, 0xFFE04038, 0xFFEE9692 },
+        { "Info", 0xFF205084, 0xFF3B92F0, 0xFF93C3F7 },
+        { "Violet", 0xFF442A8C, 0xFF7C4DFF, 0xFFB79DFF },
+        { "Magenta", 0xFF7B2355, 0xFFE0409A, 0xFFEE96C7 },
     };
 
     const auto palette = defaultThemePalette();
@@ -102,10 +110,14 @@ TEST (Palette, VariantNames)
         PaletteVariant variant;
     };
     const Case cases[] = {
-        { "dark", true, PaletteVariant::Dark },   { "LIGHT", true, PaletteVariant::Light },
-        { "Light", true, PaletteVariant::Light }, { "bAsE", true, PaletteVariant::Base },
-        { "light ", false, {} },                  { " dark", false, {} },
-        { "bright", false, {} },                  { "", false, {} },
+        { "dark", true, PaletteVariant::Dark },
+        { "LIGHT", true, PaletteVariant::Light },
+        { "Light", true, PaletteVariant::Light },
+        { "bAsE", true, PaletteVariant::Base },
+        { "light ", false, {} },
+        { " dark", false, {} },
+        { "bright", false, {} },
+        { "", false, {} },
     };
     for (const auto& c : cases)
     {

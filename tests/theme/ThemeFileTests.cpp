@@ -1,9 +1,9 @@
 // Themes files: hex colour text, the version-6 reader with its repairs and warnings, damaged
 // files, the byte-exact writer and lossless round trips, and the built-in text cache.
-#include "theme/MupThemeJson.h"
-#include "theme/MupThemeJsonRead.h"
 #include "TestHome.h"
 #include "ThemeTestSupport.h"
+#include "theme/MupThemeJson.h"
+#include "theme/MupThemeJsonRead.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +74,15 @@ TEST (HexColour, FromAndToText)
         juce::uint32 expected;
     };
     const Case cases[] = {
-        { "#1a2b3c", 0xFF1A2B3C },   { "  1A2B3C \t", 0xFF1A2B3C }, { "801A2B3C", 0x801A2B3C },
-        { "#00FF0000", 0x00FF0000 }, { "#abc", 0x00000000 },        { "", 0x00000000 },
-        { "#", 0x00000000 },         { "1A2B3C4", 0x00000000 },     { "##1A2B3C", 0x00000000 },
+        { "#1a2b3c", 0xFF1A2B3C },
+        { "  1A2B3C \t", 0xFF1A2B3C },
+        { "801A2B3C", 0x801A2B3C },
+        { "#00FF0000", 0x00FF0000 },
+        { "#abc", 0x00000000 },
+        { "", 0x00000000 },
+        { "#", 0x00000000 },
+        { "1A2B3C4", 0x00000000 },
+        { "##1A2B3C", 0x00000000 },
         // A stray character is skipped: the five remaining digits under an opaque alpha.
         { "1A2B3G", 0xFF01A2B3 },
     };
@@ -161,8 +167,7 @@ TEST (ThemeReader, DamagedFilesOnDisk)
 TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
 {
     // The user themes file is read at every start: a damaged one must not take the program down.
-    const auto theme = [] (const std::string& assignment)
-    {
+    const auto theme = [] (const std::string& assignment) {
         return R"({"version": 6, "themes": [{"id": "odd", "palette": [], "assignments": {"accent.major": )"
                + assignment + "}}]}";
     };
@@ -242,8 +247,7 @@ TEST (ThemeReader, OutOfRangeSlotsAndOtherRepairs)
 
 TEST (ThemeReader, PaletteSizes)
 {
-    const auto slotJson = [] (int count)
-    {
+    const auto slotJson = [] (int count) {
         juce::String s = "[";
         for (int i = 0; i < count; ++i)
             s << (i > 0 ? "," : "") << "{ \"name\": \"P" << i << "\", \"base\": \"#0000"
@@ -340,43 +344,43 @@ TEST (ThemeWriter, ExactLayout)
                    + "          \"base\": \"808080\",\r\n          \"light\": \"FFFFFF\"\r\n        }" + (i < 15 ? "," : "") + "\r\n";
 
     const std::string expected = std::string ("{\r\n")
-        + "  \"version\": 6,\r\n"
-        + "  \"defaultTheme\": \"a\",\r\n"
-        + "  \"themes\": [\r\n"
-        + "    {\r\n"
-        + "      \"id\": \"a\",\r\n"
-        + "      \"name\": \"A \\\"quoted\\\" \\\\ name\\t\",\r\n"
-        + "      \"description\": \"row description\",\r\n"
-        + "      \"inspiration\": \"Caf\xc3\xa9\",\r\n"
-        + "      \"palette\": [\r\n" + palette + "      ],\r\n"
-        + "      \"assignments\": {\r\n"
-        + "        \"accent.major\": {\r\n"
-        + "          \"slot\": 6,\r\n"
-        + "          \"variant\": \"base\"\r\n"
-        + "        },\r\n"
-        + "        \"shadow\": {\r\n"
-        + "          \"slot\": 0,\r\n"
-        + "          \"variant\": \"dark\",\r\n"
-        + "          \"alpha\": 0.549019634723663\r\n"
-        + "        },\r\n"
-        + "        \"text.primary\": {\r\n"
-        + "          \"slot\": 4,\r\n"
-        + "          \"variant\": \"light\",\r\n"
-        + "          \"alpha\": 0.5\r\n"
-        + "        }\r\n"
-        + "      }\r\n"
-        + "    },\r\n"
-        + "    {\r\n"
-        + "      \"id\": \"b\",\r\n"
-        + "      \"name\": \"Row B\",\r\n"
-        + "      \"description\": \"Described\",\r\n"
-        + "      \"inspiration\": \"Caf\xc3\xa9\",\r\n"
-        + "      \"palette\": [\r\n" + palette + "      ],\r\n"
-        + "      \"assignments\": {\r\n"
-        + "      }\r\n"
-        + "    }\r\n"
-        + "  ]\r\n"
-        + "}";
+                                 + "  \"version\": 6,\r\n"
+                                 + "  \"defaultTheme\": \"a\",\r\n"
+                                 + "  \"themes\": [\r\n"
+                                 + "    {\r\n"
+                                 + "      \"id\": \"a\",\r\n"
+                                 + "      \"name\": \"A \\\"quoted\\\" \\\\ name\\t\",\r\n"
+                                 + "      \"description\": \"row description\",\r\n"
+                                 + "      \"inspiration\": \"Caf\xc3\xa9\",\r\n"
+                                 + "      \"palette\": [\r\n" + palette + "      ],\r\n"
+                                 + "      \"assignments\": {\r\n"
+                                 + "        \"accent.major\": {\r\n"
+                                 + "          \"slot\": 6,\r\n"
+                                 + "          \"variant\": \"base\"\r\n"
+                                 + "        },\r\n"
+                                 + "        \"shadow\": {\r\n"
+                                 + "          \"slot\": 0,\r\n"
+                                 + "          \"variant\": \"dark\",\r\n"
+                                 + "          \"alpha\": 0.549019634723663\r\n"
+                                 + "        },\r\n"
+                                 + "        \"text.primary\": {\r\n"
+                                 + "          \"slot\": 4,\r\n"
+                                 + "          \"variant\": \"light\",\r\n"
+                                 + "          \"alpha\": 0.5\r\n"
+                                 + "        }\r\n"
+                                 + "      }\r\n"
+                                 + "    },\r\n"
+                                 + "    {\r\n"
+                                 + "      \"id\": \"b\",\r\n"
+                                 + "      \"name\": \"Row B\",\r\n"
+                                 + "      \"description\": \"Described\",\r\n"
+                                 + "      \"inspiration\": \"Caf\xc3\xa9\",\r\n"
+                                 + "      \"palette\": [\r\n" + palette + "      ],\r\n"
+                                 + "      \"assignments\": {\r\n"
+                                 + "      }\r\n"
+                                 + "    }\r\n"
+                                 + "  ]\r\n"
+                                 + "}";
 
     EXPECT_EQ (MupThemeJson::toVersion6Text (file), expected);
 

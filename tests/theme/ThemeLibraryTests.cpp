@@ -1,7 +1,7 @@
 // The user theme library on a scratch folder: the merged list, save, duplicate, remove and restore
 // with their snapshots, and what happens when the user themes file is damaged.
-#include "theme/MupThemeLibrary.h"
 #include "ThemeSystemFixture.h"
+#include "theme/MupThemeLibrary.h"
 
 namespace
 {
@@ -59,9 +59,18 @@ TEST (ThemeLibraryIds, ValidIds)
         std::string id;
         bool valid;
     } cases[] = {
-        { "a", true }, { "dark_2", true }, { "my-theme", true }, { std::string (40, 'x'), true },
-        { "", false }, { "2dark", false }, { "Dark", false }, { "my theme", false }, { std::string (41, 'x'), false },
-        { "_dark", false }, { "dark.json", false }, { "caf\xC3\xA9", false },
+        { "a", true },
+        { "dark_2", true },
+        { "my-theme", true },
+        { std::string (40, 'x'), true },
+        { "", false },
+        { "2dark", false },
+        { "Dark", false },
+        { "my theme", false },
+        { std::string (41, 'x'), false },
+        { "_dark", false },
+        { "dark.json", false },
+        { "caf\xC3\xA9", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ThemeLibrary::isValidThemeId (c.id), c.valid) << c.id;

@@ -2,11 +2,11 @@
 // built-in themes, a user themes file in a scratch folder, no preferences, and an empty registry.
 #pragma once
 
+#include "TestHome.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupTokens.h"
-#include "TestHome.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -46,12 +46,12 @@ inline void writeText (const juce::File& file, const std::string& text)
 
 /** Runs a check in a fresh process of this test binary, for state that lives once per process
     (the built-in themes cache, the trace's site table). */
-#define MUP_EXPECT_IN_FRESH_PROCESS(...)                                                              \
-    do                                                                                                \
-    {                                                                                                 \
-        ::testing::FLAGS_gtest_death_test_style = "threadsafe";                                        \
-        EXPECT_EXIT ({ __VA_ARGS__; std::exit (::testing::Test::HasFailure() ? 1 : 0); },               \
-                     ::testing::ExitedWithCode (0), "");                                               \
+#define MUP_EXPECT_IN_FRESH_PROCESS(...)                        \
+    do                                                          \
+    {                                                           \
+        ::testing::FLAGS_gtest_death_test_style = "threadsafe"; \
+        EXPECT_EXIT ({ __VA_ARGS__; std::exit (::testing::Test::HasFailure() ? 1 : 0); },                                       \
+                     ::testing::ExitedWithCode (0), "");        \
     } while (false)
 
 class ThemeSystemTest : public ::testing::Test

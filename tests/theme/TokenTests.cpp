@@ -219,8 +219,7 @@ TEST (Tokens, ListenerIdsAndRemovalDuringNotification)
     // A listener that removes a later one and adds another during the round.
     int fifth = 0;
     int added = 0;
-    const int fourth = registry.addListener ([&]
-    {
+    const int fourth = registry.addListener ([&] {
         calls.push_back ("fourth");
         registry.removeListener (fifth);
         if (added == 0)

@@ -1,8 +1,8 @@
 // The start-up seam: the theme system gets the embedded fonts and themes, the user themes file in
 // the data folder, and reads and writes its two preferences in the preference store.
-#include "persistence/seams/MupUiSeams.h"
 #include "ThemeSystemFixture.h"
 #include "persistence/Prefs.h"
+#include "persistence/seams/MupUiSeams.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The interface timing trace: the histogram buckets, the statistics under several recording
 // threads, nesting, percentiles, the event capture and its Chrome trace file.
-#include "theme/MupUiTrace.h"
 #include "ThemeSystemFixture.h"
+#include "theme/MupUiTrace.h"
 
 #include <atomic>
 #include <random>
@@ -54,8 +54,17 @@ TEST (UiTrace, BucketsAreFourPerPowerOfTwoFrom64Nanoseconds)
         std::uint64_t ns;
         int bucket;
     } cases[] = {
-        { 0, 0 }, { 63, 0 }, { 64, 0 }, { 79, 0 }, { 80, 1 }, { 127, 3 }, { 128, 4 }, { 1'000'000, 55 },
-        { (1ull << 30) - 1, 95 }, { 1ull << 30, 95 }, { ~0ull, 95 },
+        { 0, 0 },
+        { 63, 0 },
+        { 64, 0 },
+        { 79, 0 },
+        { 80, 1 },
+        { 127, 3 },
+        { 128, 4 },
+        { 1'000'000, 55 },
+        { (1ull << 30) - 1, 95 },
+        { 1ull << 30, 95 },
+        { ~0ull, 95 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (trace::bucketIndex (c.ns), c.bucket) << c.ns;
@@ -185,8 +194,7 @@ TEST_F (TraceTest, SeveralWritersWhileCapturesStartAndTraceFilesAreWritten)
     std::vector<std::uint64_t> sums (kThreads, 0), minima (kThreads, ~0ull), maxima (kThreads, 0);
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)
-        writers.emplace_back ([&, t]
-        {
+        writers.emplace_back ([&, t] {
             std::mt19937_64 random (1234 + (unsigned) t);
             std::uniform_int_distribution<std::uint64_t> duration (10, 2'000'000);
             while (! go.load())

@@ -8,20 +8,23 @@
 #include <string>
 #include <vector>
 
-namespace mup {
+namespace mup
+{
 
-struct RankedShape {
+struct RankedShape
+{
     ShapeCandidate shape;
     int score = 0;         // playability cost; lower is better
     std::set<int> missing; // chord pitch classes the shape does not sound
 };
 
-namespace detail {
+namespace detail
+{
 
 // All candidates that pass the filter, best first. Throws std::invalid_argument "Unknown note: "
 // + root.
-std::vector<RankedShape> rankVoicings(const std::string& root, const std::string& quality,
-                                      const std::vector<int>& intervals);
+std::vector<RankedShape> rankVoicings (const std::string& root, const std::string& quality,
+                                       const std::vector<int>& intervals);
 
 } // namespace detail
 

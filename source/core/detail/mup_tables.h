@@ -4,24 +4,29 @@
 
 #include "core/mup_types.h"
 
-namespace mup::detail {
+namespace mup::detail
+{
 
-struct enharmonic_pair_t {
+struct enharmonic_pair_t
+{
     const char* sharp;
     const char* flat;
 };
 
-struct enharmonic_extra_t {
+struct enharmonic_extra_t
+{
     const char* name;
     std::uint8_t pc;
 };
 
-struct key_style_t {
+struct key_style_t
+{
     const char* root;
     mup_accidental_style_t style;
 };
 
-struct scale_def_t {
+struct scale_def_t
+{
     mup_scale_type_t type;
     const char* name;
     std::uint8_t count;
@@ -29,12 +34,14 @@ struct scale_def_t {
 };
 
 // Compact interval rows, read by code that walks many qualities in a tight loop.
-struct quality_intervals_t {
+struct quality_intervals_t
+{
     std::uint8_t count;
     std::uint8_t intervals[7];
 };
 
-struct quality_def_t {
+struct quality_def_t
+{
     mup_chord_quality_t quality;
     const char* code;
     const std::uint8_t* intervals; // ascending, compound intervals above 12 kept

@@ -1,10 +1,10 @@
 // The start-up seam: embedded resources and the preference store handed to the theme system.
 #include "persistence/seams/MupUiSeams.h"
 
+#include "persistence/Prefs.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupThemeJson.h"
-#include "persistence/Prefs.h"
 
 #include <BinaryData.h>
 

@@ -13,8 +13,7 @@ inline float readCubic (const float* line, int length, int writeIndex, float del
 {
     const int i = static_cast<int> (delay);
     const float f = delay - static_cast<float> (i);
-    const auto at = [=] (int k)
-    {
+    const auto at = [=] (int k) {
         int index = writeIndex - k;
         if (index < 0)
             index += length;

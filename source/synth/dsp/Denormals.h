@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
-    #include <xmmintrin.h>
-    #define MUP_DSP_DENORMALS_SSE 1
+#include <xmmintrin.h>
+#define MUP_DSP_DENORMALS_SSE 1
 #elif defined(__aarch64__)
-    #define MUP_DSP_DENORMALS_ARM64 1
+#define MUP_DSP_DENORMALS_ARM64 1
 #endif
 
 namespace mup::dsp
@@ -26,9 +26,12 @@ public:
         _mm_setcsr (previous | 0x8040u); // FTZ (bit 15) and DAZ (bit 6)
 #elif defined(MUP_DSP_DENORMALS_ARM64)
         std::uint64_t fpcr = 0;
-        asm volatile ("mrs %0, fpcr" : "=r"(fpcr));
+        asm volatile("mrs %0, fpcr"
+                     : "=r"(fpcr));
         previous = fpcr;
-        asm volatile ("msr fpcr, %0" : : "r"(fpcr | (1ull << 24))); // FZ
+        asm volatile("msr fpcr, %0"
+                     :
+                     : "r"(fpcr | (1ull << 24))); // FZ
 #endif
     }
 
@@ -37,7 +40,9 @@ public:
 #if defined(MUP_DSP_DENORMALS_SSE)
         _mm_setcsr (static_cast<unsigned int> (previous));
 #elif defined(MUP_DSP_DENORMALS_ARM64)
-        asm volatile ("msr fpcr, %0" : : "r"(previous));
+        asm volatile("msr fpcr, %0"
+                     :
+                     : "r"(previous));
 #endif
     }
 

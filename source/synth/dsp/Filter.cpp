@@ -33,7 +33,8 @@ float highestCutoffRatio (FilterType t) noexcept
 
 double pick (FilterType t, double low, double band, double high) noexcept
 {
-    return t == FilterType::BandPass ? band : t == FilterType::HighPass ? high : low;
+    return t == FilterType::BandPass ? band : t == FilterType::HighPass ? high
+                                                                        : low;
 }
 } // namespace
 
@@ -200,8 +201,7 @@ float Filter::process (float x) noexcept
     lastBand = b2;
     lastHigh = h2;
 
-    const auto outputOf = [&] (FilterType t, FilterStyle s)
-    {
+    const auto outputOf = [&] (FilterType t, FilterStyle s) {
         return cascades (s) ? outputFor (t, s, x, l2, b2, h2) : outputFor (t, s, x, l1, b1, h1);
     };
 

@@ -35,9 +35,12 @@ float asFloat (bool b) noexcept { return b ? 1.0f : 0.0f; }
 } // namespace
 
 //==============================================================================
-FxRack::FxRack() : FxRack (std::make_unique<Storage>()) {}
+FxRack::FxRack()
+    : FxRack (std::make_unique<Storage>())
+{}
 
-FxRack::FxRack (std::unique_ptr<Storage> owned) : ownedStorage (owned != nullptr ? std::move (owned) : std::make_unique<Storage>())
+FxRack::FxRack (std::unique_ptr<Storage> owned)
+    : ownedStorage (owned != nullptr ? std::move (owned) : std::make_unique<Storage>())
 {
     bindStorage (*ownedStorage);
     init();
@@ -185,16 +188,14 @@ int FxRack::processingList (MixFx* out) const noexcept
 void FxRack::pullSettings (bool force) noexcept
 {
     bool onChanged = false;
-    const auto blockChanged = [&] (MixFx fx)
-    {
+    const auto blockChanged = [&] (MixFx fx) {
         const std::uint32_t v = versions[slot (fx)].load (std::memory_order_acquire);
         if (! force && v == seenVersion[slot (fx)])
             return false;
         seenVersion[slot (fx)] = v;
         return true;
     };
-    const auto setOn = [&] (MixFx fx, float value)
-    {
+    const auto setOn = [&] (MixFx fx, float value) {
         const bool o = flag (value);
         onChanged = onChanged || o != on[slot (fx)];
         on[slot (fx)] = o;

@@ -14,9 +14,9 @@ namespace
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kMaxRateHz = 200.0f;
 
-constexpr std::array<float, 16> kBeatsPerCycle { 4.0f,       2.0f,       1.0f,      0.5f,       0.25f,      6.0f,
-                                                 3.0f,       1.5f,       0.75f,     2.6666667f, 1.3333334f, 0.6666667f,
-                                                 0.3333333f, 16.0f,      8.0f,      0.125f };
+constexpr std::array<float, 16> kBeatsPerCycle { 4.0f, 2.0f, 1.0f, 0.5f, 0.25f, 6.0f,
+                                                 3.0f, 1.5f, 0.75f, 2.6666667f, 1.3333334f, 0.6666667f,
+                                                 0.3333333f, 16.0f, 8.0f, 0.125f };
 } // namespace
 
 void Lfo::setSampleRate (float rate) noexcept
@@ -73,7 +73,8 @@ float Lfo::waveAt (LfoWaveform w, float p, float held) noexcept
     switch (w)
     {
         case LfoWaveform::Sine: return std::sin (kTwoPi * p);
-        case LfoWaveform::Triangle: return p < 0.25f ? 4.0f * p : p < 0.75f ? 2.0f - 4.0f * p : 4.0f * p - 4.0f;
+        case LfoWaveform::Triangle: return p < 0.25f ? 4.0f * p : p < 0.75f ? 2.0f - 4.0f * p
+                                                                            : 4.0f * p - 4.0f;
         case LfoWaveform::Saw: return p < 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
         case LfoWaveform::Square: return p < 0.5f ? 1.0f : -1.0f;
         case LfoWaveform::SampleAndHold: return held;

@@ -160,13 +160,11 @@ void MixStages::process (float* left, float* right, int count, const Modulation&
             auto& f = filters[static_cast<size_t> (ch)];
             auto& d = distortions[static_cast<size_t> (ch)];
             float x = buffer[i];
-            const auto filterStep = [&]
-            {
+            const auto filterStep = [&] {
                 if (filterRamp > 0.0f)
                     x += (f.process (x) - x) * filterRamp * wet;
             };
-            const auto distortionStep = [&]
-            {
+            const auto distortionStep = [&] {
                 if (distortionRamp > 0.0f)
                     x += (d.process (x) - x) * distortionRamp;
             };

@@ -37,10 +37,8 @@ struct Tap
     int line;
     float position;
 };
-constexpr std::array<Tap, 7> kLeftTaps { { { 1, 9, 266 }, { 1, 9, 2974 }, { -1, 10, 1913 }, { 1, 11, 1996 },
-                                           { -1, 5, 1990 }, { -1, 6, 187 }, { -1, 7, 1066 } } };
-constexpr std::array<Tap, 7> kRightTaps { { { 1, 5, 353 }, { 1, 5, 3627 }, { -1, 6, 1228 }, { 1, 7, 2673 },
-                                            { -1, 9, 2111 }, { -1, 10, 335 }, { -1, 11, 121 } } };
+constexpr std::array<Tap, 7> kLeftTaps { { { 1, 9, 266 }, { 1, 9, 2974 }, { -1, 10, 1913 }, { 1, 11, 1996 }, { -1, 5, 1990 }, { -1, 6, 187 }, { -1, 7, 1066 } } };
+constexpr std::array<Tap, 7> kRightTaps { { { 1, 5, 353 }, { 1, 5, 3627 }, { -1, 6, 1228 }, { 1, 7, 2673 }, { -1, 9, 2111 }, { -1, 10, 335 }, { -1, 11, 121 } } };
 } // namespace
 
 void Reverb::prepare (float rate) noexcept

@@ -839,15 +839,13 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
     const float ampDepth = depthAt (toIndex (ModTarget::Amplitude));
     const bool blendDeclick = ampDepth < 0.999999f;
 
-    const auto runFilter = [this] (float x)
-    {
+    const auto runFilter = [this] (float x) {
         if (filterStageGain <= 0.0f)
             return x;
         const float y = filter.process (x);
         return filterStageGain >= 1.0f ? y : x + (y - x) * filterStageGain;
     };
-    const auto runDistortion = [this] (float x)
-    {
+    const auto runDistortion = [this] (float x) {
         if (distortionStageGain <= 0.0f)
             return x;
         const float y = distortion.process (x);

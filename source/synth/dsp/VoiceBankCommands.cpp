@@ -69,8 +69,7 @@ void VoiceBank::playNotes (const float* frequencies, const float* velocities, in
     const int n = std::clamp (count, 0, Command::kMaxNotes);
     if (n > 0 && (frequencies == nullptr || velocities == nullptr))
         return;
-    publish (CommandKind::PlayNotes, [&] (Payload& p)
-    {
+    publish (CommandKind::PlayNotes, [&] (Payload& p) {
         p.playNotes.count = n;
         std::copy_n (frequencies, n, p.playNotes.frequencies);
         std::copy_n (velocities, n, p.playNotes.velocities);
@@ -127,8 +126,7 @@ void VoiceBank::setGlideMode (GlideMode mode) noexcept
 
 void VoiceBank::enableSubOscillator (bool enabled, float frequency) noexcept
 {
-    publish (CommandKind::SubOscillator, [=] (Payload& p)
-    {
+    publish (CommandKind::SubOscillator, [=] (Payload& p) {
         p.subOscillator.enabled = enabled;
         p.subOscillator.frequency = frequency;
     });
@@ -161,8 +159,7 @@ void VoiceBank::setSlop (float cents) noexcept
 
 void VoiceBank::setFilterType (FilterType type) noexcept
 {
-    publish (CommandKind::Filter, [=] (Payload& p)
-    {
+    publish (CommandKind::Filter, [=] (Payload& p) {
         p.filter.filterType = type;
         p.filter.fieldMask = Command::kFilterType;
     });
@@ -170,8 +167,7 @@ void VoiceBank::setFilterType (FilterType type) noexcept
 
 void VoiceBank::setFilterStyle (FilterStyle style) noexcept
 {
-    publish (CommandKind::Filter, [=] (Payload& p)
-    {
+    publish (CommandKind::Filter, [=] (Payload& p) {
         p.filter.filterStyle = style;
         p.filter.fieldMask = Command::kFilterStyle;
     });
@@ -179,8 +175,7 @@ void VoiceBank::setFilterStyle (FilterStyle style) noexcept
 
 void VoiceBank::setFilterCutoff (float hz) noexcept
 {
-    publish (CommandKind::Filter, [=] (Payload& p)
-    {
+    publish (CommandKind::Filter, [=] (Payload& p) {
         p.filter.cutoff = hz;
         p.filter.fieldMask = Command::kFilterCutoff;
     });
@@ -188,8 +183,7 @@ void VoiceBank::setFilterCutoff (float hz) noexcept
 
 void VoiceBank::setFilterResonance (float q) noexcept
 {
-    publish (CommandKind::Filter, [=] (Payload& p)
-    {
+    publish (CommandKind::Filter, [=] (Payload& p) {
         p.filter.resonance = q;
         p.filter.fieldMask = Command::kFilterResonance;
     });
@@ -197,8 +191,7 @@ void VoiceBank::setFilterResonance (float q) noexcept
 
 void VoiceBank::setFilterMix (float mix) noexcept
 {
-    publish (CommandKind::Filter, [=] (Payload& p)
-    {
+    publish (CommandKind::Filter, [=] (Payload& p) {
         p.filter.mix = mix;
         p.filter.fieldMask = Command::kFilterMix;
     });
@@ -216,8 +209,7 @@ void VoiceBank::setKeyTrackEnabled (bool enabled) noexcept
 
 void VoiceBank::setDistortionStyle (DistortionStyle style) noexcept
 {
-    publish (CommandKind::Distortion, [=] (Payload& p)
-    {
+    publish (CommandKind::Distortion, [=] (Payload& p) {
         p.distortion.style = style;
         p.distortion.fieldMask = Command::kDistortionStyle;
     });
@@ -225,8 +217,7 @@ void VoiceBank::setDistortionStyle (DistortionStyle style) noexcept
 
 void VoiceBank::setDistortionDrive (float drive) noexcept
 {
-    publish (CommandKind::Distortion, [=] (Payload& p)
-    {
+    publish (CommandKind::Distortion, [=] (Payload& p) {
         p.distortion.drive = drive;
         p.distortion.fieldMask = Command::kDistortionDrive;
     });
@@ -234,8 +225,7 @@ void VoiceBank::setDistortionDrive (float drive) noexcept
 
 void VoiceBank::setDistortionMix (float mix) noexcept
 {
-    publish (CommandKind::Distortion, [=] (Payload& p)
-    {
+    publish (CommandKind::Distortion, [=] (Payload& p) {
         p.distortion.mix = mix;
         p.distortion.fieldMask = Command::kDistortionMix;
     });
@@ -243,8 +233,7 @@ void VoiceBank::setDistortionMix (float mix) noexcept
 
 void VoiceBank::setDistortionLevel (float level) noexcept
 {
-    publish (CommandKind::Distortion, [=] (Payload& p)
-    {
+    publish (CommandKind::Distortion, [=] (Payload& p) {
         p.distortion.level = level;
         p.distortion.fieldMask = Command::kDistortionLevel;
     });
@@ -252,8 +241,7 @@ void VoiceBank::setDistortionLevel (float level) noexcept
 
 void VoiceBank::setDistortionEnabled (bool enabled) noexcept
 {
-    publish (CommandKind::Distortion, [=] (Payload& p)
-    {
+    publish (CommandKind::Distortion, [=] (Payload& p) {
         p.distortion.fieldMask = static_cast<std::uint8_t> (Command::kDistortionEnabledPresent
                                                             | (enabled ? Command::kDistortionEnabledValue : 0));
     });
@@ -295,8 +283,7 @@ void VoiceBank::setReverb (bool enabled, float mix, float decay, float size, flo
 
 void VoiceBank::setOscillator (OscId osc, WaveformType waveform, OscFoot foot, float level, float shape) noexcept
 {
-    publish (CommandKind::Oscillator, [=] (Payload& p)
-    {
+    publish (CommandKind::Oscillator, [=] (Payload& p) {
         p.oscillator = { osc, waveform, foot, level, shape,
                          static_cast<std::uint8_t> (Command::kOscWaveform | Command::kOscFoot | Command::kOscLevel
                                                     | Command::kOscShape) };
@@ -305,8 +292,7 @@ void VoiceBank::setOscillator (OscId osc, WaveformType waveform, OscFoot foot, f
 
 void VoiceBank::setOscWaveform (OscId osc, WaveformType waveform) noexcept
 {
-    publish (CommandKind::Oscillator, [=] (Payload& p)
-    {
+    publish (CommandKind::Oscillator, [=] (Payload& p) {
         p.oscillator.osc = osc;
         p.oscillator.waveform = waveform;
         p.oscillator.fieldMask = Command::kOscWaveform;
@@ -315,8 +301,7 @@ void VoiceBank::setOscWaveform (OscId osc, WaveformType waveform) noexcept
 
 void VoiceBank::setOscFoot (OscId osc, OscFoot foot) noexcept
 {
-    publish (CommandKind::Oscillator, [=] (Payload& p)
-    {
+    publish (CommandKind::Oscillator, [=] (Payload& p) {
         p.oscillator.osc = osc;
         p.oscillator.foot = foot;
         p.oscillator.fieldMask = Command::kOscFoot;
@@ -325,8 +310,7 @@ void VoiceBank::setOscFoot (OscId osc, OscFoot foot) noexcept
 
 void VoiceBank::setOscLevel (OscId osc, float level) noexcept
 {
-    publish (CommandKind::Oscillator, [=] (Payload& p)
-    {
+    publish (CommandKind::Oscillator, [=] (Payload& p) {
         p.oscillator.osc = osc;
         p.oscillator.level = level;
         p.oscillator.fieldMask = Command::kOscLevel;
@@ -335,8 +319,7 @@ void VoiceBank::setOscLevel (OscId osc, float level) noexcept
 
 void VoiceBank::setOscShape (OscId osc, float shape) noexcept
 {
-    publish (CommandKind::Oscillator, [=] (Payload& p)
-    {
+    publish (CommandKind::Oscillator, [=] (Payload& p) {
         p.oscillator.osc = osc;
         p.oscillator.shape = shape;
         p.oscillator.fieldMask = Command::kOscShape;
@@ -351,8 +334,7 @@ void VoiceBank::setOsc2DetuneCents (float cents) noexcept
 void VoiceBank::setLfoParams (LfoId lfo, LfoWaveform waveform, float rateHz, bool tempoSync, LfoSyncDivision division,
                               float depth, float phaseDegrees, bool retrigger, float fadeSeconds) noexcept
 {
-    publish (CommandKind::LfoParams, [=] (Payload& p)
-    {
+    publish (CommandKind::LfoParams, [=] (Payload& p) {
         p.lfo = { lfo, waveform, rateHz, tempoSync, division, depth, phaseDegrees, retrigger, fadeSeconds };
     });
 }
@@ -472,8 +454,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
             d.sustain = e.sustain;
             d.release = e.release;
             d.source = -1;
-            forAllVoices ([&] (Voice& v)
-            {
+            forAllVoices ([&] (Voice& v) {
                 if (&v != &subVoice && excluded (v, toIndex (ModTarget::Amplitude)))
                     return;
                 v.setAttackTime (e.attack);
@@ -497,8 +478,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
                 d.release = e.release;
                 d.source = -1;
             }
-            forAllVoices ([&] (Voice& v)
-            {
+            forAllVoices ([&] (Voice& v) {
                 if (&v == &subVoice || ! excluded (v, t))
                     v.setModEnvelope (e.target, e.attack, e.decay, e.sustain, e.release);
             });
@@ -514,8 +494,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
                 defaults[static_cast<size_t> (t)].depth = e.value;
                 defaults[static_cast<size_t> (t)].source = -1;
             }
-            forAllVoices ([&] (Voice& v)
-            {
+            forAllVoices ([&] (Voice& v) {
                 if (&v == &subVoice || ! excluded (v, t))
                     v.setModDepth (e.target, e.value);
             });
@@ -528,8 +507,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
             const int t = toIndex (e.target);
             if (isModTarget (t))
                 defaults[static_cast<size_t> (t)].inverted = e.flag;
-            forAllVoices ([&] (Voice& v)
-            {
+            forAllVoices ([&] (Voice& v) {
                 if (&v == &subVoice || ! excluded (v, t))
                     v.setInverted (e.target, e.flag);
             });
@@ -544,8 +522,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
         {
             const auto& e = p.filter;
             const auto mask = e.fieldMask;
-            forAllVoices ([&] (Voice& v)
-            {
+            forAllVoices ([&] (Voice& v) {
                 if (has (mask, Command::kFilterType))
                     v.setFilterType (e.filterType);
                 if (has (mask, Command::kFilterStyle))
@@ -584,8 +561,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
             const auto& e = p.distortion;
             const auto mask = e.fieldMask;
             const bool enabled = has (mask, Command::kDistortionEnabledValue);
-            forAllVoices ([&] (Voice& v)
-            {
+            forAllVoices ([&] (Voice& v) {
                 if (has (mask, Command::kDistortionStyle))
                     v.setDistortionStyle (e.style);
                 if (has (mask, Command::kDistortionDrive))
@@ -612,8 +588,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
 
         case CommandKind::ChainOrderFilterFirst:
         {
-            const auto position = [this] (FxStage s)
-            { return static_cast<int> (std::find (stageOrder.begin(), stageOrder.end(), s) - stageOrder.begin()); };
+            const auto position = [this] (FxStage s) { return static_cast<int> (std::find (stageOrder.begin(), stageOrder.end(), s) - stageOrder.begin()); };
             const int filterAt = position (FxStage::Filter);
             const int distortionAt = position (FxStage::Distortion);
             if ((filterAt < distortionAt) != (p.code.code != 0) && filterAt < 3 && distortionAt < 3)
@@ -706,8 +681,7 @@ void VoiceBank::applyCommand (const Command& command) noexcept
                 break;
             defaults[static_cast<size_t> (t)].source = e.source;
             defaults[static_cast<size_t> (t)].amount = clampAmount (e.amount);
-            forAllVoices ([&] (Voice& v)
-            {
+            forAllVoices ([&] (Voice& v) {
                 if (&v == &subVoice || ! excluded (v, t))
                     v.setModSource (e.target, e.source, e.amount);
             });

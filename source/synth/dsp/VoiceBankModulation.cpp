@@ -288,14 +288,12 @@ float VoiceBank::partMod (int part, int target) const noexcept
 //==============================================================================
 void VoiceBank::applyFxOrder() noexcept
 {
-    const auto position = [this] (FxStage s)
-    { return static_cast<int> (std::find (stageOrder.begin(), stageOrder.end(), s) - stageOrder.begin()); };
+    const auto position = [this] (FxStage s) { return static_cast<int> (std::find (stageOrder.begin(), stageOrder.end(), s) - stageOrder.begin()); };
     const int pf = position (FxStage::Filter);
     const int pd = position (FxStage::Distortion);
     const int ps = position (FxStage::VoiceSum);
 
-    forAllVoices ([&] (Voice& v)
-    {
+    forAllVoices ([&] (Voice& v) {
         v.setChainOrderFilterFirst (pf < pd);
         v.setFilterInVoice (pf < ps);
         v.setDistortionInVoice (pd < ps);
