@@ -1,11 +1,16 @@
-# mup_add_test(<name> SOURCES ... [LIBS ...] [JUCE])
+# mup_add_test(<name> [SOURCES ...] [LIBS ...] [JUCE] [LABELS ...] [SERIAL])
+# Without SOURCES it takes every .cpp and .h in the calling folder.
 # One GoogleTest executable; every test case runs in its own process with a fresh HOME.
 # JUCE: the test main starts JUCE's message manager (the test thread is the message thread).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(mup_add_test name)
-    cmake_parse_arguments(ARG "JUCE" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "JUCE;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_JUCE)
         target_link_libraries(${name} PRIVATE mup_test_main_juce)
@@ -16,5 +21,5 @@ function(mup_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 300)
+        PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL})
 endfunction()
