@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TestHome.h"
+#include "platform/Clock.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "ui/palette/ChordSheet.h"

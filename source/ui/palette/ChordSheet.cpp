@@ -3,6 +3,7 @@
 
 #include "core/GuitarVoicings.h"
 #include "core/MusicTheory.h"
+#include "platform/System.h"
 #include "ui/palette/detail/ChordSheetMetrics.h"
 
 #include <algorithm>
@@ -83,6 +84,11 @@ SheetPaper defaultSheetPaper (std::string_view regionCode)
     std::string code (regionCode);
     std::transform (code.begin(), code.end(), code.begin(), [] (unsigned char c) { return (char) std::toupper (c); });
     return code == "US" || code == "CA" || code == "MX" || code == "PH" ? SheetPaper::Letter : SheetPaper::A4;
+}
+
+SheetPaper defaultSheetPaper()
+{
+    return defaultSheetPaper (mup::platform::regionCode().toStdString());
 }
 
 juce::Colour textColourOn (juce::Colour fill)

@@ -80,6 +80,9 @@ void removeDuplicateChords (ChordSheet& sheet);
 /** Letter for the regions that print on it (US, CA, MX, PH, any letter case), A4 elsewhere. */
 SheetPaper defaultSheetPaper (std::string_view regionCode);
 
+/** The paper of the user's region (the platform's region code). */
+SheetPaper defaultSheetPaper();
+
 /** Paper white on a dark fill (perceived brightness below 0.6), ink otherwise. */
 juce::Colour textColourOn (juce::Colour fill);
 
@@ -105,7 +108,8 @@ ChordSheetGrid chordSheetGrid (const ChordSheet& sheet, SheetPaper paper);
 int chordSheetPageCount (const ChordSheet& sheet, SheetPaper paper);
 
 /** Draws page `pageIndex` (0-based) into a context whose unit is the point. A page past the last
-    draws the header, footer and legend only. Today's date goes into the footer. */
+    draws the header, footer and legend only. Today's date (the platform clock's) goes into the
+    footer. */
 void drawChordSheetPage (juce::Graphics& g, const ChordSheet& sheet, int pageIndex, SheetPaper paper);
 
 /** The page as an RGB image at `dpi` (300 dpi Letter: 2550 x 3300 pixels). */

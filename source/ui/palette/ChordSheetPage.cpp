@@ -2,6 +2,7 @@
 // their fret diagrams; and rendering a page to pixels.
 #include "ui/palette/ChordSheet.h"
 
+#include "platform/Clock.h"
 #include "theme/MupTheme.h"
 #include "ui/palette/detail/ChordSheetMetrics.h"
 
@@ -56,7 +57,7 @@ void drawFooter (juce::Graphics& g, const PageGeometry& page, int pageIndex, int
     const juce::Rectangle<float> line (kMargin, kMargin + page.contentHeight - 12.0f, page.contentWidth, 12.0f);
     g.setColour (sheetColours::muted);
     g.setFont (interfaceFont (8.0f, false));
-    g.drawText ("MUP Chords  " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d"), line, juce::Justification::centredLeft, false);
+    g.drawText ("MUP Chords  " + juce::Time (mup::platform::wallClock().secondsSinceEpoch() * 1000).formatted ("%Y-%m-%d"), line, juce::Justification::centredLeft, false);
     if (pageCount >= 2)
         g.drawText ("Page " + juce::String (pageIndex + 1) + " of " + juce::String (pageCount), line,
                     juce::Justification::centredRight, false);
