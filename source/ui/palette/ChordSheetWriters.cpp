@@ -2,6 +2,7 @@
 #include "ui/palette/ChordSheetWriters.h"
 
 #include "persistence/AtomicFile.h"
+#include "ui/palette/detail/ChordSheetDeflate.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -52,9 +53,10 @@ std::string utf16HexTitle (const std::string& title)
     return out + ">";
 }
 
-/** The page's pixels as rows of red, green and blue bytes, deflated (zlib header and trailer,
-    level 9, 32 KiB window) onto `out`. One row buffer at a time, so the page is never held
-    twice. False when the compressor fails. */
+} // namespace
+
+namespace detail
+{
 bool deflatePixels (const juce::Image& image, std::string& out)
 {
     const int width = image.getWidth();
@@ -86,12 +88,27 @@ bool deflatePixels (const juce::Image& image, std::string& out)
     for (int y = 0; y < height && ok; ++y)
     {
         auto* dest = row.data();
-        for (int x = 0; x < width; ++x)
+        if (pixels.pixelFormat == juce::Image::RGB)
         {
-            const auto colour = pixels.getPixelColour (x, y);
-            *dest++ = colour.getRed();
-            *dest++ = colour.getGreen();
-            *dest++ = colour.getBlue();
+            // The pages are rendered RGB: read the packed pixels directly, whatever their byte order.
+            const auto* source = pixels.getLinePointer (y);
+            for (int x = 0; x < width; ++x, source += pixels.pixelStride)
+            {
+                const auto* pixel = reinterpret_cast<const juce::PixelRGB*> (source);
+                *dest++ = pixel->getRed();
+                *dest++ = pixel->getGreen();
+                *dest++ = pixel->getBlue();
+            }
+        }
+        else
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const auto colour = pixels.getPixelColour (x, y);
+                *dest++ = colour.getRed();
+                *dest++ = colour.getGreen();
+                *dest++ = colour.getBlue();
+            }
         }
         zs.next_in = row.data();
         zs.avail_in = (uInt) row.size();
@@ -101,7 +118,10 @@ bool deflatePixels (const juce::Image& image, std::string& out)
     deflateEnd (&zs);
     return ok;
 }
+} // namespace detail
 
+namespace
+{
 /** The document in memory, with the byte position where each object starts. */
 class PdfBuilder
 {
@@ -160,7 +180,7 @@ std::string chordSheetPdfBytes (const ChordSheet& sheet, SheetPaper paper)
         {
             // The page image lives only while it is compressed.
             const auto image = renderChordSheetPage (sheet, i, paper, kPdfDpi);
-            if (! image.isValid() || ! deflatePixels (image, compressed))
+            if (! image.isValid() || ! detail::deflatePixels (image, compressed))
                 return {};
             pixelWidth = image.getWidth();
             pixelHeight = image.getHeight();
