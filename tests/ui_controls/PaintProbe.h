@@ -1,0 +1,60 @@
+// Painting into images and reading what a user would see: colours at points and in areas.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace mup::test
+{
+
+/** A cleared ARGB image of the size with `draw` painted into it. */
+inline juce::Image paintImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+/** The component painted at its size, as the screen would show it. */
+inline juce::Image paintComponent (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+/** Equal in every channel within `tolerance` (alpha included). */
+inline bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+           && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+           && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
+           && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
+}
+
+/** How many pixels of the area have the colour. */
+inline int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (sameColour (image.getPixelAt (x, y), colour, tolerance))
+                ++count;
+    return count;
+}
+
+/** The colour an opaque `over` at `alpha` gives on an opaque `under`. */
+inline juce::Colour blend (juce::Colour under, juce::Colour over, float alpha)
+{
+    return under.overlaidWith (over.withAlpha (alpha));
+}
+
+/** Prints colours as AARRGGBB in failure messages. */
+inline std::string hex (juce::Colour colour)
+{
+    return colour.toDisplayString (true).toStdString();
+}
+
+} // namespace mup::test
