@@ -89,6 +89,9 @@ public:
     float lockWidth() const;
     float chipsWidth() const;
     juce::Rectangle<float> lockBounds() const;
+    /** The name's font height in a name area of that width: 40, or smaller in whole steps so that
+        the name fits, never below 18. */
+    float nameFontHeight (float areaWidth) const;
 
     const std::vector<juce::Path>& getFigures() const { return figures; }
     const juce::StringArray& getFigureLabels() const { return figureLabels; }
@@ -110,7 +113,6 @@ private:
 
     struct Inks;
     Inks inks() const;
-    float nameFontHeight (float areaWidth) const;
     float roleWidth() const;
     void rebuildFigures();
     void placeFigures (const Layout& layout);
