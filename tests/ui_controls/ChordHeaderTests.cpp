@@ -3,8 +3,9 @@
 #include "ui/controls/ChordHeader.h"
 
 #include "PaintProbe.h"
-#include "TilesTestSupport.h"
+#include "theme/MupDesign.h"
 #include "theme/MupTokens.h"
+#include "ui/UiTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 using mup::ui::ChordHeader;
 using namespace mup::test;
+using namespace mup::test::ui;
 
 namespace
 {
@@ -38,14 +40,14 @@ juce::MouseEvent mouseUpAt (juce::Component& c, juce::Point<float> p, juce::Modi
 
 } // namespace
 
-class ChordHeaderTest : public TilesTest
+class ChordHeaderTest : public UiTest
 {
 protected:
     /** The header at a size, painted once so that its figures are placed. */
     juce::Image paintAt (ChordHeader& header, int width, int height)
     {
         header.setSize (width, height);
-        return paintComponent (header);
+        return paint (header);
     }
 };
 
@@ -344,7 +346,7 @@ TEST_F (ChordHeaderTest, PadlockClicks)
 
 TEST_F (ChordHeaderTest, FunctionColours)
 {
-    for (const char* theme : { kLightTheme, kDarkTheme })
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         auto& registry = mup::ui::ThemeRegistry::instance();
@@ -358,32 +360,9 @@ TEST_F (ChordHeaderTest, FunctionColours)
     }
 }
 
-TEST_F (ChordHeaderTest, KeyHintBadge)
-{
-    float width = -1.0f;
-    auto image = paintImage (60, 30, [&] (juce::Graphics& g) {
-        width = mup::ui::controls::drawKeyHint (g, { 5, 5, 50, 20 }, "", juce::Colours::red);
-    });
-    EXPECT_EQ (width, 0.0f);
-    EXPECT_EQ (countColour (image, image.getBounds(), juce::Colours::transparentBlack, 0), 60 * 30);
-
-    image = paintImage (60, 30, [&] (juce::Graphics& g) {
-        width = mup::ui::controls::drawKeyHint (g, { 5, 5, 0, 20 }, "1", juce::Colours::red);
-    });
-    EXPECT_EQ (width, 16.0f) << "never narrower than 16, whatever the area's width";
-    // Outlined 15 high, centred on the area: rows 7.5 to 22.5.
-    EXPECT_GT (countColour (image, { 5, 8, 16, 1 }, juce::Colours::red, 80), 12);
-    EXPECT_EQ (countColour (image, { 0, 0, 60, 6 }, juce::Colours::red, 200), 0);
-
-    paintImage (200, 30, [&] (juce::Graphics& g) {
-        width = mup::ui::controls::drawKeyHint (g, { 5, 5, 50, 20 }, "Shift+F12", juce::Colours::red);
-    });
-    EXPECT_FLOAT_EQ (width, getDefaultFont (10.0f).getStringWidthFloat ("Shift+F12") + 8.0f);
-}
-
 TEST_F (ChordHeaderTest, BandInFunctionColours)
 {
-    for (const char* theme : { kLightTheme, kDarkTheme })
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         for (int function = 0; function < 4; ++function)

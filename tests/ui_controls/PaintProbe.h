@@ -1,4 +1,5 @@
-// Painting into images and reading what a user would see: colours at points and in areas.
+// Painting on a transparent image and counting colours exactly, beside the interface test kit's
+// pictures (which paint over the theme's window colour and measure shares).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,12 +17,6 @@ inline juce::Image paintImage (int width, int height, const std::function<void (
     juce::Graphics g (image);
     draw (g);
     return image;
-}
-
-/** The component painted at its size, as the screen would show it. */
-inline juce::Image paintComponent (juce::Component& component)
-{
-    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
 /** Equal in every channel within `tolerance` (alpha included). */

@@ -1,13 +1,16 @@
 // Palette cells: face and grip geometry, font sizes, ink, what each look paints, and the drag ghost.
+#include "ui/controls/Metrics.h"
 #include "ui/controls/PaletteCell.h"
 
 #include "PaintProbe.h"
-#include "TilesTestSupport.h"
+#include "theme/MupDesign.h"
+#include "ui/UiTestKit.h"
 
 #include <gtest/gtest.h>
 
 using mup::ui::PaletteCell;
 using namespace mup::test;
+using namespace mup::test::ui;
 
 namespace
 {
@@ -60,7 +63,7 @@ TEST (PaletteCellGeometry, NumeralHeights)
         EXPECT_FLOAT_EQ (PaletteCell::numeralHeight (c.faceHeight, c.compact), c.expected) << c.faceHeight;
 }
 
-class PaletteCellPaint : public TilesTest
+class PaletteCellPaint : public UiTest
 {
 };
 
@@ -80,8 +83,8 @@ TEST_F (PaletteCellPaint, NameHeightFitsTheWidth)
     EXPECT_LT (h, 20.0f);
     EXPECT_GT (h, 9.0f);
     const float available = 70.0f - 4.0f - 14.0f;
-    EXPECT_LE (getDefaultFont (h).boldened().getStringWidthFloat (name), available);
-    EXPECT_GT (getDefaultFont (h + 1.0f).boldened().getStringWidthFloat (name), available);
+    EXPECT_LE (mup::ui::controls::stringWidth (getDefaultFont (h).boldened(), name), available);
+    EXPECT_GT (mup::ui::controls::stringWidth (getDefaultFont (h + 1.0f).boldened(), name), available);
 }
 
 TEST_F (PaletteCellPaint, InkFollowsContrast)
@@ -114,7 +117,7 @@ TEST_F (PaletteCellPaint, InkFollowsContrast)
 
 TEST_F (PaletteCellPaint, LooksDrawTheirOutlinesAndShadow)
 {
-    for (const char* theme : { kLightTheme, kDarkTheme })
+    for (const char* theme : kContrastingThemes)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);
@@ -168,7 +171,7 @@ TEST_F (PaletteCellPaint, LooksDrawTheirOutlinesAndShadow)
 
 TEST_F (PaletteCellPaint, TextInkAndLiftedPlaceholder)
 {
-    for (const char* theme : { kLightTheme, kDarkTheme })
+    for (const char* theme : kContrastingThemes)
     {
         SCOPED_TRACE (theme);
         useTheme (theme);

@@ -7,12 +7,14 @@
 #include "ui/controls/PaletteCell.h"
 #include "ui/controls/ThemeSwatches.h"
 
-#include "TilesTestSupport.h"
+#include "theme/MupDesign.h"
+#include "ui/UiTestKit.h"
 
 #include <gtest/gtest.h>
 
 using namespace mup::ui;
 using namespace mup::test;
+using namespace mup::test::ui;
 
 namespace
 {
@@ -24,7 +26,7 @@ void drawComponentAt (juce::Graphics& g, juce::Component& c, int x, int y)
 
 } // namespace
 
-class Pictures : public TilesTest
+class Pictures : public UiTest
 {
 };
 
@@ -33,7 +35,7 @@ TEST_F (Pictures, DISABLED_WriteChordTilePictures)
     const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("MUP_PICTURES_DIR", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()));
     ASSERT_TRUE (folder.createDirectory().wasOk());
 
-    for (const char* theme : { kLightTheme, kDarkTheme })
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         juce::Image image (juce::Image::ARGB, 1000, 1040, true);

@@ -2,12 +2,14 @@
 #include "ui/controls/ThemeSwatches.h"
 
 #include "PaintProbe.h"
-#include "TilesTestSupport.h"
+#include "theme/MupDesign.h"
+#include "ui/UiTestKit.h"
 
 #include <gtest/gtest.h>
 
 using mup::ui::ThemeSwatches;
 using namespace mup::test;
+using namespace mup::test::ui;
 
 TEST (ThemeSwatchesLayout, NoThemesNoHeight)
 {
@@ -16,7 +18,7 @@ TEST (ThemeSwatchesLayout, NoThemesNoHeight)
     EXPECT_EQ (ThemeSwatches::heightForWidth (400), 0);
 }
 
-class ThemeSwatchesTest : public TilesTest
+class ThemeSwatchesTest : public UiTest
 {
 };
 

@@ -6,6 +6,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupTokens.h"
 #include "theme/MupUiTrace.h"
+#include "ui/controls/Metrics.h"
 #include "ui/controls/detail/Ink.h"
 #include "ui/controls/detail/PopupClick.h"
 
@@ -171,7 +172,7 @@ float ChordHeader::lockWidth() const
         return 0.0f;
     if (state.keyHint.isEmpty())
         return 30.0f;
-    const float hint = getDefaultFont (10.0f).getStringWidthFloat (state.keyHint);
+    const float hint = controls::stringWidth (getDefaultFont (10.0f), state.keyHint);
     return 30.0f + 4.0f + std::max (hint + 8.0f, 16.0f);
 }
 
@@ -230,7 +231,7 @@ float ChordHeader::nameFontHeight (float areaWidth) const
 
 float ChordHeader::roleWidth() const
 {
-    return captionFont().getStringWidthFloat (state.role.toUpperCase());
+    return controls::stringWidth (captionFont(), state.role.toUpperCase());
 }
 
 //==============================================================================
@@ -548,8 +549,9 @@ float drawKeyHint (juce::Graphics& g, juce::Rectangle<float> area, const juce::S
         return 0.0f;
 
     const auto font = getDefaultFont (10.0f);
-    const float badgeWidth = std::max (font.getStringWidthFloat (text) + 8.0f, 16.0f);
-    const juce::Rectangle<float> badge { area.getX(), area.getCentreY() - 7.5f, badgeWidth, 15.0f };
+    const float badgeWidth = std::max (stringWidth (font, text) + 8.0f, 16.0f);
+    const juce::Rectangle<float> badge (area.getX(), area.getY() + area.getHeight() * 0.5f - 7.5f, badgeWidth, 15.0f);
+
     g.setColour (colour);
     g.drawRect (badge, 1.5f);
     g.setFont (font);

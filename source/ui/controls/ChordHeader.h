@@ -141,8 +141,9 @@ namespace mup::ui::controls
 /** A padlock, closed or open (the shackle then swings right and stops short of the body). */
 void drawPadlock (juce::Graphics& g, juce::Rectangle<float> area, bool locked, juce::Colour colour);
 
-/** A shortcut badge at the left of the area, centred on its height; returns the badge's width
-    (at least 16), or 0 for empty text, which draws nothing. */
+/** Draws a keyboard-shortcut badge at the left of `area`, vertically centred: the text in the
+    interface font at height 10 inside a 15-pixel-high outline at least 16 wide. The area's width
+    is not used. Returns the badge width, or 0 (drawing nothing) for an empty text. */
 float drawKeyHint (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, juce::Colour colour);
 
 } // namespace mup::ui::controls

@@ -5,6 +5,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/ChordHeader.h"
+#include "ui/controls/Metrics.h"
 #include "ui/controls/PaletteCell.h"
 #include "ui/controls/SectionLane.h"
 #include "ui/controls/detail/PopupClick.h"
@@ -69,7 +70,7 @@ juce::Rectangle<float> ChordTile::badgeBounds() const
     if (keyHint.isEmpty())
         return {};
     const auto face = PaletteCell::faceBounds (getLocalBounds().toFloat(), false);
-    const float width = std::max (getDefaultFont (10.0f).getStringWidthFloat (keyHint) + 6.0f, 16.0f);
+    const float width = std::max (controls::stringWidth (getDefaultFont (10.0f), keyHint) + 6.0f, 16.0f);
     return { face.getRight() - 6.0f - width, face.getY() + 6.0f, width, 15.0f };
 }
 

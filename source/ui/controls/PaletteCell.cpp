@@ -5,6 +5,7 @@
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
+#include "ui/controls/Metrics.h"
 #include "ui/controls/detail/Ink.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ float PaletteCell::nameHeight (const juce::String& name, juce::Rectangle<float> 
     float height = std::clamp (face.getHeight() * k.nameShare, k.nameMin, k.nameMax);
     while (height > 9.0f)
     {
-        if (getDefaultFont (height).boldened().getStringWidthFloat (name) <= available)
+        if (controls::stringWidth (getDefaultFont (height).boldened(), name) <= available)
             break;
         height -= 1.0f;
     }
