@@ -467,7 +467,7 @@ void ChordHeader::paintFigures (juce::Graphics& g, juce::Colour ink, bool labels
     {
         const float fx = p.x + (float) i * (p.size + kFigureGap);
         g.setColour (ink.withMultipliedAlpha (0.85f));
-        g.strokePath (figures[(size_t) i], juce::PathStrokeType (1.4f),
+        g.strokePath (figures[(size_t) i], juce::PathStrokeType (1.4f, juce::PathStrokeType::beveled),
                       juce::AffineTransform::scale (p.size - 4.0f).translated (fx + 2.0f, p.y + 2.0f));
         if (labels)
         {
