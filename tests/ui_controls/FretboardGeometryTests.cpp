@@ -287,8 +287,8 @@ TEST (FretboardModel, NoteLabels)
 TEST (FretboardModel, ShapeAndHighlights)
 {
     Fretboard f;
-    f.setChordShape ({ { -1, 3 }, { 0, 3 }, { 2, std::nullopt }, { 6, 1 } }, 7);
-    EXPECT_EQ (f.getShape(), (Fretboard::Shape { { 0, 3 }, { 2, std::nullopt } }));
+    f.setChordShape ({ { -1, 3 }, { 0, 3 }, { 2, std::nullopt }, { 4, -1 }, { 6, 1 } }, 7);
+    EXPECT_EQ (f.getShape(), (Fretboard::Shape { { 0, 3 }, { 2, std::nullopt }, { 4, std::nullopt } }));
     EXPECT_TRUE (f.hasDot (0, 3));
     EXPECT_FALSE (f.hasDot (2, 0));
     EXPECT_EQ (f.getRootPc(), 7);
@@ -318,7 +318,7 @@ TEST (FretboardModel, ShapeAndHighlights)
     f.clearAll();
     EXPECT_TRUE (f.getHighlights().empty());
     EXPECT_FALSE (f.getRootPc().has_value());
-    EXPECT_EQ (f.getShape().size(), 2u);
+    EXPECT_EQ (f.getShape().size(), 3u);
     f.clearDots();
     EXPECT_TRUE (f.getShape().empty());
 }

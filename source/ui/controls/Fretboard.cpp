@@ -171,7 +171,7 @@ void Fretboard::setChordShape (const Shape& newShape, int rootPitchClass)
     shape.clear();
     for (const auto& [string, fret] : newShape)
         if (string >= 0 && string < FretboardConstants::stringCount)
-            shape[string] = fret;
+            shape[string] = fret.has_value() && *fret < 0 ? std::nullopt : fret; // no fret below the nut: muted
     rootPc = rootPitchClass;
     repaint();
 }

@@ -72,7 +72,7 @@ public:
     void setMaxFrets (std::optional<int> frets);
     std::optional<int> getMaxFrets() const { return maxFrets; }
 
-    /** Entries outside strings 0..5 are dropped. */
+    /** Entries outside strings 0..5 are dropped; a negative fret counts as muted. */
     void setChordShape (const Shape& newShape, int rootPitchClass);
     void clearDots();
     void setRootPc (int pitchClass);
