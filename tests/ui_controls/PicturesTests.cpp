@@ -1,6 +1,6 @@
 // Not a check: paints the chord header, fretboards, tiles, cells and swatches in a light and a dark
-// theme into PNG files for a person to look at. Run it by hand:
-//   MUP_PICTURES_DIR=/tmp/pictures ui_controls_tests --gtest_also_run_disabled_tests --gtest_filter='*Pictures*'
+// theme onto one sheet each (build/test-pictures/chord-tiles-*.png) for a person to look at:
+//   scripts/with-displays build/tests/ui_controls/ui_controls_tests --gtest_also_run_disabled_tests --gtest_filter='*Pictures*'
 #include "ui/controls/ChordHeader.h"
 #include "ui/controls/ChordTile.h"
 #include "ui/controls/Fretboard.h"
@@ -32,9 +32,6 @@ class Pictures : public UiTest
 
 TEST_F (Pictures, DISABLED_WriteChordTilePictures)
 {
-    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("MUP_PICTURES_DIR", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()));
-    ASSERT_TRUE (folder.createDirectory().wasOk());
-
     for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
@@ -166,10 +163,6 @@ TEST_F (Pictures, DISABLED_WriteChordTilePictures)
         small.setSize (260, ThemeSwatches::heightForWidth (260));
         drawComponentAt (g, small, 480, 860);
 
-        const auto file = folder.getChildFile (juce::String ("chord-tiles-") + theme + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        savePng (image, juce::String ("chord-tiles-") + theme);
     }
 }
