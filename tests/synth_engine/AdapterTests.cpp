@@ -3,7 +3,7 @@
 #include "EngineTestSupport.h"
 #include "synth/MupDspJuceAdapter.h"
 
-#include "../synth/AllocationCounter.h"
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // render path that allocates nothing.
 #include "EngineTestSupport.h"
 
-#include "../synth/AllocationCounter.h"
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
