@@ -1,5 +1,6 @@
 // State-variable filter sections, style voicing and the drawing response.
 #include "synth/dsp/Filter.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <cstdlib>
 
@@ -15,9 +16,9 @@ float lowestCutoff (FilterType t) noexcept
 {
     switch (t)
     {
-        case FilterType::BandPass: return 40.0f;
-        case FilterType::HighPass: return 60.0f;
-        default: return 20.0f;
+        case FilterType::BandPass: return ranges::bandPassLowestHz;
+        case FilterType::HighPass: return ranges::highPassLowestHz;
+        default: return ranges::lowPassLowestHz;
     }
 }
 
@@ -25,9 +26,9 @@ float highestCutoffRatio (FilterType t) noexcept
 {
     switch (t)
     {
-        case FilterType::BandPass: return 0.40f;
-        case FilterType::HighPass: return 0.35f;
-        default: return 0.45f;
+        case FilterType::BandPass: return ranges::bandPassHighestRatio;
+        case FilterType::HighPass: return ranges::highPassHighestRatio;
+        default: return ranges::lowPassHighestRatio;
     }
 }
 
@@ -86,7 +87,7 @@ void Filter::setCutoff (float hz) noexcept
 
 void Filter::setResonance (float q) noexcept
 {
-    targetResonance = q >= 0.1f ? std::min (q, 30.0f) : 0.1f;
+    targetResonance = q >= ranges::filterResonance.min ? std::min (q, ranges::filterResonance.max) : ranges::filterResonance.min;
     if (! started)
         currentResonance = targetResonance;
 }

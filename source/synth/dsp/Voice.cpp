@@ -1,5 +1,6 @@
 // Voice: note events, setters, envelope sources and the per-block render.
 #include "synth/dsp/Voice.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +163,7 @@ void Voice::setOneShotMode (bool oneShot) noexcept
     ampEnv.setOneShotTime (oneShot ? kOneShotSeconds : 0.0f);
 }
 
-void Voice::setNotePan (float pan) noexcept { notePan = pan >= -1.0f ? std::min (pan, 1.0f) : -1.0f; }
+void Voice::setNotePan (float pan) noexcept { notePan = pan >= ranges::notePan.min ? std::min (pan, ranges::notePan.max) : ranges::notePan.min; }
 
 void Voice::setLfoMod (const float* values) noexcept
 {
@@ -374,7 +375,7 @@ void Voice::setEnvelopeSource (int source, float attack, float decay, float sust
 {
     if (source < 0 || source >= kNumEnvSources)
         return;
-    sources[static_cast<size_t> (source)] = { attack, decay, sustain, release, std::clamp (sourceDepth, -1.0f, 1.0f) };
+    sources[static_cast<size_t> (source)] = { attack, decay, sustain, release, std::clamp (sourceDepth, ranges::envelopeSourceDepth.min, ranges::envelopeSourceDepth.max) };
     const SourceOffsets none {};
     for (int t = 1; t <= kLastTarget; ++t)
         if (sourceIndex[static_cast<size_t> (t)] == source)
@@ -931,12 +932,12 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
         if (cutoffModulated)
         {
             const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * 3.0f * modulationAmount;
-            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), 20.0f, 20000.0f));
+            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max));
         }
         if (resonanceModulated)
         {
             const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * 10.0f * modulationAmount;
-            filter.setResonance (std::clamp (q, 0.5f, 12.0f));
+            filter.setResonance (std::clamp (q, ranges::modulatedResonance.min, ranges::modulatedResonance.max));
         }
         if (filterMixModulated)
         {
