@@ -1,5 +1,7 @@
 // State-variable filter sections, style voicing and the drawing response.
 #include "synth/dsp/Filter.h"
+
+#include "synth/dsp/FastMath.h"
 #include "synth/dsp/ParamRanges.h"
 
 #include <cstdlib>
@@ -221,7 +223,7 @@ float Filter::process (float x) noexcept
 
     const float a = std::fabs (y);
     if (a > kLimiterKnee)
-        y = std::copysign (kLimiterKnee + std::tanh (a - kLimiterKnee), y);
+        y = std::copysign (kLimiterKnee + fastTanh (a - kLimiterKnee), y);
     return y;
 }
 
