@@ -16,27 +16,27 @@
 namespace mup::dsp
 {
 
-/** tanh within 4e-7 of the exact value; exact 0 and ±1 where float tanh is. */
+/** tanh within 4e-7 of the exact value, never past ±1; NaN stays NaN. */
 inline float fastTanh (float x) noexcept
 {
     // Beyond this float tanh rounds to ±1.
     constexpr float kClamp = 7.90531110763549805f;
-    const float a = std::fmin (std::fmax (x, -kClamp), kClamp);
+    const float a = x > kClamp ? kClamp : (x < -kClamp ? -kClamp : x);
     if (std::fabs (a) < 0.0004f)
         return a;
-    const float x2 = a * a;
-    float p = -2.76076847742355e-16f;
-    p = p * x2 + 2.00018790482477e-13f;
-    p = p * x2 - 8.60467152213735e-11f;
-    p = p * x2 + 5.12229709037114e-08f;
-    p = p * x2 + 1.48572235717979e-05f;
-    p = p * x2 + 6.37261928875436e-04f;
-    p = p * x2 + 4.89352455891786e-03f;
-    p = p * a;
-    float q = 1.19825839466702e-06f;
-    q = q * x2 + 1.18534705686654e-04f;
-    q = q * x2 + 2.26843463243900e-03f;
-    q = q * x2 + 4.89352518554385e-03f;
+    // Estrin's scheme: the terms are paired so the chain of dependent operations stays short,
+    // which is what a per-sample limiter waits for.
+    const float t = a * a;
+    const float t2 = t * t;
+    const float t4 = t2 * t2;
+    const float p01 = 4.89352455891786e-03f + 6.37261928875436e-04f * t;
+    const float p23 = 1.48572235717979e-05f + 5.12229709037114e-08f * t;
+    const float p45 = -8.60467152213735e-11f + 2.00018790482477e-13f * t;
+    const float p6 = -2.76076847742355e-16f;
+    const float p = a * ((p01 + p23 * t2) + (p45 + p6 * t2) * t4);
+    const float q01 = 4.89352518554385e-03f + 2.26843463243900e-03f * t;
+    const float q23 = 1.18534705686654e-04f + 1.19825839466702e-06f * t;
+    const float q = q01 + q23 * t2;
     return p / q;
 }
 
