@@ -3,6 +3,7 @@
 #include "synth/SynthRanges.h"
 
 #include "synth/dsp/Denormals.h"
+#include "synth/dsp/OutputLimiter.h"
 
 #include <algorithm>
 #include <bitset>
@@ -638,6 +639,8 @@ void SynthCore::renderBlock (float* const* channels, int numChannels, int numSam
 
     writeTaps (0, left, tapRight, numSamples, start);
     fx.process (left, right, numSamples);
+    OutputLimiter::process (left, numSamples);
+    OutputLimiter::process (right, numSamples);
     writeTaps (1, left, tapRight, numSamples, start);
 
     scopeWriteIndex.store (start + static_cast<std::uint32_t> (numSamples), std::memory_order_release);
