@@ -1,0 +1,16 @@
+// libsodium's one-time set-up and the hexadecimal form of digests.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mup::update::detail
+{
+/** Initialises libsodium once (thread-safe); false when it cannot be used. */
+bool sodiumReady();
+
+/** Bytes as lower-case hexadecimal without separators. */
+juce::String toHex (const std::uint8_t* bytes, std::size_t count);
+} // namespace mup::update::detail
