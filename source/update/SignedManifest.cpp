@@ -4,8 +4,6 @@
 #include "persistence/FrameworkJson.h"
 #include "update/detail/Sodium.h"
 
-#include <sodium.h>
-
 #include <string_view>
 
 namespace mup::update
@@ -95,18 +93,14 @@ juce::var verifiedJson (const juce::String& token, const PublicKey& publicKey)
     const auto signatureText = trimmed.substring (dot + 1);
 
     std::vector<std::uint8_t> signature, payload;
-    if (! decodeBase64Url (signatureText, signature) || signature.size() != crypto_sign_BYTES)
+    if (! decodeBase64Url (signatureText, signature) || signature.size() != 64)
         return {};
     if (! decodeBase64Url (payloadText, payload))
         return {};
 
-    if (! detail::sodiumReady())
-        return {};
     // The payload text is pure ASCII once it decoded, so its UTF-8 bytes are the token's bytes.
-    const char* signedBytes = payloadText.toRawUTF8();
-    if (crypto_sign_verify_detached (signature.data(), reinterpret_cast<const unsigned char*> (signedBytes),
-                                     (unsigned long long) payloadText.getNumBytesAsUTF8(), publicKey.data())
-        != 0)
+    const auto* signedBytes = reinterpret_cast<const std::uint8_t*> (payloadText.toRawUTF8());
+    if (! detail::verifyEd25519 (signature.data(), signedBytes, payloadText.getNumBytesAsUTF8(), publicKey.data()))
         return {};
 
     auto json = mup::parseJsonGuarded (std::string_view (reinterpret_cast<const char*> (payload.data()), payload.size()));

@@ -11,6 +11,13 @@ bool sodiumReady()
     return ready;
 }
 
+bool verifyEd25519 (const std::uint8_t* signature, const std::uint8_t* message, std::size_t length,
+                    const std::uint8_t* publicKey)
+{
+    return sodiumReady()
+           && crypto_sign_verify_detached (signature, message, (unsigned long long) length, publicKey) == 0;
+}
+
 juce::String toHex (const std::uint8_t* bytes, std::size_t count)
 {
     static constexpr char digits[] = "0123456789abcdef";
