@@ -169,6 +169,13 @@ void LoopbackServer::answer (int connection)
         out += "Content-Length: " + std::to_string (reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     sendAll (connection, out);
-    sendAll (connection, reply.body);
+    if (reply.stallAfterBytes < 0 || reply.stallAfterBytes >= (long) reply.body.size())
+    {
+        sendAll (connection, reply.body);
+        return;
+    }
+    sendAll (connection, reply.body.substr (0, (size_t) reply.stallAfterBytes));
+    std::unique_lock<std::mutex> guard (lock);
+    changed.wait (guard, [this] { return ! running; });
 }
 } // namespace mup::update::test
