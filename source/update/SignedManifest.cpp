@@ -104,7 +104,7 @@ juce::var verifiedJson (const juce::String& token, const PublicKey& publicKey)
         return {};
 
     auto json = mup::parseJsonGuarded (std::string_view (reinterpret_cast<const char*> (payload.data()), payload.size()));
-    if (! json.isObject() || ! isFormatOne (json["v"]))
+    if (json.getDynamicObject() == nullptr || ! isFormatOne (json["v"]))
         return {};
     return json;
 }
@@ -113,7 +113,7 @@ UpdateInfo parseUpdate (const juce::var& json, const PublicKey& publicKey, const
                         const juce::String& runningVersion)
 {
     UpdateInfo info;
-    if (! json.isObject())
+    if (json.getDynamicObject() == nullptr)
         return info;
     info.latest = textOf (json, "latest");
     if (info.latest.isEmpty())
@@ -132,7 +132,7 @@ UpdateInfo parseUpdate (const juce::var& json, const PublicKey& publicKey, const
     const auto& token = json["signed"];
     const auto payload = token.isString() ? verifiedJson (token.toString(), publicKey) : juce::var();
     const auto product = textOf (json, "product");
-    info.verified = payload.isObject() && textOf (payload, "kind") == "update" && productId.isNotEmpty()
+    info.verified = payload.getDynamicObject() != nullptr && textOf (payload, "kind") == "update" && productId.isNotEmpty()
                     && product == productId && textOf (payload, "product") == product
                     && textOf (payload, "latest") == info.latest && textOf (payload, "url") == info.url
                     && textOf (payload, "sha512").equalsIgnoreCase (info.sha512);

@@ -207,7 +207,7 @@ juce::var Updater::loadSettings() const
         && mup::readWholeFile (opts.settingsFile.getFullPathName().toStdString(), text, kMaxSettingsBytes))
     {
         auto json = mup::parseJsonGuarded (text);
-        if (json.isObject())
+        if (json.getDynamicObject() != nullptr)
             return json;
     }
     return juce::var (new juce::DynamicObject());
