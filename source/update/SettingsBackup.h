@@ -21,7 +21,7 @@ bool copyTree (const juce::File& source, const juce::File& destination, const ju
 juce::String backupFolderName (std::int64_t secondsSinceEpoch, const juce::String& productName,
                                const juce::String& version);
 
-/** True for a folder name that backupFolderName made for this product (a "(2)" suffix included). */
+/** True for a folder name that backupFolderName made for this product (a "(2)" suffix of the same minute included). */
 bool isBackupFolderName (const juce::String& name, const juce::String& productName);
 
 /** Deletes the backup folders of this product in `backupsDir` beyond the newest `keep` (at least

@@ -130,9 +130,9 @@ juce::File Updater::backupSettings (juce::String& errorOut)
         return {};
     }
 
-    auto destination = backups.getChildFile (backupFolderName (secondsNow (opts), opts.productName, opts.version));
-    if (destination.exists())
-        destination = destination.getNonexistentSibling (true);
+    // A second backup in the same minute gets "(2)"; the version's dots are no file extension.
+    const auto destination = backups.getNonexistentChildFile (
+        backupFolderName (secondsNow (opts), opts.productName, opts.version), {}, true);
 
     bool ok = true;
     for (const auto& folder : toCopy)
