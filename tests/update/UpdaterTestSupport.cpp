@@ -1,6 +1,7 @@
 // Set-up shared by the updater tests.
 #include "UpdaterTestSupport.h"
 
+#include "JuceTestSupport.h"
 #include "TestHome.h"
 
 namespace mup::update::test
@@ -26,6 +27,12 @@ Updater::Options testOptions (const juce::File& folder, Transport transport)
     o.settingsFolders.add (folder.getChildFile ("settings-that-do-not-exist"));
     o.now = [] { return std::int64_t (1'700'000'000); };
     return o;
+}
+
+bool checkAndWait (Updater& updater, int timeoutMs)
+{
+    updater.checkNow();
+    return mup::test::pumpMessagesUntil ([&] { return ! updater.isChecking(); }, timeoutMs);
 }
 
 Transport fixedTransport (int status, juce::var json, std::shared_ptr<int> calls)

@@ -23,6 +23,9 @@ Updater::Options testOptions (const juce::File& folder, Transport transport);
 /** A transport that answers every request with `status` and `json`, and counts the calls. */
 Transport fixedTransport (int status, juce::var json, std::shared_ptr<int> calls = nullptr);
 
+/** Runs a check on `updater` and waits (pumping the message loop) until it has finished. */
+bool checkAndWait (Updater& updater, int timeoutMs = 10000);
+
 /** An update service on 127.0.0.1: "/v1/update" answers with a signed manifest of version
     `latest` whose download is "/files/<fileName>" holding `installer` (every "/files/" address serves it). Tests change `manifest`,
     `installerReply` and `updateReply` before requests arrive. */
