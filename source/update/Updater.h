@@ -1,6 +1,11 @@
 // The update cycle: when a check is due, the check and the download on a background thread, the
 // digest check of the installer, the updater's own settings file, the status line, and the install
 // step with its settings backup. Every public member is called on the message thread.
+//
+// The owner creates one updater at start-up (applicationOptions() gives the options of MUP Chords),
+// sets onChange, calls checkIfDue(), and destroys it on the message thread before the message loop
+// ends: the destructor cancels a running check or download without waiting on the network, and no
+// result is applied after it.
 #pragma once
 
 #include "update/HttpTransport.h"
