@@ -21,10 +21,10 @@ std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& ent
 {
     const auto staging = scratchFolder ("zip");
     juce::ZipFile::Builder builder;
+    int index = 0;
     for (const auto& [path, content] : entries)
     {
-        const auto file = staging.getChildFile (path);
-        file.getParentDirectory().createDirectory();
+        const auto file = staging.getChildFile (juce::String (index++));
         file.replaceWithText (content);
         builder.addFile (file, 9, path);
     }
@@ -193,13 +193,18 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestarts)
     EXPECT_EQ (start[5], program.getFullPathName());
 }
 
-TEST_F (Install, ALinuxArchiveWithoutTheProgramInstallsNothing)
+TEST_F (Install, ALinuxArchiveWithoutTheProgramOrWithAClimbingEntryInstallsNothing)
 {
     const auto program = options.executableFile;
     ASSERT_TRUE (program.getParentDirectory().createDirectory());
     ASSERT_TRUE (program.replaceWithText ("old program"));
 
-    for (const auto& bytes : { zipOf ({ { "README", "no program here" } }), std::string ("not a zip at all") })
+    const std::string archives[] = {
+        zipOf ({ { "README", "no program here" } }),
+        std::string ("not a zip at all"),
+        zipOf ({ { "../../escaped", "outside the unpack folder" }, { "MUP Chords", "new program" } }),
+    };
+    for (const auto& bytes : archives)
     {
         auto updater = ready (bytes, "MUP%20Chords%201.1.0.zip");
         EXPECT_FALSE (updater->installAndQuit());
@@ -209,6 +214,7 @@ TEST_F (Install, ALinuxArchiveWithoutTheProgramInstallsNothing)
         EXPECT_TRUE (launcher.requests.empty());
         EXPECT_TRUE (updater->downloadedFile().existsAsFile());
         EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists());
+        EXPECT_FALSE (root.getChildFile ("escaped").exists());
         options.downloadDir.deleteRecursively();
     }
 }
