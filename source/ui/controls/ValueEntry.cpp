@@ -408,13 +408,18 @@ void ValueEntry::Editor::finish (bool commit)
     const auto callback = std::move (onCommit);
     onCommit = nullptr;
 
+    // The owner takes the focus back from the editor, but not from a component the user just
+    // clicked (that click is what ended the editing).
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool focusWasHere = focused == nullptr || focused == this || isParentOf (focused);
+
     // Leaving the owner moves the focus, which calls back here; `finished` makes that a no-op.
     setVisible (false);
     if (auto* o = owner.getComponent())
     {
         o->removeComponentListener (this);
         o->removeChildComponent (this);
-        if (o->getWantsKeyboardFocus() && o->isShowing())
+        if (focusWasHere && o->getWantsKeyboardFocus() && o->isShowing())
             o->grabKeyboardFocus();
     }
 
