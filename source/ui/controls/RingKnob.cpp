@@ -374,6 +374,12 @@ void RingKnob::paint (juce::Graphics& g)
         strokeRadial (g, centre, angleOf (p), 5.0f * k, 13.0f * k, 3.0f * k);
     }
 
+    // A moving modulated position repaints only the ring: skip laying out text outside the clip.
+    const int textTop = mini ? 0 : (int) s;
+    const int textLeft = mini ? (int) s + 6 : 0;
+    if (! g.clipRegionIntersects ({ textLeft, textTop, getWidth() - textLeft, getHeight() - textTop }))
+        return;
+
     const float w = (float) getWidth();
     const float h = (float) getHeight();
     if (mini)
