@@ -1,0 +1,55 @@
+// Every view painted in a light and a dark theme. The pictures are written when MUP_VIEW_PICTURES
+// names a folder (to look at them); the tests check only that something was drawn.
+#include "ViewsTestSupport.h"
+#include "ui/views/PianoWidget.h"
+
+namespace mup::test
+{
+namespace
+{
+
+const char* const kThemes[] { "natural", "modern_lab" };
+
+class PictureTest : public ViewsTest
+{
+protected:
+    void keep (juce::Component& c, const juce::String& name, const char* theme)
+    {
+        const auto image = paintOnWindow (c);
+        keepPicture (image, name + "_" + theme);
+        EXPECT_GT (countNear (image, image.getBounds(), MUPColors::COLOR_WINDOW, 0), 0);
+        EXPECT_LT (countNear (image, image.getBounds(), MUPColors::COLOR_WINDOW, 0), image.getWidth() * image.getHeight())
+            << name << " drew nothing";
+    }
+};
+
+TEST_F (PictureTest, Piano)
+{
+    for (const char* theme : kThemes)
+    {
+        useTheme (theme);
+        PianoWidget piano;
+        piano.setBounds (PianoWidget::boundsForArea ({ 0, 0, 760, 200 }, 21, 5.0f).withPosition (10, 10));
+        piano.applyStartMidi (48);
+        piano.highlightChordNotes ({ 48, 64, 67, 72, 76 }, 0, false, 48);
+        piano.highlightNote (70, juce::Colour (0xFF9060D0));
+        piano.setScalePcs ({ 0, 2, 3, 5, 7, 8, 10 });
+        piano.setNoteLabel (48, "C3");
+        piano.setNoteLabel (64, "E\n3");
+        piano.setNoteLabel (61, "C#");
+        piano.setKeyHint (50, "Q");
+        piano.setKeyHint (66, "W");
+        piano.setKeyLocked (55, true);
+        piano.setKeySaved (57, true);
+        piano.setKeySaved (58, true);
+        piano.setDisabledKeys ({ 81, 82 });
+
+        juce::Component host;
+        host.setSize (780, piano.getBottom() + 10);
+        host.addAndMakeVisible (piano);
+        keep (host, "piano", theme);
+    }
+}
+
+} // namespace
+} // namespace mup::test
