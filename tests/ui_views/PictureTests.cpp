@@ -51,5 +51,40 @@ TEST_F (PictureTest, Piano)
     }
 }
 
+TEST_F (PictureTest, PianoTiles)
+{
+    for (const char* theme : kThemes)
+    {
+        useTheme (theme);
+        PianoWidget piano;
+        piano.setStartMidi (60);
+        piano.setKeyCount (17);
+        piano.setTileMode (true);
+        piano.setBounds (10, 10, 760, 220);
+        const auto tonic = juce::Colour (0xFF4C9A6A), dominant = juce::Colour (0xFFD0643C), pre = juce::Colour (0xFFE0B040);
+        piano.setKeyTile (60, { "C", "I", tonic });
+        piano.setKeyTile (61, { "Db7", "bII7", dominant });
+        piano.setKeyTile (62, { "Dm7", "ii7", pre });
+        piano.setKeyTile (65, { "Fmaj7", "IV", pre });
+        piano.setKeyTile (67, { "G7", "V7", dominant });
+        piano.setKeyTile (69, { "Am", "vi", tonic });
+        piano.setKeyTile (70, { "Bb", "bVII", dominant });
+        piano.setSelectedTileKey (65);
+        piano.setPlayingTileKey (67);
+        piano.setKeyHint (60, "1");
+        piano.setKeyHint (61, "Q");
+        piano.setKeyHint (62, "2");
+        piano.setKeyLocked (62, true);
+        piano.setKeySaved (69, true);
+        piano.setKeySaved (70, true);
+        piano.setDisabledKeys ({ 76 });
+
+        juce::Component host;
+        host.setSize (780, 240);
+        host.addAndMakeVisible (piano);
+        keep (host, "piano_tiles", theme);
+    }
+}
+
 } // namespace
 } // namespace mup::test
