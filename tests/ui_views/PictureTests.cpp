@@ -1,6 +1,7 @@
 // Every view painted in a light and a dark theme. The pictures are written when MUP_VIEW_PICTURES
 // names a folder (to look at them); the tests check only that something was drawn.
 #include "ViewsTestSupport.h"
+#include "ui/views/Fret5Widget.h"
 #include "ui/views/PianoWidget.h"
 
 namespace mup::test
@@ -83,6 +84,51 @@ TEST_F (PictureTest, PianoTiles)
         host.setSize (780, 240);
         host.addAndMakeVisible (piano);
         keep (host, "piano_tiles", theme);
+    }
+}
+
+TEST_F (PictureTest, ChordBoxes)
+{
+    const auto none = std::optional<int>();
+    for (const char* theme : kThemes)
+    {
+        useTheme (theme);
+        juce::Component host;
+        host.setSize (4 * 240 + 10, 2 * 240 + 10);
+        Fret5Widget boxes[8];
+        const FretShape openC { { 0, none }, { 1, 3 }, { 2, 2 }, { 3, 0 }, { 4, 1 }, { 5, 0 } };
+        const FretShape barre { { 0, 5 }, { 1, 7 }, { 2, 7 }, { 3, 6 }, { 4, 5 }, { 5, 5 } };
+        const FretShape wide { { 1, 1 }, { 2, 8 } };
+        for (int i = 0; i < 8; ++i)
+        {
+            auto& box = boxes[i];
+            const bool horizontal = i >= 4;
+            box.setViewOptions ({ horizontal ? 0 : 1, i % 4 == 3 ? 1 : 0 });
+            box.setBounds (10 + (i % 4) * 240, 10 + (i / 4) * 240, horizontal ? 220 : 230, horizontal ? 230 : 220);
+            host.addAndMakeVisible (box);
+        }
+        for (const int i : { 0, 4 })
+        {
+            boxes[i].setChordShape (openC, 0);
+            boxes[i].highlightNotes ({ 0, 2, 4, 5, 7, 9, 11 }, {});
+        }
+        for (const int i : { 1, 5 })
+        {
+            boxes[i].setChordShape (barre, 9);
+            boxes[i].setMode ("note");
+        }
+        for (const int i : { 2, 6 })
+        {
+            boxes[i].setChordShape (wide, 1);
+            boxes[i].setMode ("note");
+            boxes[i].setAccidentalStyle ("flat");
+        }
+        for (const int i : { 3, 7 }) // left-handed open C in note mode
+        {
+            boxes[i].setChordShape (openC, 0);
+            boxes[i].setMode ("note");
+        }
+        keep (host, "chord_boxes", theme);
     }
 }
 
