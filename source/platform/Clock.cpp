@@ -1,0 +1,38 @@
+// The clock seam.
+#include "platform/Clock.h"
+
+#include <chrono>
+
+namespace mup::platform
+{
+namespace
+{
+Clock*& currentOverride()
+{
+    static Clock* current = nullptr;
+    return current;
+}
+} // namespace
+
+Clock& wallClock()
+{
+    if (auto* replacement = currentOverride())
+        return *replacement;
+    static SystemClock system;
+    return system;
+}
+
+std::int64_t SystemClock::secondsSinceEpoch() const
+{
+    using namespace std::chrono;
+    return duration_cast<seconds> (system_clock::now().time_since_epoch()).count();
+}
+
+ScopedClock::ScopedClock (Clock& replacement)
+    : previous (currentOverride())
+{
+    currentOverride() = &replacement;
+}
+
+ScopedClock::~ScopedClock() { currentOverride() = previous; }
+} // namespace mup::platform

@@ -1,0 +1,244 @@
+// The dialogs seam: JUCE's windows in production, a scripted stand-in for tests.
+#include "platform/Dialogs.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace mup::platform
+{
+namespace
+{
+Dialogs*& currentOverride()
+{
+    static Dialogs* current = nullptr;
+    return current;
+}
+
+juce::MessageBoxIconType iconFor (MessageKind kind)
+{
+    switch (kind)
+    {
+        case MessageKind::Warning: return juce::MessageBoxIconType::WarningIcon;
+        case MessageKind::Question: return juce::MessageBoxIconType::QuestionIcon;
+        case MessageKind::Info: break;
+    }
+    return juce::MessageBoxIconType::InfoIcon;
+}
+
+// Buttons return index + 1, so 0 is left for Escape and the close button.
+juce::AlertWindow* makeAlert (MessageKind kind, const juce::String& title, const juce::String& message,
+                              const juce::StringArray& buttons, juce::Component* parent)
+{
+    auto* window = new juce::AlertWindow (title, message, iconFor (kind), parent);
+    for (int i = 0; i < buttons.size(); ++i)
+    {
+        const auto key = i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress();
+        window->addButton (buttons[i], i + 1, key);
+    }
+    return window;
+}
+
+void show (juce::AlertWindow* window, std::function<void (int)> done)
+{
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([done = std::move (done)] (int result) {
+                                 if (done)
+                                     done (result - 1);
+                             }),
+                             true);
+}
+} // namespace
+
+Dialogs& dialogs()
+{
+    if (auto* replacement = currentOverride())
+        return *replacement;
+    static SystemDialogs system;
+    return system;
+}
+
+// Each chooser lives until its callback has run; the list dies with the dialogs object.
+struct SystemDialogs::Choosers
+{
+    std::vector<std::unique_ptr<juce::FileChooser>> open;
+
+    void release (juce::FileChooser* chooser)
+    {
+        open.erase (std::remove_if (open.begin(), open.end(), [chooser] (auto& c) { return c.get() == chooser; }), open.end());
+    }
+};
+
+SystemDialogs::~SystemDialogs() = default;
+
+void SystemDialogs::showMessage (MessageKind kind, const juce::String& title, const juce::String& message, std::function<void()> done)
+{
+    show (makeAlert (kind, title, message, { "OK" }, parent), [done = std::move (done)] (int) {
+        if (done)
+            done();
+    });
+}
+
+void SystemDialogs::ask (MessageKind kind, const juce::String& title, const juce::String& message,
+                         const juce::StringArray& buttons, std::function<void (int)> done)
+{
+    show (makeAlert (kind, title, message, buttons, parent), std::move (done));
+}
+
+void SystemDialogs::askText (const juce::String& title, const juce::String& message, const juce::String& initialText,
+                             const juce::String& okText, std::function<void (std::optional<juce::String>)> done)
+{
+    auto* window = makeAlert (MessageKind::Question, title, message, { okText, "Cancel" }, parent);
+    window->addTextEditor ("text", initialText);
+    juce::Component::SafePointer<juce::AlertWindow> safe (window);
+    show (window, [safe, done = std::move (done)] (int index) {
+        if (! done)
+            return;
+        if (index == 0 && safe != nullptr)
+            done (safe->getTextEditorContents ("text"));
+        else
+            done (std::nullopt);
+    });
+}
+
+void SystemDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
+                                      const juce::String& patterns, std::function<void (juce::File)> done)
+{
+    if (choosers == nullptr)
+        choosers = std::make_shared<Choosers>();
+    auto chooser = std::make_unique<juce::FileChooser> (title, initialLocation, patterns, true);
+    auto* raw = chooser.get();
+    choosers->open.push_back (std::move (chooser));
+    std::weak_ptr<Choosers> list = choosers;
+    raw->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                      [list, raw, done = std::move (done)] (const juce::FileChooser& c) {
+                          const auto file = c.getResult();
+                          if (done)
+                              done (file);
+                          if (auto l = list.lock())
+                              l->release (raw);
+                      });
+}
+
+void SystemDialogs::chooseFileToSave (const juce::String& title, const juce::File& initialFile,
+                                      const juce::String& patterns, std::function<void (juce::File)> done)
+{
+    if (choosers == nullptr)
+        choosers = std::make_shared<Choosers>();
+    auto chooser = std::make_unique<juce::FileChooser> (title, initialFile, patterns, true);
+    auto* raw = chooser.get();
+    choosers->open.push_back (std::move (chooser));
+    std::weak_ptr<Choosers> list = choosers;
+    raw->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::warnAboutOverwriting,
+                      [list, raw, done = std::move (done)] (const juce::FileChooser& c) {
+                          const auto file = c.getResult();
+                          if (done)
+                              done (file);
+                          if (auto l = list.lock())
+                              l->release (raw);
+                      });
+}
+
+ScriptedDialogs::ScriptedDialogs() = default;
+
+ScriptedDialogs::~ScriptedDialogs() { *alive = false; }
+
+std::optional<ScriptedDialogs::Answer> ScriptedDialogs::nextAnswer()
+{
+    if (script.empty())
+        return std::nullopt;
+    auto answer = std::move (script.front());
+    script.pop_front();
+    return answer;
+}
+
+void ScriptedDialogs::post (std::function<void()> answer)
+{
+    pending.push_back (std::move (answer));
+    std::weak_ptr<bool> token = alive;
+    juce::MessageManager::callAsync ([this, token] {
+        if (auto a = token.lock(); a != nullptr && *a)
+            deliver();
+    });
+}
+
+int ScriptedDialogs::deliver()
+{
+    int ran = 0;
+    while (! pending.empty())
+    {
+        auto next = std::move (pending.front());
+        pending.erase (pending.begin());
+        next();
+        ++ran;
+    }
+    return ran;
+}
+
+void ScriptedDialogs::showMessage (MessageKind kind, const juce::String& title, const juce::String& message, std::function<void()> done)
+{
+    shown.push_back ({ Kind::Message, kind, title, message, { "OK" }, {}, {} });
+    post ([done = std::move (done)] {
+        if (done)
+            done();
+    });
+}
+
+void ScriptedDialogs::ask (MessageKind kind, const juce::String& title, const juce::String& message,
+                           const juce::StringArray& buttons, std::function<void (int)> done)
+{
+    shown.push_back ({ Kind::Question, kind, title, message, buttons, {}, {} });
+    int index = -1;
+    if (auto a = nextAnswer(); a && std::holds_alternative<int> (*a))
+        index = std::get<int> (*a);
+    post ([done = std::move (done), index] {
+        if (done)
+            done (index);
+    });
+}
+
+void ScriptedDialogs::askText (const juce::String& title, const juce::String& message, const juce::String& initialText,
+                               const juce::String& okText, std::function<void (std::optional<juce::String>)> done)
+{
+    shown.push_back ({ Kind::TextPrompt, MessageKind::Question, title, message, { okText, "Cancel" }, initialText, {} });
+    std::optional<juce::String> text;
+    if (auto a = nextAnswer(); a && std::holds_alternative<std::optional<juce::String>> (*a))
+        text = std::get<std::optional<juce::String>> (*a);
+    post ([done = std::move (done), text] {
+        if (done)
+            done (text);
+    });
+}
+
+void ScriptedDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
+                                        const juce::String& patterns, std::function<void (juce::File)> done)
+{
+    shown.push_back ({ Kind::OpenFile, MessageKind::Info, title, {}, {}, initialLocation.getFullPathName(), patterns });
+    juce::File file;
+    if (auto a = nextAnswer(); a && std::holds_alternative<juce::File> (*a))
+        file = std::get<juce::File> (*a);
+    post ([done = std::move (done), file] {
+        if (done)
+            done (file);
+    });
+}
+
+void ScriptedDialogs::chooseFileToSave (const juce::String& title, const juce::File& initialFile,
+                                        const juce::String& patterns, std::function<void (juce::File)> done)
+{
+    shown.push_back ({ Kind::SaveFile, MessageKind::Info, title, {}, {}, initialFile.getFullPathName(), patterns });
+    juce::File file;
+    if (auto a = nextAnswer(); a && std::holds_alternative<juce::File> (*a))
+        file = std::get<juce::File> (*a);
+    post ([done = std::move (done), file] {
+        if (done)
+            done (file);
+    });
+}
+
+ScopedDialogs::ScopedDialogs (Dialogs& replacement)
+    : previous (currentOverride())
+{
+    currentOverride() = &replacement;
+}
+
+ScopedDialogs::~ScopedDialogs() { currentOverride() = previous; }
+} // namespace mup::platform

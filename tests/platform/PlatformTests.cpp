@@ -1,0 +1,154 @@
+// The platform seams: programs start from argument lists, dialogs answer from a script, and the
+// region comes from the locale.
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "platform/System.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <thread>
+
+using namespace mup::platform;
+
+namespace
+{
+bool waitForFile (const juce::File& file)
+{
+    for (int i = 0; i < 200 && ! file.existsAsFile(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    return file.existsAsFile();
+}
+} // namespace
+
+TEST (Launcher, StartsAProgramFromAnArgumentListWithoutAShell)
+{
+    const auto folder = juce::File::createTempFile ("launch");
+    ASSERT_TRUE (folder.createDirectory());
+    // A shell would run the command substitution and the backticks; exec takes them literally.
+    const auto target = folder.getChildFile ("sheet $(touch pwned) `touch pwned2`;.pdf");
+
+    SystemLauncher system;
+    EXPECT_TRUE (system.startProgram ({ "touch", target.getFullPathName() }));
+    EXPECT_TRUE (waitForFile (target));
+    EXPECT_FALSE (folder.getChildFile ("pwned").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    folder.deleteRecursively();
+}
+
+TEST (Launcher, AProgramThatCannotStartIsReportedAsAFailure)
+{
+    SystemLauncher system;
+    EXPECT_FALSE (system.startProgram ({ "/nonexistent/mup-no-such-program" }));
+    EXPECT_FALSE (system.startProgram ({}));
+    EXPECT_FALSE (system.openFile (juce::File ("/nonexistent/file.pdf")));
+}
+
+TEST (Launcher, OpensOnlyWebLinks)
+{
+    RecordingLauncher recorder;
+    EXPECT_TRUE (isWebLink ("https://example.org/a?b=c"));
+    EXPECT_TRUE (isWebLink ("HTTP://example.org"));
+    for (const char* bad : { "file:///etc/passwd", "javascript:alert(1)", "-x https://a", "", "https://a\nb" })
+        EXPECT_FALSE (isWebLink (bad)) << bad;
+
+    SystemLauncher system;
+    EXPECT_FALSE (system.openLink ("file:///etc/passwd"));
+    EXPECT_EQ (SystemLauncher::openerArguments ("https://a").size(), 2);
+}
+
+TEST (Launcher, TheRecordingStandInIsWhatTheProgramUsesWhileInScope)
+{
+    RecordingLauncher recorder;
+    {
+        ScopedLauncher scope (recorder);
+        EXPECT_TRUE (launcher().openFile (juce::File ("/tmp/a b.pdf")));
+        launcher().startProgram ({ "installer", "--quiet" });
+    }
+    ASSERT_EQ (recorder.requests.size(), 2u);
+    EXPECT_EQ (recorder.requests[0].kind, RecordingLauncher::Kind::OpenFile);
+    EXPECT_EQ (recorder.requests[0].arguments, juce::StringArray ("/tmp/a b.pdf"));
+    EXPECT_EQ (recorder.requests[1].arguments, juce::StringArray ({ "installer", "--quiet" }));
+    EXPECT_NE (&launcher(), &recorder);
+}
+
+TEST (Dialogs, ScriptedAnswersArriveAsynchronouslyInOrder)
+{
+    ScriptedDialogs scripted;
+    ScopedDialogs scope (scripted);
+    scripted.answerButton (1);
+    scripted.answerText (juce::String ("My preset"));
+    scripted.answerFile (juce::File ("/tmp/x.mupc"));
+
+    int button = -2;
+    std::optional<juce::String> text;
+    juce::File file;
+    bool closed = false;
+    dialogs().ask (MessageKind::Question, "Overwrite?", "Replace it?", { "Replace", "Cancel" }, [&] (int b) { button = b; });
+    dialogs().askText ("Save", "Name:", "Preset", "Save", [&] (auto t) { text = t; });
+    dialogs().chooseFileToSave ("Export", juce::File ("/tmp/a.mupc"), "*.mupc", [&] (juce::File f) { file = f; });
+    dialogs().showMessage (MessageKind::Warning, "Error", "Could not save", [&] { closed = true; });
+
+    EXPECT_EQ (button, -2) << "answers never arrive inside the call";
+    EXPECT_EQ (scripted.deliver(), 4);
+    EXPECT_EQ (button, 1);
+    EXPECT_EQ (text, juce::String ("My preset"));
+    EXPECT_EQ (file, juce::File ("/tmp/x.mupc"));
+    EXPECT_TRUE (closed);
+    ASSERT_EQ (scripted.shown.size(), 4u);
+    EXPECT_EQ (scripted.shown[3].message, "Could not save");
+    EXPECT_EQ (scripted.shown[2].patterns, "*.mupc");
+}
+
+TEST (Dialogs, AnEmptyScriptCancelsAndThePostedAnswersRunFromTheMessageLoop)
+{
+    ScriptedDialogs scripted;
+    ScopedDialogs scope (scripted);
+    int button = -2;
+    std::optional<juce::String> text = juce::String ("x");
+    juce::File file ("/tmp/keep");
+    dialogs().ask (MessageKind::Warning, "t", "m", { "A", "B" }, [&] (int b) { button = b; });
+    dialogs().askText ("t", "m", "", "OK", [&] (auto t) { text = t; });
+    dialogs().chooseFileToOpen ("t", {}, "*", [&] (juce::File f) { file = f; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (button, -1);
+    EXPECT_FALSE (text.has_value());
+    EXPECT_EQ (file, juce::File());
+}
+
+TEST (System, RegionFromLocaleNames)
+{
+    struct Case
+    {
+        const char* locale;
+        const char* region;
+    };
+    for (const auto& c : { Case { "en_US.UTF-8", "US" }, Case { "de_DE@euro", "DE" }, Case { "fr_ca", "CA" },
+                           Case { "C", "" }, Case { "POSIX", "" }, Case { "C.UTF-8", "" }, Case { "en_USA", "" },
+                           Case { "", "" } })
+        EXPECT_EQ (regionOfLocale (c.locale), juce::String (c.region)) << c.locale;
+}
+
+TEST (System, TestsSetTheRegion)
+{
+    {
+        ScopedRegion region ("ph");
+        EXPECT_EQ (regionCode(), "PH");
+    }
+    setenv ("LC_ALL", "en_GB.UTF-8", 1);
+    EXPECT_EQ (regionCode(), "GB");
+    unsetenv ("LC_ALL");
+    EXPECT_TRUE (osName() == "linux" || osName() == "mac" || osName() == "windows");
+}
+
+TEST (Clock, ManualClockStandsInForTheSystemClock)
+{
+    ManualClock manual (100);
+    {
+        ScopedClock scope (manual);
+        manual.advance (86400);
+        EXPECT_EQ (wallClock().secondsSinceEpoch(), 86500);
+    }
+    EXPECT_GT (wallClock().secondsSinceEpoch(), 1'600'000'000);
+}
