@@ -224,6 +224,28 @@ TEST_F (ChordBoxTest, HoverReportsTheNoteName)
     EXPECT_FALSE (box.getHoverString().has_value());
 }
 
+TEST_F (ChordBoxTest, HoverRingsEveryPositionOfThePitch)
+{
+    ui::TestWindow window (box, 230, 220);
+    const auto l = box.layout();
+    const auto around = [&] (juce::Point<float> centre) {
+        return juce::Rectangle<float> (2.4f * l.dotRadius, 2.4f * l.dotRadius).withCentre (centre).toNearestInt();
+    };
+    const auto cell = juce::Point<float> (l.stringPosition (1, false), l.cellCentre (2)); // B on the A string
+    const auto bMarker = juce::Point<float> (l.stringPosition (4, false), l.markerRowY);
+    const auto other = juce::Point<float> (l.stringPosition (3, false), l.cellCentre (2));
+
+    EXPECT_FALSE (ui::containsColourNear (ui::paint (box), MUPColors::COLOR_FRETBOARD_CHORD, 30));
+    ui::mouseMove (box, cell);
+    const auto image = ui::paint (box);
+    EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_FRETBOARD_CHORD, 30, around (cell)));
+    EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_FRETBOARD_CHORD, 30, around (bMarker)));
+    EXPECT_FALSE (ui::containsColourNear (image, MUPColors::COLOR_FRETBOARD_CHORD, 30, around (other)));
+
+    ui::mouseMove (box, { 2.0f, 2.0f }); // off the board: no hover, no rings
+    EXPECT_FALSE (ui::containsColourNear (ui::paint (box), MUPColors::COLOR_FRETBOARD_CHORD, 30));
+}
+
 TEST_F (ChordBoxTest, ModesAndHighlights)
 {
     box.setMode ("note");
@@ -268,16 +290,16 @@ TEST_F (ChordBoxTest, DotsAreColouredByRootAndMode)
         // Left of the dot's centre, clear of its label.
         return image.getPixelAt ((int) (l.stringPosition (string, false) - 0.7f * l.dotRadius), (int) l.cellCentre (fret));
     };
-    for (const char* theme : { "natural", "modern_lab" })
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         box.setMode ("fret");
-        auto image = paintToImage (box);
+        auto image = ui::paint (box);
         EXPECT_TRUE (near (at (image, 1, 3), MUPColors::COLOR_FRETBOARD_CHORD)) << theme;
         EXPECT_TRUE (near (at (image, 4, 1), MUPColors::COLOR_FRETBOARD_CHORD)) << theme;
         EXPECT_TRUE (near (at (image, 2, 2), MUPColors::COLOR_FRETBOARD_FRET)) << theme;
         box.setMode ("note");
-        image = paintToImage (box);
+        image = ui::paint (box);
         EXPECT_TRUE (near (at (image, 1, 3), MUPColors::COLOR_FRETBOARD_ROOT)) << theme;
         EXPECT_TRUE (near (at (image, 2, 2), MUPColors::COLOR_FRETBOARD_FRET)) << theme;
         // The nut is drawn; the wood shows between strings.
@@ -292,12 +314,12 @@ TEST_F (ChordBoxTest, MarkersShowOpenMutedAndFretted)
     const auto markerArea = [&] (int string) {
         return juce::Rectangle<float> (2 * l.dotRadius, 2 * l.dotRadius).withCentre ({ l.stringPosition (string, false), l.markerRowY }).toNearestInt();
     };
-    auto image = paintToImage (box); // an empty shape: "X" on every string
+    auto image = ui::paint (box); // an empty shape: "X" on every string
     for (int string = 0; string < 6; ++string)
         EXPECT_GT (countNear (image, markerArea (string), MUPColors::COLOR_MUTED, 40), 5) << string;
 
     box.setChordShape (shapeOf ({ { 0, 3 }, { 1, 2 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 3 } }), 7);
-    image = paintToImage (box);
+    image = ui::paint (box);
     EXPECT_EQ (countNear (image, markerArea (0), MUPColors::COLOR_MUTED, 40), 0);
     EXPECT_GT (countNear (image, markerArea (0), MUPColors::COLOR_FRETBOARD_LABEL, 40), 5); // the string's name
     const auto openFill = MUPColors::COLOR_OPEN.withAlpha (0.25f);
@@ -309,7 +331,7 @@ TEST_F (ChordBoxTest, MarkersShowOpenMutedAndFretted)
 TEST_F (ChordBoxTest, HighStartShowsItsFretNumberAndNoNut)
 {
     box.setChordShape (shapeOf ({ { 0, 5 }, { 1, 7 }, { 2, 7 }, { 3, 6 }, { 4, 5 }, { 5, 5 } }), 9);
-    const auto image = paintToImage (box);
+    const auto image = ui::paint (box);
     const auto l = box.layout();
     EXPECT_EQ (countNear (image, juce::Rectangle<float> (l.gridStart + 5, l.gridTop - 1, 10, 3).toNearestInt(), MUPColors::COLOR_FRETBOARD_NUT, 0), 0);
     const juce::Rectangle<int> numberArea (0, (int) l.gridTop - 14, (int) (l.gridStart - 10), 28);
@@ -320,15 +342,15 @@ TEST_F (ChordBoxTest, ShadingOnlyInsideTheWindow)
 {
     box.highlightNotes ({ 9 }, {});                          // A: string 0 fret... none ≤ 3 on E; D string fret... (2 + 7); G string fret 2
     box.setChordShape (shapeOf ({ { 0, 5 }, { 1, 7 } }), 2); // window from 5: frets ≤ 3 are outside
-    const auto withShading = paintToImage (box);
+    const auto withShading = ui::paint (box);
     box.clearHighlights();
-    const auto without = paintToImage (box);
+    const auto without = ui::paint (box);
     EXPECT_EQ (countNear (withShading, box.getLocalBounds(), MUPColors::COLOR_FRETBOARD_WOOD, 0),
                countNear (without, box.getLocalBounds(), MUPColors::COLOR_FRETBOARD_WOOD, 0));
 
     box.setChordShape (shapeOf ({ { 1, 0 } }), 2);
     box.highlightNotes ({ 9 }, {});
-    const auto shaded = paintToImage (box);
+    const auto shaded = ui::paint (box);
     EXPECT_LT (countNear (shaded, box.getLocalBounds(), MUPColors::COLOR_FRETBOARD_WOOD, 0),
                countNear (without, box.getLocalBounds(), MUPColors::COLOR_FRETBOARD_WOOD, 0));
 }

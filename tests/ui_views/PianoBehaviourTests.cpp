@@ -129,7 +129,7 @@ TEST_F (PianoTest, ColourDecidesTheRole)
 
 TEST_F (PianoTest, HighlightRolesPaintInTheirColours)
 {
-    for (const char* theme : { "natural", "modern_lab" })
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         piano.clearAll();
@@ -139,7 +139,7 @@ TEST_F (PianoTest, HighlightRolesPaintInTheirColours)
         piano.highlightNote (61, Piano::noColour);
         piano.highlightNotes ({ 74 }, Piano::noColour);
 
-        const auto image = paintToImage (piano);
+        const auto image = ui::paint (piano);
         const auto at = [&] (juce::Point<int> p) { return image.getPixelAt (p.x, p.y); };
         EXPECT_TRUE (near (at (whitePoint (60)), MUPColors::COLOR_FRETBOARD_ROOT)) << theme;
         EXPECT_TRUE (near (at (whitePoint (64)), MUPColors::COLOR_PIANO_HIGHLIGHT_CHORD)) << theme;
@@ -158,7 +158,7 @@ TEST_F (PianoTest, BassRoleUsesTheBassColour)
 {
     piano.applyStartMidi (48);
     piano.highlightChordNotes ({ 48, 52 }, 0, false, 48);
-    const auto image = paintToImage (piano);
+    const auto image = ui::paint (piano);
     const auto p = whitePoint (48);
     EXPECT_TRUE (colourIs (image, p.x, p.y, MUPColors::COLOR_PIANO_HIGHLIGHT_BASS));
 }
@@ -167,13 +167,13 @@ TEST_F (PianoTest, ScaleTonesAreTintedUnlessTheyAreTheWhiteKeys)
 {
     piano.setScalePcs ({ 0, 2, 4, 5, 7, 9, 11 });
     EXPECT_FALSE (piano.showsScaleTones());
-    auto image = paintToImage (piano);
+    auto image = ui::paint (piano);
     EXPECT_TRUE (colourIs (image, whitePoint (62).x, whitePoint (62).y, MUPColors::COLOR_PIANO_WHITE_KEY));
 
     piano.setScalePcs ({ 60, 62, 63, 65, 67, 68, 70 }); // MIDI notes count by pitch class
     EXPECT_EQ (piano.getScalePcs(), (std::unordered_set<int> { 0, 2, 3, 5, 7, 8, 10 }));
     piano.highlightNote (67, Piano::noColour); // a highlight wins over the tint
-    image = paintToImage (piano);
+    image = ui::paint (piano);
     EXPECT_TRUE (colourIs (image, whitePoint (62).x, whitePoint (62).y, MUPColors::COLOR_PIANO_SCALE_TONE));
     EXPECT_TRUE (colourIs (image, blackPoint (63).x, blackPoint (63).y, MUPColors::COLOR_PIANO_SCALE_TONE));
     EXPECT_TRUE (colourIs (image, whitePoint (64).x, whitePoint (64).y, MUPColors::COLOR_PIANO_WHITE_KEY));
@@ -208,7 +208,7 @@ TEST_F (PianoTest, RecordsSurviveRangeChanges)
     piano.highlightNote (40, Piano::noColour); // outside the range: kept, not drawn
     piano.applyStartMidi (36);
     piano.setSize (1030, 242);
-    const auto image = paintToImage (piano);
+    const auto image = ui::paint (piano);
     EXPECT_TRUE (colourIs (image, whitePoint (40).x, whitePoint (40).y, MUPColors::COLOR_PIANO_HIGHLIGHT_CHORD));
 }
 
@@ -217,7 +217,7 @@ TEST_F (PianoTest, DisabledKeysAreDimmedAndIgnoreClicks)
     piano.setDisabledKeys ({ 62, 63 });
     piano.highlightNote (62, Piano::noColour); // a disabled key shows only its dimmed fill
     piano.setNoteLabel (62, "D");
-    const auto image = paintToImage (piano);
+    const auto image = ui::paint (piano);
     const auto dimWhite = MUPColors::COLOR_PIANO_WHITE_KEY.interpolatedWith (MUPColors::COLOR_WINDOW, 0.5f);
     const auto dimBlack = MUPColors::COLOR_PIANO_BLACK_KEY.interpolatedWith (MUPColors::COLOR_WINDOW, 0.5f);
     EXPECT_TRUE (colourIs (image, whitePoint (62).x, whitePoint (62).y, dimWhite));
@@ -262,14 +262,29 @@ TEST_F (PianoTest, ClicksToggleAndReport)
     EXPECT_EQ (piano.highlightFor (64), nullptr);
 }
 
+TEST_F (PianoTest, UserClicksThroughAWindow)
+{
+    std::vector<juce::String> log;
+    piano.onKeyClick = [&] (int, juce::String name) { log.push_back ("click " + name); };
+    piano.onKeyRightClick = [&] (int, juce::String name) { log.push_back ("right " + name); };
+    ui::TestWindow window (piano, 1030, 242);
+
+    ui::click (piano, piano.keyRect (61).getCentre());
+    ui::rightClick (piano, piano.keyRect (67).getCentre());
+    ui::click (piano, { piano.keyRect (67).getCentreX(), 230.0f });
+    EXPECT_EQ (log, (std::vector<juce::String> { "click C#4", "right G4", "click G4" }));
+    EXPECT_NE (piano.highlightFor (61), nullptr);
+    EXPECT_NE (piano.highlightFor (67), nullptr);
+}
+
 TEST_F (PianoTest, LockMarkHidesTheSaveMark)
 {
     piano.setKeyLocked (64, true);
-    const auto lockedOnly = paintToImage (piano);
+    const auto lockedOnly = ui::paint (piano);
     piano.setKeySaved (64, true);
-    const auto both = paintToImage (piano);
+    const auto both = ui::paint (piano);
     piano.setKeyLocked (64, false);
-    const auto savedOnly = paintToImage (piano);
+    const auto savedOnly = ui::paint (piano);
 
     const auto key = piano.keyRect (64).toNearestInt();
     EXPECT_EQ (countNear (both, key, MUPColors::COLOR_PIANO_WHITE_KEY, 0), countNear (lockedOnly, key, MUPColors::COLOR_PIANO_WHITE_KEY, 0));
@@ -304,7 +319,7 @@ TEST_F (PianoTest, LabelsSitAtTheKeyBottom)
 {
     piano.setNoteLabel (64, "E");
     piano.setNoteLabel (65, "F\nIV"); // two lines
-    const auto image = paintToImage (piano);
+    const auto image = ui::paint (piano);
     const int belowBlackKeys = piano.getLayout().keyTop() + piano.getLayout().blackKeyHeight + 2;
     const auto e = piano.keyRect (64).toNearestInt();
     const auto rows = inkRows (image, e.withTop (belowBlackKeys).withTrimmedBottom (2), MUPColors::COLOR_PIANO_WHITE_KEY);
@@ -318,10 +333,10 @@ TEST_F (PianoTest, LabelsSitAtTheKeyBottom)
 
 TEST_F (PianoTest, HintsNeedRoomOnTheKey)
 {
-    const auto withoutHints = paintToImage (piano);
+    const auto withoutHints = ui::paint (piano);
     piano.setKeyHint (64, "E");
     piano.setKeyHint (61, "2");
-    const auto withHints = paintToImage (piano);
+    const auto withHints = ui::paint (piano);
     const auto e = piano.keyRect (64).toNearestInt();
     EXPECT_GT (countNear (withoutHints, e, MUPColors::COLOR_PIANO_WHITE_KEY, 0) - countNear (withHints, e, MUPColors::COLOR_PIANO_WHITE_KEY, 0), 10);
 
@@ -329,9 +344,9 @@ TEST_F (PianoTest, HintsNeedRoomOnTheKey)
     piano.setSize (1030, 72);
     ASSERT_GE (piano.getLayout().whiteKeyHeight, 69);
     ASSERT_LE (piano.getLayout().whiteKeyHeight, 70);
-    const auto lowWith = paintToImage (piano);
+    const auto lowWith = ui::paint (piano);
     piano.clearKeyHints();
-    const auto lowWithout = paintToImage (piano);
+    const auto lowWithout = ui::paint (piano);
     const auto lowKey = piano.keyRect (64).toNearestInt();
     EXPECT_EQ (countNear (lowWith, lowKey, MUPColors::COLOR_PIANO_WHITE_KEY, 0), countNear (lowWithout, lowKey, MUPColors::COLOR_PIANO_WHITE_KEY, 0));
 }
@@ -343,8 +358,8 @@ TEST_F (PianoTest, NothingIsDrawnWithoutRoom)
     piano.setSize (20, 1); // s ≤ 0.001: an empty layout
     EXPECT_TRUE (piano.getLayout().isEmpty());
     EXPECT_EQ (piano.midiAtPoint (10, 0), -1);
-    const auto image = paintToImage (piano);
-    EXPECT_EQ (image.getPixelAt (10, 0).getAlpha(), 0);
+    const auto image = ui::paint (piano);
+    EXPECT_EQ (image.getPixelAt (10, 0), MUPColors::COLOR_WINDOW);
 }
 
 } // namespace

@@ -195,8 +195,8 @@ TEST_F (PianoLayoutTest, RangeChangeWithoutResizeStaysInsideTheLayout)
     piano.setOctaveCount (7); // more white keys than the last layout held
     EXPECT_EQ (piano.getLayout().whiteX.size(), piano.getWhiteKeys().size());
     EXPECT_GE (piano.midiAtPoint (590, 50), 0); // 49 white keys: a 600 × 60 keyboard at the top
-    const auto image = paintToImage (piano);    // must not read past the layout
-    EXPECT_GT (image.getPixelAt (300, 50).getAlpha(), 0);
+    const auto image = ui::paint (piano);       // must not read past the layout
+    EXPECT_NE (image.getPixelAt (300, 50), MUPColors::COLOR_WINDOW);
 }
 
 TEST_F (PianoLayoutTest, MidiNames)

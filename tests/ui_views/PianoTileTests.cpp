@@ -139,6 +139,30 @@ TEST_F (PianoTileTest, DropRules)
     EXPECT_TRUE (drops.empty());
 }
 
+TEST_F (PianoTileTest, TileDraggedThroughAWindowMovesToAnotherKey)
+{
+    std::vector<int> endedDrags;
+    ui::TestWindow window (host, 700, 200);
+    const auto from = piano.tileSlot (64).getCentre();
+    const auto to = piano.tileSlot (62).getCentre();
+
+    ui::drag (piano, from, to, 12);
+    ui::settle (20);
+    EXPECT_EQ (moves, (std::vector<std::pair<int, int>> { { 64, 62 } }));
+    EXPECT_TRUE (drops.empty());
+    EXPECT_EQ (piano.getDragSourceKey(), -1);
+    EXPECT_EQ (piano.getDropTargetKey(), -1);
+
+    moves.clear();
+    ui::drag (piano, from, from + juce::Point<float> (3, 30), 6); // dropped back on its own key
+    ui::settle (20);
+    EXPECT_TRUE (moves.empty());
+
+    ui::drag (piano, from + juce::Point<float> (0, -80), to, 6); // a press beside the tile is no drag
+    ui::settle (20);
+    EXPECT_TRUE (moves.empty());
+}
+
 TEST_F (PianoTileTest, DragStartsPastFourPixels)
 {
     pressAndDrag (64, 4.0f);
@@ -159,9 +183,9 @@ TEST_F (PianoTileTest, DragStartsPastFourPixels)
 
 TEST_F (PianoTileTest, CarriedTileLeavesAPlaceholder)
 {
-    const auto before = paintToImage (piano);
+    const auto before = ui::paint (piano);
     pressAndDrag (64, 10.0f);
-    const auto during = paintToImage (piano);
+    const auto during = ui::paint (piano);
     const auto slot = piano.tileSlot (64).toNearestInt();
     const juce::Colour tile (0xFF3070C0);
     EXPECT_GT (countNear (before, slot, tile), slot.getWidth() * slot.getHeight() / 2);
@@ -232,7 +256,7 @@ TEST_F (PianoTileTest, PlayingKeyIsTintedTowardItsTile)
                juce::Colours::white.interpolatedWith (MUPColors::COLOR_BORDER, 0.42f));
     EXPECT_EQ (piano.playingKeyFill (64, juce::Colours::white, false), juce::Colours::white);
 
-    const auto image = paintToImage (piano);
+    const auto image = ui::paint (piano);
     const auto key = piano.keyRect (62);
     const auto expected = MUPColors::COLOR_PIANO_WHITE_KEY.interpolatedWith (MUPColors::COLOR_BORDER, 0.42f);
     EXPECT_TRUE (colourIs (image, (int) key.getCentreX(), (int) key.getY() + piano.getLayout().blackKeyHeight + 8, expected));
@@ -245,7 +269,7 @@ TEST_F (PianoTileTest, TilesReplaceHighlightsButNotScaleTones)
 {
     piano.highlightNote (62, Piano::noColour);
     piano.setScalePcs ({ 0, 2, 3, 5, 7, 8, 10 });
-    const auto image = paintToImage (piano);
+    const auto image = ui::paint (piano);
     const auto d = piano.keyRect (62);
     const int y = (int) d.getY() + piano.getLayout().blackKeyHeight + 8;
     EXPECT_TRUE (colourIs (image, (int) d.getCentreX(), y, MUPColors::COLOR_PIANO_SCALE_TONE));

@@ -1,5 +1,5 @@
-// Every view painted in a light and a dark theme. The pictures are written when MUP_VIEW_PICTURES
-// names a folder (to look at them); the tests check only that something was drawn.
+// Every view painted in a light and a dark theme, written to the build's test-pictures folder for
+// people to look at; the tests check only that something was drawn.
 #include "ViewsTestSupport.h"
 #include "ui/views/Fret5Widget.h"
 #include "ui/views/PianoWidget.h"
@@ -9,15 +9,13 @@ namespace mup::test
 namespace
 {
 
-const char* const kThemes[] { "natural", "modern_lab" };
-
 class PictureTest : public ViewsTest
 {
 protected:
     void keep (juce::Component& c, const juce::String& name, const char* theme)
     {
-        const auto image = paintOnWindow (c);
-        keepPicture (image, name + "_" + theme);
+        const auto image = ui::paint (c);
+        ui::savePng (image, "views-" + name + "-" + theme);
         EXPECT_GT (countNear (image, image.getBounds(), MUPColors::COLOR_WINDOW, 0), 0);
         EXPECT_LT (countNear (image, image.getBounds(), MUPColors::COLOR_WINDOW, 0), image.getWidth() * image.getHeight())
             << name << " drew nothing";
@@ -26,7 +24,7 @@ protected:
 
 TEST_F (PictureTest, Piano)
 {
-    for (const char* theme : kThemes)
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         PianoWidget piano;
@@ -54,7 +52,7 @@ TEST_F (PictureTest, Piano)
 
 TEST_F (PictureTest, PianoTiles)
 {
-    for (const char* theme : kThemes)
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         PianoWidget piano;
@@ -90,7 +88,7 @@ TEST_F (PictureTest, PianoTiles)
 TEST_F (PictureTest, ChordBoxes)
 {
     const auto none = std::optional<int>();
-    for (const char* theme : kThemes)
+    for (const char* theme : kContrastingThemes)
     {
         useTheme (theme);
         juce::Component host;

@@ -174,7 +174,9 @@ void FretViewBase::pressed (const juce::MouseEvent& e, Hit hit, bool reportClear
 
 bool FretViewBase::showsHoverRings() const
 {
-    if (! isMouseOver (false) || ! hoverString.has_value() || ! hoverFret.has_value())
+    // A hover exists only from a move over the board until the mouse leaves or presses, so it
+    // stands for "the mouse is over the component" without asking the platform for the pointer.
+    if (! hoverString.has_value() || ! hoverFret.has_value())
         return false;
     return ! (clickEnabled && juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
 }
