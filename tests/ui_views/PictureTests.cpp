@@ -1,6 +1,7 @@
 // Every view painted in a light and a dark theme, written to the build's test-pictures folder for
 // people to look at; the tests check only that something was drawn.
 #include "ViewsTestSupport.h"
+#include "ui/views/ChordCell.h"
 #include "ui/views/Fret5Widget.h"
 #include "ui/views/PianoWidget.h"
 
@@ -127,6 +128,75 @@ TEST_F (PictureTest, ChordBoxes)
             boxes[i].setMode ("note");
         }
         keep (host, "chord_boxes", theme);
+    }
+}
+
+TEST_F (PictureTest, ChordCells)
+{
+    for (const char* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        juce::Component host;
+        host.setSize (800, 330);
+        std::vector<std::unique_ptr<ChordCell>> cells;
+        const auto add = [&] (std::unique_ptr<ChordCell> cell, int x, int y) {
+            cell->setTopLeftPosition (x, y);
+            host.addAndMakeVisible (*cell);
+            cells.push_back (std::move (cell));
+            return cells.back().get();
+        };
+        const char* roots[] { "C", "Dm", "G", "Bb" };
+        const char* qualities[] { "maj7", "m7", "7", "M" };
+        const char* noteSets[][4] { { "C", "E", "G", "B" }, { "D", "F", "A", "C" }, { "G", "B", "D", "F" }, { "Bb", "D", "F", "" } };
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* box = add (ChordCell::createChordBox(), 10 + i * 150, 10);
+            juce::StringArray notes;
+            for (const char* n : noteSets[i])
+                if (*n != 0)
+                    notes.add (n);
+            box->setCell (juce::String (roots[i]).substring (0, roots[i][1] == 'b' ? 2 : 1), qualities[i], notes, "C", "Major");
+            box->setIndex (i);
+            box->setShowKeybind (true);
+            box->setShowPlayBar (i == 2);
+            box->setSelected (i == 1);
+        }
+        add (ChordCell::createChordBox(), 610, 10)->setShowKeybind (true); // empty
+
+        const char* progression[] { "C", "F", "G", "Ab" };
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* cell = add (ChordCell::createProgressionCell(), 10 + i * 98, 110);
+            cell->setCell (progression[i], i == 3 ? "M" : "7", {}, "C", "Major");
+            cell->setIndex (i + 8);
+            cell->setShowKeybind (true);
+            cell->setLocked (i == 1);
+            cell->setSaved (i == 2);
+            cell->setShowPlayBar (i == 0);
+        }
+        auto* wide = add (ChordCell::createProgressionCellWide(), 410, 110);
+        wide->setCell ("E", "m7", {}, "C", "Major");
+        auto* square = add (ChordCell::createProgressionCellSquare(), 500, 110);
+        square->setCell ("A", "m", { "A", "C", "E" }, "C", "Major");
+
+        for (int i = 0; i < 3; ++i)
+        {
+            auto tile = std::make_unique<ChordCell> (ChordCell::chordBox, 140, 90);
+            tile->setSize (220, 110);
+            tile->setCell (i == 0 ? "C#" : i == 1 ? "F"
+                                                  : "G",
+                           i == 0 ? "mmaj7" : i == 1 ? "maj7"
+                                                     : "7",
+                           {}, "A", "Major");
+            tile->setTileMode (true);
+            tile->setIndex (i);
+            tile->setShowKeybind (true);
+            tile->setShowPlayBar (i != 1);
+            tile->setSelected (i == 2);
+            tile->setTileNameRight (i == 0 ? 100 : -1);
+            add (std::move (tile), 10 + i * 240, 210);
+        }
+        keep (host, "chord_cells", theme);
     }
 }
 
