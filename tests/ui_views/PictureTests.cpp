@@ -3,6 +3,8 @@
 #include "ViewsTestSupport.h"
 #include "ui/views/ChordCell.h"
 #include "ui/views/Fret5Widget.h"
+#include "ui/views/FretboardWidget.h"
+#include "ui/views/MiniFretboardWidget.h"
 #include "ui/views/PianoWidget.h"
 
 namespace mup::test
@@ -197,6 +199,62 @@ TEST_F (PictureTest, ChordCells)
             add (std::move (tile), 10 + i * 240, 210);
         }
         keep (host, "chord_cells", theme);
+    }
+}
+
+TEST_F (PictureTest, MiniDiagrams)
+{
+    const auto none = std::optional<int>();
+    for (const char* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        juce::Component host;
+        host.setSize (5 * 125 + 10, 110);
+        MiniFretboardWidget minis[5];
+        const FretShape shapes[] {
+            { { 0, none }, { 1, 3 }, { 2, 2 }, { 3, 0 }, { 4, 1 }, { 5, 0 } },
+            { { 0, 5 }, { 1, 7 }, { 2, 7 }, { 3, 6 }, { 4, 5 }, { 5, 5 } },
+            { { 0, 0 }, { 1, 4 }, { 2, 2 } },
+            { { 0, none }, { 1, 3 }, { 2, 2 }, { 3, 0 }, { 4, 1 }, { 5, 0 } },
+            { { 0, none }, { 1, 0 }, { 2, 2 }, { 3, 2 }, { 4, 1 }, { 5, 0 } },
+        };
+        const int roots[] { 0, 9, 4, 0, 9 };
+        for (int i = 0; i < 5; ++i)
+        {
+            minis[i].setChordShape (shapes[i], roots[i]);
+            minis[i].setBounds (10 + i * 125, 10, 115, 90);
+            host.addAndMakeVisible (minis[i]);
+        }
+        minis[1].setMode ("note");
+        minis[3].setViewOptions ({ 1, 1 });
+        minis[4].setInk (juce::Colours::white);
+        minis[4].setTightLayout (true);
+        keep (host, "mini_diagrams", theme);
+    }
+}
+
+TEST_F (PictureTest, Necks)
+{
+    const auto none = std::optional<int>();
+    for (const char* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        juce::Component host;
+        host.setSize (1000, 640);
+        FretboardWidget full, windowed, vertical;
+        full.setBounds (10, 10, 800, 140);
+        full.setChordShape ({ { 0, none }, { 1, 3 }, { 2, 2 }, { 3, 0 }, { 4, 1 }, { 5, 0 } }, 0);
+        full.highlightNotes ({ 0, 2, 4, 5, 7, 9, 11 }, {});
+        full.setMode ("note");
+        windowed.setBounds (10, 170, 800, 140);
+        windowed.setChordShape ({ { 0, 5 }, { 1, 7 }, { 2, 7 }, { 3, 6 }, { 4, 5 }, { 5, 5 } }, 9);
+        windowed.setMaxFrets (5);
+        vertical.setBounds (830, 10, 140, 620);
+        vertical.setViewOptions ({ 1, 0 });
+        vertical.setChordShape ({ { 0, 3 }, { 1, 2 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 3 } }, 7);
+        for (auto* neck : { &full, &windowed, &vertical })
+            host.addAndMakeVisible (*neck);
+        keep (host, "necks", theme);
     }
 }
 
