@@ -1,11 +1,18 @@
 // Every view painted in a light and a dark theme, written to the build's test-pictures folder for
 // people to look at; the tests check only that something was drawn.
 #include "ViewsTestSupport.h"
+#include "ui/views/ADSRWidget.h"
+#include "ui/views/ChainOrder.h"
 #include "ui/views/ChordCell.h"
 #include "ui/views/Fret5Widget.h"
 #include "ui/views/FretboardWidget.h"
+#include "ui/views/GlyphActionButton.h"
+#include "ui/views/LfoViewer.h"
+#include "ui/views/LockToggleButton.h"
 #include "ui/views/MiniFretboardWidget.h"
 #include "ui/views/PianoWidget.h"
+#include "ui/views/SaveToggleButton.h"
+#include "ui/views/WaveformViewer.h"
 
 namespace mup::test
 {
@@ -255,6 +262,65 @@ TEST_F (PictureTest, Necks)
         for (auto* neck : { &full, &windowed, &vertical })
             host.addAndMakeVisible (*neck);
         keep (host, "necks", theme);
+    }
+}
+
+TEST_F (PictureTest, EnvelopesAndPreviews)
+{
+    for (const char* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        juce::Component host;
+        host.setSize (700, 420);
+        ADSRWidget idle, live, inverted;
+        idle.setBounds (10, 10, 320, 140);
+        idle.setEnvelope (0.4f, 0.6f, 0.6f, 1.2f);
+        live.setBounds (350, 10, 320, 140);
+        live.setEnvelope (0.4f, 0.6f, 0.6f, 1.2f);
+        live.setLiveState (0.8f, ADSRWidget::Stage::Decay);
+        live.setExternalHighlight (ADSRWidget::Stage::Sustain);
+        inverted.setBounds (10, 160, 320, 140);
+        inverted.setEnvelope (1.0f, 0.3f, 0.4f, 2.0f);
+        inverted.depth = -0.8f;
+        inverted.setCurveColour (juce::Colour (0xFF4488CC));
+
+        WaveformViewer waves[4];
+        const dsp::WaveformType types[] { dsp::WaveformType::Sine, dsp::WaveformType::Triangle, dsp::WaveformType::Sawtooth,
+                                          dsp::WaveformType::Square };
+        for (int i = 0; i < 4; ++i)
+        {
+            waves[i].setBounds (350 + (i % 2) * 165, 160 + (i / 2) * 70, 155, 62);
+            waves[i].setWaveformType (types[i]);
+            waves[i].setShape (i == 0 ? 0.9f : i == 1 ? 0.2f
+                                                      : 0.5f);
+        }
+        LfoViewer lfo, sampleHold;
+        lfo.setBounds (10, 310, 200, 70);
+        lfo.setPhase (0.3f);
+        lfo.setLevel (std::sin (juce::MathConstants<float>::twoPi * 0.3f) * 0.7f);
+        lfo.setDepth (0.7f);
+        sampleHold.setBounds (220, 310, 200, 70);
+        sampleHold.setWaveform (dsp::LfoWaveform::SampleAndHold);
+        sampleHold.setPreviewEnabled (false);
+        ChainOrder order;
+        order.setBounds (430, 320, 240, 40);
+
+        LockToggleButton lockOff, lockOn;
+        SaveToggleButton saveOff, saveOn;
+        GlyphActionButton apply (GlyphActionButton::Apply, "Apply"), dice (GlyphActionButton::Dice, "Dice"),
+            bin (GlyphActionButton::Delete, "Delete"), other (GlyphActionButton::Other, "Other");
+        lockOn.setToggleState (true, juce::dontSendNotification);
+        saveOn.setToggleState (true, juce::dontSendNotification);
+        juce::Component* buttons[] { &lockOff, &lockOn, &saveOff, &saveOn, &apply, &dice, &bin, &other };
+        for (int i = 0; i < 8; ++i)
+            buttons[i]->setBounds (10 + i * 40, 388, 30, 30);
+
+        for (juce::Component* c : std::initializer_list<juce::Component*> { &idle, &live, &inverted, &waves[0], &waves[1], &waves[2], &waves[3],
+                                                                            &lfo, &sampleHold, &order })
+            host.addAndMakeVisible (c);
+        for (auto* b : buttons)
+            host.addAndMakeVisible (b);
+        keep (host, "envelopes_previews_buttons", theme);
     }
 }
 
