@@ -37,26 +37,35 @@ juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
     return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
 }
 
-/** A key face whose lower corners are rounded and upper corners square. */
+/** A key face whose lower corners are rounded and upper corners square. Only a band at the bottom
+    goes through the path rasteriser; the rest is a plain fill, which keeps a paint of many keys
+    cheap. The band is a whole number of pixels high, so no seam shows where the two meet. */
+void fillRoundedBottom (juce::Graphics& g, juce::Rectangle<float> r, float radius)
+{
+    if (radius <= 0.0f || r.getHeight() <= 0.0f)
+    {
+        g.fillRect (r);
+        return;
+    }
+    const float band = std::min (std::ceil (2.0f * radius), r.getHeight());
+    g.fillRect (r.withTrimmedBottom (band));
+    juce::Path corners;
+    corners.addRoundedRectangle (r.getX(), r.getBottom() - band, r.getWidth(), band, radius, radius, false, false, true, true);
+    g.fillPath (corners);
+}
+
 void fillKeyShape (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
     if (radius > 0.0f)
-    {
-        juce::Path p;
-        p.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), radius, radius, false, false, true, true);
-        g.fillPath (p);
-    }
+        fillRoundedBottom (g, r, radius);
     else
-    {
         g.fillRect (r.toNearestInt());
-    }
 }
 
-/** A rounded rectangle with its top `radius` pixels squared off, as black keys hang from the top. */
+/** Black keys hang from the top: square upper corners, rounded lower ones. */
 void fillHangingKey (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
-    g.fillRoundedRectangle (r, radius);
-    g.fillRect (r.withHeight (juce::jmin (radius, r.getHeight())));
+    fillRoundedBottom (g, r, radius);
 }
 
 } // namespace
