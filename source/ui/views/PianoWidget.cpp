@@ -400,9 +400,8 @@ void PianoWidget::highlightNotes (const std::vector<int>& notes, juce::Colour co
     repaint();
 }
 
-void PianoWidget::highlightChordNotes (const std::vector<int>& notes, int rootPc, bool flag, int bassMidi)
+void PianoWidget::highlightChordNotes (const std::vector<int>& notes, int rootPc, bool, int bassMidi)
 {
-    chordFlag = flag;
     const bool bassShown = bassMidi >= 0 && isMidiOnKeyboard (bassMidi);
     const int root = pitchClass (rootPc);
     for (const int n : notes)

@@ -115,7 +115,7 @@ public:
     void highlightNote (int midi, juce::Colour colour);
     void highlightNotes (const std::vector<int>& notes, juce::Colour colour);
     /** Bass role for bassMidi when it is shown, root role for the root's pitch class, chord role
-        for the rest. `flag` is accepted for the callers and changes nothing drawn. */
+        for the rest. The flag is accepted for the callers and changes nothing drawn. */
     void highlightChordNotes (const std::vector<int>& notes, int rootPc, bool flag, int bassMidi);
     void highlightRootNotes (const std::vector<int>& notes);
     void setScalePcs (const std::vector<int>& notesOrPitchClasses);
@@ -209,7 +209,6 @@ private:
     std::unordered_set<int> lockedKeys;
     std::unordered_set<int> savedKeys;
     std::unordered_set<int> disabledKeys;
-    bool chordFlag = false;
 
     std::unordered_map<int, TileCell> keyTiles;
     bool tileMode = false;
