@@ -221,6 +221,14 @@ private:
 
     void paintDropRing (juce::Graphics& g, const LaneChord& chord) const;
     bool isDropTarget (const LaneChord& chord) const;
+    /** The goal's tag text and where it stands; empty text without a goal. */
+    struct GoalTag
+    {
+        juce::String text;
+        juce::Point<float> anchor; // bottom right
+        juce::Rectangle<float> bounds;
+    };
+    GoalTag goalTag() const;
     void rebuildSlotScores();
     void changeGridIndex (int index, bool notify);
     void showGridMenu();

@@ -95,12 +95,17 @@ void SectionLane::paint (juce::Graphics& g)
     {
         if (&chord == selected)
             continue;
-        juce::Graphics::ScopedSaveState state (g);
         const bool lifted = dragged >= 0 && chord.id == dragged;
         if (lifted)
-            g.setOpacity (0.35f);
+        {
+            // A layer, because every colour the block sets would replace a plain opacity.
+            g.beginTransparencyLayer (0.35f);
+            paintChord (g, chord, false);
+            g.endTransparencyLayer();
+            continue;
+        }
         paintChord (g, chord, false);
-        if (! lifted && isDropTarget (chord))
+        if (isDropTarget (chord))
             paintDropRing (g, chord);
     }
     // The selected chord last, so it is always on top.
@@ -182,9 +187,10 @@ void SectionLane::paintGridStepper (juce::Graphics& g) const
     const auto labelFont = song::monoFont (10.0f, false);
     const float w = controls::stringWidth (labelFont, "Grid");
     const juce::Rectangle<float> label { minus.getX() - 8.0f - (w + 4.0f), kStepperTop, w + 4.0f, kStepperButton };
-    // Only where it stays clear of the first row's last bar number.
+    // Only where it stays clear of the first row's last bar number and of the goal's tag.
     const int barsShown = std::min (SongSection::clampBars (section.bars), l.barsPerRow);
-    if (label.getX() > kMargin + l.beatWidth * (float) (SongSection::beatsPerBar * barsShown - SongSection::beatsPerBar) + 45.0f)
+    if (label.getX() > kMargin + l.beatWidth * (float) (SongSection::beatsPerBar * barsShown - SongSection::beatsPerBar) + 45.0f
+        && ! label.intersects (goalTag().bounds))
     {
         g.setColour (MUPColors::COLOR_TEXT_DIM);
         g.setFont (labelFont);
@@ -239,6 +245,28 @@ void SectionLane::paintSlots (juce::Graphics& g) const
     }
 }
 
+SectionLane::GoalTag SectionLane::goalTag() const
+{
+    if (section.goal == 0)
+        return {};
+    const int function = section.goal == 2 ? 1 : section.goal == 3 ? 2
+                                                                   : 0;
+    GoalTag tag;
+    tag.text = "ENDS " + juce::String (goalName (function)).toUpperCase();
+    if (section.goalLabel.isNotEmpty())
+        tag.text << "  " << section.goalLabel;
+
+    const auto lastBar = spans (section.totalBeats() - SongSection::beatsPerBar, SongSection::beatsPerBar, 0.0f, 0.0f).front();
+    tag.anchor = { lastBar.getRight(), lastBar.getY() - 1.0f };
+    // Over the first row the tag's place is the stepper's: it stands left of the stepper instead,
+    // beside the goal's dashes, rather than hide the grid the edits snap to.
+    if (showGridStepper && lastBar.getY() < kFirstRowTop + kRowPitch / 2.0f)
+        tag.anchor.x = std::min (tag.anchor.x, gridMinusBounds().getX() - 8.0f);
+    const float width = controls::stringWidth (song::monoFont (10.0f, true).withExtraKerningFactor (0.1f), tag.text) + 12.0f;
+    tag.bounds = { tag.anchor.x - width, tag.anchor.y - 16.0f, width, 16.0f };
+    return tag;
+}
+
 void SectionLane::paintGoal (juce::Graphics& g) const
 {
     if (section.goal == 0)
@@ -250,10 +278,8 @@ void SectionLane::paintGoal (juce::Graphics& g) const
     g.setColour (colour);
     dashedRect (g, { r.getX() + 1.5f, r.getY() + 3.5f, std::max (r.getWidth() - 3.0f, 0.0f), std::max (r.getHeight() - 5.0f, 0.0f) }, 7.0f,
                 5.0f, 3.0f);
-    auto tag = "ENDS " + juce::String (goalName (function)).toUpperCase();
-    if (section.goalLabel.isNotEmpty())
-        tag << "  " << section.goalLabel;
-    song::drawTag (g, tag, { r.getRight(), r.getY() - 1.0f }, colour, true);
+    const auto tag = goalTag();
+    song::drawTag (g, tag.text, tag.anchor, colour, true);
 }
 
 void SectionLane::paintChord (juce::Graphics& g, const LaneChord& chord, bool selected) const
