@@ -443,3 +443,75 @@ TEST_F (LaneMenuAfterDeletion, AChoiceArrivesAtNothing)
     settle (20);
     EXPECT_EQ (reported, 0);
 }
+
+TEST_F (LaneEditing, PointerShowsWhatAPressWouldDo)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> p;
+        juce::MouseCursor::StandardCursorType cursor;
+        int hover;
+    };
+    const Case cases[] = {
+        { "stepper minus", lane.gridMinusBounds().getCentre(), juce::MouseCursor::PointingHandCursor, 1 },
+        { "stepper box", lane.gridBoxBounds().getCentre(), juce::MouseCursor::PointingHandCursor, 2 },
+        { "stepper plus", lane.gridPlusBounds().getCentre(), juce::MouseCursor::PointingHandCursor, 3 },
+        { "a joint", { 209, 80 }, juce::MouseCursor::LeftRightResizeCursor, 0 },
+        { "a free tail", { 618, 80 }, juce::MouseCursor::LeftRightResizeCursor, 0 },
+        { "a block", { 300, 80 }, juce::MouseCursor::DraggingHandCursor, 0 },
+        { "an open slot", { beatX (13), 80 }, juce::MouseCursor::NormalCursor, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        mouseMove (lane, c.p);
+        EXPECT_TRUE (lane.getMouseCursor() == juce::MouseCursor (c.cursor)) << c.name;
+        EXPECT_EQ (lane.getStepperHover(), c.hover) << c.name;
+    }
+    mouseMove (lane, lane.gridPlusBounds().getCentre());
+    mouseMove (page, { 450, 310 });
+    EXPECT_EQ (lane.getStepperHover(), 0) << "leaving the lane";
+}
+
+TEST_F (LaneEditing, AnOwnerMayDeleteTheLaneFromItsCallbacks)
+{
+    // Owners rebuild their widgets when a section changes; the lane must not touch itself after.
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::Component&)> gesture; // sent through the lane's holder, which stays
+    };
+    const juce::Point<float> plus { 819, 13 }; // the stepper's plus at a width of 836
+    const Case cases[] = {
+        { "remove box", [] (juce::Component& h) { click (h, { 601, 120 }); } },
+        { "lock box", [] (juce::Component& h) { click (h, { 370, 120 }); } },
+        { "click", [] (juce::Component& h) { click (h, { 300, 80 }); } },
+        { "slot", [] (juce::Component& h) { click (h, { beatX (13), 80 }); } },
+        { "edge", [] (juce::Component& h) { drag (h, { 618, 80 }, { beatX (14), 80 }); } },
+        { "move", [] (juce::Component& h) { drag (h, { 570, 80 }, { 570 + 52 * 3, 80 }); } },
+        { "grid", [plus] (juce::Component& h) { click (h, plus); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto owned = std::make_unique<SectionLane>();
+        owned->setSection (song());
+        juce::Component holder;
+        holder.addAndMakeVisible (*owned);
+        owned->setBounds (0, 0, 836, 146);
+        TestWindow w (holder, 836, 146);
+        int calls = 0;
+        const auto deleteLane = [&] {
+            ++calls;
+            owned.reset();
+        };
+        owned->onChange = deleteLane;
+        owned->onChordClick = [&] (const LaneChord&) { deleteLane(); };
+        owned->onSlotClick = [&] (const SongSection::Slot&) { deleteLane(); };
+        owned->onGridChange = [&] (int) { deleteLane(); };
+        c.gesture (holder);
+        settle();
+        EXPECT_EQ (calls, 1);
+        EXPECT_EQ (owned, nullptr);
+    }
+}

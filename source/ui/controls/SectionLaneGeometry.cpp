@@ -197,7 +197,8 @@ bool SectionLane::touches (const LaneChord& chord, bool atEnd) const
     const double end = chord.start + chord.length;
     for (const auto& other : section.chords)
     {
-        if (&other == &chord)
+        // By id as well, so that a copy of a lane chord does not touch itself.
+        if (&other == &chord || other.id == chord.id)
             continue;
         if (atEnd ? std::abs (other.start - end) < kTol : std::abs (other.start + other.length - start) < kTol)
             return true;
