@@ -127,7 +127,7 @@ std::vector<juce::Rectangle<float>> SectionLane::spans (double start, double len
 {
     const auto l = layout();
     std::vector<juce::Rectangle<float>> result;
-    const double end = start + std::max (length, 1.0 / 24.0);
+    const double end = start + std::max (length, kSmallestGrid);
     double pos = std::max (start, 0.0);
     // A position beyond the section draws nothing rather than rows that do not exist.
     if (std::isfinite (pos) && std::isfinite (end))
