@@ -133,6 +133,13 @@ void UpdatesCard::visibilityChanged()
         refresh();
 }
 
+void UpdatesCard::lookAndFeelChanged()
+{
+    // Another interface font changes the buttons' natural widths.
+    resized();
+    repaint();
+}
+
 int UpdatesCard::naturalHeight() const
 {
     int height = kCardMargin + kCardTitleBand + kRowHeight + kRowGap + kRowHeight + kMessageHeight + kCardMargin;

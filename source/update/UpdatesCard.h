@@ -18,11 +18,11 @@ class UpdatesCard : public juce::Component
     , private juce::Timer
 {
 public:
-    /** The updater must outlive the card's use (the shell deletes the card first). The card hooks
-        itself onto the updater's onChange, after the handler set there before, so every change of
-        the updater refreshes it for as long as the card exists; a handler assigned to onChange
-        later replaces that hook and must then call refresh() itself. The card's destructor never
-        touches the updater. */
+    /** The updater outlives the card, or at least goes in the same pass of the message loop: the
+        card's destructor never touches it, but its timer and dialogs would. The card hooks itself
+        onto the updater's onChange, after the handler set there before, so every change of the
+        updater refreshes it for as long as the card exists; a handler assigned to onChange later
+        replaces that hook and must then call refresh() itself. */
     explicit UpdatesCard (mup::update::Updater& updater);
     ~UpdatesCard() override;
 
@@ -59,6 +59,7 @@ public:
 private:
     void timerCallback() override;
     void visibilityChanged() override;
+    void lookAndFeelChanged() override;
 
     mup::update::Updater& updater;
     UpdatesCardModel model;

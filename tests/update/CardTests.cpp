@@ -12,6 +12,9 @@
 #include "ui/controls/Metrics.h"
 #include "update/UpdatesCard.h"
 
+#include <atomic>
+#include <future>
+
 using namespace mup::test::ui;
 using namespace mup::update;
 using namespace mup::update::test;
@@ -58,6 +61,26 @@ juce::Colour faceOf (const juce::Image& image, const juce::Component& button)
 }
 
 juce::String fileName (juce::String name) { return name.replace (", ", "-").replace (" ", "-"); }
+
+/** Holds the service's replies back until opened (at the latest when it goes). */
+class Gate
+{
+public:
+    ~Gate() { open(); }
+
+    void open()
+    {
+        if (! opened.exchange (true))
+            promise.set_value();
+    }
+
+    void wait() const { future.wait(); }
+
+private:
+    std::atomic<bool> opened { false };
+    std::promise<void> promise;
+    std::shared_future<void> future = promise.get_future().share();
+};
 
 LoopbackServer::Reply upToDateAfter (int ms)
 {
@@ -158,7 +181,11 @@ TEST_F (UpdatesCardTest, FitsTheAreaOfTheSettingsPage)
 TEST_F (UpdatesCardTest, TheSwitchAndTheButtonReachTheUpdater)
 {
     FakeService service;
-    service.updateReply = [] { return upToDateAfter (500); };
+    Gate gate; // opened before the service goes, whatever fails
+    service.updateReply = [&gate] {
+        gate.wait();
+        return upToDateAfter (0);
+    };
     auto updater = makeUpdater (service);
     UpdatesCard card (*updater);
     TestWindow window (card, kWidth, kPageHeight);
@@ -172,6 +199,7 @@ TEST_F (UpdatesCardTest, TheSwitchAndTheButtonReachTheUpdater)
     // Automatic checks off: a click still checks, and the result arrives without the host's help.
     click (card.actionButton(), centreOf (card.actionButton()));
     EXPECT_EQ (card.shown().status, "Checking");
+    gate.open();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! updater->isChecking(); }));
     EXPECT_EQ (service.server->requestCount(), 1u);
     EXPECT_EQ (card.shown().status, "Up To Date");
@@ -352,6 +380,23 @@ TEST_F (UpdatesCardTest, ADeletedCardGetsNoCallback)
             EXPECT_EQ (hostChanges, 0);
         }
     }
+}
+
+TEST_F (UpdatesCardTest, TheUpdaterMayGoJustBeforeTheCard)
+{
+    // A download under way keeps the card polling its percentage; deleting both in one go, the
+    // updater first, must leave nothing that runs later.
+    FakeService service (std::string (4 * 65536, 'z'));
+    service.manifest = signedManifest ("chords", "1.1.0", service.installerUrl(), service.digest());
+    service.installerReply.stallAfterBytes = 65536;
+    auto updater = makeUpdater (service);
+    auto card = std::make_unique<UpdatesCard> (*updater);
+    updater->checkNow();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return card->shown().status == "Downloading 25%"; })) << card->shown().status;
+
+    updater.reset();
+    card.reset();
+    pumpMessagesFor (400);
 }
 
 TEST_F (UpdatesCardTest, ANewCardTakesOverFromTheOneItReplaces)
