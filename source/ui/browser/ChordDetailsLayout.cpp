@@ -21,7 +21,6 @@ constexpr int kStep = 28;      // step and lock buttons are square
 constexpr int kFigureGap = 24; // between the two fret figures side by side
 constexpr float kNeckAspect = 24.0f / 7.0f;
 constexpr float kBoxAspect = 23.0f / 22.0f;
-constexpr int kHoverRoom = 6 + 16 + 8; // an empty hover label, its margin and a gap
 
 /** Never a negative size: a layout squeezed below its minimum gives empty controls. */
 void place (juce::Component& c, int x, int y, int w, int h)
@@ -43,6 +42,13 @@ int floorDiv (int a, int b)
 int measure (const juce::Font& font, const juce::String& text)
 {
     return juce::roundToInt (controls::stringWidth (font, text));
+}
+
+/** Room for the hover note after the panel's second row: a wide note name at the hover label's
+    size, the label's padding, its margin and a gap. */
+int hoverRoom()
+{
+    return measure (letterFontForHeight (16.0f, false), formatNoteNameForDisplay ("G#9")) + 6 + 16 + 8;
 }
 
 } // namespace
@@ -120,9 +126,9 @@ int ChordDetails::fretSpanCentreX() const
 int ChordDetails::naturalWidth() const
 {
     const auto m = metrics();
-    // The second stepper row is the widest row of the panel: it must fit too, with the (empty)
-    // hover label after it.
-    return m.padLeft + m.padRight + std::max (contentMinWidth (m), secondRowWidth (m) + kHoverRoom);
+    // The second stepper row is the widest row of the panel: it must fit too, with room for the
+    // hover note after it.
+    return m.padLeft + m.padRight + std::max (contentMinWidth (m), secondRowWidth (m) + hoverRoom());
 }
 
 int ChordDetails::naturalHeight() const
@@ -336,8 +342,9 @@ void ChordDetails::layoutPanelMode()
     updateDividerBounds ({ kx, row1 + m.rowHeight + 12, kw, 1 });
 
     // Second row: guitar voicing, fret view, the two switches; the hover note at the right. The row
-    // lines up with the keys when they are wide enough for it, else with the whole content width
-    // (the piano may be narrower than the panel).
+    // lines up with the keys when they are wide enough for it and the hover note, else with the
+    // whole content width (the piano may be narrower than the panel). Centred where that still
+    // leaves the hover note its room, else shifted left to leave it.
     const int row2 = row1 + m.rowHeight + 25;
     const int fv = fretView.naturalWidth();
     const int sw = std::max (showNotes.naturalWidth(), showScale.naturalWidth());
@@ -345,10 +352,14 @@ void ChordDetails::layoutPanelMode()
     const int hv = measureLabelTextWidth (hover);
     const int lead = p + t3 + 78;
     const int rowW = fv + lead + 2 * sw + 40;
-    const bool alongKeys = kw >= rowW + hv + 24;
+    const int room = hoverRoom();
+    const bool alongKeys = kw >= rowW + room;
     const int sx = alongKeys ? kx : cx;
     const int sw2 = alongKeys ? kw : cw;
-    rx = sw2 >= hv + rowW + 40 ? sx + (sw2 - rowW) / 2 : sx;
+    if (sw2 >= rowW + 2 * room)
+        rx = sx + (sw2 - rowW) / 2;
+    else
+        rx = sx + std::max (sw2 - room - rowW, 0) / 2;
     layoutChipGroup (rx, row2, m.rowHeight, voicingControls, t3, p, false);
     place (fretView, rx + lead, row2, fv, m.rowHeight);
     place (showNotes, rx + lead + fv + 32, row2, sw, m.rowHeight);
