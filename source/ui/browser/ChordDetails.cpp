@@ -132,9 +132,6 @@ void ChordDetails::wireControls()
     showScale.onClick = [this] { handleShowScaleClick(); };
     fretView.onClick = [this] { toggleFretDiagram (false); };
     leftHanded.onClick = [this] { handleLeftHandedClick(); };
-    leftHanded.setClickingTogglesState (true);
-    showNotes.setClickingTogglesState (true);
-    showScale.setClickingTogglesState (true);
 
     neckView.onHoverNote = [this] (const juce::String& note) { updateFretHoverLabel (note); };
     box.onHoverNote = [this] (juce::String note) { updateFretHoverLabel (note); };
