@@ -396,6 +396,10 @@ TEST_F (ChordDetailsLayoutTest, ModesSwitchWhatIsShown)
     EXPECT_TRUE (d.nameLabel().isVisible());
     EXPECT_EQ (d.headerSection().getHeight(), 24);
     EXPECT_FALSE (d.band().areFiguresAnimated());
+    d.updateFretHoverLabel (juce::String::fromUTF8 ("G\u266F"
+                                                    "4"));
+    EXPECT_GE (d.hoverLabel().getWidth(), ChordDetails::measureLabelTextWidth (d.hoverLabel())) << "room for the note";
+    EXPECT_LE (d.hoverLabel().getRight(), d.showScaleSwitch().getX());
 
     d.setEditorMode (true);
     EXPECT_TRUE (d.band().isVisible());

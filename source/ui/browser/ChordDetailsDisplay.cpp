@@ -269,8 +269,11 @@ void ChordDetails::updateFretHoverLabel (const juce::String& note)
     else
     {
         setLabelFontForAccidentalText (hover, note, 16.0f, false);
-        // Right-justified: the label grows to the left, its right edge stays, and it never reaches
-        // into the switches beside it.
+    }
+    if (! stripMode && ! horizontalMode && ! cardsMode)
+    {
+        // In the panel layout the label is right-justified: it grows to the left, its right edge
+        // stays, and it never reaches into the switches beside it.
         const int right = hover.getRight();
         const int left = std::max (right - measureLabelTextWidth (hover), std::min (hoverMinX, right));
         hover.setBounds (left, hover.getY(), right - left, hover.getHeight());

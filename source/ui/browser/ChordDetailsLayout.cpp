@@ -223,8 +223,8 @@ void ChordDetails::layoutPanel()
     const bool editorLayout = ! stripMode && horizontalMode && editorMode;
     leftHanded.setVisible (cardsLayout || editorLayout);
     fretView.setVisible (! stripMode && ! horizontalMode && ! cardsLayout);
-    hover.setJustificationType ((cardsLayout || editorLayout) ? juce::Justification::centredLeft
-                                                              : juce::Justification::centredRight);
+    hover.setJustificationType ((cardsLayout || (horizontalMode && ! stripMode)) ? juce::Justification::centredLeft
+                                                                                 : juce::Justification::centredRight);
 
     if (cardsLayout)
     {
@@ -710,11 +710,13 @@ void ChordDetails::layoutHorizontal()
     const int sx = e + d + m.gap;
     const int shw = measureLabelTextWidth (shape);
     place (shape, sx, y0, shw, th);
-    place (hover, sx + shw + m.gap, y0, measureLabelTextWidth (hover), th);
     const int swN = showNotes.naturalWidth();
     const int swS = showScale.naturalWidth();
     place (showNotes, lx + cw - swN, y0, swN, th);
     place (showScale, lx + cw - swN - 8 - swS, y0, swS, th);
+    // The hover note takes the room up to the switches, so a note name never needs a relayout.
+    const int hx = sx + shw + m.gap;
+    place (hover, hx, y0, showScale.getX() - m.gap - hx, th);
 
     // Piano at the left, the active figure at the right.
     const int y1 = y0 + th + m.gap;
