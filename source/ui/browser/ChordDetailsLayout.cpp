@@ -679,7 +679,6 @@ void ChordDetails::layoutStrip()
 void ChordDetails::layoutHorizontal()
 {
     const auto m = metrics();
-    const int p = m.chipValueWidth;
     const int x = 0, y = 0, w = getWidth(), h = getHeight();
 
     contentBounds = getLocalBounds();
@@ -781,7 +780,6 @@ void ChordDetails::layoutHorizontal()
         layoutChipGroup (gx, by, m.rowHeight, *steppers[i], t, widths[i], false);
         gx += t + widths[i] + 78;
     }
-    juce::ignoreUnused (p);
     repaint();
 }
 
