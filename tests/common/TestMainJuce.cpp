@@ -1,5 +1,7 @@
-// Test main for tests that use JUCE: a fresh HOME, JUCE's message manager on this thread, then
-// GoogleTest. Nothing here opens a window, so no display is needed.
+// Test main for tests that use JUCE: a fresh HOME, a display of its own when the test command
+// provides a pool of them, JUCE's message manager on this thread, then GoogleTest. Nothing here
+// opens a window; tests that do need a display.
+#include "TestDisplay.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     mup::test::installFreshHome();
+    mup::test::claimTestDisplay();
 
     int result = 0;
     {

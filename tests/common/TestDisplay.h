@@ -1,0 +1,14 @@
+// Gives a test process a display of its own from the pool that scripts/with-displays starts.
+#pragma once
+
+namespace mup::test
+{
+
+/** When MUP_TEST_DISPLAYS lists a pool of displays, takes one that no other test process holds
+    (waiting for one when all are taken) and points DISPLAY at it for the life of the process.
+    Without a pool DISPLAY stays as it is. Then makes the few atoms the framework needs from a
+    window manager, so windows open on a bare virtual display. Call before the framework opens the
+    display. */
+void claimTestDisplay();
+
+} // namespace mup::test
