@@ -1,23 +1,18 @@
-// A clean theme system for the studio's tests: the embedded built-in themes, the user themes file
-// in the test's own HOME, no preferences, and "natural" active in the registry.
+// A clean theme system for the studio's tests, as the application starts it: the embedded fonts
+// and built-in themes, the user themes file and the preferences in the test's own HOME, the
+// application look-and-feel, and "natural" active in the registry.
 #pragma once
 
 #include "TestHome.h"
-#include "persistence/Prefs.h"
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupTokens.h"
+#include "ui/UiTestKit.h"
 
-#include <BinaryData.h>
 #include <gtest/gtest.h>
 
 namespace mup::test
 {
-
-inline juce::File studioUserThemesFile()
-{
-    return juce::File (mup::themesPath());
-}
 
 /** Compares what a theme shows and stores; warnings are left out. */
 inline bool sameTheme (const mup::ui::ThemeDefinition& a, const mup::ui::ThemeDefinition& b)
@@ -25,25 +20,16 @@ inline bool sameTheme (const mup::ui::ThemeDefinition& a, const mup::ui::ThemeDe
     return a.id == b.id && a.name == b.name && a.palette == b.palette && a.assignments == b.assignments;
 }
 
-class StudioTest : public ::testing::Test
+class StudioTest : public mup::test::ui::UiTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (MupThemeJson::loadBundledThemes (BinaryData::themes_json, (std::size_t) BinaryData::themes_jsonSize));
-        userFile = studioUserThemesFile();
+        UiTest::SetUp();
+        userFile = MupThemeJson::userThemesFile();
         ASSERT_NE (userFile, juce::File());
-        MupThemeJson::setUserThemesFile (userFile);
-        MupDesign::setPersistence ({});
-        mup::ui::ThemeRegistry::instance().setTheme ({});
-        ASSERT_TRUE (MupDesign::reloadThemesFromDisk());
-        MupDesign::setActiveTheme ("natural", nullptr);
-    }
-
-    void TearDown() override
-    {
-        MupDesign::setPersistence ({});
-        MupThemeJson::setUserThemesFile ({});
+        ASSERT_TRUE (userFile.isAChildOf (juce::File (mup::test::testHome().string())));
+        ASSERT_EQ (registry().theme().id, "natural");
     }
 
     static mup::ui::ThemeRegistry& registry() { return mup::ui::ThemeRegistry::instance(); }

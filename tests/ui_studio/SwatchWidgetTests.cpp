@@ -16,14 +16,15 @@ using namespace mup::ui::studio;
 namespace
 {
 
+/** Paints over a background that no widget colour takes, so what a widget leaves out shows. */
+const juce::Colour kBackground (0xFF010203);
+
 juce::Image paint (juce::Component& component)
 {
-    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-    juce::Graphics g (image);
-    component.paintEntireComponent (g, true);
-    return image;
+    return mup::test::ui::paint (component, 1.0f, kBackground);
 }
 
+/** A press straight into a widget that needs no window for it. */
 void click (juce::Component& component, int x, int y)
 {
     auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -116,7 +117,7 @@ TEST_F (SwatchWidgetTest, GridRingsTheSelectionAndMarksShadesEqualToTheHighlight
     grid.highlight = grid.palette.slots[3].base;
 
     const int baseX = 120 + 96 + 8, lightX = 120 + 2 * (96 + 8);
-    const auto background = juce::Colour();
+    const auto background = kBackground;
 
     // Without a selection shown there are no rings at all.
     grid.showSelection = false;
@@ -130,8 +131,8 @@ TEST_F (SwatchWidgetTest, GridRingsTheSelectionAndMarksShadesEqualToTheHighlight
     EXPECT_EQ (image.getPixelAt (baseX + 2, 28 * 3 + 12), MUPColors::COLOR_ACCENT);
     // The other square of that colour gets the thin half-strength ring.
     const auto faint = image.getPixelAt (lightX - 2, 28 * 9 + 12);
-    EXPECT_GT (faint.getAlpha(), 100);
-    EXPECT_LT (faint.getAlpha(), 160);
+    EXPECT_LE (mup::test::ui::colourDistance (faint, kBackground.interpolatedWith (MUPColors::COLOR_BORDER, 0.5f)), 2)
+        << faint.toString();
     // A square of another colour gets none.
     EXPECT_EQ (image.getPixelAt (lightX - 2, 28 * 4 + 12), background);
 }
@@ -162,7 +163,7 @@ TEST_F (SwatchWidgetTest, ColourSwatchShowsTransparencyOverACheckerboard)
     swatch.colour = juce::Colours::transparentBlack;
     auto image = paint (swatch);
     for (auto [x, y] : { std::pair { 10, 10 }, std::pair { 32, 24 }, std::pair { 1, 1 } })
-        EXPECT_EQ (image.getPixelAt (x, y), juce::Colour()) << x << "," << y;
+        EXPECT_EQ (image.getPixelAt (x, y), kBackground) << x << "," << y;
 
     swatch.colour = juce::Colours::red.withAlpha (0.5f);
     image = paint (swatch);
@@ -198,7 +199,7 @@ TEST_F (SwatchWidgetTest, VariantRowChipsAndTheirClicks)
     EXPECT_EQ (image.getPixelAt (270, 25), juce::Colours::pink);
     EXPECT_EQ (image.getPixelAt (220, 25), MUPColors::COLOR_BORDER); // the selected chip's outer ring
     EXPECT_EQ (image.getPixelAt (224, 25), MUPColors::COLOR_ACCENT);
-    EXPECT_EQ (image.getPixelAt (110, 25), juce::Colour()); // no ring on the others
+    EXPECT_EQ (image.getPixelAt (110, 25), kBackground); // no ring on the others
 
     const std::pair<int, PaletteVariant> clicks[] = {
         { 0, PaletteVariant::Dark },
@@ -242,7 +243,7 @@ TEST_F (SwatchWidgetTest, NarrowVariantRowHasNoChipsButItsLabelsStillDivideTheRo
 TEST_F (SwatchWidgetTest, StudioLookFillsThePrimaryButtonWithTheActiveColour)
 {
     StudioLook look;
-    MupDesign::setActiveTheme ("sk8", nullptr);
+    useTheme ("sk8");
 
     struct Case
     {
