@@ -3,6 +3,7 @@
 // read from the embedded shape file.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,9 @@ namespace mup
 // Fret per string, string 0 (low E) first; an empty optional is a muted string.
 using ShapeFrets = std::tuple<std::optional<int>, std::optional<int>, std::optional<int>,
                               std::optional<int>, std::optional<int>, std::optional<int>>;
+
+// Pitch classes of the open strings in standard tuning, string 0 (low E) first: E A D G B E.
+inline constexpr std::array<int, 6> OPEN_STRING_PCS { 4, 9, 2, 7, 11, 4 };
 
 struct ShapeCandidate
 {

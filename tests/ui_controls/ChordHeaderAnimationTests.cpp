@@ -1,0 +1,160 @@
+// The chord header's turning figures: 20 Hz while a chord with intervals shows, a 4 Hz poll while
+// hidden, no timer at all without a chord or with the animation off; and the per-frame repaint
+// that draws only the figure row.
+#include "ui/controls/ChordHeader.h"
+
+#include "PaintProbe.h"
+#include "theme/MupDesign.h"
+#include "ui/UiTestKit.h"
+#include "ui/controls/detail/Ink.h"
+
+using mup::ui::ChordHeader;
+using namespace mup::test;
+using namespace mup::test::ui;
+
+namespace
+{
+
+constexpr float kStep = juce::MathConstants<float>::pi / 80.0f;
+
+ChordHeader::State chordWith (std::vector<int> intervals)
+{
+    ChordHeader::State s;
+    s.degree = "I";
+    s.name = "C";
+    s.role = "Home";
+    s.chips = { "C", "E", "G" };
+    s.activeChip = 0;
+    s.showLock = false;
+    s.intervals = std::move (intervals);
+    return s;
+}
+
+class ChordHeaderAnimation : public UiTest
+{
+protected:
+    /** The timer's state as one readable value: rate, running, interval. */
+    static std::string timerOf (const ChordHeader& h)
+    {
+        return std::to_string (h.getTimerHz()) + " Hz, " + (h.isTimerRunning() ? "running every " + std::to_string (h.getTimerInterval()) + " ms" : "stopped");
+    }
+};
+
+} // namespace
+
+TEST_F (ChordHeaderAnimation, RatesFollowTheChordAndTheScreen)
+{
+    ChordHeader header;
+    const std::string stopped = "0 Hz, stopped";
+    const std::string fast = "20 Hz, running every 50 ms";
+    const std::string poll = "4 Hz, running every 250 ms";
+
+    header.setState (chordWith ({ 0, 4, 7 }));
+    EXPECT_EQ (timerOf (header), stopped) << "not animated";
+    header.setFiguresAnimated (true);
+    EXPECT_EQ (timerOf (header), poll) << "animated but not on screen";
+
+    {
+        TestWindow window (header, 900, 88, false);
+        EXPECT_EQ (timerOf (header), fast) << "on screen";
+
+        const float before = header.getPhase();
+        settle (400);
+        EXPECT_GT (header.getPhase(), before + kStep) << "turns while showing";
+
+        header.setVisible (false);
+        EXPECT_EQ (timerOf (header), poll) << "hidden itself";
+        header.setVisible (true);
+        EXPECT_EQ (timerOf (header), fast);
+
+        window.host().setVisible (false);
+        EXPECT_EQ (timerOf (header), poll) << "its window hidden";
+        window.host().setVisible (true);
+        EXPECT_EQ (timerOf (header), fast);
+
+        header.setState (chordWith ({}));
+        EXPECT_EQ (timerOf (header), stopped) << "the chord ended";
+
+        header.setState (chordWith ({ 0, 12, 24 }));
+        EXPECT_EQ (timerOf (header), fast) << "octaves: intervals but no figures";
+        EXPECT_TRUE (header.getFigures().empty());
+
+        header.setFiguresAnimated (false);
+        EXPECT_EQ (timerOf (header), stopped) << "animation turned off";
+        header.setFiguresAnimated (true);
+        header.setState (chordWith ({ 0, 3, 7 }));
+        EXPECT_EQ (timerOf (header), fast);
+    }
+    EXPECT_EQ (timerOf (header), poll) << "taken off the screen";
+}
+
+TEST_F (ChordHeaderAnimation, TicksTurnOnlyWhileShowing)
+{
+    ChordHeader header;
+    header.setState (chordWith ({ 0, 7 }));
+    header.setFiguresAnimated (true);
+
+    // The hidden poll only watches for the header to show.
+    header.timerCallback();
+    EXPECT_FLOAT_EQ (header.getPhase(), 0.5f);
+
+    TestWindow window (header, 900, 88, false);
+    const auto before = header.getFigures()[0].getBounds();
+    const float phase = header.getPhase();
+    header.timerCallback();
+    EXPECT_NEAR (header.getPhase(), std::fmod (phase + kStep, juce::MathConstants<float>::twoPi), 1.0e-5f);
+    EXPECT_NE (header.getFigures()[0].getBounds(), before) << "the curve is rebuilt at the new phase";
+
+    // A full turn in 160 ticks; the phase stays in 0 .. 2 pi.
+    header.stopTimer();
+    for (int i = 1; i < 160; ++i)
+    {
+        header.timerCallback();
+        ASSERT_GE (header.getPhase(), 0.0f);
+        ASSERT_LT (header.getPhase(), juce::MathConstants<float>::twoPi);
+    }
+    EXPECT_NEAR (header.getPhase(), phase, 1.0e-3f);
+
+    // A new chord keeps the phase reached so far.
+    header.timerCallback();
+    const float reached = header.getPhase();
+    header.setState (chordWith ({ 0, 4 }));
+    EXPECT_FLOAT_EQ (header.getPhase(), reached);
+}
+
+TEST_F (ChordHeaderAnimation, FrameRepaintDrawsTheSameFiguresAsAFullPaint)
+{
+    for (const char* theme : kContrastingThemes)
+    {
+        SCOPED_TRACE (theme);
+        useTheme (theme);
+        ChordHeader header;
+        header.setState (chordWith ({ 0, 4, 7, 10 }));
+        header.setSize (900, 88);
+
+        const auto full = paintImage (900, 88, [&] (juce::Graphics& g) { header.paintEntireComponent (g, false); });
+        ASSERT_TRUE (header.areFiguresPlaced());
+        const auto area = header.getFigurePlacement().area;
+        ASSERT_FALSE (area.isEmpty());
+        savePng (full, juce::String ("chord-header-") + theme);
+
+        // A frame paints into a picture of something else, clipped to the figure row: only that
+        // row changes, and it matches the full paint exactly.
+        auto frame = paintImage (900, 88, [] (juce::Graphics& g) { g.fillAll (juce::Colours::magenta); });
+        {
+            juce::Graphics g (frame);
+            g.reduceClipRegion (area);
+            header.paintEntireComponent (g, false);
+        }
+        int differing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (frame.getPixelAt (x, y) != full.getPixelAt (x, y))
+                    ++differing;
+        EXPECT_EQ (differing, 0);
+        EXPECT_TRUE (sameColour (frame.getPixelAt (area.getX() - 1, area.getY()), juce::Colours::magenta));
+        const auto fill = ChordHeader::functionColour (ChordHeader::tonic);
+        const auto ink = mup::ui::detail::readableInk (fill, MUPColors::COLOR_TEXT_PRIMARY);
+        EXPECT_GT (countColour (frame, area, blend (fill, ink, 0.85f), 60), 50) << "the curves, in the band's ink";
+    }
+}
