@@ -286,3 +286,43 @@ TEST_F (SwatchWidgetTest, CheckerboardAlternatesSixPixelSquaresFromTheTopLeft)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (SwatchWidgetTest, PaintedInTwoThemesTheWidgetsTakeTheThemeColours)
+{
+    for (const auto* theme : mup::test::ui::kContrastingThemes)
+    {
+        useTheme (theme);
+        PaletteSwatchGrid grid;
+        grid.setSize (330, 300);
+        grid.grid().palette = registry().palette();
+        grid.grid().showSelection = true;
+        grid.grid().selectedSlot = 2;
+        grid.grid().selectedVariant = PaletteVariant::Light;
+        grid.grid().highlight = registry().palette().slots[5].base;
+        auto image = mup::test::ui::paint (grid);
+        mup::test::ui::savePng (image, juce::String ("studio-grid-") + theme);
+
+        // Slot names in the text colour in the name column; every shade in its square.
+        const auto geometry = PaletteSwatchGrid::geometryFor (grid.grid().getWidth());
+        EXPECT_TRUE (mup::test::ui::containsColourNear (image, MUPColors::COLOR_TEXT, 60, { 0, 0, geometry.nameWidth, 28 })) << theme;
+        EXPECT_EQ (image.getPixelAt (geometry.columnX (1) + 10, 28 * 7 + 14), registry().palette().slots[7].base) << theme;
+        EXPECT_EQ (image.getPixelAt (geometry.columnX (2) - 2, 28 * 2 + 12), MUPColors::COLOR_BORDER) << theme;
+
+        VariantRow row;
+        row.setSize (330, 72);
+        const auto& slot = registry().palette().slots[6];
+        row.dark = slot.dark;
+        row.base = slot.base;
+        row.light = slot.light;
+        row.selected = PaletteVariant::Base;
+        image = mup::test::ui::paint (row);
+        mup::test::ui::savePng (image, juce::String ("studio-variants-") + theme);
+        EXPECT_TRUE (mup::test::ui::containsColourNear (image, MUPColors::COLOR_TEXT, 60, { 110, 54, 100, 18 })) << theme;
+        EXPECT_TRUE (mup::test::ui::containsColourNear (image, MUPColors::COLOR_TEXT_DIM, 40, { 0, 54, 100, 18 })) << theme;
+    }
+}
+
+} // namespace
