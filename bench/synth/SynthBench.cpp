@@ -1,16 +1,19 @@
 // Cost per sample of one voice (filter and distortion on), with and without live modulation, and
-// of the plate reverb; cost per 512-sample block at 48 kHz of the voice bank with 1, 8 and 32
-// voices, with and without the effects rack. The counter "per_sample" reads in seconds (n =
-// nanoseconds); "per_block" likewise per 512-sample block (10.7 ms of audio).
+// of the plate reverb (the counter "per_sample" reads in seconds, n = nanoseconds); and the default
+// sound through the voice bank with 1, 8 and 32 voices, with and without its effects, now and with
+// the render path as it was before it was optimised.
 #include "synth/dsp/FxRack.h"
 #include "synth/dsp/ModRouting.h"
 #include "synth/dsp/Reverb.h"
 #include "synth/dsp/Voice.h"
 #include "synth/dsp/VoiceBank.h"
 
+#include "BankRender.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -110,60 +113,39 @@ void BM_PlateReverb (benchmark::State& state)
 }
 BENCHMARK (BM_PlateReverb);
 
-/** A bank sounding n voices of a two-oscillator saw patch with filter and distortion in every voice. */
-std::unique_ptr<VoiceBank> makeSoundingBank (int voices)
-{
-    auto bank = std::make_unique<VoiceBank>();
-    bank->prepare (kRate);
-    bank->reset();
-    bank->setOscillator (OscId::Osc1, WaveformType::Sawtooth, OscFoot::Unity, 1.0f, 0.4f);
-    bank->setOscillator (OscId::Osc2, WaveformType::Square, OscFoot::Half, 0.4f, 0.5f);
-    bank->setOsc2DetuneCents (6.0f);
-    bank->setFilterCutoff (1500.0f);
-    bank->setDistortionStyle (DistortionStyle::SoftClip);
-    bank->setEnvelope (0.005f, 0.2f, 0.8f, 0.3f);
-    std::vector<float> frequencies, velocities;
-    for (int i = 0; i < voices && i < 16; ++i)
-    {
-        frequencies.push_back (110.0f * std::exp2 (static_cast<float> (i * 3) / 12.0f));
-        velocities.push_back (0.7f);
-    }
-    bank->playNotes (frequencies.data(), velocities.data(), static_cast<int> (frequencies.size()), PlaybackMode::Hold, false, true);
-    std::vector<float> left (kBankBlock), right (kBankBlock);
-    float* channels[] = { left.data(), right.data() };
-    bank->process (channels, 2, kBankBlock);
-    // Above sixteen, the remaining voices arrive as single notes.
-    for (int i = 16; i < voices; ++i)
-        bank->noteOnNow (60.0f + 17.0f * static_cast<float> (i), 0.6f, 0.0f);
-    return bank;
-}
-
-void BM_VoiceBankBlock (benchmark::State& state)
+/** The default sound through the bank and (when on) its effects, timed block by block against the
+    render path as it was before it was optimised, interleaved so both see the same machine load.
+    Counters: µs per 512-sample block now and before, the share of the block's real-time budget
+    (10.7 ms at 48 kHz) each takes, and the ratio now/before. */
+void BM_DefaultSoundAgainstReference (benchmark::State& state)
 {
     const auto voices = static_cast<int> (state.range (0));
-    const bool withRack = state.range (1) != 0;
-    auto bank = makeSoundingBank (voices);
-    std::unique_ptr<FxRack> rack;
-    if (withRack)
-    {
-        rack = std::make_unique<FxRack>();
-        const MixFx chain[] = { MixFx::Chorus, MixFx::AnalogDelay, MixFx::DigitalDelay, MixFx::Reverb };
-        rack->setChain (chain, 4);
-        rack->prepare (kRate);
-    }
+    const bool effects = state.range (1) != 0;
+    auto current = makeCurrentRender (voices, effects, kRate);
+    auto reference = makeReferenceRender (voices, effects, kRate);
     std::vector<float> left (kBankBlock), right (kBankBlock);
-    float* channels[] = { left.data(), right.data() };
-    // The notes are held at their sustain level, so they sound for as long as the benchmark runs.
+
+    double currentNs = 0.0, referenceNs = 0.0;
     for (auto _ : state)
     {
-        bank->process (channels, 2, kBankBlock);
-        if (rack != nullptr)
-            rack->process (left.data(), right.data(), kBankBlock);
+        const auto t0 = std::chrono::steady_clock::now();
+        current->process (left.data(), right.data(), kBankBlock);
+        const auto t1 = std::chrono::steady_clock::now();
+        reference->process (left.data(), right.data(), kBankBlock);
+        const auto t2 = std::chrono::steady_clock::now();
+        currentNs += std::chrono::duration<double, std::nano> (t1 - t0).count();
+        referenceNs += std::chrono::duration<double, std::nano> (t2 - t1).count();
         benchmark::DoNotOptimize (left.data());
     }
-    state.counters["voices"] = static_cast<double> (bank->activeVoiceCount());
-    state.counters["per_block"] = benchmark::Counter (static_cast<double> (state.iterations()),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+
+    const auto blocks = static_cast<double> (state.iterations());
+    const double budgetNs = 1.0e9 * kBankBlock / kRate;
+    state.counters["voices"] = current->soundingVoices();
+    state.counters["now_us"] = currentNs / blocks / 1000.0;
+    state.counters["before_us"] = referenceNs / blocks / 1000.0;
+    state.counters["now_budget"] = currentNs / blocks / budgetNs;
+    state.counters["before_budget"] = referenceNs / blocks / budgetNs;
+    state.counters["ratio"] = currentNs / referenceNs;
 }
-BENCHMARK (BM_VoiceBankBlock)->ArgNames ({ "voices", "rack" })->ArgsProduct ({ { 1, 8, 32 }, { 0, 1 } });
+BENCHMARK (BM_DefaultSoundAgainstReference)->ArgNames ({ "voices", "effects" })->ArgsProduct ({ { 1, 8, 32 }, { 0, 1 } });
 } // namespace

@@ -5,6 +5,7 @@
 // and "voices_sounding" (of the 32 voices, as a check).
 #include "synth/FxChain.h"
 #include "synth/SynthCore.h"
+#include "synth/dsp/VoiceBankProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +94,7 @@ int regularVoices (const SynthCore& s)
 {
     int n = 0;
     for (int i = 0; i < VoiceBank::kNumVoices; ++i)
-        n += s.bank.getVoice (i).isActive() ? 1 : 0;
+        n += VoiceBankProbe::getVoice (s.bank, i).isActive() ? 1 : 0;
     return n;
 }
 

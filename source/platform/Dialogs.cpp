@@ -137,6 +137,25 @@ void SystemDialogs::chooseFileToSave (const juce::String& title, const juce::Fil
                       });
 }
 
+void SystemDialogs::chooseFolder (const juce::String& title, const juce::File& initialLocation,
+                                  std::function<void (juce::File)> done)
+{
+    if (choosers == nullptr)
+        choosers = std::make_shared<Choosers>();
+    auto chooser = std::make_unique<juce::FileChooser> (title, initialLocation, juce::String(), true);
+    auto* raw = chooser.get();
+    choosers->open.push_back (std::move (chooser));
+    std::weak_ptr<Choosers> list = choosers;
+    raw->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                      [list, raw, done = std::move (done)] (const juce::FileChooser& c) {
+                          const auto folder = c.getResult();
+                          if (done)
+                              done (folder);
+                          if (auto l = list.lock())
+                              l->release (raw);
+                      });
+}
+
 ScriptedDialogs::ScriptedDialogs() = default;
 
 ScriptedDialogs::~ScriptedDialogs() { *alive = false; }
@@ -231,6 +250,19 @@ void ScriptedDialogs::chooseFileToSave (const juce::String& title, const juce::F
     post ([done = std::move (done), file] {
         if (done)
             done (file);
+    });
+}
+
+void ScriptedDialogs::chooseFolder (const juce::String& title, const juce::File& initialLocation,
+                                    std::function<void (juce::File)> done)
+{
+    shown.push_back ({ Kind::Folder, MessageKind::Info, title, {}, {}, initialLocation.getFullPathName(), {} });
+    juce::File folder;
+    if (auto a = nextAnswer(); a && std::holds_alternative<juce::File> (*a))
+        folder = std::get<juce::File> (*a);
+    post ([done = std::move (done), folder] {
+        if (done)
+            done (folder);
     });
 }
 

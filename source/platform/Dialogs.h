@@ -51,6 +51,9 @@ public:
                                    const juce::String& patterns, std::function<void (juce::File)> done) = 0;
     virtual void chooseFileToSave (const juce::String& title, const juce::File& initialFile,
                                    const juce::String& patterns, std::function<void (juce::File)> done) = 0;
+    // A folder chooser; `done` gets the chosen folder, or juce::File() when cancelled.
+    virtual void chooseFolder (const juce::String& title, const juce::File& initialLocation,
+                               std::function<void (juce::File)> done) = 0;
 
     // The component the next dialogs are centred on (the main window's content); may be null.
     juce::Component* parent = nullptr;
@@ -71,6 +74,7 @@ public:
                   std::function<void (std::optional<juce::String>)>) override;
     void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)>) override;
     void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)>) override;
+    void chooseFolder (const juce::String&, const juce::File&, std::function<void (juce::File)>) override;
 
 private:
     struct Choosers;
@@ -89,7 +93,8 @@ public:
         Question,
         TextPrompt,
         OpenFile,
-        SaveFile
+        SaveFile,
+        Folder
     };
 
     struct Shown
@@ -123,6 +128,7 @@ public:
                   std::function<void (std::optional<juce::String>)>) override;
     void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)>) override;
     void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)>) override;
+    void chooseFolder (const juce::String&, const juce::File&, std::function<void (juce::File)>) override;
 
 private:
     std::optional<Answer> nextAnswer();

@@ -1,7 +1,9 @@
 // The synthesizer facade: mirrors, chord logic, command hand-over and the render entry point.
 #include "synth/SynthCore.h"
+#include "synth/SynthRanges.h"
 
 #include "synth/dsp/Denormals.h"
+#include "synth/dsp/OutputLimiter.h"
 
 #include <algorithm>
 #include <bitset>
@@ -128,6 +130,8 @@ void SynthCore::playChordExplicit (const std::vector<int>& notes, const std::vec
     noteHistory.clear();
     for (int c : chordNotes)
         noteHistory.push_back (juce::String (c));
+    // Text order on purpose: getCurrentRootFreq reports the first entry, which for a chord spanning
+    // notes below and above 100 is the three-digit note; the same-chord test ignores the order.
     std::sort (noteHistory.begin(), noteHistory.end());
 }
 
@@ -216,7 +220,7 @@ void SynthCore::setOscLevel (OscId osc, float level)
 {
     if (! validOsc (osc))
         return;
-    oscLevel[index (osc)] = std::clamp (level, 0.0f, 1.0f);
+    oscLevel[index (osc)] = std::clamp (level, mup::synth_ranges::oscLevel.min, mup::synth_ranges::oscLevel.max);
     if (queueOpen())
         bank.setOscLevel (osc, oscLevel[index (osc)]);
 }
@@ -225,7 +229,7 @@ void SynthCore::setOscShape (OscId osc, float shapeValue)
 {
     if (! validOsc (osc))
         return;
-    oscShape[index (osc)] = std::clamp (shapeValue, 0.0f, 1.0f);
+    oscShape[index (osc)] = std::clamp (shapeValue, mup::synth_ranges::oscShape.min, mup::synth_ranges::oscShape.max);
     if (osc == OscId::Osc1)
         shape = oscShape[0];
     if (queueOpen())
@@ -238,7 +242,7 @@ void SynthCore::setShape (float shapeValue) { setOscShape (OscId::Osc1, shapeVal
 
 void SynthCore::setOsc2DetuneCents (float cents)
 {
-    osc2DetuneCents = std::clamp (cents, -12.0f, 12.0f);
+    osc2DetuneCents = std::clamp (cents, mup::synth_ranges::osc2DetuneCents.min, mup::synth_ranges::osc2DetuneCents.max);
     if (queueOpen())
         bank.setOsc2DetuneCents (osc2DetuneCents);
 }
@@ -257,20 +261,20 @@ float SynthCore::getOscShape (OscId osc) const { return validOsc (osc) ? oscShap
 //==============================================================================
 void SynthCore::setEnvelope (float attack, float decay, float sustain, float release)
 {
-    envAttack = std::fmax (attack, 0.0001f);
-    envDecay = std::fmax (decay, 0.0f);
-    envSustain = clampNan (sustain, 0.0f, 1.0f);
-    envRelease = std::fmax (release, 0.001f);
+    envAttack = std::fmax (attack, mup::synth_ranges::minAttackSeconds);
+    envDecay = std::fmax (decay, mup::synth_ranges::minDecaySeconds);
+    envSustain = clampNan (sustain, mup::synth_ranges::sustain.min, mup::synth_ranges::sustain.max);
+    envRelease = std::fmax (release, mup::synth_ranges::minReleaseSeconds);
     if (queueOpen())
         bank.setEnvelope (envAttack, envDecay, envSustain, envRelease);
 }
 
 void SynthCore::setModEnvelope (ModTarget target, float attack, float decay, float sustain, float release)
 {
-    const float a = std::fmax (attack, 0.0001f);
-    const float d = std::fmax (decay, 0.0f);
-    const float s = clampNan (sustain, 0.0f, 1.0f);
-    const float r = std::fmax (release, 0.001f);
+    const float a = std::fmax (attack, mup::synth_ranges::minAttackSeconds);
+    const float d = std::fmax (decay, mup::synth_ranges::minDecaySeconds);
+    const float s = clampNan (sustain, mup::synth_ranges::sustain.min, mup::synth_ranges::sustain.max);
+    const float r = std::fmax (release, mup::synth_ranges::minReleaseSeconds);
     if (index (target) < kNumTargets)
     {
         auto& m = targetMirror[index (target)];
@@ -286,7 +290,7 @@ void SynthCore::setModEnvelope (ModTarget target, float attack, float decay, flo
 
 void SynthCore::setModDepth (ModTarget target, float depth)
 {
-    const float clamped = std::clamp (depth, -1.0f, 1.0f);
+    const float clamped = std::clamp (depth, mup::synth_ranges::modDepth.min, mup::synth_ranges::modDepth.max);
     if (index (target) < kNumTargets)
     {
         targetMirror[index (target)].depth = clamped;
@@ -345,10 +349,10 @@ void SynthCore::setLfoParams (LfoId id, const LfoState& state)
         return;
     auto& l = lfo[index (id)];
     l = state;
-    l.rateHz = std::clamp (l.rateHz, 0.01f, 20.0f);
-    l.depth = std::clamp (l.depth, -1.0f, 1.0f);
-    l.phaseDegrees = std::clamp (l.phaseDegrees, 0.0f, 359.999f);
-    l.fadeSeconds = std::clamp (l.fadeSeconds, 0.0f, 2.0f);
+    l.rateHz = std::clamp (l.rateHz, mup::synth_ranges::lfoRateHz.min, mup::synth_ranges::lfoRateHz.max);
+    l.depth = std::clamp (l.depth, mup::synth_ranges::lfoDepth.min, mup::synth_ranges::lfoDepth.max);
+    l.phaseDegrees = std::clamp (l.phaseDegrees, mup::synth_ranges::lfoPhaseDegrees.min, mup::synth_ranges::lfoPhaseDegrees.max);
+    l.fadeSeconds = std::clamp (l.fadeSeconds, mup::synth_ranges::lfoFadeSeconds.min, mup::synth_ranges::lfoFadeSeconds.max);
     queueLfo (id);
 }
 
@@ -403,7 +407,7 @@ void SynthCore::setPortamentoEnabled (bool shouldGlide)
 
 void SynthCore::setGlideTimeMs (float ms)
 {
-    glideTimeMs = std::clamp (ms, 0.0f, 1000.0f);
+    glideTimeMs = std::clamp (ms, mup::synth_ranges::glideTimeMs.min, mup::synth_ranges::glideTimeMs.max);
     if (queueOpen())
         bank.setGlideTimeMs (glideTimeMs);
 }
@@ -417,7 +421,7 @@ void SynthCore::setGlideProportional (bool proportional)
 
 void SynthCore::setSlop (float amount)
 {
-    slop = std::clamp (amount, 0.0f, 50.0f);
+    slop = std::clamp (amount, mup::synth_ranges::slopCents.min, mup::synth_ranges::slopCents.max);
     if (queueOpen())
         bank.setSlop (slop);
 }
@@ -437,7 +441,7 @@ void SynthCore::setBassEnabled (bool shouldPlayBass)
 
 void SynthCore::updateEffectiveMaxVoices()
 {
-    bank.setMaxVoices (limitPolyphony ? (bassEnabled ? 5 : 4) : VoiceBank::kNumVoices);
+    bank.setMaxVoices (limitPolyphony ? (bassEnabled ? mup::synth_ranges::limitedVoicesWithBass : mup::synth_ranges::limitedVoices) : VoiceBank::kNumVoices);
 }
 
 void SynthCore::setSubOscillatorEnabled (bool shouldPlaySub)
@@ -458,20 +462,22 @@ void SynthCore::setBankReverb (bool reverbOn, float mix, float decay, float size
 //==============================================================================
 void SynthCore::setVolume (float value)
 {
-    volume = clampNan (value, 0.0f, 1.0f);
+    volume = clampNan (value, mup::synth_ranges::volume.min, mup::synth_ranges::volume.max);
     bank.setTargetGain (muted ? 0.0f : volume);
 }
 
 void SynthCore::setMute (bool shouldMute)
 {
     muted = shouldMute;
-    bank.setTargetGain (muted ? 0.0f : clampNan (volume, 0.0f, 1.0f));
+    bank.setTargetGain (muted ? 0.0f : clampNan (volume, mup::synth_ranges::volume.min, mup::synth_ranges::volume.max));
 }
 
 void SynthCore::setTempoBpm (float bpm)
 {
-    const float t = bpm > 0.0f ? bpm : 120.0f;
-    tempoBpm = std::clamp (t, 20.0f, 400.0f);
+    const float t = bpm > 0.0f ? bpm : mup::synth_ranges::defaultTempoBpm;
+    tempoBpm = std::clamp (t, mup::synth_ranges::tempoBpm.min, mup::synth_ranges::tempoBpm.max);
+    // Only the mirror takes the display range: each consumer applies its own (the LFOs clamp to
+    // 20..400 every block, the rack's synced delay takes any finite tempo above 1 bpm).
     bank.setTempoBpm (t);
     fx.setTempoBpm (t);
 }
@@ -633,6 +639,8 @@ void SynthCore::renderBlock (float* const* channels, int numChannels, int numSam
 
     writeTaps (0, left, tapRight, numSamples, start);
     fx.process (left, right, numSamples);
+    OutputLimiter::process (left, numSamples);
+    OutputLimiter::process (right, numSamples);
     writeTaps (1, left, tapRight, numSamples, start);
 
     scopeWriteIndex.store (start + static_cast<std::uint32_t> (numSamples), std::memory_order_release);

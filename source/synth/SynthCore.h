@@ -176,7 +176,7 @@ public:
     // Render path
     /** Runs while no block renders: silences the bank, applies what waits and rebuilds the sound from the mirrors. */
     void prepare (float rate);
-    /** Audio thread. */
+    /** Audio thread: the bank, the effects rack, then the output limiter (nothing leaves past full scale). */
     void renderBlock (float* const* channels, int numChannels, int numSamples) noexcept;
     /** Audio thread: writes into tap 0 (pre-FX) or 1 (post-FX) without advancing the write index. */
     void writeTap (int tap, const float* left, const float* right, int numSamples) noexcept;

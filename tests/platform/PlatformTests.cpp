@@ -117,6 +117,22 @@ TEST (Dialogs, AnEmptyScriptCancelsAndThePostedAnswersRunFromTheMessageLoop)
     EXPECT_EQ (file, juce::File());
 }
 
+TEST (Dialogs, TheFolderChooserAnswersFromTheScript)
+{
+    ScriptedDialogs scripted;
+    ScopedDialogs scope (scripted);
+    scripted.answerFile (juce::File ("/tmp/plugins"));
+    juce::File chosen, cancelled ("/tmp/keep");
+    dialogs().chooseFolder ("VST3 Folder", juce::File ("/tmp"), [&] (juce::File f) { chosen = f; });
+    dialogs().chooseFolder ("VST3 Folder", juce::File ("/tmp"), [&] (juce::File f) { cancelled = f; });
+    EXPECT_EQ (scripted.deliver(), 2);
+    EXPECT_EQ (chosen, juce::File ("/tmp/plugins"));
+    EXPECT_EQ (cancelled, juce::File());
+    ASSERT_EQ (scripted.shown.size(), 2u);
+    EXPECT_EQ (scripted.shown[0].kind, ScriptedDialogs::Kind::Folder);
+    EXPECT_EQ (scripted.shown[0].initial, "/tmp");
+}
+
 TEST (System, RegionFromLocaleNames)
 {
     struct Case

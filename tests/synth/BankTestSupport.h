@@ -3,11 +3,14 @@
 #pragma once
 
 #include "synth/dsp/VoiceBank.h"
+#include "synth/dsp/VoiceBankProbe.h"
 
 #include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <vector>
+
+using mup::dsp::VoiceBankProbe;
 
 namespace mup::test
 {
@@ -69,8 +72,11 @@ inline void playChord (dsp::VoiceBank& bank, std::initializer_list<int> notes, b
 inline int voiceAt (const dsp::VoiceBank& bank, float hz)
 {
     for (int i = 0; i < dsp::VoiceBank::kNumVoices; ++i)
-        if (bank.getVoice (i).isActive() && std::fabs (bank.getVoice (i).getEffectiveFrequency() - hz) < 0.5f)
+    {
+        const auto& voice = dsp::VoiceBankProbe::getVoice (bank, i);
+        if (voice.isActive() && std::fabs (voice.getEffectiveFrequency() - hz) < 0.5f)
             return i;
+    }
     return -1;
 }
 

@@ -25,13 +25,13 @@ TEST (CommandRing, A256thCommandIsDroppedAndCountedThenTheRingRecovers)
     EXPECT_EQ (bank->getDroppedCommands(), 2u);
 
     renderBank (*bank, kBankBlock);
-    EXPECT_EQ (bank->getVoice (31).getFilterCutoff(), 354.0f) << "all 255 applied in order, the last wins";
-    EXPECT_FLOAT_EQ (bank->getMixStages().getCutoffTarget(), std::log2 (354.0f));
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 31).getFilterCutoff(), 354.0f) << "all 255 applied in order, the last wins";
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getMixStages (*bank).getCutoffTarget(), std::log2 (354.0f));
 
     bank->setFilterCutoff (500.0f);
     EXPECT_TRUE (bank->pushCommand (raw));
     bank->drainCommands();
-    EXPECT_EQ (bank->getVoice (0).getFilterCutoff(), 500.0f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getFilterCutoff(), 500.0f);
     EXPECT_EQ (bank->getDroppedCommands(), 2u);
 }
 
@@ -43,9 +43,9 @@ TEST (CommandRing, CommandsApplyInPublishingOrder)
     bank->releaseAll();
     bank->playNotes (&e, &one, 1, PlaybackMode::Hold, false, true);
     renderBank (*bank, kBankBlock);
-    EXPECT_TRUE (bank->getVoice (0).isReleasing()) << "C was released after it started";
-    EXPECT_NEAR (bank->getVoice (1).getEffectiveFrequency(), e, 0.01f);
-    EXPECT_FALSE (bank->getVoice (1).isReleasing()) << "E came after the release";
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 0).isReleasing()) << "C was released after it started";
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 1).getEffectiveFrequency(), e, 0.01f);
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 1).isReleasing()) << "E came after the release";
 
     // A chord of more than 16 notes is cut to 16 by the builder.
     std::vector<float> many (20, 300.0f), velocities (20, 0.5f);
@@ -53,7 +53,7 @@ TEST (CommandRing, CommandsApplyInPublishingOrder)
         many[i] += 10.0f * static_cast<float> (i);
     bank->playNotes (many.data(), velocities.data(), 20, PlaybackMode::Hold, false, true);
     bank->drainCommands();
-    EXPECT_EQ (bank->getPreviousChordCount(), 16);
+    EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 16);
 }
 
 namespace
@@ -65,8 +65,8 @@ struct KindCase
     bool (*check) (const VoiceBank&);
 };
 
-const Voice& v7 (const VoiceBank& b) { return b.getVoice (7); }
-const Voice& sub (const VoiceBank& b) { return b.getSubVoice(); }
+const Voice& v7 (const VoiceBank& b) { return VoiceBankProbe::getVoice (b, 7); }
+const Voice& sub (const VoiceBank& b) { return VoiceBankProbe::getSubVoice (b); }
 
 const KindCase kKindCases[] = {
     { CommandKind::PlayNotes,
@@ -74,21 +74,21 @@ const KindCase kKindCases[] = {
           const float f[] = { 440.0f, 550.0f }, v[] = { 0.5f, 0.5f };
           b.playNotes (f, v, 2, PlaybackMode::Hold, false, true);
       },
-      [] (const VoiceBank& b) { return voiceAt (b, 440.0f) == 0 && voiceAt (b, 550.0f) == 1 && b.getPreviousChordCount() == 2; } },
+      [] (const VoiceBank& b) { return voiceAt (b, 440.0f) == 0 && voiceAt (b, 550.0f) == 1 && VoiceBankProbe::getPreviousChordCount (b) == 2; } },
     { CommandKind::ReleaseAll,
       [] (VoiceBank& b) {
           b.noteOnNow (440.0f, 0.5f, 0.0f);
           b.applySubOscillator (true, 220.0f);
           b.releaseAll();
       },
-      [] (const VoiceBank& b) { return b.getVoice (0).isReleasing() && sub (b).isReleasing(); } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::getVoice (b, 0).isReleasing() && sub (b).isReleasing(); } },
     { CommandKind::ReleaseOne,
       [] (VoiceBank& b) {
           b.noteOnNow (440.0f, 0.5f, 0.0f);
           b.noteOnNow (440.6f, 0.5f, 0.0f);
           b.releaseOne (440.3f);
       },
-      [] (const VoiceBank& b) { return b.getVoice (0).isReleasing() && ! b.getVoice (1).isReleasing(); } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::getVoice (b, 0).isReleasing() && ! VoiceBankProbe::getVoice (b, 1).isReleasing(); } },
     { CommandKind::Waveform, [] (VoiceBank& b) { b.setWaveform (WaveformType::Square); },
       [] (const VoiceBank& b) {
           return v7 (b).getOscillator (OscId::Osc1).getWaveform() == WaveformType::Square
@@ -96,17 +96,17 @@ const KindCase kKindCases[] = {
       } },
     { CommandKind::AudioQuality, [] (VoiceBank& b) { b.setAudioQuality (AudioQuality::Legacy); },
       [] (const VoiceBank& b) {
-          return b.getQuality() == AudioQuality::Legacy && ! v7 (b).getOscillator (OscId::Osc2).isUsingPolyBLEP()
+          return VoiceBankProbe::getQuality (b) == AudioQuality::Legacy && ! v7 (b).getOscillator (OscId::Osc2).isUsingPolyBLEP()
                  && ! sub (b).getOscillator (OscId::Osc1).isUsingPolyBLEP();
       } },
     { CommandKind::SampleRate, [] (VoiceBank& b) { b.setSampleRate (44100.0f); },
-      [] (const VoiceBank& b) { return b.getSampleRate() == 44100.0f && v7 (b).getSampleRate() == 44100.0f; } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::getSampleRate (b) == 44100.0f && v7 (b).getSampleRate() == 44100.0f; } },
     { CommandKind::Shape, [] (VoiceBank& b) { b.setShape (0.2f); },
       [] (const VoiceBank& b) {
           return v7 (b).getOscillator (OscId::Osc1).getTargetShape() == 0.2f && sub (b).getOscillator (OscId::Osc1).getTargetShape() == 0.2f;
       } },
     { CommandKind::Portamento, [] (VoiceBank& b) { b.setPortamento (true); },
-      [] (const VoiceBank& b) { return b.isPortamentoOn() && v7 (b).getPortamento().isEnabled() && ! sub (b).getPortamento().isEnabled(); } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::isPortamentoOn (b) && v7 (b).getPortamento().isEnabled() && ! sub (b).getPortamento().isEnabled(); } },
     { CommandKind::GlideTime, [] (VoiceBank& b) { b.setGlideTimeMs (321.0f); },
       [] (const VoiceBank& b) { return v7 (b).getPortamento().getGlideTimeMs() == 321.0f; } },
     { CommandKind::GlideMode, [] (VoiceBank& b) { b.setGlideMode (GlideMode::Proportional); },
@@ -115,45 +115,45 @@ const KindCase kKindCases[] = {
                  && sub (b).getPortamento().getGlideMode() == GlideMode::Proportional;
       } },
     { CommandKind::SubOscillator, [] (VoiceBank& b) { b.enableSubOscillator (true, 110.0f); },
-      [] (const VoiceBank& b) { return b.isSubOscillatorEnabled() && sub (b).isActive() && sub (b).getEffectiveFrequency() == 55.0f; } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::isSubOscillatorEnabled (b) && sub (b).isActive() && sub (b).getEffectiveFrequency() == 55.0f; } },
     { CommandKind::Envelope, [] (VoiceBank& b) { b.setEnvelope (0.2f, 0.1f, 0.5f, 0.4f); },
       [] (const VoiceBank& b) {
           const auto& e = v7 (b).getAmpEnvelope();
           return e.getAttackTime() == 0.2f && e.getDecayTime() == 0.1f && e.getSustainLevel() == 0.5f && e.getReleaseTime() == 0.4f
                  && sub (b).getAmpEnvelope().getReleaseTime() == 0.4f
-                 && b.getTargetDefaults (ModTarget::Amplitude).attack == 0.2f;
+                 && VoiceBankProbe::getTargetDefaults (b, ModTarget::Amplitude).attack == 0.2f;
       } },
     { CommandKind::ModEnvelope, [] (VoiceBank& b) { b.setModEnvelope (ModTarget::Cutoff, 0.05f, 0.1f, 0.3f, 0.2f); },
       [] (const VoiceBank& b) {
           return v7 (b).getModEnvelope (ModTarget::Cutoff).getAttackTime() == 0.05f
                  && sub (b).getModEnvelope (ModTarget::Cutoff).getSustainLevel() == 0.3f
-                 && b.getTargetDefaults (ModTarget::Cutoff).release == 0.2f;
+                 && VoiceBankProbe::getTargetDefaults (b, ModTarget::Cutoff).release == 0.2f;
       } },
     { CommandKind::ModDepth, [] (VoiceBank& b) { b.setModDepth (ModTarget::Cutoff, -0.4f); },
       [] (const VoiceBank& b) {
           return v7 (b).getModDepth (ModTarget::Cutoff) == -0.4f && sub (b).getModDepth (ModTarget::Cutoff) == -0.4f
-                 && b.getTargetDefaults (ModTarget::Cutoff).depth == -0.4f;
+                 && VoiceBankProbe::getTargetDefaults (b, ModTarget::Cutoff).depth == -0.4f;
       } },
     { CommandKind::EnvelopeInverted, [] (VoiceBank& b) { b.setEnvelopeInverted (ModTarget::Drive, true); },
-      [] (const VoiceBank& b) { return v7 (b).getModEnvelope (ModTarget::Drive).isInverted() && b.getTargetDefaults (ModTarget::Drive).inverted; } },
+      [] (const VoiceBank& b) { return v7 (b).getModEnvelope (ModTarget::Drive).isInverted() && VoiceBankProbe::getTargetDefaults (b, ModTarget::Drive).inverted; } },
     { CommandKind::Slop, [] (VoiceBank& b) { b.setSlop (30.0f); },
       [] (const VoiceBank& b) { return v7 (b).getSlop() == 30.0f && sub (b).getSlop() == 30.0f; } },
     { CommandKind::Filter, [] (VoiceBank& b) { b.setFilterType (FilterType::HighPass); },
       [] (const VoiceBank& b) {
           return v7 (b).getFilter().type == FilterType::HighPass && sub (b).getFilter().type == FilterType::HighPass
-                 && b.getMixStages().getFilter (1).type == FilterType::HighPass;
+                 && VoiceBankProbe::getMixStages (b).getFilter (1).type == FilterType::HighPass;
       } },
     { CommandKind::FilterEnabled, [] (VoiceBank& b) { b.setFilterEnabled (false); },
-      [] (const VoiceBank& b) { return ! v7 (b).isFilterEnabled() && ! sub (b).isFilterEnabled() && ! b.getMixStages().isFilterEnabled(); } },
+      [] (const VoiceBank& b) { return ! v7 (b).isFilterEnabled() && ! sub (b).isFilterEnabled() && ! VoiceBankProbe::getMixStages (b).isFilterEnabled(); } },
     { CommandKind::KeyTrack, [] (VoiceBank& b) { b.setKeyTrackEnabled (false); },
       [] (const VoiceBank& b) { return ! v7 (b).isKeyTrackEnabled() && ! sub (b).isKeyTrackEnabled(); } },
     { CommandKind::Distortion, [] (VoiceBank& b) { b.setDistortionDrive (3.5f); },
       [] (const VoiceBank& b) {
-          return v7 (b).getDistortionDrive() == 3.5f && sub (b).getDistortionDrive() == 3.5f && b.getMixStages().getDriveTarget() == 3.5f;
+          return v7 (b).getDistortionDrive() == 3.5f && sub (b).getDistortionDrive() == 3.5f && VoiceBankProbe::getMixStages (b).getDriveTarget() == 3.5f;
       } },
     { CommandKind::ChainOrderFilterFirst, [] (VoiceBank& b) { b.setChainOrderFilterFirst (true); },
       [] (const VoiceBank& b) {
-          return b.getStageOrder() == std::array { FxStage::Filter, FxStage::Distortion, FxStage::VoiceSum } && v7 (b).isFilterFirst();
+          return VoiceBankProbe::getStageOrder (b) == std::array { FxStage::Filter, FxStage::Distortion, FxStage::VoiceSum } && v7 (b).isFilterFirst();
       } },
     { CommandKind::Oscillator, [] (VoiceBank& b) { b.setOscLevel (OscId::Osc2, 0.4f); },
       [] (const VoiceBank& b) { return v7 (b).getOscLevel (OscId::Osc2) == 0.4f && sub (b).getOscLevel (OscId::Osc2) == 0.0f; } },
@@ -162,32 +162,32 @@ const KindCase kKindCases[] = {
     { CommandKind::LfoParams,
       [] (VoiceBank& b) { b.setLfoParams (LfoId::B, LfoWaveform::Saw, 3.0f, true, LfoSyncDivision::Eighth, 0.5f, 90.0f, false, 1.0f); },
       [] (const VoiceBank& b) {
-          const auto& l = b.getRouting().getLfo (LfoId::B);
+          const auto& l = VoiceBankProbe::getRouting (b).getLfo (LfoId::B);
           return l.getWaveform() == LfoWaveform::Saw && l.getRateHz() == 3.0f && l.isTempoSynced()
                  && l.getDivision() == LfoSyncDivision::Eighth && l.getDepth() == 0.5f && l.getPhaseOffset() == 0.25f
-                 && ! l.getRetrigger() && b.getRouting().getLfo (LfoId::A).getRateHz() == 1.0f;
+                 && ! l.getRetrigger() && VoiceBankProbe::getRouting (b).getLfo (LfoId::A).getRateHz() == 1.0f;
       } },
     { CommandKind::LfoRoute, [] (VoiceBank& b) { b.setLfoRouteAmount (LfoId::A, ModTarget::Pitch, 2.0f); },
-      [] (const VoiceBank& b) { return b.getRouting().getRouteAmount (LfoId::A, ModTarget::Pitch) == 1.0f; } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::getRouting (b).getRouteAmount (LfoId::A, ModTarget::Pitch) == 1.0f; } },
     { CommandKind::NoteOn, [] (VoiceBank& b) { b.noteOn (330.0f, 0.7f, 0.5f); },
-      [] (const VoiceBank& b) { return voiceAt (b, 330.0f) == 0 && b.getVoice (0).getNotePan() == 0.5f; } },
+      [] (const VoiceBank& b) { return voiceAt (b, 330.0f) == 0 && VoiceBankProbe::getVoice (b, 0).getNotePan() == 0.5f; } },
     { CommandKind::Reverb, [] (VoiceBank& b) { b.setReverb (false, 0.4f, 3.0f, 0.7f, 30.0f, 5000.0f, 200.0f); },
       [] (const VoiceBank& b) {
-          const auto& r = b.getReverb();
+          const auto& r = VoiceBankProbe::getReverb (b);
           return ! r.isEnabled() && r.getMix() == 0.4f && r.getDecay() == 3.0f && r.getSize() == 0.7f && r.getPreDelayMs() == 30.0f
                  && r.getDamping() == 5000.0f && r.getLowCut() == 200.0f;
       } },
     { CommandKind::EffectOrder, [] (VoiceBank& b) { b.setEffectOrder (FxStage::VoiceSum, FxStage::Filter, FxStage::Distortion); },
-      [] (const VoiceBank& b) { return b.getMixStages().isFilterAfterSum() && ! v7 (b).isFilterInVoice(); } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::getMixStages (b).isFilterAfterSum() && ! v7 (b).isFilterInVoice(); } },
     { CommandKind::EnvelopeSource, [] (VoiceBank& b) { b.setEnvelopeSource (1, 0.02f, 0.1f, 0.6f, 0.3f, -0.5f); },
       [] (const VoiceBank& b) { return v7 (b).getEnvSource (1).attack == 0.02f && sub (b).getEnvSource (1).depth == -0.5f; } },
     { CommandKind::ModSource, [] (VoiceBank& b) { b.setModSource (ModTarget::Resonance, 2, 0.5f); },
       [] (const VoiceBank& b) {
           return v7 (b).getModSource (ModTarget::Resonance) == 2 && sub (b).getModSource (ModTarget::Resonance) == 2
-                 && b.getTargetDefaults (ModTarget::Resonance).source == 2;
+                 && VoiceBankProbe::getTargetDefaults (b, ModTarget::Resonance).source == 2;
       } },
     { CommandKind::EnvelopeRoute, [] (VoiceBank& b) { b.setEnvRouteAmount (3, ModTarget::LfoBRate, -2.0f); },
-      [] (const VoiceBank& b) { return b.getRouting().getEnvRouteAmount (3, ModTarget::LfoBRate) == -1.0f && b.getRouting().isEnvRouteOn(); } },
+      [] (const VoiceBank& b) { return VoiceBankProbe::getRouting (b).getEnvRouteAmount (3, ModTarget::LfoBRate) == -1.0f && VoiceBankProbe::getRouting (b).isEnvRouteOn(); } },
 };
 } // namespace
 
@@ -222,14 +222,14 @@ TEST (CommandRing, FieldMasksChangeOnlyTheirOwnFields)
     bank->setDistortionDrive (4.0f);
     bank->setDistortionEnabled (false);
     bank->drainCommands();
-    const auto& v = bank->getVoice (3);
+    const auto& v = VoiceBankProbe::getVoice (*bank, 3);
     EXPECT_EQ (v.getFilterCutoff(), 800.0f);
     EXPECT_EQ (v.getFilterResonance(), 2.0f);
     EXPECT_EQ (v.getFilterMix(), 1.0f);
     EXPECT_EQ (v.getFilter().type, FilterType::LowPass);
     EXPECT_EQ (v.getDistortionDrive(), 4.0f) << "the enable command leaves the drive alone";
     EXPECT_FALSE (v.isDistortionEnabled());
-    EXPECT_FALSE (bank->getMixStages().isDistortionEnabled());
+    EXPECT_FALSE (VoiceBankProbe::getMixStages (*bank).isDistortionEnabled());
 
     struct MaskCase
     {
@@ -265,7 +265,7 @@ TEST (CommandRing, AnInvalidEffectOrderWritesAndCountsNothing)
     bank->setEffectOrder (FxStage::Filter, FxStage::Distortion, FxStage::VoiceSum);
     EXPECT_EQ (bank->getDroppedCommands(), 1u);
     bank->drainCommands();
-    EXPECT_EQ (bank->getStageOrder(), (std::array { FxStage::Distortion, FxStage::Filter, FxStage::VoiceSum }));
+    EXPECT_EQ (VoiceBankProbe::getStageOrder (*bank), (std::array { FxStage::Distortion, FxStage::Filter, FxStage::VoiceSum }));
 }
 
 TEST (CommandRing, OscillatorCommandsReachTheSubVoiceOnlyForOscillatorOne)
@@ -278,12 +278,12 @@ TEST (CommandRing, OscillatorCommandsReachTheSubVoiceOnlyForOscillatorOne)
     bank->drainCommands();
     for (int v : { 0, 31 })
     {
-        EXPECT_EQ (bank->getVoice (v).getOscillator (OscId::Osc2).getWaveform(), WaveformType::Sawtooth);
-        EXPECT_EQ (bank->getVoice (v).getOscillator (OscId::Osc1).getWaveform(), WaveformType::Sine);
-        EXPECT_EQ (bank->getVoice (v).getOscFoot (OscId::Osc1), OscFoot::Double);
-        EXPECT_EQ (bank->getVoice (v).getOscLevel (OscId::Osc1), 0.5f);
+        EXPECT_EQ (VoiceBankProbe::getVoice (*bank, v).getOscillator (OscId::Osc2).getWaveform(), WaveformType::Sawtooth);
+        EXPECT_EQ (VoiceBankProbe::getVoice (*bank, v).getOscillator (OscId::Osc1).getWaveform(), WaveformType::Sine);
+        EXPECT_EQ (VoiceBankProbe::getVoice (*bank, v).getOscFoot (OscId::Osc1), OscFoot::Double);
+        EXPECT_EQ (VoiceBankProbe::getVoice (*bank, v).getOscLevel (OscId::Osc1), 0.5f);
     }
-    const auto& sub = bank->getSubVoice();
+    const auto& sub = VoiceBankProbe::getSubVoice (*bank);
     EXPECT_NE (sub.getOscillator (OscId::Osc2).getWaveform(), WaveformType::Sawtooth) << "oscillator 2 never reaches the sub voice";
     EXPECT_EQ (sub.getOscillator (OscId::Osc1).getWaveform(), WaveformType::Sine);
     EXPECT_EQ (sub.getOscillator (OscId::Osc1).getTargetShape(), 0.3f);
@@ -296,12 +296,12 @@ TEST (CommandRing, SubOscillatorCommandsStartAndReleaseTheSubVoice)
     auto bank = makeBank();
     bank->enableSubOscillator (true, 110.0f);
     bank->drainCommands();
-    EXPECT_NEAR (bank->getSubVoice().getEffectiveFrequency(), 55.0f, 1e-4f);
+    EXPECT_NEAR (VoiceBankProbe::getSubVoice (*bank).getEffectiveFrequency(), 55.0f, 1e-4f);
     EXPECT_TRUE (bank->hasActiveVoices());
     bank->enableSubOscillator (false, 0.0f);
     bank->drainCommands();
-    EXPECT_TRUE (bank->getSubVoice().isReleasing());
-    EXPECT_FALSE (bank->isSubOscillatorEnabled());
+    EXPECT_TRUE (VoiceBankProbe::getSubVoice (*bank).isReleasing());
+    EXPECT_FALSE (VoiceBankProbe::isSubOscillatorEnabled (*bank));
 }
 
 TEST (CommandRing, PlainStoreSettingsAreClampedAndReadPerBlock)
@@ -318,8 +318,8 @@ TEST (CommandRing, PlainStoreSettingsAreClampedAndReadPerBlock)
     }
     bank->setTempoBpm (60.0f);
     renderBank (*bank, kBankBlock);
-    EXPECT_EQ (bank->getRouting().getLfo (LfoId::A).getTempoBpm(), 60.0f);
-    EXPECT_EQ (bank->getRouting().getLfo (LfoId::B).getTempoBpm(), 60.0f);
+    EXPECT_EQ (VoiceBankProbe::getRouting (*bank).getLfo (LfoId::A).getTempoBpm(), 60.0f);
+    EXPECT_EQ (VoiceBankProbe::getRouting (*bank).getLfo (LfoId::B).getTempoBpm(), 60.0f);
 }
 
 //==============================================================================
@@ -360,7 +360,7 @@ TEST (LiveReaders, FirstActiveVoiceStateAndTheSnapshot)
     EXPECT_FALSE (bank->consumeLiveEnvelopeTrigger (ModTarget::Amplitude)) << "the snapshot consumed it";
 
     // A new trigger is left on the voice while the snapshot still shows the previous one.
-    bank->getVoice (0).noteOn (440.0f, 0.8f, true, 0.0f);
+    VoiceBankProbe::getVoice (*bank, 0).noteOn (440.0f, 0.8f, true, 0.0f);
     bank->populateLiveSnapshot (snapshot);
     EXPECT_TRUE (snapshot.envTriggered[1]);
     EXPECT_TRUE (bank->consumeLiveEnvelopeTrigger (ModTarget::Amplitude));

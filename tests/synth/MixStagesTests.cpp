@@ -55,13 +55,13 @@ TEST (StageOrder, EveryOrderPlacesTheStagesInTheVoicesOrOnTheBus)
         bank->setEffectOrder (c.order[0], c.order[1], c.order[2]);
         renderBank (*bank, kBankBlock);
         const auto label = ::testing::Message() << int (c.order[0]) << int (c.order[1]) << int (c.order[2]);
-        for (const Voice* v : std::initializer_list<const Voice*> { &bank->getVoice (0), &bank->getVoice (31), &bank->getSubVoice() })
+        for (const Voice* v : std::initializer_list<const Voice*> { &VoiceBankProbe::getVoice (*bank, 0), &VoiceBankProbe::getVoice (*bank, 31), &VoiceBankProbe::getSubVoice (*bank) })
         {
             EXPECT_EQ (v->isFilterInVoice(), c.voiceFilter) << label;
             EXPECT_EQ (v->isDistortionInVoice(), c.voiceDistortion) << label;
             EXPECT_EQ (v->isFilterFirst(), c.filterFirst) << label;
         }
-        const auto& bus = bank->getMixStages();
+        const auto& bus = VoiceBankProbe::getMixStages (*bank);
         EXPECT_EQ (bus.isFilterAfterSum(), c.busFilter) << label;
         EXPECT_EQ (bus.isDistortionAfterSum(), c.busDistortion) << label;
         EXPECT_EQ (bus.isFilterFirst(), c.filterFirst) << label;
@@ -76,10 +76,10 @@ TEST (MixStages, ABusFilterFadesInOver5msAndFiltersTheSum)
     auto bank = makeSawBank();
     bank->setEffectOrder (S, F, D);
     renderBank (*bank, 120, 2, 120);
-    EXPECT_NEAR (bank->getMixStages().getFilterRamp(), 0.5f, 1e-3f) << "half way after 2.5 ms";
-    EXPECT_EQ (bank->getMixStages().getDistortionRamp(), 0.0f) << "the distortion is off";
+    EXPECT_NEAR (VoiceBankProbe::getMixStages (*bank).getFilterRamp(), 0.5f, 1e-3f) << "half way after 2.5 ms";
+    EXPECT_EQ (VoiceBankProbe::getMixStages (*bank).getDistortionRamp(), 0.0f) << "the distortion is off";
     renderBank (*bank, 120, 2, 120);
-    EXPECT_NEAR (bank->getMixStages().getFilterRamp(), 1.0f, 1e-5f);
+    EXPECT_NEAR (VoiceBankProbe::getMixStages (*bank).getFilterRamp(), 1.0f, 1e-5f);
 
     for (auto* b : { bank.get(), reference.get() })
         playChord (*b, { 57 }, false, true); // 220 Hz
@@ -93,9 +93,9 @@ TEST (MixStages, ABusFilterFadesInOver5msAndFiltersTheSum)
     // Back into the voices: the bus fades out over 5 ms and goes idle.
     bank->setEffectOrder (D, F, S);
     renderBank (*bank, kBankBlock);
-    EXPECT_EQ (bank->getMixStages().getFilterRamp(), 0.0f);
+    EXPECT_EQ (VoiceBankProbe::getMixStages (*bank).getFilterRamp(), 0.0f);
     renderBank (*bank, kBankBlock);
-    EXPECT_FALSE (bank->getMixStages().wasActiveLastBlock());
+    EXPECT_FALSE (VoiceBankProbe::getMixStages (*bank).wasActiveLastBlock());
 }
 
 TEST (MixStages, FilterMixBlendsAndItsModulationAddsToIt)
@@ -133,7 +133,7 @@ TEST (MixStages, TheBusCutoffFollowsTheNewestVoicesEnvelope)
     renderBank (*bank, seconds (0.1));
     EXPECT_NEAR (bank->getModLevel (ModTarget::Cutoff), 0.5f, 1e-4f);
     // 400 Hz raised by 3 octaves per unit: 400 x 2^1.5.
-    EXPECT_NEAR (bank->getMixStages().getFilter (0).getTargetCutoff(), 400.0f * std::exp2 (1.5f), 1.0f);
+    EXPECT_NEAR (VoiceBankProbe::getMixStages (*bank).getFilter (0).getTargetCutoff(), 400.0f * std::exp2 (1.5f), 1.0f);
 }
 
 TEST (MixStages, AStereoBlockAfterMonoContinuesFromTheLeftChannelsState)
@@ -143,14 +143,14 @@ TEST (MixStages, AStereoBlockAfterMonoContinuesFromTheLeftChannelsState)
     renderBank (*bank, kBankBlock);
     playChord (*bank, { 57 }, false, true);
     renderBank (*bank, seconds (0.05));
-    ASSERT_FALSE (bank->stereoWanted());
-    EXPECT_NE (bank->getMixStages().getFilter (1).getCurrentCutoff(), bank->getMixStages().getFilter (0).getCurrentCutoff())
+    ASSERT_FALSE (VoiceBankProbe::stereoWanted (*bank));
+    EXPECT_NE (VoiceBankProbe::getMixStages (*bank).getFilter (1).getCurrentCutoff(), VoiceBankProbe::getMixStages (*bank).getFilter (0).getCurrentCutoff())
         << "the right filter sat unused while mono";
 
     bank->noteOnNow (noteHz (64), 0.5f, 0.7f);
-    ASSERT_TRUE (bank->stereoWanted());
+    ASSERT_TRUE (VoiceBankProbe::stereoWanted (*bank));
     const auto out = renderBank (*bank, 1);
-    EXPECT_EQ (bank->getMixStages().getFilter (1).getCurrentCutoff(), bank->getMixStages().getFilter (0).getCurrentCutoff());
+    EXPECT_EQ (VoiceBankProbe::getMixStages (*bank).getFilter (1).getCurrentCutoff(), VoiceBankProbe::getMixStages (*bank).getFilter (0).getCurrentCutoff());
     EXPECT_NE (out.right()[0], 0.0f);
 }
 
@@ -163,12 +163,12 @@ TEST (MixStages, ABusDistortionStageFollowsItsSettings)
     bank->setDistortionStyle (DistortionStyle::HardClip);
     bank->setDistortionDrive (5.0f);
     renderBank (*bank, kBankBlock);
-    EXPECT_EQ (bank->getMixStages().getBaseStyle(), DistortionStyle::HardClip);
+    EXPECT_EQ (VoiceBankProbe::getMixStages (*bank).getBaseStyle(), DistortionStyle::HardClip);
     playChord (*bank, { 57 }, false, true);
     const auto clipped = renderBank (*bank, seconds (0.3)).left();
     // A hard-clipped sine grows odd harmonics; a clean one has none.
     EXPECT_GT (harmonicLevel (clipped, 660.0, 0.1, 0.3), 0.1 * harmonicLevel (clipped, 220.0, 0.1, 0.3));
-    EXPECT_FALSE (bank->getVoice (0).isDistortionInVoice());
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 0).isDistortionInVoice());
 
     bank->setDistortionEnabled (false);
     renderBank (*bank, seconds (0.05));

@@ -18,6 +18,33 @@
 
 using namespace mup::dsp;
 
+// The zero counts below only prove something while the counter really sees allocations.
+TEST (RealtimeSafety, TheCounterSeesAllocationsOfItsOwnThreadOnly)
+{
+    static int* volatile sink = nullptr;
+    std::atomic<int> step { 0 };
+    std::thread other ([&] {
+        while (step.load() == 0)
+            std::this_thread::yield();
+        int* p = new int (2);
+        delete p;
+        step.store (2);
+    });
+
+    long seen = 0;
+    {
+        mup::test::ScopedAllocationCounter counter;
+        sink = new int (1);
+        delete sink;
+        step.store (1);
+        while (step.load() != 2)
+            std::this_thread::yield();
+        seen = counter.count();
+    }
+    other.join();
+    EXPECT_EQ (seen, 1);
+}
+
 TEST (RealtimeSafety, RenderPathsAllocateNothing)
 {
     auto voice = std::make_unique<Voice>();

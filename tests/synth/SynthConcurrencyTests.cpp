@@ -127,8 +127,8 @@ TEST (SynthConcurrency, EveryPublishedChordIsAppliedOrCountedAsDropped)
     EXPECT_GT (droppedChords, 0) << "the bursts overflowed the ring";
     EXPECT_GE (static_cast<long> (bank->getDroppedCommands()), droppedChords);
     // Each applied single-note chord advanced the note counter by exactly one: none was lost silently.
-    EXPECT_EQ (static_cast<long> (bank->getNoteCounter()), appliedChords);
-    EXPECT_EQ (bank->getVoice (0).getFilterCutoff(), lastCutoff) << "the last accepted setting wins";
+    EXPECT_EQ (static_cast<long> (VoiceBankProbe::getNoteCounter (*bank)), appliedChords);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getFilterCutoff(), lastCutoff) << "the last accepted setting wins";
     EXPECT_TRUE (std::isfinite (sink));
 }
 

@@ -27,9 +27,9 @@ std::unique_ptr<VoiceBank> makePlainBank()
     return bank;
 }
 
-EnvelopeStage ampStage (const VoiceBank& bank, int voice) { return bank.getVoice (voice).getEnvelopeStage (ModTarget::Amplitude); }
+EnvelopeStage ampStage (const VoiceBank& bank, int voice) { return VoiceBankProbe::getVoice (bank, voice).getEnvelopeStage (ModTarget::Amplitude); }
 
-void releaseVoice (VoiceBank& bank, int voice) { bank.noteOffNow (bank.getVoice (voice).getEffectiveFrequency(), -1, 0.0f); }
+void releaseVoice (VoiceBank& bank, int voice) { bank.noteOffNow (VoiceBankProbe::getVoice (bank, voice).getEffectiveFrequency(), -1, 0.0f); }
 
 std::vector<float> slice (const std::vector<float>& x, double from, double to)
 {
@@ -51,7 +51,7 @@ TEST (VoiceBankStealing, AFifthNoteStealsTheOldestVoiceOrAReleasingOne)
     EXPECT_EQ (bank->activeVoiceCount(), 4);
 
     releaseVoice (*bank, 2);
-    ASSERT_TRUE (bank->getVoice (2).isReleasing());
+    ASSERT_TRUE (VoiceBankProbe::getVoice (*bank, 2).isReleasing());
     bank->noteOnNow (noteHz (A4), 0.8f, 0.0f);
     EXPECT_EQ (voiceAt (*bank, noteHz (A4)), 2) << "a releasing voice goes before the oldest held one";
     EXPECT_EQ (voiceAt (*bank, noteHz (E4)), 1);
@@ -70,9 +70,9 @@ TEST (VoiceBankStealing, TheQuietestReleasingVoiceIsStolen)
         releaseVoice (*bank, v);
         renderBank (*bank, seconds (0.04));
     }
-    const float quietest = bank->getVoice (2).getEnvelopeLevel (ModTarget::Amplitude);
-    EXPECT_LT (quietest, bank->getVoice (0).getEnvelopeLevel (ModTarget::Amplitude));
-    EXPECT_LT (bank->getVoice (0).getEnvelopeLevel (ModTarget::Amplitude), bank->getVoice (1).getEnvelopeLevel (ModTarget::Amplitude));
+    const float quietest = VoiceBankProbe::getVoice (*bank, 2).getEnvelopeLevel (ModTarget::Amplitude);
+    EXPECT_LT (quietest, VoiceBankProbe::getVoice (*bank, 0).getEnvelopeLevel (ModTarget::Amplitude));
+    EXPECT_LT (VoiceBankProbe::getVoice (*bank, 0).getEnvelopeLevel (ModTarget::Amplitude), VoiceBankProbe::getVoice (*bank, 1).getEnvelopeLevel (ModTarget::Amplitude));
 
     bank->noteOnNow (noteHz (C5), 0.8f, 0.0f);
     EXPECT_EQ (voiceAt (*bank, noteHz (C5)), 2);
@@ -107,7 +107,7 @@ TEST (VoiceBankStealing, TheVoiceLimitCountsReleasingVoicesWhenRetriggered)
     EXPECT_EQ (voiceAt (*bank, noteHz (C5)), 0);
     EXPECT_EQ (bank->activeVoiceCount(), 4);
     for (int v = 0; v < 4; ++v)
-        EXPECT_FALSE (bank->getVoice (v).isReleasing()) << "voice " << v;
+        EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, v).isReleasing()) << "voice " << v;
 }
 
 TEST (VoiceBankStealing, WithoutRetriggerReleasingVoicesAreMovedInIndexOrder)
@@ -119,11 +119,11 @@ TEST (VoiceBankStealing, WithoutRetriggerReleasingVoicesAreMovedInIndexOrder)
     // the last note takes the free voice and attacks.
     for (int v = 0; v < 3; ++v)
     {
-        EXPECT_TRUE (bank->getVoice (v).isReleasing()) << "voice " << v;
-        EXPECT_NEAR (bank->getVoice (v).getEffectiveFrequency(), noteHz (std::array { D4, F4, A4 }[static_cast<size_t> (v)]), 0.01f);
+        EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, v).isReleasing()) << "voice " << v;
+        EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, v).getEffectiveFrequency(), noteHz (std::array { D4, F4, A4 }[static_cast<size_t> (v)]), 0.01f);
     }
     EXPECT_EQ (voiceAt (*bank, noteHz (C5)), 3);
-    EXPECT_FALSE (bank->getVoice (3).isReleasing());
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 3).isReleasing());
 }
 
 TEST (VoiceBankStealing, ASixNoteChordOverALimitOfFourStealsItsOwnOldestNotes)
@@ -144,16 +144,16 @@ TEST (VoiceBankChords, LegatoRevoicingKeepsCommonNotesAndMovesTheOthersWithoutAt
     auto bank = makePlainBank();
     playChord (*bank, { C4, E4, G4 }, false, true);
     renderBank (*bank, seconds (0.1));
-    const auto ageC = bank->getVoice (0).getAge();
+    const auto ageC = VoiceBankProbe::getVoice (*bank, 0).getAge();
 
     playChord (*bank, { C4, F4, A4 }, true, false);
-    EXPECT_EQ (bank->getVoice (0).getAge(), ageC) << "the C voice is untouched";
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getAge(), ageC) << "the C voice is untouched";
     EXPECT_EQ (voiceAt (*bank, noteHz (C4)), 0);
     EXPECT_EQ (voiceAt (*bank, noteHz (F4)), 1) << "E moves to the nearest new note, F";
     EXPECT_EQ (voiceAt (*bank, noteHz (A4)), 2) << "G moves to A";
     for (int v = 0; v < 3; ++v)
         EXPECT_EQ (ampStage (*bank, v), EnvelopeStage::Sustain) << "no re-attack on voice " << v;
-    EXPECT_FALSE (bank->getVoice (3).isActive());
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 3).isActive());
 
     // What sounds: F and A at full level, E and G gone.
     const auto out = renderBank (*bank, seconds (0.2)).left();
@@ -171,19 +171,19 @@ TEST (VoiceBankChords, WithGlideButNoLegatoMovedVoicesReattackWhileSliding)
     renderBank (*bank, kBankBlock);
     playChord (*bank, { C4, E4, G4 }, false, true);
     renderBank (*bank, seconds (0.1));
-    const auto ageC = bank->getVoice (0).getAge();
+    const auto ageC = VoiceBankProbe::getVoice (*bank, 0).getAge();
 
     playChord (*bank, { C4, F4, A4 }, false, true);
     for (int v = 0; v < 3; ++v)
         EXPECT_EQ (ampStage (*bank, v), EnvelopeStage::Fade) << "voice " << v << " re-attacks";
-    EXPECT_NE (bank->getVoice (0).getAge(), ageC) << "C is retriggered as the nearest note to C";
-    EXPECT_NEAR (bank->getVoice (0).getEffectiveFrequency(), noteHz (C4), 0.01f);
-    EXPECT_NEAR (bank->getVoice (1).getEffectiveFrequency(), noteHz (F4), 0.01f);
-    EXPECT_NEAR (bank->getVoice (2).getEffectiveFrequency(), noteHz (A4), 0.01f);
-    EXPECT_TRUE (bank->getVoice (1).getPortamento().isGliding());
-    EXPECT_NEAR (bank->getVoice (1).getFrequency(), noteHz (E4), 0.5f) << "sliding from E";
-    EXPECT_NEAR (bank->getVoice (2).getFrequency(), noteHz (G4), 0.5f) << "sliding from G";
-    EXPECT_FALSE (bank->getVoice (3).isActive());
+    EXPECT_NE (VoiceBankProbe::getVoice (*bank, 0).getAge(), ageC) << "C is retriggered as the nearest note to C";
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 0).getEffectiveFrequency(), noteHz (C4), 0.01f);
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 1).getEffectiveFrequency(), noteHz (F4), 0.01f);
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 2).getEffectiveFrequency(), noteHz (A4), 0.01f);
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 1).getPortamento().isGliding());
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 1).getFrequency(), noteHz (E4), 0.5f) << "sliding from E";
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 2).getFrequency(), noteHz (G4), 0.5f) << "sliding from G";
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 3).isActive());
 }
 
 TEST (VoiceBankChords, WithNeitherLegatoNorGlideHeldVoicesReleaseAndTheChordTakesNewOnes)
@@ -193,29 +193,29 @@ TEST (VoiceBankChords, WithNeitherLegatoNorGlideHeldVoicesReleaseAndTheChordTake
     renderBank (*bank, seconds (0.05));
     playChord (*bank, { C4, F4, A4 }, false, false);
     for (int v = 0; v < 3; ++v)
-        EXPECT_TRUE (bank->getVoice (v).isReleasing()) << "voice " << v;
+        EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, v).isReleasing()) << "voice " << v;
     EXPECT_EQ (voiceAt (*bank, noteHz (C4)), 0) << "the old C is still releasing";
     for (int v = 3; v < 6; ++v)
     {
-        EXPECT_TRUE (bank->getVoice (v).isActive());
-        EXPECT_FALSE (bank->getVoice (v).isReleasing());
+        EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, v).isActive());
+        EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, v).isReleasing());
     }
-    EXPECT_NEAR (bank->getVoice (3).getEffectiveFrequency(), noteHz (C4), 0.01f);
-    EXPECT_NEAR (bank->getVoice (4).getEffectiveFrequency(), noteHz (F4), 0.01f);
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 3).getEffectiveFrequency(), noteHz (C4), 0.01f);
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 4).getEffectiveFrequency(), noteHz (F4), 0.01f);
 }
 
 TEST (VoiceBankChords, AnEmptyChordReleasesEverythingAndForgetsThePreviousChord)
 {
     auto bank = makeBank();
     playChord (*bank, { C4, E4, G4 }, false, true);
-    EXPECT_EQ (bank->getPreviousChordCount(), 3);
+    EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 3);
     bank->playNotesNow (nullptr, nullptr, 0, PlaybackMode::Hold, false, true);
-    EXPECT_EQ (bank->getPreviousChordCount(), 3) << "null pointers: nothing happens";
+    EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 3) << "null pointers: nothing happens";
     const float none = 0.0f;
     bank->playNotesNow (&none, &none, 0, PlaybackMode::Hold, false, true);
     for (int v = 0; v < 3; ++v)
-        EXPECT_TRUE (bank->getVoice (v).isReleasing());
-    EXPECT_EQ (bank->getPreviousChordCount(), 0);
+        EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, v).isReleasing());
+    EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 0);
 }
 
 TEST (VoiceBankChords, RetriggeredChordWithGlideStartsFromTheNearestNoteOfThePreviousChord)
@@ -239,14 +239,14 @@ TEST (VoiceBankChords, RetriggeredChordWithGlideStartsFromTheNearestNoteOfThePre
     {
         const int v = voiceAt (*bank, noteHz (e.note));
         ASSERT_GE (v, 0);
-        EXPECT_NEAR (bank->getVoice (v).getFrequency(), noteHz (e.from), 0.5f) << "note " << e.note;
+        EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, v).getFrequency(), noteHz (e.from), 0.5f) << "note " << e.note;
         EXPECT_EQ (ampStage (*bank, v), EnvelopeStage::Attack);
     }
 
     // Switching glide off forgets the previous chord.
     bank->setPortamento (false);
     renderBank (*bank, kBankBlock);
-    EXPECT_EQ (bank->getPreviousChordCount(), 0);
+    EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 0);
 }
 
 TEST (VoiceBankChords, AChordAfterReleaseWithoutRetriggerGlidesTheReleasingVoices)
@@ -265,11 +265,11 @@ TEST (VoiceBankChords, AChordAfterReleaseWithoutRetriggerGlidesTheReleasingVoice
     const int to[] = { D4, Fs4, A4 };
     for (int v = 0; v < 3; ++v)
     {
-        EXPECT_NEAR (bank->getVoice (v).getEffectiveFrequency(), noteHz (to[v]), 0.01f);
-        EXPECT_NEAR (bank->getVoice (v).getFrequency(), noteHz (from[v]), 0.5f);
-        EXPECT_TRUE (bank->getVoice (v).isReleasing());
+        EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, v).getEffectiveFrequency(), noteHz (to[v]), 0.01f);
+        EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, v).getFrequency(), noteHz (from[v]), 0.5f);
+        EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, v).isReleasing());
     }
-    EXPECT_FALSE (bank->getVoice (3).isActive());
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 3).isActive());
 }
 
 TEST (VoiceBankChords, GlideSlidesTheHeardPitch)
@@ -298,24 +298,24 @@ TEST (VoiceBankChords, OneShotReleasesEverythingFirstAndEachNoteReleasesItself)
     playChord (*bank, { C4, E4 }, false, true);
     renderBank (*bank, seconds (0.05));
     playChord (*bank, { G4, B4 }, false, true, PlaybackMode::OneShot);
-    EXPECT_TRUE (bank->getVoice (0).isReleasing());
-    EXPECT_TRUE (bank->getVoice (1).isReleasing());
-    EXPECT_EQ (bank->getPreviousChordCount(), 2) << "one-shot chords are not remembered";
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 0).isReleasing());
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 1).isReleasing());
+    EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 2) << "one-shot chords are not remembered";
     const int g = voiceAt (*bank, noteHz (G4));
     ASSERT_GE (g, 2);
-    EXPECT_TRUE (bank->getVoice (g).isOneShotMode());
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, g).isOneShotMode());
 
     renderBank (*bank, seconds (0.6));
-    EXPECT_FALSE (bank->getVoice (g).isReleasing());
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, g).isReleasing());
     renderBank (*bank, seconds (0.15));
-    EXPECT_TRUE (bank->getVoice (g).isReleasing()) << "released 0.7 s after the attack without a note-off";
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, g).isReleasing()) << "released 0.7 s after the attack without a note-off";
     const auto tail = renderBank (*bank, seconds (0.5)).left();
     EXPECT_EQ (peak (tail, seconds (0.3), tail.size()), 0.0);
     EXPECT_FALSE (bank->hasActiveVoices());
 
     // A later voice-leading chord turns one-shot off again.
     playChord (*bank, { C4 }, false, true);
-    EXPECT_FALSE (bank->getVoice (0).isOneShotMode());
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 0).isOneShotMode());
 }
 
 //==============================================================================
@@ -327,25 +327,25 @@ TEST (VoiceBankNotes, NoteOnReusesMovesAndReleasesByFrequencyAndPart)
     EXPECT_FALSE (bank->hasActiveVoices()) << "frequencies not above 0 are ignored";
 
     bank->noteOnNow (440.0f, 0.8f, -0.5f, 3);
-    EXPECT_EQ (bank->getVoice (0).getPart(), 3);
-    EXPECT_EQ (bank->getVoice (0).getNotePan(), -0.5f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getPart(), 3);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getNotePan(), -0.5f);
     bank->noteOnNow (440.3f, 0.8f, 0.0f, 3);
-    EXPECT_FALSE (bank->getVoice (1).isActive()) << "within 0.5 Hz of a held voice of the part: reused";
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 1).isActive()) << "within 0.5 Hz of a held voice of the part: reused";
     bank->noteOnNow (440.3f, 0.8f, 0.0f, 4);
-    EXPECT_TRUE (bank->getVoice (1).isActive()) << "another part takes its own voice";
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 1).isActive()) << "another part takes its own voice";
 
     bank->moveNoteNow (440.0f, 550.0f, 0.8f, 0.25f, 3, 0.0f);
-    EXPECT_NEAR (bank->getVoice (0).getEffectiveFrequency(), 550.0f, 0.01f);
-    EXPECT_EQ (bank->getVoice (0).getNotePan(), 0.25f);
+    EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 0).getEffectiveFrequency(), 550.0f, 0.01f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getNotePan(), 0.25f);
     bank->moveNoteNow (100.0f, 660.0f, 0.8f, 0.0f, 3, 0.0f);
     EXPECT_EQ (voiceAt (*bank, 660.0f), 2) << "nothing to move: a new note";
 
     bank->noteOffNow (550.0f, 4, 0.0f);
-    EXPECT_FALSE (bank->getVoice (0).isReleasing()) << "wrong part";
+    EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 0).isReleasing()) << "wrong part";
     bank->noteOffNow (550.0f, 3, 0.0f);
-    EXPECT_TRUE (bank->getVoice (0).isReleasing());
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 0).isReleasing());
     bank->noteOffNow (660.0f, -1, 0.5f);
-    EXPECT_TRUE (bank->getVoice (2).isSwellingOut());
+    EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 2).isSwellingOut());
 }
 
 TEST (VoiceBankNotes, TheSubVoicePlaysAnOctaveBelowAndFinishesItsRelease)
@@ -358,7 +358,7 @@ TEST (VoiceBankNotes, TheSubVoicePlaysAnOctaveBelowAndFinishesItsRelease)
     EXPECT_NEAR (zeroCrossingFrequency (slice (out, 0.05, 0.3), kBankRate), 110.0, 0.5);
 
     bank->applySubOscillator (true, 0.0f);
-    EXPECT_NEAR (bank->getSubVoice().getEffectiveFrequency(), 110.0f, 0.01f) << "no frequency: unchanged";
+    EXPECT_NEAR (VoiceBankProbe::getSubVoice (*bank).getEffectiveFrequency(), 110.0f, 0.01f) << "no frequency: unchanged";
 
     bank->applySubOscillator (false, 0.0f);
     EXPECT_FALSE (bank->hasActiveVoices());
@@ -382,7 +382,7 @@ TEST (VoiceBankModulation, ClearingTheLastRouteReturnsTheVoicesToTheirPlainPitch
     // Nothing live any more: the voices are handed zeros once, not left at the last LFO value.
     bank->setLfoRouteAmount (LfoId::A, ModTarget::Pitch, 0.0f);
     const auto plain = renderBank (*bank, seconds (0.3)).left();
-    EXPECT_FALSE (bank->lfoModulating());
+    EXPECT_FALSE (VoiceBankProbe::lfoModulating (*bank));
     EXPECT_NEAR (zeroCrossingFrequency (slice (plain, 0.1, 0.3), kBankRate), 440.0, 0.5);
     EXPECT_EQ (bank->getModLevel (ModTarget::Pitch), 0.0f);
 }
@@ -393,8 +393,8 @@ TEST (VoiceBankModulation, NotesRestartTheLfosOnlyWhenNothingIsHeld)
     bank->setLfoParams (LfoId::A, LfoWaveform::Sine, 2.0f, false, LfoSyncDivision::Quarter, 1.0f, 90.0f, true, 0.0f);
     bank->setLfoParams (LfoId::B, LfoWaveform::Sine, 2.0f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, false, 0.0f);
     renderBank (*bank, seconds (0.1));
-    const auto& lfoA = bank->getRouting().getLfo (LfoId::A);
-    const auto& lfoB = bank->getRouting().getLfo (LfoId::B);
+    const auto& lfoA = VoiceBankProbe::getRouting (*bank).getLfo (LfoId::A);
+    const auto& lfoB = VoiceBankProbe::getRouting (*bank).getLfo (LfoId::B);
     const double runningB = lfoB.getPhase();
     ASSERT_GT (runningB, 0.1);
 
@@ -418,13 +418,13 @@ TEST (VoiceBankModulation, EnvelopeRoutesFollowTheNewestVoicesSource)
     bank->setLfoRouteAmount (LfoId::A, ModTarget::ReverbMix, 0.5f);
     bank->setLfoParams (LfoId::A, LfoWaveform::Square, 0.1f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
     renderBank (*bank, kBankBlock);
-    EXPECT_TRUE (bank->lfoModulating()) << "an envelope route is live modulation";
+    EXPECT_TRUE (VoiceBankProbe::lfoModulating (*bank)) << "an envelope route is live modulation";
 
     bank->noteOnNow (440.0f, 0.8f, 0.0f);
     renderBank (*bank, seconds (0.05));
-    EXPECT_EQ (bank->getVoice (0).getSourceTaps(), 0b0100) << "the routed source runs in the voices";
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getSourceTaps(), 0b0100) << "the routed source runs in the voices";
     EXPECT_NEAR (bank->getEnvSourceLevel (2), 0.5f, 1e-4f);
-    EXPECT_NEAR (bank->getRouting().getLfo (LfoId::A).getRateFactor(), 2.0f, 1e-3f) << "2^(2 x 0.5)";
+    EXPECT_NEAR (VoiceBankProbe::getRouting (*bank).getLfo (LfoId::A).getRateFactor(), 2.0f, 1e-3f) << "2^(2 x 0.5)";
     EXPECT_NEAR (bank->getReverbMixOffset(), 0.5f, 1e-6f);
 
     bank->releaseAllNow();
@@ -473,7 +473,7 @@ TEST (VoiceBankOutput, TheFirstBlockTakesTheGainAtOnceThenChangesRampOver5ms)
     auto fresh = makeBank();
     fresh->setTargetGain (0.25f);
     renderBank (*fresh, 64);
-    EXPECT_EQ (fresh->getCurrentGain(), 0.25f) << "no ramp on the very first block";
+    EXPECT_EQ (VoiceBankProbe::getCurrentGain (*fresh), 0.25f) << "no ramp on the very first block";
 
     const auto heard = renderBank (*bank, seconds (0.1)).left();
     const auto full = renderBank (*reference, seconds (0.1)).left();
@@ -499,13 +499,13 @@ TEST (VoiceBankOutput, MonoRendersFanOutAndStereoChannelsAlternate)
     auto bank = makePlainBank();
     playChord (*bank, { A4 }, false, true);
     const auto mono = renderBank (*bank, seconds (0.05), 3);
-    EXPECT_FALSE (bank->stereoWanted());
+    EXPECT_FALSE (VoiceBankProbe::stereoWanted (*bank));
     EXPECT_GT (peak (mono.left(), 0, mono.left().size()), 0.05);
     EXPECT_EQ (mono.channels[1], mono.channels[0]);
     EXPECT_EQ (mono.channels[2], mono.channels[0]);
 
     bank->noteOnNow (noteHz (E4), 0.8f, -1.0f);
-    EXPECT_TRUE (bank->stereoWanted()) << "a panned note";
+    EXPECT_TRUE (VoiceBankProbe::stereoWanted (*bank)) << "a panned note";
     const auto stereo = renderBank (*bank, seconds (0.05), 4);
     EXPECT_NE (stereo.channels[0], stereo.channels[1]);
     EXPECT_EQ (stereo.channels[2], stereo.channels[0]);
@@ -556,7 +556,7 @@ TEST (VoiceBankOutput, StereoIsWantedForPanModulationAndAnAudibleReverb)
         c.setup (*bank);
         renderBank (*bank, kBankBlock);
         playChord (*bank, { A4 }, false, true);
-        EXPECT_EQ (bank->stereoWanted(), c.stereo) << c.what;
+        EXPECT_EQ (VoiceBankProbe::stereoWanted (*bank), c.stereo) << c.what;
     }
 }
 
@@ -582,8 +582,8 @@ TEST (VoiceBankLifecycle, ResetBeforePrepareKeepsQueuedSettingsAndPlaysInTuneAtT
             bank->reset();
         }
         EXPECT_FALSE (bank->hasActiveVoices());
-        EXPECT_EQ (bank->getVoice (5).getFilterCutoff(), 1234.0f) << "queued settings applied by the reset";
-        EXPECT_EQ (bank->getSampleRate(), 96000.0f);
+        EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 5).getFilterCutoff(), 1234.0f) << "queued settings applied by the reset";
+        EXPECT_EQ (VoiceBankProbe::getSampleRate (*bank), 96000.0f);
 
         bank->noteOnNow (440.0f, 0.8f, 0.0f);
         std::vector<float> left (48000), right (48000);

@@ -36,16 +36,16 @@ TEST (VoiceParts, IsolatingAPartGivesItsVoicesPlainEnvelopesAndNoModulation)
     renderBank (*bank, kBankBlock);
     bank->noteOnNow (440.0f, 0.8f, 0.0f, 2);
     renderBank (*bank, seconds (0.05));
-    ASSERT_EQ (bank->getVoice (0).getModDepth (ModTarget::Cutoff), 0.5f);
+    ASSERT_EQ (VoiceBankProbe::getVoice (*bank, 0).getModDepth (ModTarget::Cutoff), 0.5f);
 
     bank->setPartIsolatedNow (2, true);
-    const auto& v = bank->getVoice (0);
+    const auto& v = VoiceBankProbe::getVoice (*bank, 0);
     EXPECT_EQ (v.getAmpEnvelope().getAttackTime(), 0.005f);
     EXPECT_EQ (v.getAmpEnvelope().getReleaseTime(), 0.02f);
     EXPECT_EQ (v.getAmpEnvelope().getSustainLevel(), 1.0f);
     EXPECT_EQ (v.getModDepth (ModTarget::Amplitude), 1.0f);
     EXPECT_EQ (v.getModDepth (ModTarget::Cutoff), 0.0f);
-    EXPECT_EQ (bank->getOverrideMask (0), (std::uint64_t { 1 } << 44) - 2) << "targets 1..43 carry part settings";
+    EXPECT_EQ (VoiceBankProbe::getOverrideMask (*bank, 0), (std::uint64_t { 1 } << 44) - 2) << "targets 1..43 carry part settings";
 
     // The route moves pitch by a semitone; the isolated voice stays at 440.
     const auto out = renderBank (*bank, seconds (0.3)).left();
@@ -55,10 +55,10 @@ TEST (VoiceParts, IsolatingAPartGivesItsVoicesPlainEnvelopesAndNoModulation)
     EXPECT_GT (amplitudeAt (both, 220.0 * std::exp2 (1.0 / 12.0), kBankRate, seconds (0.1), seconds (0.3)), 0.05)
         << "a voice outside the part is modulated";
 
-    EXPECT_TRUE (bank->isPartIsolated (2));
+    EXPECT_TRUE (VoiceBankProbe::isPartIsolated (*bank, 2));
     bank->setPartIsolatedNow (2, true); // unchanged: nothing happens
     bank->setPartIsolatedNow (9, true);
-    EXPECT_FALSE (bank->isPartIsolated (9));
+    EXPECT_FALSE (VoiceBankProbe::isPartIsolated (*bank, 9));
 }
 
 TEST (VoiceParts, AChordRestoresTheGlobalSettingsOfAnOverriddenTarget)
@@ -78,11 +78,11 @@ TEST (VoiceParts, AChordRestoresTheGlobalSettingsOfAnOverriddenTarget)
     over.release = 0.5f;
     over.depth = 0.9f;
     bank->setPartEnvelopeNow (1, ModTarget::Cutoff, over);
-    const auto& v = bank->getVoice (0);
+    const auto& v = VoiceBankProbe::getVoice (*bank, 0);
     EXPECT_EQ (v.getModDepth (ModTarget::Cutoff), 0.9f);
     EXPECT_EQ (v.getModEnvelope (ModTarget::Cutoff).getAttackTime(), 0.1f);
     EXPECT_FALSE (v.getModEnvelope (ModTarget::Cutoff).isInverted());
-    EXPECT_EQ (bank->getOverrideMask (0), std::uint64_t { 1 } << 4);
+    EXPECT_EQ (VoiceBankProbe::getOverrideMask (*bank, 0), std::uint64_t { 1 } << 4);
 
     // A global depth change skips the owned target, but reaches the part's other targets.
     bank->setModDepth (ModTarget::Cutoff, 0.1f);
@@ -90,7 +90,7 @@ TEST (VoiceParts, AChordRestoresTheGlobalSettingsOfAnOverriddenTarget)
     renderBank (*bank, kBankBlock);
     EXPECT_EQ (v.getModDepth (ModTarget::Cutoff), 0.9f);
     EXPECT_EQ (v.getModDepth (ModTarget::Drive), 0.2f);
-    EXPECT_EQ (bank->getVoice (1).getModDepth (ModTarget::Cutoff), 0.1f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 1).getModDepth (ModTarget::Cutoff), 0.1f);
 
     // The voice ends; a chord takes it and gets the global cutoff envelope back.
     bank->releaseAllNow();
@@ -102,7 +102,7 @@ TEST (VoiceParts, AChordRestoresTheGlobalSettingsOfAnOverriddenTarget)
     EXPECT_EQ (v.getModDepth (ModTarget::Cutoff), 0.1f);
     EXPECT_EQ (v.getModEnvelope (ModTarget::Cutoff).getAttackTime(), 0.03f);
     EXPECT_TRUE (v.getModEnvelope (ModTarget::Cutoff).isInverted());
-    EXPECT_EQ (bank->getOverrideMask (0), 0u);
+    EXPECT_EQ (VoiceBankProbe::getOverrideMask (*bank, 0), 0u);
 }
 
 TEST (VoiceParts, GlobalCommandsLeaveIsolatedVoicesAlone)
@@ -115,21 +115,21 @@ TEST (VoiceParts, GlobalCommandsLeaveIsolatedVoicesAlone)
     bank->setEnvelope (0.3f, 0.1f, 0.5f, 0.7f);
     bank->setModSource (ModTarget::Resonance, 1, 0.5f);
     renderBank (*bank, kBankBlock);
-    EXPECT_EQ (bank->getVoice (0).getModDepth (ModTarget::Resonance), 0.0f);
-    EXPECT_EQ (bank->getVoice (0).getAmpEnvelope().getAttackTime(), 0.005f);
-    EXPECT_EQ (bank->getVoice (0).getModSource (ModTarget::Resonance), -1);
-    EXPECT_EQ (bank->getVoice (1).getAmpEnvelope().getAttackTime(), 0.3f);
-    EXPECT_EQ (bank->getVoice (1).getModSource (ModTarget::Resonance), 1);
-    EXPECT_EQ (bank->getSubVoice().getAmpEnvelope().getAttackTime(), 0.3f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getModDepth (ModTarget::Resonance), 0.0f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getAmpEnvelope().getAttackTime(), 0.005f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getModSource (ModTarget::Resonance), -1);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 1).getAmpEnvelope().getAttackTime(), 0.3f);
+    EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 1).getModSource (ModTarget::Resonance), 1);
+    EXPECT_EQ (VoiceBankProbe::getSubVoice (*bank).getAmpEnvelope().getAttackTime(), 0.3f);
 }
 
 TEST (VoiceParts, PartModulationReachesOnlyThePartsVoicesAndIsPublished)
 {
     auto bank = makeSquareLfoBank();
     bank->setPartLfoRouteNow (3, LfoId::A, ModTarget::Pitch, 2.0f);
-    EXPECT_TRUE (bank->isPartLive (3));
-    EXPECT_TRUE (bank->lfoModulating());
-    EXPECT_EQ (bank->partMod (3, toIndex (ModTarget::Pitch)), 1.0f) << "an amount of 2 is stored as 1";
+    EXPECT_TRUE (VoiceBankProbe::isPartLive (*bank, 3));
+    EXPECT_TRUE (VoiceBankProbe::lfoModulating (*bank));
+    EXPECT_EQ (VoiceBankProbe::partMod (*bank, 3, toIndex (ModTarget::Pitch)), 1.0f) << "an amount of 2 is stored as 1";
 
     bank->noteOnNow (440.0f, 0.8f, 0.0f, 3);
     const auto out = renderBank (*bank, seconds (0.3)).left();
@@ -151,8 +151,8 @@ TEST (VoiceParts, PartModulationReachesOnlyThePartsVoicesAndIsPublished)
     host[static_cast<size_t> (ModTarget::Drive)] = std::numeric_limits<float>::quiet_NaN();
     bank->setPartHostModNow (3, host.data());
     bank->setPartLfoRouteNow (3, LfoId::A, ModTarget::Pitch, 0.0f);
-    EXPECT_FALSE (bank->isPartLive (3));
-    EXPECT_FALSE (bank->anyPartMod());
+    EXPECT_FALSE (VoiceBankProbe::isPartLive (*bank, 3));
+    EXPECT_FALSE (VoiceBankProbe::anyPartMod (*bank));
 }
 
 TEST (VoiceParts, IsolatedVoicesAreNeverTheNewestForGlobalLevels)
@@ -185,8 +185,8 @@ TEST (VoiceParts, ResetClearsPartHostModulation)
     std::array<float, kNumModTargets> host {};
     host[static_cast<size_t> (ModTarget::Cutoff)] = 0.4f;
     bank->setPartHostModNow (0, host.data());
-    EXPECT_TRUE (bank->isPartLive (0));
+    EXPECT_TRUE (VoiceBankProbe::isPartLive (*bank, 0));
     bank->reset();
-    EXPECT_FALSE (bank->isPartLive (0));
-    EXPECT_FALSE (bank->lfoModulating());
+    EXPECT_FALSE (VoiceBankProbe::isPartLive (*bank, 0));
+    EXPECT_FALSE (VoiceBankProbe::lfoModulating (*bank));
 }

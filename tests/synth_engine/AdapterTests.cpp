@@ -3,7 +3,7 @@
 #include "EngineTestSupport.h"
 #include "synth/MupDspJuceAdapter.h"
 
-#include "../synth/AllocationCounter.h"
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ bool sounding (const VoiceBank& bank, float hz)
 {
     for (int i = 0; i < VoiceBank::kNumVoices; ++i)
     {
-        const auto& v = bank.getVoice (i);
+        const auto& v = VoiceBankProbe::getVoice (bank, i);
         if (v.isActive() && ! v.isReleasing() && std::fabs (v.getEffectiveFrequency() - hz) < 0.5f)
             return true;
     }
@@ -217,7 +217,7 @@ TEST (JuceAdapter, ParametersReachTheBankAtTheNextBlock)
 {
     auto adapter = makeAdapter();
     processBlocks (*adapter, 1);
-    EXPECT_EQ (adapter->getVoiceBank().getQuality(), mup::dsp::AudioQuality::Smooth) << "defaults applied";
+    EXPECT_EQ (VoiceBankProbe::getQuality (adapter->getVoiceBank()), mup::dsp::AudioQuality::Smooth) << "defaults applied";
     EXPECT_FLOAT_EQ (adapter->getVoiceBank().getTargetGain(), 0.8f);
 
     setParameter (*adapter, "quality", 1.0f);
@@ -227,11 +227,11 @@ TEST (JuceAdapter, ParametersReachTheBankAtTheNextBlock)
     setParameter (*adapter, "pulse_width", 0.2f);
     processBlocks (*adapter, 1);
     const auto& bank = adapter->getVoiceBank();
-    EXPECT_EQ (bank.getQuality(), mup::dsp::AudioQuality::Responsive);
+    EXPECT_EQ (VoiceBankProbe::getQuality (bank), mup::dsp::AudioQuality::Responsive);
     EXPECT_FLOAT_EQ (bank.getTargetGain(), 0.4f);
-    EXPECT_NEAR (bank.getVoice (3).getPortamento().getGlideTimeMs(), 300.0f, 0.1f);
-    EXPECT_TRUE (bank.isPortamentoOn());
-    EXPECT_NEAR (bank.getVoice (3).getOscillator (mup::dsp::OscId::Osc1).getTargetShape(), 0.2f, 1e-4f);
+    EXPECT_NEAR (VoiceBankProbe::getVoice (bank, 3).getPortamento().getGlideTimeMs(), 300.0f, 0.1f);
+    EXPECT_TRUE (VoiceBankProbe::isPortamentoOn (bank));
+    EXPECT_NEAR (VoiceBankProbe::getVoice (bank, 3).getOscillator (mup::dsp::OscId::Osc1).getTargetShape(), 0.2f, 1e-4f);
 }
 
 TEST (JuceAdapter, SubOscillatorSoundsAtHalfTheRootUntilSwitchedOff)
@@ -239,16 +239,16 @@ TEST (JuceAdapter, SubOscillatorSoundsAtHalfTheRootUntilSwitchedOff)
     auto adapter = makeAdapter();
     setParameter (*adapter, "sub_osc", 1.0f);
     processBlocks (*adapter, 2);
-    EXPECT_TRUE (adapter->getVoiceBank().getSubVoice().isActive());
-    EXPECT_NEAR (adapter->getVoiceBank().getSubVoice().getEffectiveFrequency(), 220.0f, 0.01f);
+    EXPECT_TRUE (VoiceBankProbe::getSubVoice (adapter->getVoiceBank()).isActive());
+    EXPECT_NEAR (VoiceBankProbe::getSubVoice (adapter->getVoiceBank()).getEffectiveFrequency(), 220.0f, 0.01f);
 
     setParameter (*adapter, "sub_osc_root", 300.0f);
     processBlocks (*adapter, 2);
-    EXPECT_NEAR (adapter->getVoiceBank().getSubVoice().getEffectiveFrequency(), 150.0f, 0.05f);
+    EXPECT_NEAR (VoiceBankProbe::getSubVoice (adapter->getVoiceBank()).getEffectiveFrequency(), 150.0f, 0.05f);
 
     setParameter (*adapter, "sub_osc", 0.0f);
     processBlocks (*adapter, 40);
-    EXPECT_FALSE (adapter->getVoiceBank().getSubVoice().isActive());
+    EXPECT_FALSE (VoiceBankProbe::getSubVoice (adapter->getVoiceBank()).isActive());
 }
 
 TEST (JuceAdapter, SavedStateRestoresAllEightParametersAndForeignDataIsIgnored)
@@ -322,8 +322,8 @@ TEST (JuceAdapter, BlocksThatApplyParameterChangesAllocateNothing)
     }
     const auto& bank = adapter->getVoiceBank();
     EXPECT_FLOAT_EQ (bank.getTargetGain(), 0.3f);
-    EXPECT_EQ (bank.getQuality(), mup::dsp::AudioQuality::Responsive);
-    EXPECT_NEAR (bank.getSubVoice().getEffectiveFrequency(), 100.0f, 0.05f);
+    EXPECT_EQ (VoiceBankProbe::getQuality (bank), mup::dsp::AudioQuality::Responsive);
+    EXPECT_NEAR (VoiceBankProbe::getSubVoice (bank).getEffectiveFrequency(), 100.0f, 0.05f);
 }
 
 TEST (JuceAdapter, ParameterChangesFromAnotherThreadWhileProcessing)

@@ -79,7 +79,7 @@ TEST (AudioEngineWithoutDevice, StartWithoutADevicePreparesFor44100)
     auto engine = std::make_unique<AudioEngine> (noDevices());
     engine->audioDeviceAboutToStart (nullptr);
     EXPECT_FLOAT_EQ (engine->sampleRate, 44100.0f);
-    EXPECT_FLOAT_EQ (engine->bank.getSampleRate(), 44100.0f);
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getSampleRate (engine->bank), 44100.0f);
 }
 
 //==============================================================================
@@ -185,12 +185,12 @@ TEST (AudioEngineDevices, QualityPicksTheBufferSizeAndKeepsTheStreamRunning)
     EXPECT_TRUE (engine->isRunning());
     ASSERT_TRUE (rendersAgain (*engine));
     engine->stop(); // the bank is read once the device thread no longer renders it
-    EXPECT_EQ (engine->bank.getQuality(), SynthCore::AudioQuality::Smooth);
+    EXPECT_EQ (VoiceBankProbe::getQuality (engine->bank), SynthCore::AudioQuality::Smooth);
 
     engine->start();
     engine->setAudioQuality (SynthCore::AudioQuality::Responsive);
     EXPECT_EQ (engine->getDeviceManager().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 512);
     ASSERT_TRUE (rendersAgain (*engine));
     engine->stop();
-    EXPECT_EQ (engine->bank.getQuality(), SynthCore::AudioQuality::Responsive);
+    EXPECT_EQ (VoiceBankProbe::getQuality (engine->bank), SynthCore::AudioQuality::Responsive);
 }

@@ -69,7 +69,7 @@ void expectBankMatchesFinalSound (const SynthCore& s)
     for (int i : { 0, 17, VoiceBank::kNumVoices - 1 })
     {
         SCOPED_TRACE (i);
-        const auto& v = s.bank.getVoice (i);
+        const auto& v = VoiceBankProbe::getVoice (s.bank, i);
         EXPECT_EQ (v.getOscillator (OscId::Osc1).getWaveform(), WaveformType::Sine);
         EXPECT_FLOAT_EQ (v.getAmpEnvelope().getAttackTime(), 0.002f);
         EXPECT_FLOAT_EQ (v.getAmpEnvelope().getSustainLevel(), 1.0f);
@@ -81,8 +81,8 @@ void expectBankMatchesFinalSound (const SynthCore& s)
         EXPECT_FALSE (v.isFilterEnabled());
         EXPECT_FALSE (v.isDistortionEnabled());
     }
-    EXPECT_FLOAT_EQ (s.bank.getRouting().getRouteAmount (LfoId::A, ModTarget::Cutoff), 0.0f);
-    EXPECT_FLOAT_EQ (s.bank.getRouting().getLfo (LfoId::A).getRateHz(), kFinalLfoRate);
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getRouting (s.bank).getRouteAmount (LfoId::A, ModTarget::Cutoff), 0.0f);
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getRouting (s.bank).getLfo (LfoId::A).getRateHz(), kFinalLfoRate);
 }
 
 /** After a start: silence (no old chord), then a new chord at its pitches. */
@@ -179,7 +179,7 @@ TEST (CommandHandover, BurstFasterThanTheDeviceDrainsIsResentFromTheMirrors)
     churn (*s, 200); // all between two blocks
     ASSERT_GT (s->bank.getDroppedCommands(), dropped);
     renderSynth (*s, kBlock);
-    EXPECT_NE (s->bank.getVoice (0).getSlop(), kFinalSlop) << "the last settings were dropped";
+    EXPECT_NE (VoiceBankProbe::getVoice (s->bank, 0).getSlop(), kFinalSlop) << "the last settings were dropped";
 
     s->serviceCommandQueue();
     renderSynth (*s, kBlock);
@@ -202,7 +202,7 @@ TEST (CommandHandover, DroppedReleaseIsSentAgainSoNoNoteHangs)
         s->setSlop (static_cast<float> (i % 50));
     s->releaseAll(); // dropped: the ring is full
     renderSynth (*s, kBlock);
-    ASSERT_TRUE (s->bank.getVoice (0).isActive() && ! s->bank.getVoice (0).isReleasing());
+    ASSERT_TRUE (VoiceBankProbe::getVoice (s->bank, 0).isActive() && ! VoiceBankProbe::getVoice (s->bank, 0).isReleasing());
 
     s->serviceCommandQueue();
     renderSynth (*s, 20 * kBlock);

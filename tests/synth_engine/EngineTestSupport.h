@@ -3,12 +3,15 @@
 #pragma once
 
 #include "synth/SynthCore.h"
+#include "synth/dsp/VoiceBankProbe.h"
 
 #include "../synth/SignalMeasure.h"
 
 #include <cmath>
 #include <memory>
 #include <vector>
+
+using mup::dsp::VoiceBankProbe;
 
 namespace mup::test
 {

@@ -106,10 +106,10 @@ TEST (FacadeConcurrency, MessageThreadDrivesTheFacadeWhileBlocksRender)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
 
-    const auto& v = s->bank.getVoice (5);
+    const auto& v = VoiceBankProbe::getVoice (s->bank, 5);
     EXPECT_EQ (v.getOscillator (OscId::Osc1).getWaveform(), WaveformType::Square);
     EXPECT_FLOAT_EQ (v.getSlop(), 13.0f);
     EXPECT_FLOAT_EQ (v.getModDepth (ModTarget::Cutoff), 0.125f);
-    EXPECT_FLOAT_EQ (s->bank.getRouting().getRouteAmount (LfoId::B, ModTarget::Pan), 1.0f);
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getRouting (s->bank).getRouteAmount (LfoId::B, ModTarget::Pan), 1.0f);
     EXPECT_FLOAT_EQ (s->bank.getTargetGain(), s->volume);
 }

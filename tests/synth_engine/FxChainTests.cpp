@@ -85,7 +85,7 @@ TEST (FxChain, EveryEffectTakesThePresetValuesWithChorusDepthInSeconds)
     EXPECT_FLOAT_EQ (chorus.getWidth(), 0.25f);
     EXPECT_FLOAT_EQ (chorus.getMix(), 0.45f);
 
-    const auto& own = s->bank.getReverb();
+    const auto& own = VoiceBankProbe::getReverb (s->bank);
     EXPECT_FALSE (own.isEnabled()) << "the voice bank's reverb stays off";
     EXPECT_FLOAT_EQ (own.getMix(), 0.3f);
     EXPECT_FLOAT_EQ (own.getDecay(), 4.0f);

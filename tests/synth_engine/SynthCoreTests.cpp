@@ -3,7 +3,7 @@
 // render path that allocates nothing.
 #include "EngineTestSupport.h"
 
-#include "../synth/AllocationCounter.h"
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +25,15 @@ int heldVoices (const VoiceBank& bank)
 {
     int n = 0;
     for (int i = 0; i < VoiceBank::kNumVoices; ++i)
-        n += bank.getVoice (i).isActive() && ! bank.getVoice (i).isReleasing() ? 1 : 0;
+        n += VoiceBankProbe::getVoice (bank, i).isActive() && ! VoiceBankProbe::getVoice (bank, i).isReleasing() ? 1 : 0;
     return n;
 }
 
 bool hasVoiceAt (const VoiceBank& bank, float hz)
 {
     for (int i = 0; i < VoiceBank::kNumVoices; ++i)
-        if (bank.getVoice (i).isActive() && ! bank.getVoice (i).isReleasing()
-            && std::fabs (bank.getVoice (i).getEffectiveFrequency() - hz) < 0.5f)
+        if (VoiceBankProbe::getVoice (bank, i).isActive() && ! VoiceBankProbe::getVoice (bank, i).isReleasing()
+            && std::fabs (VoiceBankProbe::getVoice (bank, i).getEffectiveFrequency() - hz) < 0.5f)
             return true;
     return false;
 }
@@ -140,7 +140,7 @@ TEST (SynthCoreChords, DisabledSynthIgnoresChordsButKeepsSettings)
     play (*s, { 62, 65, 69 });
     renderSynth (*s, kBlock);
     EXPECT_EQ (heldVoices (s->bank), 0) << "disabling releases the chord and plays no new one";
-    EXPECT_FLOAT_EQ (s->bank.getVoice (0).getSlop(), 12.0f) << "settings are forwarded while disabled";
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getVoice (s->bank, 0).getSlop(), 12.0f) << "settings are forwarded while disabled";
 
     s->setEnabled (true);
     play (*s, { 62, 65, 69 });
@@ -163,7 +163,7 @@ TEST (SynthCoreChords, KeyTrackedCutoffGoesToTheListenerWhileTheBankGetsTheBaseC
     EXPECT_LT (heard[0], 1234.0f) << "middle C sits just below the reference";
     EXPECT_FLOAT_EQ (s->effectiveCutoff, heard[0]);
     for (int i = 0; i < VoiceBank::kNumVoices; ++i)
-        EXPECT_FLOAT_EQ (s->bank.getVoice (i).getFilterCutoff(), 1234.0f);
+        EXPECT_FLOAT_EQ (VoiceBankProbe::getVoice (s->bank, i).getFilterCutoff(), 1234.0f);
 
     play (*s, { 72, 76, 79 });
     EXPECT_NEAR (heard.back(), 2.0f * 1234.0f * midiHz (60) / 261.63f, 0.01f) << "an octave up doubles it";
@@ -183,20 +183,20 @@ TEST (SynthCoreChords, SubOscillatorSoundsAnOctaveBelowTheFirstNoteFromTheNextCh
     makePlainSine (*s);
     s->setSubOscillatorEnabled (true);
     renderSynth (*s, kBlock);
-    EXPECT_FALSE (s->bank.getSubVoice().isActive()) << "switching it on starts nothing by itself";
+    EXPECT_FALSE (VoiceBankProbe::getSubVoice (s->bank).isActive()) << "switching it on starts nothing by itself";
 
     play (*s, { 57, 64 }); // A3 = 220 Hz first
     const auto out = renderSynth (*s, 16 * kBlock);
-    EXPECT_TRUE (s->bank.getSubVoice().isActive());
-    EXPECT_NEAR (s->bank.getSubVoice().getEffectiveFrequency(), 110.0f, 0.01f);
+    EXPECT_TRUE (VoiceBankProbe::getSubVoice (s->bank).isActive());
+    EXPECT_NEAR (VoiceBankProbe::getSubVoice (s->bank).getEffectiveFrequency(), 110.0f, 0.01f);
     const std::vector<float> tail (out.left.begin() + 4 * kBlock, out.left.end());
     EXPECT_GT (hannAmplitude (tail, 110.0), 0.05);
 
     s->setSubOscillatorEnabled (false);
     renderSynth (*s, kBlock);
-    EXPECT_TRUE (s->bank.getSubVoice().isReleasing() || ! s->bank.getSubVoice().isActive());
+    EXPECT_TRUE (VoiceBankProbe::getSubVoice (s->bank).isReleasing() || ! VoiceBankProbe::getSubVoice (s->bank).isActive());
     renderSynth (*s, 20 * kBlock);
-    EXPECT_FALSE (s->bank.getSubVoice().isActive());
+    EXPECT_FALSE (VoiceBankProbe::getSubVoice (s->bank).isActive());
 }
 
 //==============================================================================
@@ -413,11 +413,11 @@ TEST (SynthCoreSettings, DisabledLfoReachesTheBankWithDepthZero)
     state.depth = 0.7f;
     s->setLfoParams (LfoId::A, state);
     renderSynth (*s, kBlock);
-    EXPECT_FLOAT_EQ (s->bank.getRouting().getLfo (LfoId::A).getDepth(), 0.7f);
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getRouting (s->bank).getLfo (LfoId::A).getDepth(), 0.7f);
 
     s->setLfoEnabled (LfoId::A, false);
     renderSynth (*s, kBlock);
-    EXPECT_FLOAT_EQ (s->bank.getRouting().getLfo (LfoId::A).getDepth(), 0.0f);
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getRouting (s->bank).getLfo (LfoId::A).getDepth(), 0.0f);
     EXPECT_FLOAT_EQ (s->getLfoState (LfoId::A).depth, 0.7f) << "the mirror keeps the depth for when it comes back";
 }
 
@@ -440,7 +440,7 @@ TEST (SynthCoreSettings, AudioQualityReappliesTheDeviceOnlyOnAChange)
     s->setAudioQuality (SynthCore::AudioQuality::Smooth);
     EXPECT_EQ (s->applied, 1);
     renderSynth (*s, kBlock);
-    EXPECT_EQ (s->bank.getQuality(), SynthCore::AudioQuality::Smooth);
+    EXPECT_EQ (VoiceBankProbe::getQuality (s->bank), SynthCore::AudioQuality::Smooth);
 }
 
 TEST (SynthCoreSettings, SamePitchClassSetIgnoresOctavesOrderAndRepeats)
@@ -503,7 +503,7 @@ TEST (SynthCoreRender, ChangedRateResetsTheBankAndEveryPrepareStartsSilent)
     s->prepare (44100.0f);
     EXPECT_FALSE (s->bank.hasActiveVoices());
     EXPECT_FLOAT_EQ (s->sampleRate, 44100.0f);
-    EXPECT_FLOAT_EQ (s->bank.getSampleRate(), 44100.0f);
+    EXPECT_FLOAT_EQ (VoiceBankProbe::getSampleRate (s->bank), 44100.0f);
     EXPECT_FLOAT_EQ (s->fx.getSampleRate(), 44100.0f);
 
     play (*s, { 69 });

@@ -1,5 +1,6 @@
 // Analog delay: targets, wow and flutter reads, darkened saturating feedback, hiss and freeze.
 #include "synth/dsp/AnalogDelay.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,35 +69,35 @@ void AnalogDelay::setEnabled (bool shouldBeEnabled) noexcept
 
 void AnalogDelay::setTime (float seconds) noexcept
 {
-    if (! storeClamped (time, seconds, 0.04f, 1.0f))
+    if (! storeClamped (time, seconds, ranges::analogDelaySeconds.min, ranges::analogDelaySeconds.max))
         return;
     dirty = true;
 }
 
 void AnalogDelay::setFeedback (float value) noexcept
 {
-    if (! storeClamped (feedback, value, 0.0f, 1.1f))
+    if (! storeClamped (feedback, value, ranges::analogDelayFeedback.min, ranges::analogDelayFeedback.max))
         return;
     dirty = true;
 }
 
 void AnalogDelay::setWarmth (float value) noexcept
 {
-    if (! storeClamped (warmth, value, 0.0f, 1.0f))
+    if (! storeClamped (warmth, value, ranges::analogDelayWarmth.min, ranges::analogDelayWarmth.max))
         return;
     dirty = true;
 }
 
 void AnalogDelay::setWobble (float value) noexcept
 {
-    if (! storeClamped (wobble, value, 0.0f, 1.0f))
+    if (! storeClamped (wobble, value, ranges::analogDelayWobble.min, ranges::analogDelayWobble.max))
         return;
     dirty = true;
 }
 
 void AnalogDelay::setMix (float value) noexcept
 {
-    if (! storeClamped (mix, value, 0.0f, 1.0f))
+    if (! storeClamped (mix, value, ranges::analogDelayMix.min, ranges::analogDelayMix.max))
         return;
     dirty = true;
 }

@@ -1,5 +1,6 @@
 // Chorus: voice targets, smoothing and the per-sample multi-tap read.
 #include "synth/dsp/Chorus.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,34 +70,34 @@ void Chorus::setEnabled (bool shouldBeEnabled) noexcept
 
 void Chorus::setRate (float hz) noexcept
 {
-    if (! storeClamped (rate, hz, 0.05f, 5.0f))
+    if (! storeClamped (rate, hz, ranges::chorusRateHz.min, ranges::chorusRateHz.max))
         return;
     dirty = true;
 }
 
 void Chorus::setDepth (float seconds) noexcept
 {
-    if (! storeClamped (depth, seconds, 0.0f, 0.005f))
+    if (! storeClamped (depth, seconds, ranges::chorusDepthSeconds.min, ranges::chorusDepthSeconds.max))
         return;
     dirty = true;
 }
 
 void Chorus::setVoices (int count) noexcept
 {
-    voices = std::clamp (count, 2, kMaxVoices);
+    voices = std::clamp (count, ranges::chorusMinVoices, kMaxVoices);
     dirty = true;
 }
 
 void Chorus::setWidth (float value) noexcept
 {
-    if (! storeClamped (width, value, 0.0f, 1.0f))
+    if (! storeClamped (width, value, ranges::chorusWidth.min, ranges::chorusWidth.max))
         return;
     dirty = true;
 }
 
 void Chorus::setMix (float value) noexcept
 {
-    if (! storeClamped (mix, value, 0.0f, 1.0f))
+    if (! storeClamped (mix, value, ranges::chorusMix.min, ranges::chorusMix.max))
         return;
     dirty = true;
 }

@@ -1,5 +1,6 @@
 // Digital delay: targets, the time crossfade, tone filter, ping-pong feed and runaway guard.
 #include "synth/dsp/DigitalDelay.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,28 +67,28 @@ void DigitalDelay::setEnabled (bool shouldBeEnabled) noexcept
 
 void DigitalDelay::setTime (float seconds) noexcept
 {
-    if (! storeClamped (time, seconds, 0.02f, 2.0f))
+    if (! storeClamped (time, seconds, ranges::digitalDelaySeconds.min, ranges::digitalDelaySeconds.max))
         return;
     dirty = true;
 }
 
 void DigitalDelay::setFeedback (float value) noexcept
 {
-    if (! storeClamped (feedback, value, 0.0f, 0.95f))
+    if (! storeClamped (feedback, value, ranges::digitalDelayFeedback.min, ranges::digitalDelayFeedback.max))
         return;
     dirty = true;
 }
 
 void DigitalDelay::setTone (float hz) noexcept
 {
-    if (! storeClamped (tone, hz, 1200.0f, 16000.0f))
+    if (! storeClamped (tone, hz, ranges::digitalDelayToneHz.min, ranges::digitalDelayToneHz.max))
         return;
     dirty = true;
 }
 
 void DigitalDelay::setMix (float value) noexcept
 {
-    if (! storeClamped (mix, value, 0.0f, 1.0f))
+    if (! storeClamped (mix, value, ranges::digitalDelayMix.min, ranges::digitalDelayMix.max))
         return;
     dirty = true;
 }

@@ -1,5 +1,6 @@
 // Distortion styles: soft and hard clip, overdrive, foldback and bit crusher.
 #include "synth/dsp/Distortion.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,21 +57,21 @@ void Distortion::reset() noexcept
 
 void Distortion::setDrive (float drive) noexcept
 {
-    targetDrive = drive > 0.0f ? std::min (drive, 5.0f) : 0.0f;
+    targetDrive = drive > ranges::distortionDrive.min ? std::min (drive, ranges::distortionDrive.max) : ranges::distortionDrive.min;
     if (! started)
         currentDrive = targetDrive;
 }
 
 void Distortion::setMix (float mix) noexcept
 {
-    targetMix = mix > 0.0f ? std::min (mix, 1.0f) : 0.0f;
+    targetMix = mix > ranges::distortionMix.min ? std::min (mix, ranges::distortionMix.max) : ranges::distortionMix.min;
     if (! started)
         currentMix = targetMix;
 }
 
 void Distortion::setLevel (float level) noexcept
 {
-    targetLevel = level > 0.0f ? std::min (level, 1.0f) : 0.0f;
+    targetLevel = level > ranges::distortionLevel.min ? std::min (level, ranges::distortionLevel.max) : ranges::distortionLevel.min;
     if (! started)
         currentLevel = targetLevel;
 }

@@ -1,5 +1,6 @@
 // Envelope setters and note events; the per-sample tick is inline in the header.
 #include "synth/dsp/Envelope.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ void Envelope::setSampleRate (float rate) noexcept
 
 void Envelope::setAttackTime (float seconds) noexcept
 {
-    attackTime = std::max (0.0001f, seconds);
+    attackTime = std::max (ranges::minAttackSeconds, seconds);
     updateIncrements();
 }
 
@@ -32,7 +33,7 @@ void Envelope::setSustainLevel (float value) noexcept
 
 void Envelope::setReleaseTime (float seconds) noexcept
 {
-    releaseTime = std::max (0.001f, seconds);
+    releaseTime = std::max (ranges::minReleaseSeconds, seconds);
     updateIncrements();
 }
 

@@ -1,6 +1,9 @@
 // State-variable filter sections, style voicing and the drawing response.
 #include "synth/dsp/Filter.h"
 
+#include "synth/dsp/FastMath.h"
+#include "synth/dsp/ParamRanges.h"
+
 #include <cstdlib>
 
 namespace mup::dsp
@@ -15,9 +18,9 @@ float lowestCutoff (FilterType t) noexcept
 {
     switch (t)
     {
-        case FilterType::BandPass: return 40.0f;
-        case FilterType::HighPass: return 60.0f;
-        default: return 20.0f;
+        case FilterType::BandPass: return ranges::bandPassLowestHz;
+        case FilterType::HighPass: return ranges::highPassLowestHz;
+        default: return ranges::lowPassLowestHz;
     }
 }
 
@@ -25,9 +28,9 @@ float highestCutoffRatio (FilterType t) noexcept
 {
     switch (t)
     {
-        case FilterType::BandPass: return 0.40f;
-        case FilterType::HighPass: return 0.35f;
-        default: return 0.45f;
+        case FilterType::BandPass: return ranges::bandPassHighestRatio;
+        case FilterType::HighPass: return ranges::highPassHighestRatio;
+        default: return ranges::lowPassHighestRatio;
     }
 }
 
@@ -66,6 +69,7 @@ void Filter::clearState() noexcept
     section2 = {};
     cachedG = 0.0;
     cachedK = 0.0;
+    coefficients.update (0.0, 0.0);
     cutoffOfCachedG = -1.0f;
     qOfCachedK = -1.0f;
     started = false;
@@ -86,7 +90,7 @@ void Filter::setCutoff (float hz) noexcept
 
 void Filter::setResonance (float q) noexcept
 {
-    targetResonance = q >= 0.1f ? std::min (q, 30.0f) : 0.1f;
+    targetResonance = q >= ranges::filterResonance.min ? std::min (q, ranges::filterResonance.max) : ranges::filterResonance.min;
     if (! started)
         currentResonance = targetResonance;
 }
@@ -109,6 +113,27 @@ void Filter::svfSection (double g, double k, float x, double& s1, double& s2, do
     s1 = 2.0 * band - s1;
     s2 = 2.0 * low - s2;
     high = static_cast<double> (x) - k * band - low;
+}
+
+void Filter::Coefficients::update (double gValue, double kValue) noexcept
+{
+    g = gValue;
+    k = kValue;
+    a1 = 1.0 / (1.0 + g * (g + k));
+    a2 = g * a1;
+    a3 = g * a2;
+}
+
+/** svfSection with the section's gains worked out once per cutoff or resonance change instead of per sample. */
+static inline void runSection (const Filter::Coefficients& c, float x, double& s1, double& s2, double& low, double& band,
+                               double& high) noexcept
+{
+    const double e = static_cast<double> (x) - s2;
+    band = c.a1 * s1 + c.a2 * e;
+    low = s2 + c.a2 * s1 + c.a3 * e;
+    s1 = 2.0 * band - s1;
+    s2 = 2.0 * low - s2;
+    high = static_cast<double> (x) - c.k * band - low;
 }
 
 float Filter::saturate (float v, FilterStyle s) noexcept
@@ -166,6 +191,8 @@ float Filter::process (float x) noexcept
         cachedK = 1.0 / static_cast<double> (std::max (currentResonance, 0.001f));
         qOfCachedK = currentResonance;
     }
+    if (cachedG != coefficients.g || cachedK != coefficients.k)
+        coefficients.update (cachedG, cachedK);
 
     if (! wasStarted)
     {
@@ -184,7 +211,7 @@ float Filter::process (float x) noexcept
     }
 
     double l1, b1, h1;
-    svfSection (cachedG, cachedK, x, section1.s1, section1.s2, l1, b1, h1);
+    runSection (coefficients, x, section1.s1, section1.s2, l1, b1, h1);
     double l2 = l1, b2 = b1, h2 = h1;
 
     const bool activeCascades = cascades (activeStyle);
@@ -195,7 +222,7 @@ float Filter::process (float x) noexcept
         // band-pass or high-pass is the square of the single-section curve (what is drawn).
         const FilterType feedType = activeCascades ? activeType : fadeFromType;
         const auto feed = static_cast<float> (pick (feedType, l1, b1, h1));
-        svfSection (cachedG, cachedK, feed, section2.s1, section2.s2, l2, b2, h2);
+        runSection (coefficients, feed, section2.s1, section2.s2, l2, b2, h2);
     }
     lastLow = l2;
     lastBand = b2;
@@ -220,7 +247,7 @@ float Filter::process (float x) noexcept
 
     const float a = std::fabs (y);
     if (a > kLimiterKnee)
-        y = std::copysign (kLimiterKnee + std::tanh (a - kLimiterKnee), y);
+        y = std::copysign (kLimiterKnee + fastTanh (a - kLimiterKnee), y);
     return y;
 }
 

@@ -39,6 +39,13 @@ public:
     static float saturate (float v, FilterStyle s) noexcept;
     float qCompensation (FilterStyle s) const noexcept;
 
+    /** The gains of one section step for a tan term g and a damping k (= 1/Q). */
+    struct Coefficients
+    {
+        double g = 0.0, k = 0.0, a1 = 1.0, a2 = 0.0, a3 = 0.0;
+        void update (double gValue, double kValue) noexcept;
+    };
+
     /** True for the styles that run two sections in series (Ladder, Precision). */
     static bool cascades (FilterStyle s) noexcept { return (static_cast<int> (s) & ~2) == 0; }
 
@@ -86,6 +93,7 @@ private:
     float cutoffOfCachedG = -1.0f;
     double cachedK = 0.0;
     float qOfCachedK = -1.0f;
+    Coefficients coefficients;
 };
 
 } // namespace mup::dsp

@@ -1,5 +1,6 @@
 // LFO waveforms, phase advance and modulation inputs.
 #include "synth/dsp/Lfo.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include "synth/dsp/Smoothing.h"
 
@@ -25,7 +26,7 @@ void Lfo::setSampleRate (float rate) noexcept
         sampleRate = rate;
 }
 
-void Lfo::setRateHz (float hz) noexcept { rateHz = hz >= 0.01f ? std::min (hz, 50.0f) : 0.01f; }
+void Lfo::setRateHz (float hz) noexcept { rateHz = hz >= ranges::lfoRateHz.min ? std::min (hz, ranges::lfoRateHz.max) : ranges::lfoRateHz.min; }
 
 void Lfo::setDepth (float d) noexcept
 {
@@ -54,7 +55,7 @@ void Lfo::setTempoBpm (float bpm) noexcept
 {
     if (! (bpm > 0.0f))
         bpm = 120.0f;
-    tempoBpm = std::clamp (bpm, 20.0f, 400.0f);
+    tempoBpm = std::clamp (bpm, ranges::lfoTempoBpm.min, ranges::lfoTempoBpm.max);
 }
 
 void Lfo::setModulation (float rate, float depthMod, float phaseMod) noexcept

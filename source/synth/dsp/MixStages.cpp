@@ -1,5 +1,6 @@
 // Mix-bus filter and distortion: placement, ramps, modulation and the per-sample bus loop.
 #include "synth/dsp/MixStages.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ void MixStages::parameterStep (float t, int channels) noexcept
 
     const float logCutoff = smoothers[kLogCutoff].next();
     const float cutoff = std::exp2 (logCutoff + 3.0f * lerp (p.cutoff, m.cutoff));
-    const float q = std::clamp (smoothers[kResonance].next() + 10.0f * lerp (p.resonance, m.resonance), 0.5f, 12.0f);
+    const float q = std::clamp (smoothers[kResonance].next() + 10.0f * lerp (p.resonance, m.resonance), ranges::modulatedResonance.min, ranges::modulatedResonance.max);
     wet = std::clamp (smoothers[kFilterMix].next() + lerp (p.filterMix, m.filterMix), 0.0f, 1.0f);
     const float drive = std::clamp (smoothers[kDrive].next() + 5.0f * lerp (p.drive, m.drive), 0.0f, 5.0f);
     const float mix = std::clamp (smoothers[kDistMix].next() + lerp (p.distortionMix, m.distortionMix), 0.0f, 1.0f);
@@ -90,7 +91,7 @@ void MixStages::parameterStep (float t, int channels) noexcept
     {
         auto& f = filters[static_cast<size_t> (ch)];
         auto& d = distortions[static_cast<size_t> (ch)];
-        f.setCutoff (std::clamp (cutoff, 20.0f, 20000.0f));
+        f.setCutoff (std::clamp (cutoff, ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max));
         f.setResonance (q);
         d.setDrive (drive);
         d.setMix (mix);

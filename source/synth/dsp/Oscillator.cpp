@@ -1,5 +1,6 @@
 // Oscillator waveforms: the shaped sine, slanted triangle, morphing saw and pulse.
 #include "synth/dsp/Oscillator.h"
+#include "synth/dsp/ParamRanges.h"
 
 namespace mup::dsp
 {
@@ -77,7 +78,7 @@ void Oscillator::setWaveform (WaveformType type) noexcept
 
 void Oscillator::setShape (float shape) noexcept
 {
-    targetShape = shape > 0.0f ? std::min (shape, 1.0f) : 0.0f;
+    targetShape = shape > ranges::oscShape.min ? std::min (shape, ranges::oscShape.max) : ranges::oscShape.min;
     if (! started)
         smoothedShape = targetShape;
 }

@@ -1,5 +1,6 @@
 // Glide start and length computations.
 #include "synth/dsp/Portamento.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ void Portamento::setEnabled (bool shouldGlide) noexcept
 
 void Portamento::setGlideTimeMs (float ms) noexcept
 {
-    glideTimeMs = ms > 0.0f ? std::min (ms, 10000.0f) : 0.0f;
+    glideTimeMs = ms > ranges::glideTimeMs.min ? std::min (ms, ranges::glideTimeMs.max) : ranges::glideTimeMs.min;
     recalcTotalSamples();
 }
 

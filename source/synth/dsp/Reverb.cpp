@@ -100,7 +100,7 @@ void Reverb::updateTargets() noexcept
 
 void Reverb::setMix (float value) noexcept
 {
-    if (! storeClamped (mix, value, 0.0f, 1.0f))
+    if (! storeClamped (mix, value, ranges::reverbMix.min, ranges::reverbMix.max))
         return;
     dirty = true;
 }
@@ -114,7 +114,7 @@ void Reverb::setDecay (float seconds) noexcept
 
 void Reverb::setSize (float value) noexcept
 {
-    if (! storeClamped (size, value, 0.0f, 1.0f))
+    if (! storeClamped (size, value, ranges::reverbSize.min, ranges::reverbSize.max))
         return;
     dirty = true;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "synth/dsp/DelayLine.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <array>
 #include <cstdint>
@@ -50,13 +51,13 @@ public:
         std::int32_t writeIndex = 0;
     };
 
-    static constexpr float kMinDecaySec = 0.3f;
-    static constexpr float kMaxDecaySec = 20.0f;
-    static constexpr float kMaxPreDelayMs = 250.0f;
-    static constexpr float kMinDampingHz = 1000.0f;
-    static constexpr float kMaxDampingHz = 20000.0f;
-    static constexpr float kMinLowCutHz = 20.0f;
-    static constexpr float kMaxLowCutHz = 1000.0f;
+    static constexpr float kMinDecaySec = ranges::reverbDecaySeconds.min;
+    static constexpr float kMaxDecaySec = ranges::reverbDecaySeconds.max;
+    static constexpr float kMaxPreDelayMs = ranges::reverbPreDelayMs.max;
+    static constexpr float kMinDampingHz = ranges::reverbDampingHz.min;
+    static constexpr float kMaxDampingHz = ranges::reverbDampingHz.max;
+    static constexpr float kMinLowCutHz = ranges::reverbLowCutHz.min;
+    static constexpr float kMaxLowCutHz = ranges::reverbLowCutHz.max;
     static constexpr int kArraySize = reverb_layout::totalLength();
 
     void prepare (float sampleRate) noexcept;

@@ -1,5 +1,6 @@
 // Voice: note events, setters, envelope sources and the per-block render.
 #include "synth/dsp/Voice.h"
+#include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,24 @@ constexpr float kFadeSeconds = 0.01f;
 constexpr float kOneShotSeconds = 0.7f;
 constexpr int kFirstEnvTarget = 2;
 constexpr int kLastTarget = kNumModTargets - 1;
+
+// What a modulation value of 1 does to each quantity inside the render loop.
+constexpr float kSlopCentsPerUnit = 50.0f;
+constexpr float kPitchSemitonesPerUnit = 2.0f;
+constexpr float kDetuneCentsPerUnit = 12.0f;
+constexpr float kCutoffOctavesPerUnit = 3.0f;
+constexpr float kResonancePerUnit = 10.0f;
+constexpr float kDrivePerUnit = 5.0f;
+constexpr float kStyleStepsPerUnit = 4.0f;
+constexpr int kLastDistortionStyle = 4;
+/** Per-sample one-pole rates: the modulation-amount follower and the declick gain's rise. */
+constexpr float kModulationAmountRate = 0.005f;
+constexpr float kDeclickRiseRate = 0.005f;
+/** An oscillator level this close to its target lands on it, so a silenced oscillator 2 costs nothing. */
+constexpr float kLevelLandingDistance = 1e-6f;
+/** Amplitude depths from here up follow the amplitude envelope alone. */
+constexpr float kFullAmplitudeDepth = 0.999999f;
+constexpr float kCentsPerOctave = 1200.0f;
 
 float clamp01 (float v) noexcept { return v > 0.0f ? std::min (v, 1.0f) : 0.0f; }
 
@@ -162,7 +181,7 @@ void Voice::setOneShotMode (bool oneShot) noexcept
     ampEnv.setOneShotTime (oneShot ? kOneShotSeconds : 0.0f);
 }
 
-void Voice::setNotePan (float pan) noexcept { notePan = pan >= -1.0f ? std::min (pan, 1.0f) : -1.0f; }
+void Voice::setNotePan (float pan) noexcept { notePan = pan >= ranges::notePan.min ? std::min (pan, ranges::notePan.max) : ranges::notePan.min; }
 
 void Voice::setLfoMod (const float* values) noexcept
 {
@@ -374,7 +393,7 @@ void Voice::setEnvelopeSource (int source, float attack, float decay, float sust
 {
     if (source < 0 || source >= kNumEnvSources)
         return;
-    sources[static_cast<size_t> (source)] = { attack, decay, sustain, release, std::clamp (sourceDepth, -1.0f, 1.0f) };
+    sources[static_cast<size_t> (source)] = { attack, decay, sustain, release, std::clamp (sourceDepth, ranges::envelopeSourceDepth.min, ranges::envelopeSourceDepth.max) };
     const SourceOffsets none {};
     for (int t = 1; t <= kLastTarget; ++t)
         if (sourceIndex[static_cast<size_t> (t)] == source)
@@ -759,7 +778,7 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
     const bool slopEnvActive = slopEnv.isActive();
     const float slopDepth = depthAt (toIndex (ModTarget::Slop));
     const bool slopOn = slopAmount > 0.0f || lfoSlop != 0.0f || slopEnvActive;
-    const float staticSlop = slopAmount > 0.0f ? std::exp2 (slopAmount * slopRandom / 1200.0f) : 1.0f;
+    const float staticSlop = slopAmount > 0.0f ? std::exp2 (slopAmount * slopRandom / kCentsPerOctave) : 1.0f;
     const bool slopPerSample = lfoSlop != 0.0f || (slopOn && slopEnvActive && slopDepth > 0.0f);
 
     lfoBlockStart = lfoNewest;
@@ -804,7 +823,7 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
 
     const float foot1 = footageFactor (foot[0]);
     const float foot2 = footageFactor (foot[1]);
-    const float blockDetune = std::exp2 (detuneCents / 1200.0f);
+    const float blockDetune = std::exp2 (detuneCents / kCentsPerOctave);
 
     const bool pitchModulated = lane (ModTarget::Pitch).on;
     const bool detuneModulated = lane (ModTarget::Osc2Detune).on && osc2Audible;
@@ -837,7 +856,7 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
                                        ? 1.0f
                                        : 0.0f;
     const float ampDepth = depthAt (toIndex (ModTarget::Amplitude));
-    const bool blendDeclick = ampDepth < 0.999999f;
+    const bool blendDeclick = ampDepth < kFullAmplitudeDepth;
 
     const auto runFilter = [this] (float x) {
         if (filterStageGain <= 0.0f)
@@ -862,7 +881,7 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
             {
                 smoothedLevel[k] += (oscLevel[k] - smoothedLevel[k]) * levelCoeff;
                 // Land on the level so a silenced oscillator 2 stops costing anything.
-                if (std::fabs (oscLevel[k] - smoothedLevel[k]) < 1e-6f)
+                if (std::fabs (oscLevel[k] - smoothedLevel[k]) < kLevelLandingDistance)
                     smoothedLevel[k] = oscLevel[k];
             }
         }
@@ -877,7 +896,7 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
                 if (slopPerSample)
                 {
                     const float env = slopEnvActive && slopEnv.isActive() ? slopEnv.tick() : 0.0f;
-                    p *= std::exp2 (slopRandom * ((lfoSlop + env * slopDepth) * 50.0f + slopAmount) / 1200.0f);
+                    p *= std::exp2 (slopRandom * ((lfoSlop + env * slopDepth) * kSlopCentsPerUnit + slopAmount) / kCentsPerOctave);
                 }
                 else
                 {
@@ -885,10 +904,10 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
                 }
             }
             if (pitchModulated)
-                p *= std::exp2 (laneValue (toIndex (ModTarget::Pitch)) * 2.0f / 12.0f);
+                p *= std::exp2 (laneValue (toIndex (ModTarget::Pitch)) * kPitchSemitonesPerUnit / 12.0f);
             float detune = blockDetune;
             if (detuneModulated)
-                detune = std::exp2 ((detuneCents + laneValue (toIndex (ModTarget::Osc2Detune)) * 12.0f) / 1200.0f);
+                detune = std::exp2 ((detuneCents + laneValue (toIndex (ModTarget::Osc2Detune)) * kDetuneCentsPerUnit) / kCentsPerOctave);
             osc1.setFrequency (p * foot1);
             if (osc2Audible)
                 osc2.setFrequency (p * foot2 * detune);
@@ -909,7 +928,7 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
             raw += o2 * level2;
         }
 
-        modulationAmount += (modulationTarget - modulationAmount) * 0.005f;
+        modulationAmount += (modulationTarget - modulationAmount) * kModulationAmountRate;
 
         if (moving)
         {
@@ -930,13 +949,13 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
 
         if (cutoffModulated)
         {
-            const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * 3.0f * modulationAmount;
-            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), 20.0f, 20000.0f));
+            const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * kCutoffOctavesPerUnit * modulationAmount;
+            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max));
         }
         if (resonanceModulated)
         {
-            const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * 10.0f * modulationAmount;
-            filter.setResonance (std::clamp (q, 0.5f, 12.0f));
+            const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * kResonancePerUnit * modulationAmount;
+            filter.setResonance (std::clamp (q, ranges::modulatedResonance.min, ranges::modulatedResonance.max));
         }
         if (filterMixModulated)
         {
@@ -945,8 +964,8 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
         }
         if (driveModulated)
         {
-            const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * 5.0f * modulationAmount;
-            distortion.setDrive (std::clamp (drive, 0.0f, 5.0f));
+            const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * kDrivePerUnit * modulationAmount;
+            distortion.setDrive (std::clamp (drive, ranges::distortionDrive.min, ranges::distortionDrive.max));
         }
         if (distMixModulated)
         {
@@ -955,8 +974,8 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
         }
         if (styleModulated)
         {
-            const float steps = laneValue (toIndex (ModTarget::DistortionStyle)) * 4.0f + static_cast<float> (distortionStyle);
-            distortion.style = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, 4));
+            const float steps = laneValue (toIndex (ModTarget::DistortionStyle)) * kStyleStepsPerUnit + static_cast<float> (distortionStyle);
+            distortion.style = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, kLastDistortionStyle));
         }
 
         filterStageGain = approach (filterStageGain, filterTarget, rampStep);
@@ -975,7 +994,7 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
         if (ampEnv.getStage() == EnvelopeStage::Fade)
             declickGain = std::min (1.0f - ampEnv.getFadeElapsed() / kFadeSeconds, declickGain);
         else
-            declickGain += (1.0f - declickGain) * 0.005f;
+            declickGain += (1.0f - declickGain) * kDeclickRiseRate;
 
         if (pendingAny)
         {

@@ -25,11 +25,6 @@ float usableRate (float rate) noexcept { return rate > 0.0f && std::isfinite (ra
 
 VoiceBank::VoiceBank()
 {
-    for (auto& slot : commands)
-    {
-        slot.kind = CommandKind::ReleaseAll;
-        std::memset (&slot.payload, 0, sizeof (slot.payload));
-    }
     for (auto& part : partPublished)
         for (auto& v : part)
             v.store (0.0f, std::memory_order_relaxed);
@@ -389,96 +384,21 @@ void VoiceBank::playNotesNow (const float* frequencies, const float* velocities,
 }
 
 //==============================================================================
-void VoiceBank::doPlayNotes (const Command::Payload::PlayNotes& p) noexcept
+void VoiceBank::doPlayNotes (const Payload::PlayNotes& p) noexcept
 {
     const int c = std::clamp (p.count, 0, Command::kMaxNotes);
-    const float* f = p.frequencies;
-    const float* vel = p.velocities;
-
     if (p.retrigger && c > 0)
         routing.noteOnLfos();
 
     if (p.mode != PlaybackMode::Toggle && p.mode != PlaybackMode::Hold)
     {
-        if (p.mode == PlaybackMode::OneShot)
-            forAllVoices ([] (Voice& v) { v.noteOff(); });
-        for (int i = 0; i < c; ++i)
-        {
-            Voice* voice = nullptr;
-            bool reused = false;
-            if (p.legato)
-            {
-                voice = findVoiceAtFrequency (f[i], kChordMatchHz);
-                reused = voice != nullptr;
-            }
-            if (voice == nullptr)
-                voice = findFreeVoice();
-            if (voice == nullptr)
-                voice = stealVoice();
-            if (voice == nullptr)
-                continue;
-            voice->setOneShotMode (p.mode == PlaybackMode::OneShot);
-            claimVoice (*voice, -1);
-            voice->noteOn (f[i], vel[i], ! reused, 0.0f);
-            if (! reused)
-                renewAge (*voice);
-        }
+        playWithoutVoiceLeading (p, c);
         return;
     }
 
-    // Voice leading: held voices keep common notes, move to the nearest new note or are released.
     const bool held = anyHeld();
     std::array<bool, Command::kMaxNotes> matched {};
-    for (auto& voice : voices)
-    {
-        if (! voice.isActive() || voice.isReleasing())
-            continue;
-        const float current = voice.getEffectiveFrequency();
-
-        if (p.legato && c > 0)
-        {
-            int common = -1;
-            for (int j = 0; j < c && common < 0; ++j)
-                if (! matched[static_cast<size_t> (j)] && std::fabs (f[j] - current) <= kChordMatchHz)
-                    common = j;
-            if (common >= 0)
-            {
-                matched[static_cast<size_t> (common)] = true;
-                continue;
-            }
-        }
-
-        if ((p.legato || portamentoOn) && c >= 1)
-        {
-            int nearest = -1;
-            float best = 0.0f;
-            for (int j = 0; j < c; ++j)
-            {
-                if (matched[static_cast<size_t> (j)])
-                    continue;
-                const float distance = std::fabs (f[j] - current);
-                if (nearest < 0 || distance < best)
-                {
-                    nearest = j;
-                    best = distance;
-                }
-            }
-            if (nearest < 0)
-            {
-                voice.noteOff();
-                continue;
-            }
-            voice.setOneShotMode (false);
-            voice.noteOn (f[nearest], vel[nearest], ! p.legato, 0.0f);
-            if (! p.legato)
-                renewAge (voice);
-            matched[static_cast<size_t> (nearest)] = true;
-        }
-        else
-        {
-            voice.noteOff();
-        }
-    }
+    moveHeldVoices (p, c, matched);
 
     const int limit = maxVoices.load (std::memory_order_relaxed);
     int active = countActive();
@@ -487,65 +407,148 @@ void VoiceBank::doPlayNotes (const Command::Payload::PlayNotes& p) noexcept
     {
         if (matched[static_cast<size_t> (i)])
             continue;
-
-        Voice* voice = nullptr;
-        if (! held && ! p.retrigger)
-        {
-            for (auto& v : voices)
-            {
-                if (v.isActive() && v.isReleasing() && (chosen & (1u << voiceIndex (v))) == 0)
-                {
-                    voice = &v;
-                    break;
-                }
-            }
-        }
+        Voice* voice = voiceForNewNote (! held && ! p.retrigger, chosen, active, limit);
         if (voice == nullptr)
-        {
-            if (active < limit)
-            {
-                voice = findFreeVoice();
-                if (voice != nullptr)
-                    ++active;
-            }
-            if (voice == nullptr)
-                voice = stealVoice();
-            if (voice == nullptr)
-                break;
-        }
+            break;
 
-        float glideFrom = 0.0f;
-        if (p.retrigger)
-        {
-            if (portamentoOn && previousCount > 0)
-            {
-                float best = 0.0f;
-                for (int k = 0; k < previousCount; ++k)
-                {
-                    const float distance = std::fabs (previousChord[static_cast<size_t> (k)] - f[i]);
-                    if (k == 0 || distance < best)
-                    {
-                        best = distance;
-                        glideFrom = previousChord[static_cast<size_t> (k)];
-                    }
-                }
-            }
-        }
-        else if (voice->isReleasing())
-        {
-            glideFrom = voice->getEffectiveFrequency();
-        }
-
+        const float glideFrom = glideStartFor (*voice, p.frequencies[i], p.retrigger);
         const bool retrigger = held || p.retrigger || active >= limit || ! voice->isReleasing();
         voice->setOneShotMode (false);
         claimVoice (*voice, -1);
-        voice->noteOn (f[i], vel[i], retrigger, glideFrom);
+        voice->noteOn (p.frequencies[i], p.velocities[i], retrigger, glideFrom);
         renewAge (*voice);
         chosen |= 1u << voiceIndex (*voice);
     }
 
+    rememberChord (p, c);
+}
+
+void VoiceBank::playWithoutVoiceLeading (const Payload::PlayNotes& p, int c) noexcept
+{
+    const bool oneShot = p.mode == PlaybackMode::OneShot;
+    if (oneShot)
+        forAllVoices ([] (Voice& v) { v.noteOff(); });
+    for (int i = 0; i < c; ++i)
+    {
+        Voice* voice = p.legato ? findVoiceAtFrequency (p.frequencies[i], kChordMatchHz) : nullptr;
+        const bool reused = voice != nullptr;
+        if (voice == nullptr)
+            voice = findFreeVoice();
+        if (voice == nullptr)
+            voice = stealVoice();
+        if (voice == nullptr)
+            continue;
+        voice->setOneShotMode (oneShot);
+        claimVoice (*voice, -1);
+        voice->noteOn (p.frequencies[i], p.velocities[i], ! reused, 0.0f);
+        if (! reused)
+            renewAge (*voice);
+    }
+}
+
+void VoiceBank::moveHeldVoices (const Payload::PlayNotes& p, int c, std::array<bool, Command::kMaxNotes>& matched) noexcept
+{
+    const auto firstUnmatchedNear = [&] (float hz) {
+        for (int j = 0; j < c; ++j)
+            if (! matched[static_cast<size_t> (j)] && std::fabs (p.frequencies[j] - hz) <= kChordMatchHz)
+                return j;
+        return -1;
+    };
+    const auto nearestUnmatched = [&] (float hz) {
+        int nearest = -1;
+        float best = 0.0f;
+        for (int j = 0; j < c; ++j)
+        {
+            const float distance = std::fabs (p.frequencies[j] - hz);
+            if (! matched[static_cast<size_t> (j)] && (nearest < 0 || distance < best))
+            {
+                nearest = j;
+                best = distance;
+            }
+        }
+        return nearest;
+    };
+
+    for (auto& voice : voices)
+    {
+        if (! voice.isActive() || voice.isReleasing())
+            continue;
+        const float current = voice.getEffectiveFrequency();
+
+        // A common note stays untouched under legato.
+        if (p.legato && c > 0)
+        {
+            const int common = firstUnmatchedNear (current);
+            if (common >= 0)
+            {
+                matched[static_cast<size_t> (common)] = true;
+                continue;
+            }
+        }
+
+        if (! ((p.legato || portamentoOn) && c >= 1))
+        {
+            voice.noteOff();
+            continue;
+        }
+
+        const int nearest = nearestUnmatched (current);
+        if (nearest < 0)
+        {
+            voice.noteOff();
+            continue;
+        }
+        voice.setOneShotMode (false);
+        voice.noteOn (p.frequencies[nearest], p.velocities[nearest], ! p.legato, 0.0f);
+        if (! p.legato)
+            renewAge (voice);
+        matched[static_cast<size_t> (nearest)] = true;
+    }
+}
+
+Voice* VoiceBank::voiceForNewNote (bool preferReleasing, std::uint32_t chosen, int& active, int limit) noexcept
+{
+    // After a full release a new chord takes over the releasing voices, so glides start from their pitch.
+    if (preferReleasing)
+        for (auto& v : voices)
+            if (v.isActive() && v.isReleasing() && (chosen & (1u << voiceIndex (v))) == 0)
+                return &v;
+
+    Voice* voice = nullptr;
+    if (active < limit)
+    {
+        voice = findFreeVoice();
+        if (voice != nullptr)
+            ++active;
+    }
+    return voice != nullptr ? voice : stealVoice();
+}
+
+float VoiceBank::glideStartFor (const Voice& voice, float frequency, bool retrigger) const noexcept
+{
+    if (! retrigger)
+        return voice.isReleasing() ? voice.getEffectiveFrequency() : 0.0f;
+    if (! portamentoOn || previousCount <= 0)
+        return 0.0f;
+
+    float from = 0.0f;
+    float best = 0.0f;
+    for (int k = 0; k < previousCount; ++k)
+    {
+        const float distance = std::fabs (previousChord[static_cast<size_t> (k)] - frequency);
+        if (k == 0 || distance < best)
+        {
+            best = distance;
+            from = previousChord[static_cast<size_t> (k)];
+        }
+    }
+    return from;
+}
+
+void VoiceBank::rememberChord (const Payload::PlayNotes& p, int c) noexcept
+{
     previousCount = c;
-    std::copy_n (f, c, previousChord.begin());
+    std::copy_n (p.frequencies, c, previousChord.begin());
 }
 
 } // namespace mup::dsp

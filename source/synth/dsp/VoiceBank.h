@@ -16,6 +16,7 @@
 #include "synth/dsp/MixStages.h"
 #include "synth/dsp/ModRouting.h"
 #include "synth/dsp/Reverb.h"
+#include "synth/dsp/SpscRing.h"
 #include "synth/dsp/Voice.h"
 
 #include <array>
@@ -24,6 +25,8 @@
 
 namespace mup::dsp
 {
+
+class VoiceBankProbe;
 
 class VoiceBank
 {
@@ -85,11 +88,8 @@ public:
     void process (float* const* channels, int numChannels, int numSamples) noexcept;
     /** Applies every command published so far, in order. */
     void drainCommands() noexcept;
-    void applyCommand (const Command& command) noexcept;
 
-    bool stereoWanted() const noexcept;
-
-    void doPlayNotes (const Command::Payload::PlayNotes& notes) noexcept;
+    // Operations that act at once, without the ring
     void playNotesNow (const float* frequencies, const float* velocities, int count, PlaybackMode mode, bool legato,
                        bool retrigger) noexcept;
     void releaseAllNow() noexcept;
@@ -97,44 +97,16 @@ public:
     void noteOnNow (float frequency, float velocity, float pan, int part = -1, float swellSeconds = 0.0f) noexcept;
     void moveNoteNow (float fromHz, float toHz, float velocity, float pan, int part, float swellSeconds) noexcept;
     void noteOffNow (float frequency, int part, float swellOutSeconds) noexcept;
-    Voice* findFreeVoice() noexcept;
-    Voice* stealVoice() noexcept;
-    Voice* findVoiceAtFrequency (float frequency, float tolerance) noexcept;
-    /** The soft clipper of the block loop on one buffer. */
-    static void applyPostProcess (float* buffer, int count) noexcept;
-    /** The ramped gain stage of the block loop (right may be null). */
-    void applyGain (float* left, float* right, int count, float target) noexcept;
-
-    // Stage order and mix-bus stages
-    static bool isEffectOrder (const FxStage* stages) noexcept;
-    void applyFxOrder() noexcept;
-    void processMixStages (float* left, float* right, int count) noexcept;
-    void resetMixStages() noexcept;
-    void prepareMixStages (float sampleRate) noexcept;
-
-    // Modulation routing
-    void advanceLfos (int samples) noexcept;
-    void applyLfoMod (bool clear) noexcept;
-    void applyReverbMod() noexcept;
-    void publishLfos() noexcept;
-    void publishMod() noexcept;
-    bool lfoModulating() const noexcept;
     void setHostModNow (const float* values) noexcept;
-    void updateSourceLevels() noexcept;
-    float envRouteMod (ModTarget target) const noexcept { return routing.envRouteMod (target); }
-
-    // Parts
-    void claimVoice (Voice& voice, int part) noexcept;
-    void putEnvelope (Voice& voice, int target, float attack, float decay, float sustain, float release, float depth,
-                      bool inverted) noexcept;
-    bool partOwns (int part, int target) const noexcept;
     void setPartEnvelopeNow (int part, ModTarget target, const PartEnvelope& envelope) noexcept;
     void setPartIsolatedNow (int part, bool isolated) noexcept;
     void setPartLfoRouteNow (int part, LfoId lfo, ModTarget target, float amount) noexcept;
     void setPartHostModNow (int part, const float* values) noexcept;
-    void refreshPartModOn (int part) noexcept;
-    bool anyPartMod() const noexcept;
-    float partMod (int part, int target) const noexcept;
+
+    /** Whether three stages are a permutation of 0, 1, 2 (any thread). */
+    static bool isEffectOrder (const FxStage* stages) noexcept;
+    /** The soft clipper of the block loop on one buffer (any thread). */
+    static void applyPostProcess (float* buffer, int count) noexcept;
 
     //==============================================================================
     // Message thread: the single producer of the command ring. A full ring drops and counts.
@@ -194,7 +166,7 @@ public:
     int getMaxVoices() const noexcept { return maxVoices.load (std::memory_order_relaxed); }
     float getTargetGain() const noexcept { return targetGain.load (std::memory_order_relaxed); }
     float getTempoBpm() const noexcept { return tempoBpm.load (std::memory_order_relaxed); }
-    std::uint32_t getDroppedCommands() const noexcept { return droppedCommands.load (std::memory_order_relaxed); }
+    std::uint32_t getDroppedCommands() const noexcept { return commands.dropped(); }
 
     //==============================================================================
     // Any thread: published values and live voice state (display only; a stale value is harmless).
@@ -216,51 +188,93 @@ public:
     float getReverbMixOffset() const noexcept { return routing.getReverbMixOffset(); }
     float getReverbDecayOffset() const noexcept { return routing.getReverbDecayOffset(); }
 
-    //==============================================================================
-    // Read-back for tests and tools (audio thread)
-    const Voice& getVoice (int index) const noexcept { return voices[static_cast<size_t> (index) % kNumVoices]; }
-    Voice& getVoice (int index) noexcept { return voices[static_cast<size_t> (index) % kNumVoices]; }
-    const Voice& getSubVoice() const noexcept { return subVoice; }
-    bool isSubOscillatorEnabled() const noexcept { return subOscillatorEnabled.load (std::memory_order_relaxed); }
-    bool isPortamentoOn() const noexcept { return portamentoOn; }
-    int getPreviousChordCount() const noexcept { return previousCount; }
-    float getPreviousChordFrequency (int i) const noexcept { return previousChord[static_cast<size_t> (i) % Command::kMaxNotes]; }
-    std::uint32_t getNoteCounter() const noexcept { return noteCounter; }
-    float getCurrentGain() const noexcept { return currentGain; }
-    float getSampleRate() const noexcept { return sampleRate; }
-    AudioQuality getQuality() const noexcept { return quality; }
-    const std::array<FxStage, 3>& getStageOrder() const noexcept { return stageOrder; }
-    const MixStages& getMixStages() const noexcept { return mixStages; }
-    const Reverb& getReverb() const noexcept { return reverb; }
-    const ModRouting& getRouting() const noexcept { return routing; }
-    ModRouting& getRouting() noexcept { return routing; }
-    bool isPartIsolated (int part) const noexcept { return validPart (part) && isolated[static_cast<size_t> (part)]; }
-    bool isPartLive (int part) const noexcept { return validPart (part) && partLive[static_cast<size_t> (part)]; }
-    std::uint64_t getOverrideMask (int voice) const noexcept { return overrideMask[static_cast<size_t> (voice) % kNumVoices]; }
-    const TargetDefaults& getTargetDefaults (ModTarget target) const noexcept
-    {
-        return defaults[static_cast<size_t> (target) % kNumModTargets];
-    }
-
 private:
+    friend class VoiceBankProbe;
     using TargetValues = ModRouting::TargetValues;
+    using Payload = Command::Payload;
 
     static bool validPart (int part) noexcept { return part >= 0 && part < kNumParts; }
     template <typename Fill>
     void publish (CommandKind kind, Fill&& fill) noexcept;
+
+    // The dispatcher and one handler per command kind
+    void applyCommand (const Command& command) noexcept;
+    void releaseOneNow (float frequency) noexcept;
+    void applyPortamento (bool on) noexcept;
+    void applyEnvelope (const Payload::EnvelopeTimes& e) noexcept;
+    void applyModEnvelope (const Payload::TargetEnvelope& e) noexcept;
+    void applyModDepth (const Payload::TargetValue& e) noexcept;
+    void applyEnvelopeInverted (const Payload::TargetFlag& e) noexcept;
+    void applyFilter (const Payload::FilterSettings& e) noexcept;
+    void applyFilterEnabled (bool enabled) noexcept;
+    void applyDistortion (const Payload::DistortionSettings& e) noexcept;
+    void applyChainOrderFilterFirst (bool filterFirst) noexcept;
+    void applyOscillator (const Payload::OscillatorSettings& e) noexcept;
+    void applyLfoParams (const Payload::LfoSettings& e) noexcept;
+    void applyReverb (const Payload::ReverbSettings& e) noexcept;
+    void applyEffectOrder (const Payload::EffectOrder& e) noexcept;
+    void applyModSource (const Payload::ModSource& e) noexcept;
+    /** The bank's default envelope of a target, remembered for voices that leave a part. */
+    void storeDefaultEnvelope (int target, float attack, float decay, float sustain, float release) noexcept;
+    /** Calls fn on every regular voice that follows the bank's setting of the target, then on the sub voice. */
+    template <typename Fn>
+    void forVoicesFollowing (int target, Fn&& fn) noexcept;
+
+    // Chord playing, in its steps
+    void doPlayNotes (const Payload::PlayNotes& notes) noexcept;
+    void playWithoutVoiceLeading (const Payload::PlayNotes& notes, int count) noexcept;
+    /** Held voices keep a common note, move to the nearest unmatched note or are released. */
+    void moveHeldVoices (const Payload::PlayNotes& notes, int count, std::array<bool, Command::kMaxNotes>& matched) noexcept;
+    /** A voice for a note no held voice took, or null when none can be had. */
+    Voice* voiceForNewNote (bool preferReleasing, std::uint32_t chosen, int& active, int limit) noexcept;
+    /** Where a new note's glide starts: the nearest note of the previous chord, or a releasing voice's pitch. */
+    float glideStartFor (const Voice& voice, float frequency, bool retrigger) const noexcept;
+    void rememberChord (const Payload::PlayNotes& notes, int count) noexcept;
+
+    // Allocation
+    Voice* findFreeVoice() noexcept;
+    Voice* stealVoice() noexcept;
+    Voice* findVoiceAtFrequency (float frequency, float tolerance) noexcept;
     /** True when a voice of an isolated part, or of a part overriding the target, must keep its own setting. */
     bool excluded (const Voice& voice, int target) const noexcept;
     int voiceIndex (const Voice& voice) const noexcept { return static_cast<int> (&voice - voices.data()); }
     bool anyHeld() const noexcept;
     int countActive() const noexcept;
-    void startNote (Voice& voice, float frequency, float velocity, bool retrigger, float glideFrom) noexcept;
     void renewAge (Voice& voice) noexcept;
     /** The newest active voice outside isolated parts (any part when part < 0, else only that part). */
     const Voice* newestVoice (int part) const noexcept;
     const Voice* firstActiveVoice() const noexcept;
+
+    // The block loop
+    bool stereoWanted() const noexcept;
     void renderVoices (float* left, float* right, int count) noexcept;
+    /** The ramped gain stage of the block loop (right may be null). */
+    void applyGain (float* left, float* right, int count, float target) noexcept;
+
+    // Stage order and mix-bus stages
+    void applyFxOrder() noexcept;
+    void processMixStages (float* left, float* right, int count) noexcept;
+    void resetMixStages() noexcept;
+    void prepareMixStages (float sampleRate) noexcept;
+
+    // Modulation routing
+    void advanceLfos (int samples) noexcept;
+    void applyLfoMod (bool clear) noexcept;
+    void applyReverbMod() noexcept;
+    void publishLfos() noexcept;
+    void publishMod() noexcept;
     void publishParts (bool live) noexcept;
-    void softClipAndGain (float* left, float* right, int count) noexcept;
+    bool lfoModulating() const noexcept;
+    void updateSourceLevels() noexcept;
+
+    // Parts
+    void claimVoice (Voice& voice, int part) noexcept;
+    void putEnvelope (Voice& voice, int target, float attack, float decay, float sustain, float release, float depth,
+                      bool inverted) noexcept;
+    bool partOwns (int part, int target) const noexcept;
+    void refreshPartModOn (int part) noexcept;
+    bool anyPartMod() const noexcept;
+    float partMod (int part, int target) const noexcept;
 
     template <typename Fn>
     void forAllVoices (Fn&& fn) noexcept
@@ -275,11 +289,8 @@ private:
     Voice subVoice;
     std::atomic<bool> subOscillatorEnabled { false };
 
-    // Command ring: the producer owns writeIndex, the consumer readIndex; each on its own cache line.
-    std::array<Command, kRingSize> commands {};
-    alignas (64) std::atomic<std::uint32_t> writeIndex { 0 };
-    alignas (64) std::atomic<std::uint32_t> readIndex { 0 };
-    alignas (64) std::atomic<std::uint32_t> droppedCommands { 0 };
+    // The command ring: every builder and pushCommand publish through it, drainCommands applies it.
+    SpscRing<Command, kRingSize> commands;
 
     // Plain-store settings
     std::atomic<float> targetGain { 1.0f };

@@ -12,6 +12,9 @@ namespace
 {
 using Payload = Command::Payload;
 
+/** A release of one frequency takes the first held voice within this distance. */
+constexpr float kReleaseMatchHz = 1.0f;
+
 float clampAmount (float amount) noexcept { return std::isfinite (amount) ? std::clamp (amount, -1.0f, 1.0f) : 0.0f; }
 
 bool has (std::uint8_t mask, std::uint8_t bit) noexcept { return (mask & bit) != 0; }
@@ -21,45 +24,18 @@ bool has (std::uint8_t mask, std::uint8_t bit) noexcept { return (mask & bit) !=
 template <typename Fill>
 void VoiceBank::publish (CommandKind kind, Fill&& fill) noexcept
 {
-    const std::uint32_t w = writeIndex.load (std::memory_order_relaxed);
-    const std::uint32_t next = (w + 1) % kRingSize;
-    if (next == readIndex.load (std::memory_order_acquire))
-    {
-        droppedCommands.fetch_add (1, std::memory_order_relaxed);
-        return;
-    }
-    auto& slot = commands[w];
-    slot.kind = kind;
-    std::memset (&slot.payload, 0, sizeof (slot.payload));
-    fill (slot.payload);
-    writeIndex.store (next, std::memory_order_release);
+    commands.publish ([&] (Command& slot) {
+        slot.kind = kind;
+        std::memset (&slot.payload, 0, sizeof (slot.payload));
+        fill (slot.payload);
+    });
 }
 
-bool VoiceBank::pushCommand (const Command& command) noexcept
-{
-    const std::uint32_t w = writeIndex.load (std::memory_order_relaxed);
-    const std::uint32_t next = (w + 1) % kRingSize;
-    if (next == readIndex.load (std::memory_order_acquire))
-    {
-        droppedCommands.fetch_add (1, std::memory_order_relaxed);
-        return false;
-    }
-    commands[w] = command;
-    writeIndex.store (next, std::memory_order_release);
-    return true;
-}
+bool VoiceBank::pushCommand (const Command& command) noexcept { return commands.push (command); }
 
 void VoiceBank::drainCommands() noexcept
 {
-    std::uint32_t r = readIndex.load (std::memory_order_relaxed);
-    const std::uint32_t w = writeIndex.load (std::memory_order_acquire);
-    while (r != w)
-    {
-        applyCommand (commands[r]);
-        r = (r + 1) % kRingSize;
-        // Released per command so the producer can reuse the slot at once.
-        readIndex.store (r, std::memory_order_release);
-    }
+    commands.drain ([this] (const Command& command) { applyCommand (command); });
 }
 
 //==============================================================================
@@ -389,309 +365,271 @@ void VoiceBank::applyCommand (const Command& command) noexcept
     const Payload& p = command.payload;
     switch (command.kind)
     {
-        case CommandKind::PlayNotes:
-            doPlayNotes (p.playNotes);
-            break;
-
-        case CommandKind::ReleaseAll:
-            releaseAllNow();
-            break;
-
-        case CommandKind::ReleaseOne:
-            for (auto& v : voices)
-            {
-                if (v.isActive() && ! v.isReleasing() && std::fabs (v.getEffectiveFrequency() - p.value.value) <= 1.0f)
-                {
-                    v.noteOff();
-                    break;
-                }
-            }
-            break;
-
+        case CommandKind::PlayNotes: doPlayNotes (p.playNotes); break;
+        case CommandKind::ReleaseAll: releaseAllNow(); break;
+        case CommandKind::ReleaseOne: releaseOneNow (p.value.value); break;
         case CommandKind::Waveform:
             forAllVoices ([&] (Voice& v) { v.setWaveform (static_cast<WaveformType> (p.code.code)); });
             break;
-
-        case CommandKind::AudioQuality:
-            applyQuality (static_cast<AudioQuality> (p.code.code));
-            break;
-
-        case CommandKind::SampleRate:
-            prepare (p.value.value);
-            break;
-
-        case CommandKind::Shape:
-            forAllVoices ([&] (Voice& v) { v.setShape (p.value.value); });
-            break;
-
-        case CommandKind::Portamento:
-            portamentoOn = p.code.code != 0;
-            for (auto& v : voices)
-                v.setPortamentoEnabled (portamentoOn);
-            if (! portamentoOn)
-                previousCount = 0;
-            break;
-
+        case CommandKind::AudioQuality: applyQuality (static_cast<AudioQuality> (p.code.code)); break;
+        case CommandKind::SampleRate: prepare (p.value.value); break;
+        case CommandKind::Shape: forAllVoices ([&] (Voice& v) { v.setShape (p.value.value); }); break;
+        case CommandKind::Portamento: applyPortamento (p.code.code != 0); break;
         case CommandKind::GlideTime:
             for (auto& v : voices)
                 v.setGlideTimeMs (p.value.value);
             break;
-
         case CommandKind::GlideMode:
             forAllVoices ([&] (Voice& v) { v.setGlideMode (static_cast<GlideMode> (p.code.code)); });
             break;
-
-        case CommandKind::SubOscillator:
-            applySubOscillator (p.subOscillator.enabled, p.subOscillator.frequency);
-            break;
-
-        case CommandKind::Envelope:
-        {
-            const auto& e = p.envelope;
-            auto& d = defaults[static_cast<size_t> (ModTarget::Amplitude)];
-            d.attack = e.attack;
-            d.decay = e.decay;
-            d.sustain = e.sustain;
-            d.release = e.release;
-            d.source = -1;
-            forAllVoices ([&] (Voice& v) {
-                if (&v != &subVoice && excluded (v, toIndex (ModTarget::Amplitude)))
-                    return;
-                v.setAttackTime (e.attack);
-                v.setDecayTime (e.decay);
-                v.setSustainLevel (e.sustain);
-                v.setReleaseTime (e.release);
-            });
-            break;
-        }
-
-        case CommandKind::ModEnvelope:
-        {
-            const auto& e = p.targetEnvelope;
-            const int t = toIndex (e.target);
-            if (isModTarget (t))
-            {
-                auto& d = defaults[static_cast<size_t> (t)];
-                d.attack = e.attack;
-                d.decay = e.decay;
-                d.sustain = e.sustain;
-                d.release = e.release;
-                d.source = -1;
-            }
-            forAllVoices ([&] (Voice& v) {
-                if (&v == &subVoice || ! excluded (v, t))
-                    v.setModEnvelope (e.target, e.attack, e.decay, e.sustain, e.release);
-            });
-            break;
-        }
-
-        case CommandKind::ModDepth:
-        {
-            const auto& e = p.targetValue;
-            const int t = toIndex (e.target);
-            if (isModTarget (t))
-            {
-                defaults[static_cast<size_t> (t)].depth = e.value;
-                defaults[static_cast<size_t> (t)].source = -1;
-            }
-            forAllVoices ([&] (Voice& v) {
-                if (&v == &subVoice || ! excluded (v, t))
-                    v.setModDepth (e.target, e.value);
-            });
-            break;
-        }
-
-        case CommandKind::EnvelopeInverted:
-        {
-            const auto& e = p.targetFlag;
-            const int t = toIndex (e.target);
-            if (isModTarget (t))
-                defaults[static_cast<size_t> (t)].inverted = e.flag;
-            forAllVoices ([&] (Voice& v) {
-                if (&v == &subVoice || ! excluded (v, t))
-                    v.setInverted (e.target, e.flag);
-            });
-            break;
-        }
-
-        case CommandKind::Slop:
-            forAllVoices ([&] (Voice& v) { v.setSlop (p.value.value); });
-            break;
-
-        case CommandKind::Filter:
-        {
-            const auto& e = p.filter;
-            const auto mask = e.fieldMask;
-            forAllVoices ([&] (Voice& v) {
-                if (has (mask, Command::kFilterType))
-                    v.setFilterType (e.filterType);
-                if (has (mask, Command::kFilterStyle))
-                    v.setFilterStyle (e.filterStyle);
-                if (has (mask, Command::kFilterCutoff))
-                    v.setFilterCutoff (e.cutoff);
-                if (has (mask, Command::kFilterResonance))
-                    v.setFilterResonance (e.resonance);
-                if (has (mask, Command::kFilterMix))
-                    v.setFilterMix (e.mix);
-            });
-            if (has (mask, Command::kFilterType))
-                mixStages.setFilterType (e.filterType);
-            if (has (mask, Command::kFilterStyle))
-                mixStages.setFilterStyle (e.filterStyle);
-            if (has (mask, Command::kFilterCutoff))
-                mixStages.setCutoff (e.cutoff);
-            if (has (mask, Command::kFilterResonance))
-                mixStages.setResonance (e.resonance);
-            if (has (mask, Command::kFilterMix))
-                mixStages.setFilterMix (e.mix);
-            break;
-        }
-
-        case CommandKind::FilterEnabled:
-            forAllVoices ([&] (Voice& v) { v.setFilterEnabled (p.code.code != 0); });
-            mixStages.setFilterEnabled (p.code.code != 0);
-            break;
-
-        case CommandKind::KeyTrack:
-            forAllVoices ([&] (Voice& v) { v.setKeyTrackEnabled (p.code.code != 0); });
-            break;
-
-        case CommandKind::Distortion:
-        {
-            const auto& e = p.distortion;
-            const auto mask = e.fieldMask;
-            const bool enabled = has (mask, Command::kDistortionEnabledValue);
-            forAllVoices ([&] (Voice& v) {
-                if (has (mask, Command::kDistortionStyle))
-                    v.setDistortionStyle (e.style);
-                if (has (mask, Command::kDistortionDrive))
-                    v.setDistortionDrive (e.drive);
-                if (has (mask, Command::kDistortionMix))
-                    v.setDistortionMix (e.mix);
-                if (has (mask, Command::kDistortionLevel))
-                    v.setDistortionLevel (e.level);
-                if (has (mask, Command::kDistortionEnabledPresent))
-                    v.setDistortionEnabled (enabled);
-            });
-            if (has (mask, Command::kDistortionStyle))
-                mixStages.setDistortionStyle (e.style);
-            if (has (mask, Command::kDistortionDrive))
-                mixStages.setDrive (e.drive);
-            if (has (mask, Command::kDistortionMix))
-                mixStages.setDistortionMix (e.mix);
-            if (has (mask, Command::kDistortionLevel))
-                mixStages.setDistortionLevel (e.level);
-            if (has (mask, Command::kDistortionEnabledPresent))
-                mixStages.setDistortionEnabled (enabled);
-            break;
-        }
-
-        case CommandKind::ChainOrderFilterFirst:
-        {
-            const auto position = [this] (FxStage s) { return static_cast<int> (std::find (stageOrder.begin(), stageOrder.end(), s) - stageOrder.begin()); };
-            const int filterAt = position (FxStage::Filter);
-            const int distortionAt = position (FxStage::Distortion);
-            if ((filterAt < distortionAt) != (p.code.code != 0) && filterAt < 3 && distortionAt < 3)
-                std::swap (stageOrder[static_cast<size_t> (filterAt)], stageOrder[static_cast<size_t> (distortionAt)]);
-            applyFxOrder();
-            break;
-        }
-
-        case CommandKind::Oscillator:
-        {
-            const auto& e = p.oscillator;
-            if (static_cast<int> (e.osc) > 1)
-                break;
-            const auto mask = e.fieldMask;
-            for (auto& v : voices)
-            {
-                if (has (mask, Command::kOscWaveform))
-                    v.setOscWaveform (e.osc, e.waveform);
-                if (has (mask, Command::kOscFoot))
-                    v.setOscFoot (e.osc, e.foot);
-                if (has (mask, Command::kOscLevel))
-                    v.setOscLevel (e.osc, e.level);
-                if (has (mask, Command::kOscShape))
-                    v.setOscShape (e.osc, e.shape);
-            }
-            if (e.osc == OscId::Osc1)
-            {
-                if (has (mask, Command::kOscWaveform))
-                    subVoice.setWaveform (e.waveform);
-                if (has (mask, Command::kOscShape))
-                    subVoice.setShape (e.shape);
-            }
-            break;
-        }
-
+        case CommandKind::SubOscillator: applySubOscillator (p.subOscillator.enabled, p.subOscillator.frequency); break;
+        case CommandKind::Envelope: applyEnvelope (p.envelope); break;
+        case CommandKind::ModEnvelope: applyModEnvelope (p.targetEnvelope); break;
+        case CommandKind::ModDepth: applyModDepth (p.targetValue); break;
+        case CommandKind::EnvelopeInverted: applyEnvelopeInverted (p.targetFlag); break;
+        case CommandKind::Slop: forAllVoices ([&] (Voice& v) { v.setSlop (p.value.value); }); break;
+        case CommandKind::Filter: applyFilter (p.filter); break;
+        case CommandKind::FilterEnabled: applyFilterEnabled (p.code.code != 0); break;
+        case CommandKind::KeyTrack: forAllVoices ([&] (Voice& v) { v.setKeyTrackEnabled (p.code.code != 0); }); break;
+        case CommandKind::Distortion: applyDistortion (p.distortion); break;
+        case CommandKind::ChainOrderFilterFirst: applyChainOrderFilterFirst (p.code.code != 0); break;
+        case CommandKind::Oscillator: applyOscillator (p.oscillator); break;
         case CommandKind::Osc2Detune:
             for (auto& v : voices)
                 v.setOsc2DetuneCents (p.value.value);
             break;
-
-        case CommandKind::LfoParams:
-        {
-            const auto& e = p.lfo;
-            routing.setLfoParams (e.lfo, e.waveform, e.rateHz, e.tempoSync, e.division, e.depth, e.phaseDegrees, e.retrigger,
-                                  e.fadeSeconds);
-            break;
-        }
-
-        case CommandKind::LfoRoute:
-            routing.setRouteAmount (p.lfoRoute.lfo, p.lfoRoute.target, p.lfoRoute.amount);
-            break;
-
-        case CommandKind::NoteOn:
-            noteOnNow (p.noteOn.frequency, p.noteOn.velocity, p.noteOn.pan, -1, 0.0f);
-            break;
-
-        case CommandKind::Reverb:
-        {
-            const auto& e = p.reverb;
-            reverb.setMix (e.mix);
-            reverb.setDecay (e.decay);
-            reverb.setSize (e.size);
-            reverb.setPreDelayMs (e.preDelayMs);
-            reverb.setDamping (e.dampingHz);
-            reverb.setLowCut (e.lowCutHz);
-            reverb.setEnabled (e.enabled);
-            break;
-        }
-
-        case CommandKind::EffectOrder:
-            if (isEffectOrder (p.effectOrder.stages))
-            {
-                std::copy_n (p.effectOrder.stages, 3, stageOrder.begin());
-                applyFxOrder();
-            }
-            break;
-
+        case CommandKind::LfoParams: applyLfoParams (p.lfo); break;
+        case CommandKind::LfoRoute: routing.setRouteAmount (p.lfoRoute.lfo, p.lfoRoute.target, p.lfoRoute.amount); break;
+        case CommandKind::NoteOn: noteOnNow (p.noteOn.frequency, p.noteOn.velocity, p.noteOn.pan, -1, 0.0f); break;
+        case CommandKind::Reverb: applyReverb (p.reverb); break;
+        case CommandKind::EffectOrder: applyEffectOrder (p.effectOrder); break;
         case CommandKind::EnvelopeSource:
         {
             const auto& e = p.envelopeSource;
             forAllVoices ([&] (Voice& v) { v.setEnvelopeSource (e.source, e.attack, e.decay, e.sustain, e.release, e.depth); });
             break;
         }
-
-        case CommandKind::ModSource:
-        {
-            const auto& e = p.modSource;
-            const int t = toIndex (e.target);
-            if (! isModTarget (t) || e.source < 0 || e.source >= kNumEnvSources)
-                break;
-            defaults[static_cast<size_t> (t)].source = e.source;
-            defaults[static_cast<size_t> (t)].amount = clampAmount (e.amount);
-            forAllVoices ([&] (Voice& v) {
-                if (&v == &subVoice || ! excluded (v, t))
-                    v.setModSource (e.target, e.source, e.amount);
-            });
-            break;
-        }
-
+        case CommandKind::ModSource: applyModSource (p.modSource); break;
         case CommandKind::EnvelopeRoute:
             routing.setEnvRouteAmount (p.envelopeRoute.source, p.envelopeRoute.target, p.envelopeRoute.amount);
             break;
     }
+}
+
+//==============================================================================
+template <typename Fn>
+void VoiceBank::forVoicesFollowing (int target, Fn&& fn) noexcept
+{
+    for (auto& v : voices)
+        if (! excluded (v, target))
+            fn (v);
+    fn (subVoice);
+}
+
+void VoiceBank::storeDefaultEnvelope (int target, float attack, float decay, float sustain, float release) noexcept
+{
+    if (! isModTarget (target))
+        return;
+    auto& d = defaults[static_cast<size_t> (target)];
+    d.attack = attack;
+    d.decay = decay;
+    d.sustain = sustain;
+    d.release = release;
+    d.source = -1;
+}
+
+void VoiceBank::releaseOneNow (float frequency) noexcept
+{
+    for (auto& v : voices)
+    {
+        if (v.isActive() && ! v.isReleasing() && std::fabs (v.getEffectiveFrequency() - frequency) <= kReleaseMatchHz)
+        {
+            v.noteOff();
+            return;
+        }
+    }
+}
+
+void VoiceBank::applyPortamento (bool on) noexcept
+{
+    portamentoOn = on;
+    for (auto& v : voices)
+        v.setPortamentoEnabled (on);
+    // Without glide nothing starts from the previous chord's notes any more.
+    if (! on)
+        previousCount = 0;
+}
+
+void VoiceBank::applyEnvelope (const Payload::EnvelopeTimes& e) noexcept
+{
+    const int amplitude = toIndex (ModTarget::Amplitude);
+    storeDefaultEnvelope (amplitude, e.attack, e.decay, e.sustain, e.release);
+    forVoicesFollowing (amplitude, [&] (Voice& v) {
+        v.setAttackTime (e.attack);
+        v.setDecayTime (e.decay);
+        v.setSustainLevel (e.sustain);
+        v.setReleaseTime (e.release);
+    });
+}
+
+void VoiceBank::applyModEnvelope (const Payload::TargetEnvelope& e) noexcept
+{
+    const int t = toIndex (e.target);
+    storeDefaultEnvelope (t, e.attack, e.decay, e.sustain, e.release);
+    forVoicesFollowing (t, [&] (Voice& v) { v.setModEnvelope (e.target, e.attack, e.decay, e.sustain, e.release); });
+}
+
+void VoiceBank::applyModDepth (const Payload::TargetValue& e) noexcept
+{
+    const int t = toIndex (e.target);
+    if (isModTarget (t))
+    {
+        defaults[static_cast<size_t> (t)].depth = e.value;
+        defaults[static_cast<size_t> (t)].source = -1;
+    }
+    forVoicesFollowing (t, [&] (Voice& v) { v.setModDepth (e.target, e.value); });
+}
+
+void VoiceBank::applyEnvelopeInverted (const Payload::TargetFlag& e) noexcept
+{
+    const int t = toIndex (e.target);
+    if (isModTarget (t))
+        defaults[static_cast<size_t> (t)].inverted = e.flag;
+    forVoicesFollowing (t, [&] (Voice& v) { v.setInverted (e.target, e.flag); });
+}
+
+void VoiceBank::applyFilter (const Payload::FilterSettings& e) noexcept
+{
+    const auto mask = e.fieldMask;
+    forAllVoices ([&] (Voice& v) {
+        if (has (mask, Command::kFilterType))
+            v.setFilterType (e.filterType);
+        if (has (mask, Command::kFilterStyle))
+            v.setFilterStyle (e.filterStyle);
+        if (has (mask, Command::kFilterCutoff))
+            v.setFilterCutoff (e.cutoff);
+        if (has (mask, Command::kFilterResonance))
+            v.setFilterResonance (e.resonance);
+        if (has (mask, Command::kFilterMix))
+            v.setFilterMix (e.mix);
+    });
+    if (has (mask, Command::kFilterType))
+        mixStages.setFilterType (e.filterType);
+    if (has (mask, Command::kFilterStyle))
+        mixStages.setFilterStyle (e.filterStyle);
+    if (has (mask, Command::kFilterCutoff))
+        mixStages.setCutoff (e.cutoff);
+    if (has (mask, Command::kFilterResonance))
+        mixStages.setResonance (e.resonance);
+    if (has (mask, Command::kFilterMix))
+        mixStages.setFilterMix (e.mix);
+}
+
+void VoiceBank::applyFilterEnabled (bool enabled) noexcept
+{
+    forAllVoices ([&] (Voice& v) { v.setFilterEnabled (enabled); });
+    mixStages.setFilterEnabled (enabled);
+}
+
+void VoiceBank::applyDistortion (const Payload::DistortionSettings& e) noexcept
+{
+    const auto mask = e.fieldMask;
+    const bool enabled = has (mask, Command::kDistortionEnabledValue);
+    forAllVoices ([&] (Voice& v) {
+        if (has (mask, Command::kDistortionStyle))
+            v.setDistortionStyle (e.style);
+        if (has (mask, Command::kDistortionDrive))
+            v.setDistortionDrive (e.drive);
+        if (has (mask, Command::kDistortionMix))
+            v.setDistortionMix (e.mix);
+        if (has (mask, Command::kDistortionLevel))
+            v.setDistortionLevel (e.level);
+        if (has (mask, Command::kDistortionEnabledPresent))
+            v.setDistortionEnabled (enabled);
+    });
+    if (has (mask, Command::kDistortionStyle))
+        mixStages.setDistortionStyle (e.style);
+    if (has (mask, Command::kDistortionDrive))
+        mixStages.setDrive (e.drive);
+    if (has (mask, Command::kDistortionMix))
+        mixStages.setDistortionMix (e.mix);
+    if (has (mask, Command::kDistortionLevel))
+        mixStages.setDistortionLevel (e.level);
+    if (has (mask, Command::kDistortionEnabledPresent))
+        mixStages.setDistortionEnabled (enabled);
+}
+
+void VoiceBank::applyChainOrderFilterFirst (bool filterFirst) noexcept
+{
+    const auto position = [this] (FxStage s) {
+        return static_cast<int> (std::find (stageOrder.begin(), stageOrder.end(), s) - stageOrder.begin());
+    };
+    const int filterAt = position (FxStage::Filter);
+    const int distortionAt = position (FxStage::Distortion);
+    if ((filterAt < distortionAt) != filterFirst && filterAt < 3 && distortionAt < 3)
+        std::swap (stageOrder[static_cast<size_t> (filterAt)], stageOrder[static_cast<size_t> (distortionAt)]);
+    applyFxOrder();
+}
+
+void VoiceBank::applyOscillator (const Payload::OscillatorSettings& e) noexcept
+{
+    if (static_cast<int> (e.osc) > 1)
+        return;
+    const auto mask = e.fieldMask;
+    for (auto& v : voices)
+    {
+        if (has (mask, Command::kOscWaveform))
+            v.setOscWaveform (e.osc, e.waveform);
+        if (has (mask, Command::kOscFoot))
+            v.setOscFoot (e.osc, e.foot);
+        if (has (mask, Command::kOscLevel))
+            v.setOscLevel (e.osc, e.level);
+        if (has (mask, Command::kOscShape))
+            v.setOscShape (e.osc, e.shape);
+    }
+    // The sub voice plays oscillator 1's waveform and shape only.
+    if (e.osc == OscId::Osc1)
+    {
+        if (has (mask, Command::kOscWaveform))
+            subVoice.setWaveform (e.waveform);
+        if (has (mask, Command::kOscShape))
+            subVoice.setShape (e.shape);
+    }
+}
+
+void VoiceBank::applyLfoParams (const Payload::LfoSettings& e) noexcept
+{
+    routing.setLfoParams (e.lfo, e.waveform, e.rateHz, e.tempoSync, e.division, e.depth, e.phaseDegrees, e.retrigger,
+                          e.fadeSeconds);
+}
+
+void VoiceBank::applyReverb (const Payload::ReverbSettings& e) noexcept
+{
+    reverb.setMix (e.mix);
+    reverb.setDecay (e.decay);
+    reverb.setSize (e.size);
+    reverb.setPreDelayMs (e.preDelayMs);
+    reverb.setDamping (e.dampingHz);
+    reverb.setLowCut (e.lowCutHz);
+    reverb.setEnabled (e.enabled);
+}
+
+void VoiceBank::applyEffectOrder (const Payload::EffectOrder& e) noexcept
+{
+    if (! isEffectOrder (e.stages))
+        return;
+    std::copy_n (e.stages, 3, stageOrder.begin());
+    applyFxOrder();
+}
+
+void VoiceBank::applyModSource (const Payload::ModSource& e) noexcept
+{
+    const int t = toIndex (e.target);
+    if (! isModTarget (t) || e.source < 0 || e.source >= kNumEnvSources)
+        return;
+    defaults[static_cast<size_t> (t)].source = e.source;
+    defaults[static_cast<size_t> (t)].amount = clampAmount (e.amount);
+    forVoicesFollowing (t, [&] (Voice& v) { v.setModSource (e.target, e.source, e.amount); });
 }
 
 //==============================================================================

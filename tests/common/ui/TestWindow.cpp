@@ -3,6 +3,9 @@
 #include "JuceTestSupport.h"
 #include "theme/MupDesign.h"
 
+#include <cstdlib>
+#include <stdexcept>
+
 namespace mup::test::ui
 {
 namespace
@@ -55,6 +58,9 @@ void parkPointer()
 
 TestWindow::TestWindow (juce::Component& content, int width, int height, bool takeFocus)
 {
+    if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
+        throw std::runtime_error ("windows need a display: run the tests through scripts/test or scripts/with-displays");
+
     parkPointer();
 
     window = std::make_unique<Host> (content);

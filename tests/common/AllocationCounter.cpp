@@ -1,4 +1,4 @@
-// Replaces the global allocation functions of the test executable with counting ones.
+// Replaces the global allocation functions of whatever links it with counting ones (test builds only).
 #include "AllocationCounter.h"
 
 #include <cstdlib>

@@ -1,0 +1,85 @@
+// The body of both BankRender builds: included once with today's DSP library and once with the
+// reference copy, whose namespace the build renames. RENDER_FACTORY names the factory it defines.
+#pragma once
+
+#include "BankRender.h"
+
+#include "synth/dsp/FxRack.h"
+#include "synth/dsp/VoiceBank.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace mup::dsp;
+
+class Render final : public BankRender
+{
+public:
+    Render (int voices, bool effects, float rate)
+    {
+        bank.prepare (rate);
+        bank.reset();
+        bank.setAudioQuality (AudioQuality::Legacy);
+        bank.setOscillator (OscId::Osc1, WaveformType::Triangle, OscFoot::Unity, 1.0f, 0.5f);
+        bank.setOscillator (OscId::Osc2, WaveformType::Triangle, OscFoot::Unity, 0.0f, 0.5f);
+        bank.setEnvelope (0.005f, 0.03f, 1.0f, 0.2f);
+        bank.setFilterStyle (FilterStyle::DualStage);
+        bank.setFilterCutoff (2000.0f);
+        bank.setFilterResonance (0.5f);
+        bank.setModEnvelope (ModTarget::Cutoff, 0.1f, 0.4f, 0.25f, 0.25f);
+        bank.setModDepth (ModTarget::Cutoff, 0.5f);
+        bank.setDistortionStyle (DistortionStyle::HardClip);
+        bank.setDistortionDrive (2.0f);
+        bank.setEffectOrder (FxStage::Distortion, FxStage::Filter, FxStage::VoiceSum);
+
+        FxRack::ReverbParams reverb;
+        reverb.mix = 0.35f;
+        reverb.size = 0.4f;
+        rack.setReverb (reverb);
+        FxRack::AnalogDelayParams analog;
+        analog.mix = 0.35f;
+        rack.setAnalogDelay (analog);
+        FxRack::ChorusParams chorus;
+        chorus.rateHz = 2.0f;
+        chorus.depthSeconds = 0.0027f;
+        chorus.voices = 4;
+        chorus.width = 1.0f;
+        chorus.mix = 0.35f;
+        rack.setChorus (chorus);
+        const MixFx chain[] = { MixFx::Chorus, MixFx::AnalogDelay, MixFx::Reverb };
+        rack.setChain (chain, 3);
+        rack.prepare (rate);
+        withEffects = effects;
+
+        // Distinct notes from the second octave up, each a single note-on so all 32 can sound.
+        for (int v = 0; v < voices; ++v)
+            bank.noteOnNow (440.0f * std::exp2 ((static_cast<float> (36 + (v * 7) % 48) - 69.0f) / 12.0f), 0.8f, 0.0f);
+        // Past attack and decay into the held sustain.
+        std::vector<float> l (512), r (512);
+        for (int i = 0; i < static_cast<int> (rate) / 512; ++i)
+            process (l.data(), r.data(), 512);
+    }
+
+    void process (float* left, float* right, int samples) override
+    {
+        float* channels[] = { left, right };
+        bank.process (channels, 2, samples);
+        if (withEffects)
+            rack.process (left, right, samples);
+    }
+
+    int soundingVoices() const override { return bank.activeVoiceCount(); }
+
+private:
+    VoiceBank bank;
+    FxRack rack;
+    bool withEffects = false;
+};
+} // namespace
+
+std::unique_ptr<BankRender> RENDER_FACTORY (int voices, bool effects, float rate)
+{
+    return std::make_unique<Render> (voices, effects, rate);
+}

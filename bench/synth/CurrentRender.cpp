@@ -1,0 +1,3 @@
+// Today's render path behind the BankRender interface.
+#define RENDER_FACTORY makeCurrentRender
+#include "BankRenderSetup.h"

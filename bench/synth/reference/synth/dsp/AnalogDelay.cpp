@@ -1,0 +1,210 @@
+// Analog delay: targets, wow and flutter reads, darkened saturating feedback, hiss and freeze.
+#include "synth/dsp/AnalogDelay.h"
+#include "synth/dsp/ParamRanges.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::dsp
+{
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kMinReadDelay = 2.0f;
+constexpr float kMaxReadDelay = 96619.0f;
+} // namespace
+
+void AnalogDelay::prepare (float rate) noexcept
+{
+    sampleRate = rate > 0.0f ? rate : 48000.0f;
+    const float coeff = onePoleCoeff (0.008f, sampleRate);
+    for (auto& s : smoothers)
+        s.coeff = coeff;
+    delayCoeff = onePoleCoeff (0.15f, sampleRate);
+    wowIncrement = 0.55f / sampleRate;
+    flutterIncrement = 6.3f / sampleRate;
+    highPassCoeff = std::exp (-565.4867f / sampleRate);
+    enable.prepare (sampleRate);
+    dirty = true;
+    reset();
+}
+
+void AnalogDelay::reset() noexcept
+{
+    clearLine();
+    wowPhase = flutterPhase = 0.0f;
+    updateTargets();
+    snapSmoothers();
+    currentDelay = targetDelay;
+    enable.gain = enabled ? 1.0f : 0.0f;
+    primed = true;
+    dirty = false;
+}
+
+void AnalogDelay::clearLine() noexcept
+{
+    line.fill (0.0f);
+    writeIndex = 0;
+    feedbackSample = 0.0f;
+    lowPassL.fill (0.0f);
+    lowPassR.fill (0.0f);
+    highPassPrevious = highPassOut = 0.0f;
+}
+
+void AnalogDelay::snapSmoothers() noexcept
+{
+    for (auto& s : smoothers)
+        s.snap();
+}
+
+void AnalogDelay::setEnabled (bool shouldBeEnabled) noexcept
+{
+    if (shouldBeEnabled && ! enabled && enable.gain <= 0.0f)
+    {
+        clearLine();
+        primed = false;
+    }
+    enabled = shouldBeEnabled;
+}
+
+void AnalogDelay::setTime (float seconds) noexcept
+{
+    if (! storeClamped (time, seconds, ranges::analogDelaySeconds.min, ranges::analogDelaySeconds.max))
+        return;
+    dirty = true;
+}
+
+void AnalogDelay::setFeedback (float value) noexcept
+{
+    if (! storeClamped (feedback, value, ranges::analogDelayFeedback.min, ranges::analogDelayFeedback.max))
+        return;
+    dirty = true;
+}
+
+void AnalogDelay::setWarmth (float value) noexcept
+{
+    if (! storeClamped (warmth, value, ranges::analogDelayWarmth.min, ranges::analogDelayWarmth.max))
+        return;
+    dirty = true;
+}
+
+void AnalogDelay::setWobble (float value) noexcept
+{
+    if (! storeClamped (wobble, value, ranges::analogDelayWobble.min, ranges::analogDelayWobble.max))
+        return;
+    dirty = true;
+}
+
+void AnalogDelay::setMix (float value) noexcept
+{
+    if (! storeClamped (mix, value, ranges::analogDelayMix.min, ranges::analogDelayMix.max))
+        return;
+    dirty = true;
+}
+
+void AnalogDelay::setFreeze (bool frozen) noexcept
+{
+    freeze = frozen;
+    dirty = true;
+}
+
+float AnalogDelay::highCutHz (float w) noexcept
+{
+    return w < 0.0f ? 7500.0f : 7500.0f * std::pow (0.16f, std::min (w, 1.0f));
+}
+
+float AnalogDelay::noise() noexcept
+{
+    noiseSeed = noiseSeed * 1664525u + 1013904223u;
+    return static_cast<float> (static_cast<std::int32_t> (noiseSeed)) * 4.656612873e-10f; // 2^-31
+}
+
+void AnalogDelay::updateTargets() noexcept
+{
+    smoothers[kFeedback].target = freeze ? 1.0f : feedback;
+    smoothers[kInputGain].target = freeze ? 0.0f : 1.0f;
+    smoothers[kHighCut].target = 1.0f - std::exp (-kTwoPi * std::min (0.45f * sampleRate, highCutHz (warmth)) / sampleRate);
+    smoothers[kDrive].target = 1.0f + 2.5f * warmth;
+    smoothers[kDry].target = delay_line::dryTarget (mix);
+    smoothers[kWet].target = delay_line::wetTarget (mix);
+    smoothers[kWobble].target = wobble;
+    smoothers[kNoise].target = 0.0002f + 0.0008f * warmth;
+    targetDelay = std::min (96614.0f - 0.0044f * sampleRate, sampleRate * time);
+    dirty = false;
+}
+
+float AnalogDelay::read (float delay) const noexcept
+{
+    return delay_line::readCubic (line.data(), kLineLength, writeIndex, std::clamp (delay, kMinReadDelay, kMaxReadDelay));
+}
+
+void AnalogDelay::process (float* left, float* right, int count) noexcept
+{
+    if (left == nullptr || count < 1 || (! enabled && enable.gain <= 0.0f))
+        return;
+    if (dirty)
+        updateTargets();
+    if (! primed)
+    {
+        snapSmoothers();
+        currentDelay = targetDelay;
+        primed = true;
+    }
+
+    const float wowDepth = 0.004f * sampleRate;
+    const float flutterDepth = 0.0004f * sampleRate;
+    for (int i = 0; i < count; ++i)
+    {
+        const float g = enable.advance (enabled);
+        const float fb = smoothers[kFeedback].next();
+        const float hc = smoothers[kHighCut].next();
+        const float drive = smoothers[kDrive].next();
+        const float dry = smoothers[kDry].next();
+        const float wet = smoothers[kWet].next();
+        const float wob = smoothers[kWobble].next();
+        const float inputGain = smoothers[kInputGain].next();
+        const float noiseLevel = smoothers[kNoise].next();
+        currentDelay += (targetDelay - currentDelay) * delayCoeff;
+
+        wowPhase += wowIncrement;
+        if (wowPhase >= 1.0f)
+            wowPhase -= 1.0f;
+        flutterPhase += flutterIncrement;
+        if (flutterPhase >= 1.0f)
+            flutterPhase -= 1.0f;
+
+        const float centre = currentDelay + wob * (wowDepth + flutterDepth);
+        const float flutter = flutterDepth * std::sin (kTwoPi * flutterPhase);
+        const float readL = read (centre + wob * (wowDepth * std::sin (kTwoPi * wowPhase) + flutter));
+        const float readR = read (centre + wob * (wowDepth * std::cos (kTwoPi * wowPhase) + flutter));
+
+        lowPassL[0] = flushTiny (lowPassL[0] + (readL - lowPassL[0]) * hc);
+        lowPassL[1] = flushTiny (lowPassL[1] + (lowPassL[0] - lowPassL[1]) * hc);
+        lowPassR[0] = flushTiny (lowPassR[0] + (readR - lowPassR[0]) * hc);
+        lowPassR[1] = flushTiny (lowPassR[1] + (lowPassR[0] - lowPassR[1]) * hc);
+        const float yL = lowPassL[1];
+        const float yR = lowPassR[1];
+
+        highPassOut = flushTiny (highPassCoeff * (highPassOut + yL - highPassPrevious));
+        highPassPrevious = yL;
+        feedbackSample = std::tanh (drive * highPassOut) / drive;
+
+        const float wetL = std::tanh (drive * yL) / drive;
+        const float wetR = std::tanh (drive * yR) / drive;
+
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        line[static_cast<size_t> (writeIndex)] = fb * feedbackSample + g * inputGain * 0.5f * (inL + inR) + g * noiseLevel * noise();
+        if (++writeIndex >= kLineLength)
+            writeIndex = 0;
+
+        delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dry, wet, g);
+    }
+
+    if (! std::isfinite (feedbackSample + lowPassL[1] + lowPassR[1]) || std::fabs (lowPassL[1]) > 8.0f)
+        clearLine();
+    if (! enabled && enable.gain <= 0.0f)
+        clearLine();
+}
+
+} // namespace mup::dsp

@@ -1,0 +1,194 @@
+// Chorus: voice targets, smoothing and the per-sample multi-tap read.
+#include "synth/dsp/Chorus.h"
+#include "synth/dsp/ParamRanges.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::dsp
+{
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kQuarterPi = 0.78539816f;
+constexpr float kSqrt2 = 1.41421356f;
+constexpr float kMinReadDelay = 2.0f;
+constexpr float kMaxReadDelay = 3221.0f;
+constexpr std::array<float, Chorus::kMaxVoices> kBaseDelaySeconds { 0.011f, 0.0155f, 0.020f, 0.0245f };
+} // namespace
+
+void Chorus::prepare (float newRate) noexcept
+{
+    sampleRate = newRate > 0.0f ? newRate : 48000.0f;
+    const float fast = onePoleCoeff (0.008f, sampleRate);
+    increment.coeff = dry.coeff = wet.coeff = fast;
+    depthSamples.coeff = onePoleCoeff (0.05f, sampleRate);
+    for (auto& v : voiceState)
+    {
+        v.gain.coeff = onePoleCoeff (0.04f, sampleRate);
+        v.phase.coeff = onePoleCoeff (0.3f, sampleRate);
+        v.left.coeff = v.right.coeff = fast;
+    }
+    for (size_t k = 0; k < baseDelay.size(); ++k)
+        baseDelay[k] = kBaseDelaySeconds[k] * sampleRate;
+    enable.prepare (sampleRate);
+    dirty = true;
+    reset();
+}
+
+void Chorus::reset() noexcept
+{
+    line.fill (0.0f);
+    writeIndex = 0;
+    lfoPhase = 0.0f;
+    updateTargets();
+    snapAll();
+    enable.gain = enabled ? 1.0f : 0.0f;
+    primed = true;
+    dirty = false;
+}
+
+void Chorus::snapAll() noexcept
+{
+    for (auto* s : { &increment, &depthSamples, &dry, &wet })
+        s->snap();
+    for (auto& v : voiceState)
+        for (auto* s : { &v.gain, &v.phase, &v.left, &v.right })
+            s->snap();
+}
+
+void Chorus::setEnabled (bool shouldBeEnabled) noexcept
+{
+    if (shouldBeEnabled && ! enabled && enable.gain <= 0.0f)
+    {
+        line.fill (0.0f);
+        writeIndex = 0;
+        primed = false;
+    }
+    enabled = shouldBeEnabled;
+}
+
+void Chorus::setRate (float hz) noexcept
+{
+    if (! storeClamped (rate, hz, ranges::chorusRateHz.min, ranges::chorusRateHz.max))
+        return;
+    dirty = true;
+}
+
+void Chorus::setDepth (float seconds) noexcept
+{
+    if (! storeClamped (depth, seconds, ranges::chorusDepthSeconds.min, ranges::chorusDepthSeconds.max))
+        return;
+    dirty = true;
+}
+
+void Chorus::setVoices (int count) noexcept
+{
+    voices = std::clamp (count, ranges::chorusMinVoices, kMaxVoices);
+    dirty = true;
+}
+
+void Chorus::setWidth (float value) noexcept
+{
+    if (! storeClamped (width, value, ranges::chorusWidth.min, ranges::chorusWidth.max))
+        return;
+    dirty = true;
+}
+
+void Chorus::setMix (float value) noexcept
+{
+    if (! storeClamped (mix, value, ranges::chorusMix.min, ranges::chorusMix.max))
+        return;
+    dirty = true;
+}
+
+float Chorus::voicePan (int voice, int count, float w) noexcept
+{
+    if (count < 2)
+        return 0.0f;
+    return (2.0f * static_cast<float> (voice) / static_cast<float> (count - 1) - 1.0f) * std::clamp (w, 0.0f, 1.0f);
+}
+
+void Chorus::updateTargets() noexcept
+{
+    increment.target = rate / sampleRate;
+    depthSamples.target = sampleRate * depth;
+    dry.target = delay_line::dryTarget (mix);
+    wet.target = delay_line::wetTarget (mix);
+    const int n = voices;
+    for (int k = 0; k < kMaxVoices; ++k)
+    {
+        auto& v = voiceState[static_cast<size_t> (k)];
+        if (k >= n)
+        {
+            v.gain.target = 0.0f; // the other targets stay where they were, so a returning voice does not jump
+            continue;
+        }
+        v.gain.target = 1.0f / std::sqrt (static_cast<float> (n));
+        v.phase.target = static_cast<float> (k) / static_cast<float> (n);
+        const float angle = (1.0f + voicePan (k, n, width)) * kQuarterPi;
+        v.left.target = kSqrt2 * std::cos (angle);
+        v.right.target = kSqrt2 * std::sin (angle);
+    }
+    dirty = false;
+}
+
+void Chorus::process (float* left, float* right, int count) noexcept
+{
+    if (left == nullptr || count < 1 || (! enabled && enable.gain <= 0.0f))
+        return;
+    if (dirty)
+        updateTargets();
+    if (! primed)
+    {
+        snapAll();
+        primed = true;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float g = enable.advance (enabled);
+        const float inc = increment.next();
+        const float d = depthSamples.next();
+        const float dryGain = dry.next();
+        const float wetGain = wet.next();
+        lfoPhase += inc;
+        if (lfoPhase >= 1.0f)
+            lfoPhase -= 1.0f;
+
+        float wetL = 0.0f;
+        float wetR = 0.0f;
+        for (size_t k = 0; k < voiceState.size(); ++k)
+        {
+            auto& v = voiceState[k];
+            const float gain = v.gain.next();
+            const float offset = v.phase.next();
+            const float leftGain = v.left.next();
+            const float rightGain = v.right.next();
+            if (gain <= 0.0f)
+                continue;
+            const float delay = baseDelay[k] + d * (0.5f + 0.5f * std::sin (kTwoPi * (lfoPhase + offset)));
+            const float tap = gain
+                              * delay_line::readCubic (line.data(), kLineLength, writeIndex,
+                                                       std::clamp (delay, kMinReadDelay, kMaxReadDelay));
+            wetL += tap * leftGain;
+            wetR += tap * rightGain;
+        }
+
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        line[static_cast<size_t> (writeIndex)] = g * 0.5f * (inL + inR);
+        if (++writeIndex >= kLineLength)
+            writeIndex = 0;
+
+        delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dryGain, wetGain, g);
+    }
+
+    if (! enabled && enable.gain <= 0.0f)
+    {
+        line.fill (0.0f);
+        writeIndex = 0;
+    }
+}
+
+} // namespace mup::dsp

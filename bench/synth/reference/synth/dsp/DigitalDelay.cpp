@@ -1,0 +1,218 @@
+// Digital delay: targets, the time crossfade, tone filter, ping-pong feed and runaway guard.
+#include "synth/dsp/DigitalDelay.h"
+#include "synth/dsp/ParamRanges.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::dsp
+{
+namespace
+{
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kMinReadDelay = 2.0f;
+constexpr float kMaxReadDelay = 192005.0f;
+} // namespace
+
+void DigitalDelay::prepare (float rate) noexcept
+{
+    sampleRate = rate > 0.0f ? rate : 48000.0f;
+    const float coeff = onePoleCoeff (0.008f, sampleRate);
+    for (auto& s : smoothers)
+        s.coeff = coeff;
+    enable.prepare (sampleRate);
+    crossfadeStep = 1.0f / (0.03f * sampleRate);
+    dirty = true;
+    reset();
+}
+
+void DigitalDelay::reset() noexcept
+{
+    clearLines();
+    updateTargets();
+    fromDelay = toDelay;
+    pendingDelay = -1.0f;
+    progress = 1.0f;
+    snapSmoothers();
+    enable.gain = enabled ? 1.0f : 0.0f;
+    primed = true;
+    dirty = false;
+}
+
+void DigitalDelay::clearLines() noexcept
+{
+    lineL.fill (0.0f);
+    lineR.fill (0.0f);
+    writeIndex = 0;
+    toneStateL = toneStateR = 0.0f;
+}
+
+void DigitalDelay::snapSmoothers() noexcept
+{
+    for (auto& s : smoothers)
+        s.snap();
+}
+
+void DigitalDelay::setEnabled (bool shouldBeEnabled) noexcept
+{
+    // Switched on after a complete fade-out: start from silence, parameters jumping to their targets.
+    if (shouldBeEnabled && ! enabled && enable.gain <= 0.0f)
+    {
+        clearLines();
+        primed = false;
+    }
+    enabled = shouldBeEnabled;
+}
+
+void DigitalDelay::setTime (float seconds) noexcept
+{
+    if (! storeClamped (time, seconds, ranges::digitalDelaySeconds.min, ranges::digitalDelaySeconds.max))
+        return;
+    dirty = true;
+}
+
+void DigitalDelay::setFeedback (float value) noexcept
+{
+    if (! storeClamped (feedback, value, ranges::digitalDelayFeedback.min, ranges::digitalDelayFeedback.max))
+        return;
+    dirty = true;
+}
+
+void DigitalDelay::setTone (float hz) noexcept
+{
+    if (! storeClamped (tone, hz, ranges::digitalDelayToneHz.min, ranges::digitalDelayToneHz.max))
+        return;
+    dirty = true;
+}
+
+void DigitalDelay::setMix (float value) noexcept
+{
+    if (! storeClamped (mix, value, ranges::digitalDelayMix.min, ranges::digitalDelayMix.max))
+        return;
+    dirty = true;
+}
+
+void DigitalDelay::setPingPong (bool on) noexcept
+{
+    pingPong = on;
+    dirty = true;
+}
+
+float DigitalDelay::divisionBeats (int index) noexcept { return kDivBeats[static_cast<size_t> (std::clamp (index, 0, 7))]; }
+
+float DigitalDelay::divisionSeconds (int index, float bpm) noexcept
+{
+    const float tempo = bpm > 1.0f ? bpm : 120.0f;
+    return std::clamp (divisionBeats (index) * 60.0f / tempo, 0.02f, 2.0f);
+}
+
+float DigitalDelay::toneCoef (float hz) const noexcept
+{
+    return 1.0f - std::exp (-kTwoPi * std::min (0.45f * sampleRate, hz) / sampleRate);
+}
+
+void DigitalDelay::updateTargets() noexcept
+{
+    smoothers[kFeedback].target = feedback;
+    smoothers[kTone].target = toneCoef (tone);
+    smoothers[kDry].target = delay_line::dryTarget (mix);
+    smoothers[kWet].target = delay_line::wetTarget (mix);
+    smoothers[kPingPong].target = pingPong ? 1.0f : 0.0f;
+
+    const float newDelay = std::min (sampleRate * time, kMaxDelaySamples);
+    if (newDelay != toDelay)
+    {
+        if (progress >= 1.0f)
+        {
+            fromDelay = toDelay;
+            toDelay = newDelay;
+            progress = 0.0f;
+            pendingDelay = -1.0f;
+        }
+        else
+        {
+            pendingDelay = newDelay;
+        }
+    }
+    dirty = false;
+}
+
+float DigitalDelay::read (const std::array<float, kLineLength>& line, float delay) const noexcept
+{
+    return delay_line::readCubic (line.data(), kLineLength, writeIndex, std::clamp (delay, kMinReadDelay, kMaxReadDelay));
+}
+
+void DigitalDelay::process (float* left, float* right, int count) noexcept
+{
+    if (left == nullptr || count < 1 || (! enabled && enable.gain <= 0.0f))
+        return;
+    if (dirty)
+        updateTargets();
+    if (! primed)
+    {
+        snapSmoothers();
+        fromDelay = toDelay;
+        pendingDelay = -1.0f;
+        progress = 1.0f;
+        primed = true;
+    }
+
+    float tL = toneStateL;
+    float tR = toneStateR;
+    for (int i = 0; i < count; ++i)
+    {
+        const float g = enable.advance (enabled);
+        const float fb = smoothers[kFeedback].next();
+        const float toneCoeff = smoothers[kTone].next();
+        const float dry = smoothers[kDry].next();
+        const float wet = smoothers[kWet].next();
+        const float pp = smoothers[kPingPong].next();
+
+        float delayedL = 0.0f;
+        float delayedR = 0.0f;
+        if (progress < 1.0f)
+        {
+            progress = std::min (progress + crossfadeStep, 1.0f);
+            const float w = 0.5f - 0.5f * std::cos (kPi * progress);
+            delayedL = (1.0f - w) * read (lineL, fromDelay) + w * read (lineL, toDelay);
+            delayedR = (1.0f - w) * read (lineR, fromDelay) + w * read (lineR, toDelay);
+            if (progress >= 1.0f && pendingDelay >= 0.0f)
+            {
+                fromDelay = toDelay;
+                toDelay = pendingDelay;
+                pendingDelay = -1.0f;
+                progress = 0.0f;
+            }
+        }
+        else
+        {
+            delayedL = read (lineL, toDelay);
+            delayedR = read (lineR, toDelay);
+        }
+
+        toneStateL = flushTiny (toneStateL + (delayedL - toneStateL) * toneCoeff);
+        toneStateR = flushTiny (toneStateR + (delayedR - toneStateR) * toneCoeff);
+        tL = toneStateL;
+        tR = toneStateR;
+
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        const float mid = 0.5f * (inL + inR);
+        const auto w = static_cast<size_t> (writeIndex);
+        lineL[w] = fb * (pp * tR + (1.0f - pp) * tL) + g * (pp * mid + (1.0f - pp) * inL);
+        lineR[w] = fb * (pp * tL + (1.0f - pp) * tR) + g * (1.0f - pp) * inR;
+        if (++writeIndex >= kLineLength)
+            writeIndex = 0;
+
+        delay_line::mixOutput (left, right, i, inL, inR, tL, tR, dry, wet, g);
+    }
+
+    // Runaway or non-finite repeats clear the lines; so does the end of a fade-out.
+    if (! std::isfinite (tL + tR) || std::fabs (toneStateL) > 8.0f || std::fabs (toneStateR) > 8.0f)
+        clearLines();
+    if (! enabled && enable.gain <= 0.0f)
+        clearLines();
+}
+
+} // namespace mup::dsp

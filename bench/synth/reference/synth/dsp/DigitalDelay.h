@@ -1,0 +1,99 @@
+// Clean stereo delay of the effects rack: up to 2 s, a one-pole tone filter in the repeats,
+// ping-pong, and a click-free change of the delay time.
+//
+// Why it works this way: moving a delay tap while it plays is heard as a pitch sweep or a click,
+// so a new time is reached by a 30 ms raised-cosine crossfade between a read at the old time and a
+// read at the new one. A change that arrives during a crossfade waits as pending (only the latest)
+// and starts its own crossfade when the running one ends. With ping-pong the mono sum enters the
+// left line only and each line is fed by the other's output, so the echoes alternate sides.
+#pragma once
+
+#include "synth/dsp/DelayLine.h"
+#include "synth/dsp/Smoothing.h"
+
+#include <array>
+#include <cstdint>
+
+namespace mup::dsp
+{
+
+class DigitalDelay
+{
+public:
+    static constexpr int kLineLength = 192008;
+    static constexpr float kMaxDelaySamples = 192004.0f;
+    static constexpr std::array<float, 8> kDivBeats { 0.25f, 1.0f / 3.0f, 0.5f, 2.0f / 3.0f, 0.75f, 1.0f, 1.5f, 2.0f };
+
+    void prepare (float sampleRate) noexcept;
+    void reset() noexcept;
+    void setEnabled (bool enabled) noexcept;
+
+    void setTime (float seconds) noexcept;
+    void setFeedback (float feedback) noexcept;
+    void setTone (float hz) noexcept;
+    void setMix (float mix) noexcept;
+    void setPingPong (bool on) noexcept;
+    void updateTargets() noexcept;
+
+    /** Processes in place; a null right buffer is mono (the left input feeds both lines). */
+    void process (float* left, float* right, int count) noexcept;
+
+    static float divisionBeats (int index) noexcept;
+    /** The synced delay time of a division at a tempo (120 bpm when not above 1), within 0.02..2 s. */
+    static float divisionSeconds (int index, float bpm) noexcept;
+    float toneCoef (float hz) const noexcept;
+    void clearLines() noexcept;
+
+    bool isEnabled() const noexcept { return enabled; }
+    bool isActive() const noexcept { return enabled || enable.gain > 0.0f; }
+    float getEnableGain() const noexcept { return enable.gain; }
+    float getTime() const noexcept { return time; }
+    float getFeedback() const noexcept { return feedback; }
+    float getTone() const noexcept { return tone; }
+    float getMix() const noexcept { return mix; }
+    bool getPingPong() const noexcept { return pingPong; }
+    float getSampleRate() const noexcept { return sampleRate; }
+    float getFromDelay() const noexcept { return fromDelay; }
+    float getToDelay() const noexcept { return toDelay; }
+    float getPendingDelay() const noexcept { return pendingDelay; }
+    float getCrossfadeProgress() const noexcept { return progress; }
+
+private:
+    float read (const std::array<float, kLineLength>& line, float delay) const noexcept;
+    void snapSmoothers() noexcept;
+
+    std::array<float, kLineLength> lineL {};
+    std::array<float, kLineLength> lineR {};
+    std::int32_t writeIndex = 0;
+    float sampleRate = 48000.0f;
+    bool enabled = false;
+    float time = 0.375f;
+    float feedback = 0.5f;
+    float tone = 5000.0f;
+    float mix = 0.35f;
+    bool pingPong = true;
+
+    enum SmootherIndex
+    {
+        kFeedback,
+        kTone,
+        kDry,
+        kWet,
+        kPingPong,
+        kNumSmoothers
+    };
+    std::array<TwoStageSmoother, kNumSmoothers> smoothers {};
+
+    float fromDelay = 0.0f;
+    float toDelay = 0.0f;
+    float pendingDelay = -1.0f;
+    float progress = 1.0f;
+    float crossfadeStep = 1.0f / (0.03f * 48000.0f);
+    float toneStateL = 0.0f;
+    float toneStateR = 0.0f;
+    delay_line::EnableFade enable;
+    bool primed = false;
+    bool dirty = true;
+};
+
+} // namespace mup::dsp

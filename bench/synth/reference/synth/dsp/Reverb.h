@@ -1,0 +1,173 @@
+// Stereo plate reverb of the effects rack (and the voice bank's spare instance).
+//
+// Why it works this way: the classic figure-of-eight plate tank (Dattorro, 1997) gives a dense,
+// colourless tail from four input allpasses and two cross-fed halves of allpass and delay lines.
+// The reference lengths are scaled by a room factor, and all lines live in one inline array sized
+// for the largest room at 96 kHz, so size and rate changes never reallocate. A slow quadrature
+// wobble of the two tank allpasses breaks up metallic ringing. Parameter changes only mark the
+// targets dirty; smoothed values glide to them per sample (the room scale slowly and rate-limited,
+// because moving the delay taps fast is heard as pitch). Every state is flushed to zero below 1e-20
+// so the decaying tail never falls into slow denormal arithmetic.
+#pragma once
+
+#include "synth/dsp/DelayLine.h"
+#include "synth/dsp/ParamRanges.h"
+
+#include <array>
+#include <cstdint>
+
+namespace mup::dsp
+{
+
+namespace reverb_layout
+{
+/** Reference line lengths in samples at 29761 Hz, in the order they are laid out. */
+inline constexpr std::array<int, 12> kRefLength { 142, 107, 379, 277, 672, 4453, 1800, 3720, 908, 4217, 2656, 3163 };
+inline constexpr float kMaxRoomScale = 4.838547f; ///< size 1 at 96 kHz: 1.5 * 96000 / 29761
+inline constexpr int kPreDelayLength = 24004;
+
+constexpr int allocatedLength (int reference) noexcept
+{
+    return static_cast<int> (static_cast<float> (reference + 16) * kMaxRoomScale) + 4;
+}
+
+constexpr int totalLength() noexcept
+{
+    int total = kPreDelayLength;
+    for (int r : kRefLength)
+        total += allocatedLength (r);
+    return total;
+}
+} // namespace reverb_layout
+
+class Reverb
+{
+public:
+    /** One delay line inside the shared sample array. */
+    struct Delay
+    {
+        std::int32_t offset = 0;
+        std::int32_t length = 1;
+        std::int32_t writeIndex = 0;
+    };
+
+    static constexpr float kMinDecaySec = ranges::reverbDecaySeconds.min;
+    static constexpr float kMaxDecaySec = ranges::reverbDecaySeconds.max;
+    static constexpr float kMaxPreDelayMs = ranges::reverbPreDelayMs.max;
+    static constexpr float kMinDampingHz = ranges::reverbDampingHz.min;
+    static constexpr float kMaxDampingHz = ranges::reverbDampingHz.max;
+    static constexpr float kMinLowCutHz = ranges::reverbLowCutHz.min;
+    static constexpr float kMaxLowCutHz = ranges::reverbLowCutHz.max;
+    static constexpr int kArraySize = reverb_layout::totalLength();
+
+    void prepare (float sampleRate) noexcept;
+    void reset() noexcept;
+    void clearTank() noexcept;
+    void updateTargets() noexcept;
+
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    void setMix (float mix) noexcept;
+    void setDecay (float seconds) noexcept;
+    void setSize (float size) noexcept;
+    void setPreDelayMs (float ms) noexcept;
+    void setDamping (float hz) noexcept;
+    void setLowCut (float hz) noexcept;
+    void setModulation (float mixOffset, float decayOffset) noexcept;
+
+    float roomScale (float size) const noexcept;
+    float halfLoopSec (float scale) const noexcept;
+    float loopGain (float decaySeconds, float scale) const noexcept;
+
+    void write (Delay& d, float value) noexcept;
+    float read (const Delay& d, float position) const noexcept;
+    float allpass (Delay& d, float x, float delay, float g) noexcept;
+
+    /** One sample of the plate on a mono input. */
+    void tick (float input, float& left, float& right) noexcept;
+
+    /** Adds the reverb to a block in place; a null right buffer processes mono. */
+    void process (float* left, float* right, int count) noexcept;
+
+    /** Decay time to -60 dB at a frequency, from the parameters. */
+    float decayTimeAt (float hz) const noexcept;
+
+    /** The wet impulse response at the current parameters (clears the tank before and after). */
+    void renderImpulse (float* left, float* right, int count) noexcept;
+
+    bool isEnabled() const noexcept { return enabled; }
+    /** True while the output is still affected: enabled, or fading out. */
+    bool isAudible() const noexcept { return enabled || enable.gain > 0.0f; }
+    float getSampleRate() const noexcept { return sampleRate; }
+    float getMix() const noexcept { return mix; }
+    float getDecay() const noexcept { return decay; }
+    float getSize() const noexcept { return size; }
+    float getPreDelayMs() const noexcept { return preDelayMs; }
+    float getDamping() const noexcept { return dampingHz; }
+    float getLowCut() const noexcept { return lowCutHz; }
+    float getEnableGain() const noexcept { return enable.gain; }
+
+    /** Smoothed and target values of the derived parameters. */
+    struct Derived
+    {
+        float dryGain = 1.0f;
+        float wetGain = 0.0f;
+        float decayGain = 0.0f;
+        float roomScale = 1.0f;
+        float preDelaySamples = 0.0f;
+        float dampingCoeff = 0.0f;
+        float lowCutCoeff = 0.0f;
+    };
+    const Derived& getTargets() const noexcept { return targets; }
+    const Derived& getCurrent() const noexcept { return current; }
+
+private:
+    enum Line
+    {
+        InputDiffuser1,
+        InputDiffuser2,
+        InputDiffuser3,
+        InputDiffuser4,
+        LeftModAllpass,
+        LeftDelay1,
+        LeftAllpass,
+        LeftDelay2,
+        RightModAllpass,
+        RightDelay1,
+        RightAllpass,
+        RightDelay2
+    };
+
+    float tap (Line line, float reference) const noexcept { return read (lines[line], current.roomScale * reference); }
+    void advanceSmoothing() noexcept;
+
+    std::array<float, kArraySize> samples {};
+    std::array<Delay, 12> lines {};
+    Delay preDelay {};
+    float sampleRate = 48000.0f;
+    bool enabled = false;
+    float mix = 0.25f;
+    float decay = 2.5f;
+    float size = 0.6f;
+    float preDelayMs = 20.0f;
+    float dampingHz = 7000.0f;
+    float lowCutHz = 120.0f;
+    float modMixOffset = 0.0f;
+    float modDecayOffset = 0.0f;
+    Derived targets;
+    Derived current;
+    delay_line::EnableFade enable;
+    float fastCoeff = 1.0f;
+    float slowCoeff = 1.0f;
+    bool primed = false;
+    bool dirty = true;
+    float lowCutPrevIn = 0.0f;
+    float lowCutOut = 0.0f;
+    float leftDamp = 0.0f;
+    float rightDamp = 0.0f;
+    float leftFeedback = 0.0f;
+    float rightFeedback = 0.0f;
+    float modAngle = 0.0f;
+    float modIncrement = 5.0265484f / 48000.0f;
+};
+
+} // namespace mup::dsp

@@ -1,0 +1,1048 @@
+// Voice: note events, setters, envelope sources and the per-block render.
+#include "synth/dsp/Voice.h"
+#include "synth/dsp/ParamRanges.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::dsp
+{
+namespace
+{
+constexpr float kMiddleC = 261.6256f;
+constexpr float kFadeSeconds = 0.01f;
+constexpr float kOneShotSeconds = 0.7f;
+constexpr int kFirstEnvTarget = 2;
+constexpr int kLastTarget = kNumModTargets - 1;
+
+float clamp01 (float v) noexcept { return v > 0.0f ? std::min (v, 1.0f) : 0.0f; }
+
+/** Time factor of an envelope-source offset: 2^(2x), within x16 either way. */
+float timeFactor (float x) noexcept
+{
+    if (x == 0.0f)
+        return 1.0f;
+    if (x < -2.0f)
+        return 1.0f / 16.0f;
+    if (x > 2.0f)
+        return 16.0f;
+    return std::exp2 (2.0f * x);
+}
+} // namespace
+
+Voice::Voice()
+{
+    sourceIndex.fill (-1);
+    for (auto& d : depth)
+        d.store (0.0f, std::memory_order_relaxed);
+    setDepthAt (toIndex (ModTarget::Amplitude), 1.0f);
+    randomState = static_cast<std::uint32_t> (reinterpret_cast<std::uintptr_t> (this));
+    filter.type = FilterType::LowPass;
+    filter.style = FilterStyle::DualStage;
+    distortion.style = distortionStyle;
+
+    smoothers[kLogCutoff].target = std::log2 (baseCutoff);
+    smoothers[kResonance].target = baseResonance;
+    smoothers[kFilterMix].target = baseFilterMix;
+    smoothers[kDrive].target = baseDrive;
+    smoothers[kDistMix].target = baseDistMix;
+    smoothers[kDistLevel].target = 1.0f;
+    for (auto& s : smoothers)
+        s.snap();
+
+    setSampleRate (48000.0f);
+}
+
+//==============================================================================
+void Voice::setSampleRate (float rate) noexcept
+{
+    sampleRate = rate > 0.0f ? rate : 48000.0f;
+    osc1.setSampleRate (rate);
+    osc2.setSampleRate (rate);
+    ampEnv.setSampleRate (rate);
+    declickEnv.setSampleRate (rate);
+    for (auto& e : modEnvs)
+        e.setSampleRate (rate);
+    for (auto& e : sourceEnvs)
+        e.setSampleRate (rate);
+    glide.setSampleRate (rate);
+    filter.prepare (rate);
+    distortion.prepare (rate);
+
+    const float coeff = onePoleCoeff (0.008f, rate);
+    for (auto& s : smoothers)
+        s.coeff = coeff;
+
+    declickEnv.setAttackTime (0.003f);
+    declickEnv.setDecayTime (0.0f);
+    declickEnv.setSustainLevel (1.0f);
+    declickEnv.setReleaseTime (0.005f);
+
+    if (rate > 0.0f)
+    {
+        rampStep = 1.0f / (rate * 0.005f);
+        switchStep = 1.0f / (rate * 0.002f);
+        velocityCoeff = levelCoeff = 1.0f - std::exp (-1.0f / (rate * 0.005f));
+    }
+    else
+    {
+        velocityCoeff = levelCoeff = 1.0f;
+    }
+}
+
+void Voice::setUsePolyBLEP (bool use) noexcept
+{
+    osc1.setUsePolyBLEP (use);
+    osc2.setUsePolyBLEP (use);
+}
+
+void Voice::setOscWaveform (OscId id, WaveformType type) noexcept
+{
+    (id == OscId::Osc2 ? osc2 : osc1).setWaveform (type);
+}
+
+void Voice::setOscShape (OscId id, float shape) noexcept
+{
+    (id == OscId::Osc2 ? osc2 : osc1).setShape (shape);
+}
+
+void Voice::setOscFoot (OscId id, OscFoot f) noexcept
+{
+    const auto i = static_cast<size_t> (id);
+    if (i < 2 && static_cast<int> (f) <= 4)
+        foot[i] = f;
+}
+
+void Voice::setOscLevel (OscId id, float level) noexcept
+{
+    const auto i = static_cast<size_t> (id);
+    if (i < 2)
+        oscLevel[i] = clamp01 (level);
+}
+
+OscFoot Voice::getOscFoot (OscId id) const noexcept
+{
+    const auto i = static_cast<size_t> (id);
+    return i < 2 ? foot[i] : OscFoot::Unity;
+}
+
+float Voice::getOscLevel (OscId id) const noexcept
+{
+    const auto i = static_cast<size_t> (id);
+    return i < 2 ? oscLevel[i] : 0.0f;
+}
+
+void Voice::setOscillator (OscId id, WaveformType type, OscFoot f, float level, float shape) noexcept
+{
+    if (static_cast<int> (id) > 1)
+        return;
+    setOscWaveform (id, type);
+    setOscFoot (id, f);
+    setOscLevel (id, level);
+    setOscShape (id, shape);
+}
+
+// The cutoff follows a glide at the glide's pace, and only while there is one: the glide time
+// reaches the filter while portamento is on, and the filter gets 0 while it is off.
+void Voice::setPortamentoEnabled (bool enabled) noexcept
+{
+    glide.setEnabled (enabled);
+    filter.setGlideTimeMs (enabled ? glide.getGlideTimeMs() : 0.0f);
+}
+
+void Voice::setGlideTimeMs (float ms) noexcept
+{
+    glide.setGlideTimeMs (ms);
+    if (glide.isEnabled())
+        filter.setGlideTimeMs (glide.getGlideTimeMs());
+}
+
+void Voice::setOneShotMode (bool oneShot) noexcept
+{
+    oneShotMode = oneShot;
+    ampEnv.setOneShotTime (oneShot ? kOneShotSeconds : 0.0f);
+}
+
+void Voice::setNotePan (float pan) noexcept { notePan = pan >= ranges::notePan.min ? std::min (pan, ranges::notePan.max) : ranges::notePan.min; }
+
+void Voice::setLfoMod (const float* values) noexcept
+{
+    if (values == nullptr)
+        return;
+    for (size_t t = 0; t < lfoNewest.size(); ++t)
+        lfoNewest[t] = finiteOrZero (values[t]);
+}
+
+//==============================================================================
+Envelope& Voice::envelopeFor (int target) noexcept
+{
+    return target <= 1 ? ampEnv : modEnvs[static_cast<size_t> (target - kFirstEnvTarget)];
+}
+
+const Envelope& Voice::envelopeFor (int target) const noexcept
+{
+    return target <= 1 ? ampEnv : modEnvs[static_cast<size_t> (target - kFirstEnvTarget)];
+}
+
+const Envelope& Voice::getModEnvelope (ModTarget target) const noexcept
+{
+    const int t = toIndex (target);
+    return isModTarget (t) ? envelopeFor (t) : ampEnv;
+}
+
+void Voice::setAttackTime (float seconds) noexcept
+{
+    ampEnv.setAttackTime (seconds);
+    detachSource (toIndex (ModTarget::Amplitude));
+}
+
+void Voice::setDecayTime (float seconds) noexcept
+{
+    ampEnv.setDecayTime (seconds);
+    detachSource (toIndex (ModTarget::Amplitude));
+}
+
+void Voice::setSustainLevel (float level) noexcept
+{
+    ampEnv.setSustainLevel (level);
+    detachSource (toIndex (ModTarget::Amplitude));
+}
+
+void Voice::setReleaseTime (float seconds) noexcept
+{
+    ampEnv.setReleaseTime (seconds);
+    detachSource (toIndex (ModTarget::Amplitude));
+}
+
+void Voice::setModEnvelope (ModTarget target, float attack, float decay, float sustain, float release) noexcept
+{
+    const int t = toIndex (target);
+    if (t < kFirstEnvTarget || t > kLastTarget)
+        return;
+    auto& env = envelopeFor (t);
+    env.setAttackTime (attack);
+    env.setDecayTime (decay);
+    env.setSustainLevel (sustain);
+    env.setReleaseTime (release);
+    detachSource (t);
+}
+
+void Voice::setModDepth (ModTarget target, float value) noexcept
+{
+    const int t = toIndex (target);
+    if (! isModTarget (t))
+        return;
+    setDepthAt (t, value);
+    detachSource (t);
+}
+
+void Voice::setInverted (ModTarget target, bool inverted) noexcept
+{
+    const int t = toIndex (target);
+    if (isModTarget (t))
+        envelopeFor (t).setInverted (inverted);
+}
+
+float Voice::getEnvelopeLevel (ModTarget target) const noexcept
+{
+    const int t = toIndex (target);
+    return isModTarget (t) ? envelopeFor (t).getOutput() : 0.0f;
+}
+
+EnvelopeStage Voice::getEnvelopeStage (ModTarget target) const noexcept
+{
+    const int t = toIndex (target);
+    return isModTarget (t) ? envelopeFor (t).getStage() : EnvelopeStage::Idle;
+}
+
+bool Voice::consumeEnvelopeTrigger (ModTarget target) noexcept
+{
+    const int t = toIndex (target);
+    return isModTarget (t) && envelopeFor (t).consumeTrigger();
+}
+
+float Voice::getModDepth (ModTarget target) const noexcept
+{
+    const int t = toIndex (target);
+    return t >= 0 && t <= kLastTarget ? depthAt (t) : 0.0f;
+}
+
+//==============================================================================
+void Voice::setFilterCutoff (float hz) noexcept
+{
+    baseCutoff = hz;
+    smoothers[kLogCutoff].target = std::log2 (std::max (hz, 1.0f));
+    if (! isActive())
+        smoothers[kLogCutoff].snap();
+}
+
+void Voice::setFilterResonance (float q) noexcept
+{
+    baseResonance = q;
+    smoothers[kResonance].target = q;
+    if (! isActive())
+        smoothers[kResonance].snap();
+}
+
+void Voice::setFilterMix (float mix) noexcept
+{
+    baseFilterMix = mix;
+    smoothers[kFilterMix].target = mix;
+    if (! isActive())
+    {
+        smoothers[kFilterMix].snap();
+        effectiveFilterMix = mix;
+    }
+}
+
+void Voice::setDistortionDrive (float drive) noexcept
+{
+    baseDrive = drive;
+    smoothers[kDrive].target = drive;
+    if (! isActive())
+        smoothers[kDrive].snap();
+}
+
+void Voice::setDistortionMix (float mix) noexcept
+{
+    baseDistMix = mix;
+    smoothers[kDistMix].target = mix;
+    if (! isActive())
+        smoothers[kDistMix].snap();
+}
+
+void Voice::setDistortionLevel (float level) noexcept
+{
+    smoothers[kDistLevel].target = level;
+    if (! isActive())
+        smoothers[kDistLevel].snap();
+}
+
+void Voice::setPendingSwitch (int which, int value, int current) noexcept
+{
+    const auto i = static_cast<size_t> (which);
+    pendingValue[i] = value;
+    pending[i] = value != current;
+    refreshPendingAny();
+    if (! isActive())
+        applyPendingSwitches();
+}
+
+void Voice::setFilterType (FilterType t) noexcept
+{
+    setPendingSwitch (kPendingFilterType, static_cast<int> (t), static_cast<int> (filter.type));
+}
+
+void Voice::setFilterStyle (FilterStyle s) noexcept
+{
+    setPendingSwitch (kPendingFilterStyle, static_cast<int> (s), static_cast<int> (filter.style));
+}
+
+void Voice::setChainOrderFilterFirst (bool first) noexcept
+{
+    setPendingSwitch (kPendingOrder, first ? 1 : 0, filterFirst ? 1 : 0);
+}
+
+void Voice::setDistortionStyle (DistortionStyle s) noexcept
+{
+    setPendingSwitch (kPendingDistStyle, static_cast<int> (s), static_cast<int> (distortionStyle));
+}
+
+void Voice::refreshPendingAny() noexcept
+{
+    pendingAny = std::any_of (pending.begin(), pending.end(), [] (bool p) { return p; });
+}
+
+void Voice::applyPendingSwitches() noexcept
+{
+    if (pending[kPendingFilterType])
+        filter.type = static_cast<FilterType> (pendingValue[kPendingFilterType]);
+    if (pending[kPendingFilterStyle])
+        filter.style = static_cast<FilterStyle> (pendingValue[kPendingFilterStyle]);
+    if (pending[kPendingOrder])
+        filterFirst = pendingValue[kPendingOrder] != 0;
+    if (pending[kPendingDistStyle])
+    {
+        distortionStyle = static_cast<DistortionStyle> (pendingValue[kPendingDistStyle]);
+        distortion.style = distortionStyle;
+    }
+    pending.fill (false);
+    pendingAny = false;
+}
+
+//==============================================================================
+void Voice::setEnvelopeSource (int source, float attack, float decay, float sustain, float release, float sourceDepth) noexcept
+{
+    if (source < 0 || source >= kNumEnvSources)
+        return;
+    sources[static_cast<size_t> (source)] = { attack, decay, sustain, release, std::clamp (sourceDepth, ranges::envelopeSourceDepth.min, ranges::envelopeSourceDepth.max) };
+    const SourceOffsets none {};
+    for (int t = 1; t <= kLastTarget; ++t)
+        if (sourceIndex[static_cast<size_t> (t)] == source)
+            applyLane (t, source, none);
+    applySource (source, none);
+    sourceModulated[static_cast<size_t> (source)] = false;
+}
+
+void Voice::setModSource (ModTarget target, int source, float amount) noexcept
+{
+    const int t = toIndex (target);
+    if (! isModTarget (t) || source < 0 || source >= kNumEnvSources)
+        return;
+    sourceIndex[static_cast<size_t> (t)] = static_cast<std::int8_t> (source);
+    sourceAmount[static_cast<size_t> (t)] = std::clamp (amount, -1.0f, 1.0f);
+    applyLane (t, source, SourceOffsets {});
+}
+
+int Voice::getModSource (ModTarget target) const noexcept
+{
+    const int t = toIndex (target);
+    return t >= 0 && t <= kLastTarget ? sourceIndex[static_cast<size_t> (t)] : -1;
+}
+
+Voice::SourceOffsets Voice::movedSource (int source, const SourceOffsets& offsets) const noexcept
+{
+    const auto& s = sources[static_cast<size_t> (source & 3)];
+    return { s.attack * timeFactor (offsets[0]), s.decay * timeFactor (offsets[1]), clamp01 (s.sustain + offsets[2]),
+             s.release * timeFactor (offsets[3]), std::clamp (s.depth + offsets[4], -1.0f, 1.0f) };
+}
+
+void Voice::applyLane (int target, int source, const SourceOffsets& offsets) noexcept
+{
+    if (! isModTarget (target) || source < 0 || source >= kNumEnvSources)
+        return;
+    const auto moved = movedSource (source, offsets);
+    auto& env = envelopeFor (target);
+    env.setAttackTime (moved[0]);
+    env.setDecayTime (moved[1]);
+    env.setSustainLevel (moved[2]);
+    env.setReleaseTime (moved[3]);
+    float d = sourceAmount[static_cast<size_t> (target)] * moved[4];
+    if (target == toIndex (ModTarget::Amplitude))
+        d = clamp01 (d);
+    setDepthAt (target, d);
+}
+
+void Voice::applySource (int source, const SourceOffsets& offsets) noexcept
+{
+    if (source < 0 || source >= kNumEnvSources)
+        return;
+    const auto moved = movedSource (source, offsets);
+    auto& env = sourceEnvs[static_cast<size_t> (source)];
+    env.setAttackTime (moved[0]);
+    env.setDecayTime (moved[1]);
+    env.setSustainLevel (moved[2]);
+    env.setReleaseTime (moved[3]);
+    sourceDepth[static_cast<size_t> (source)] = moved[4];
+}
+
+void Voice::modulateSources() noexcept
+{
+    for (int s = 0; s < kNumEnvSources; ++s)
+    {
+        SourceOffsets offsets {};
+        bool anyOffset = false;
+        for (int k = 0; k < kEnvSourceParams; ++k)
+        {
+            const int t = envSourceTarget (s, k);
+            float offset = lfoNewest[static_cast<size_t> (t)];
+            const auto& env = envelopeFor (t);
+            if (env.isActive())
+                offset += env.getOutput() * depthAt (t);
+            offsets[static_cast<size_t> (k)] = finiteOrZero (offset);
+            anyOffset = anyOffset || offsets[static_cast<size_t> (k)] != 0.0f;
+        }
+
+        auto& modulated = sourceModulated[static_cast<size_t> (s)];
+        if (! anyOffset && ! modulated)
+            continue;
+        // One pass more after the offsets return to zero restores the unmodulated shape.
+        modulated = anyOffset;
+        for (int t = 1; t <= kLastTarget; ++t)
+            if (sourceIndex[static_cast<size_t> (t)] == s)
+                applyLane (t, s, offsets);
+        applySource (s, offsets);
+    }
+}
+
+void Voice::tickSourceLanes (int count) noexcept
+{
+    for (int s = 0; s < kNumEnvSources; ++s)
+    {
+        auto& env = sourceEnvs[static_cast<size_t> (s)];
+        if ((taps & (1u << s)) != 0 && env.isActive())
+            for (int i = 0; i < count; ++i)
+                env.tick();
+    }
+    for (int t = envSourceTarget (0, 0); t <= toIndex (ModTarget::EnvSourceLast); ++t)
+    {
+        auto& env = envelopeFor (t);
+        if (env.isActive())
+            for (int i = 0; i < count; ++i)
+                env.tick();
+    }
+}
+
+void Voice::setSourceTaps (std::uint8_t mask) noexcept
+{
+    if (mask == taps)
+        return;
+    const bool held = ampEnv.isActive() && ! swellingOut && ! ampEnv.isReleasing();
+    for (int s = 0; s < kNumEnvSources; ++s)
+    {
+        const bool wasTapped = (taps & (1u << s)) != 0;
+        const bool isTapped = (mask & (1u << s)) != 0;
+        if (isTapped && ! wasTapped && held)
+            sourceEnvs[static_cast<size_t> (s)].noteOn();
+        else if (wasTapped && ! isTapped)
+            sourceEnvs[static_cast<size_t> (s)].reset();
+    }
+    taps = mask;
+}
+
+float Voice::getSourceLevel (int source) const noexcept
+{
+    if (source < 0 || source >= kNumEnvSources || (taps & (1u << source)) == 0)
+        return 0.0f;
+    const auto& env = sourceEnvs[static_cast<size_t> (source)];
+    return env.isActive() ? env.getLevel() * sourceDepth[static_cast<size_t> (source)] : 0.0f;
+}
+
+//==============================================================================
+void Voice::stageTargets (float& filterTarget, float& distortionTarget, float& mixWeightTarget) const noexcept
+{
+    filterTarget = filterOn && filterInVoice ? 1.0f : 0.0f;
+    distortionTarget = distortionOn && distortionInVoice ? 1.0f : 0.0f;
+    mixWeightTarget = filterInVoice ? 1.0f : 0.0f;
+}
+
+void Voice::noteOn (float frequency, float velocity, bool retrigger, float glideFrom) noexcept
+{
+    const bool wasActive = ampEnv.isActive();
+    const bool held = wasActive && ! swellingOut && ! ampEnv.isReleasing();
+    const float old = currentFrequency;
+
+    if (retrigger)
+    {
+        randomState = randomState * 1103515245u + 12345u;
+        slopRandom = static_cast<float> (randomState >> 16) / 65536.0f * 2.0f - 1.0f;
+        swellingOut = false;
+        swellGain = 1.0f;
+        swellStep = 0.0f;
+    }
+    else
+    {
+        if (held && std::fabs (old - frequency) < 0.5f)
+        {
+            velocityTarget = velocity;
+            return;
+        }
+        swellingOut = false;
+        swellStep = 0.0f;
+        if (! wasActive)
+            swellGain = 1.0f;
+    }
+
+    if (! wasActive)
+    {
+        applyPendingSwitches();
+        filter.reset();
+        distortion.reset();
+        firstBlock = true;
+        osc1.snapParameters();
+        osc2.snapParameters();
+        lfoBlockStart = lfoNewest;
+        smoothedLevel = oscLevel;
+        stageTargets (filterStageGain, distortionStageGain, filterMixWeight);
+        switchGain = 1.0f;
+        heldOldFrequency = 0.0f;
+    }
+
+    velocityTarget = velocity;
+    requestedFrequency = frequency;
+
+    if (glide.isEnabled() && (glideFrom > 0.0f || held))
+    {
+        currentFrequency = glide.startGlide (held ? old : glideFrom, frequency);
+    }
+    else
+    {
+        glide.startGlide (frequency, frequency);
+        currentFrequency = frequency;
+    }
+
+    if (! retrigger)
+        return;
+
+    if (! wasActive && ! glide.isGliding())
+    {
+        osc1.resetPhase();
+        osc2.resetPhase();
+    }
+    // Without glide the old pitch keeps sounding through the 10 ms fade of the retriggered envelope.
+    if (wasActive && ! glide.isGliding() && ampEnv.getLevel() > 0.0001f && std::fabs (old - frequency) >= 0.5f)
+        heldOldFrequency = old;
+    if (ampEnv.getLevel() <= 0.0001f)
+        smoothedVelocity = velocity;
+
+    noteStarted = true;
+    ampEnv.noteOn();
+    // The declick envelope follows the note but is never restarted while it holds a sounding note.
+    if (! declickEnv.isActive() || declickEnv.isReleasing())
+        declickEnv.noteOn();
+    for (int t = kFirstEnvTarget; t <= kLastTarget; ++t)
+        if (std::fabs (depthAt (t)) > 0.001f)
+            envelopeFor (t).noteOn();
+    for (int s = 0; s < kNumEnvSources; ++s)
+        if ((taps & (1u << s)) != 0)
+            sourceEnvs[static_cast<size_t> (s)].noteOn();
+}
+
+void Voice::noteOff() noexcept
+{
+    ampEnv.noteOff();
+    declickEnv.noteOff();
+    for (auto& e : modEnvs)
+        e.noteOff();
+    for (auto& e : sourceEnvs)
+        e.noteOff();
+}
+
+void Voice::swellIn (float seconds) noexcept
+{
+    swellingOut = false;
+    if (seconds > 0.0f)
+    {
+        const auto stage = ampEnv.getStage();
+        if (stage == EnvelopeStage::Fade || stage == EnvelopeStage::Attack)
+            swellGain = 0.0f;
+        swellStep = 1.0f / (seconds * sampleRate);
+    }
+    else
+    {
+        swellGain = 1.0f;
+        swellStep = 0.0f;
+    }
+}
+
+void Voice::swellOut (float seconds) noexcept
+{
+    if (seconds > 0.0f && swellGain > 0.0f)
+    {
+        swellingOut = true;
+        swellStep = -swellGain / (seconds * sampleRate);
+    }
+    else
+    {
+        swellingOut = false;
+        swellStep = 0.0f;
+        noteOff();
+    }
+}
+
+float Voice::getFrequency() const noexcept
+{
+    return glide.isGliding() ? glide.getCurrentFrequency() : currentFrequency;
+}
+
+void Voice::reset() noexcept
+{
+    ampEnv.reset();
+    glide.snapToTarget();
+    osc1.resetPhase();
+    osc2.resetPhase();
+    lfoNewest.fill (0.0f);
+    lfoBlockStart.fill (0.0f);
+    requestedFrequency = 0.0f;
+    velocityTarget = 1.0f;
+    smoothedVelocity = 0.0f;
+    declickGain = 1.0f;
+    noteStarted = false;
+    swellGain = 1.0f;
+    swellStep = 0.0f;
+    swellingOut = false;
+    for (auto& e : modEnvs)
+        e.reset();
+    for (auto& e : sourceEnvs)
+        e.reset();
+    modulationAmount = 0.0f;
+    filter.reset();
+    distortion.reset();
+    applyPendingSwitches();
+    switchGain = 1.0f;
+    heldOldFrequency = 0.0f;
+    part = -1;
+}
+
+//==============================================================================
+void Voice::prepareLanes (int count, bool stereo) noexcept
+{
+    const float perSample = 1.0f / static_cast<float> (count);
+    for (int t = 0; t < kNumLanes; ++t)
+    {
+        auto& lane = lanes[static_cast<size_t> (t)];
+        lane = {};
+        if (t == 0 || t == toIndex (ModTarget::Slop) || (t == toIndex (ModTarget::Pan) && ! stereo))
+            continue;
+        lane.ramp = lfoBlockStart[static_cast<size_t> (t)];
+        lane.step = (lfoNewest[static_cast<size_t> (t)] - lane.ramp) * perSample;
+        if (t != toIndex (ModTarget::Amplitude))
+        {
+            lane.envOn = envelopeFor (t).isActive();
+            lane.depth = depthAt (t);
+        }
+        lane.on = lane.step != 0.0f || lane.ramp != 0.0f || lane.envOn;
+    }
+}
+
+float Voice::laneValue (int target) noexcept
+{
+    auto& lane = lanes[static_cast<size_t> (target)];
+    lane.ramp += lane.step;
+    float env = 0.0f;
+    if (lane.envOn)
+    {
+        auto& e = envelopeFor (target);
+        if (e.isActive())
+            env = e.tick();
+    }
+    return lane.ramp + env * lane.depth;
+}
+
+float Voice::laneEnvelopeOrOne (int target) noexcept
+{
+    auto& lane = lanes[static_cast<size_t> (target)];
+    lane.ramp += lane.step;
+    if (lane.envOn)
+    {
+        auto& e = envelopeFor (target);
+        if (e.isActive())
+            return e.tick();
+    }
+    return 1.0f;
+}
+
+void Voice::render (float* left, int count) noexcept
+{
+    if (left != nullptr)
+        renderBlock<false> (left, nullptr, count);
+}
+
+void Voice::render (float* left, float* right, int count) noexcept
+{
+    if (left != nullptr && right != nullptr)
+        renderBlock<true> (left, right, count);
+}
+
+template <bool Stereo>
+void Voice::renderBlock (float* left, float* right, int count) noexcept
+{
+    if (! ampEnv.isActive() || count <= 0)
+        return;
+
+    if (noteStarted)
+    {
+        if (ampEnv.getStage() != EnvelopeStage::Fade)
+            declickGain = 0.0f;
+        noteStarted = false;
+    }
+
+    modulateSources();
+    tickSourceLanes (count);
+    prepareLanes (count, Stereo);
+
+    const auto lane = [this] (ModTarget t) -> Lane& { return lanes[static_cast<size_t> (t)]; };
+    const bool osc2Audible = oscLevel[1] > 0.0f || smoothedLevel[1] > 0.0f || lane (ModTarget::Osc2Level).on;
+
+    // Slop: a per-note random detune, optionally moved by the LFO or its envelope.
+    const float lfoSlop = lfoNewest[static_cast<size_t> (ModTarget::Slop)];
+    auto& slopEnv = envelopeFor (toIndex (ModTarget::Slop));
+    const bool slopEnvActive = slopEnv.isActive();
+    const float slopDepth = depthAt (toIndex (ModTarget::Slop));
+    const bool slopOn = slopAmount > 0.0f || lfoSlop != 0.0f || slopEnvActive;
+    const float staticSlop = slopAmount > 0.0f ? std::exp2 (slopAmount * slopRandom / 1200.0f) : 1.0f;
+    const bool slopPerSample = lfoSlop != 0.0f || (slopOn && slopEnvActive && slopDepth > 0.0f);
+
+    lfoBlockStart = lfoNewest;
+
+    const float keyTrack = keyTracking && requestedFrequency > 0.0f ? std::log2 (requestedFrequency / kMiddleC) : 0.0f;
+
+    if (firstBlock)
+        for (auto& s : smoothers)
+            s.snap();
+    const bool moving = std::any_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); });
+
+    distortion.setDrive (smoothers[kDrive].second);
+    distortion.setMix (smoothers[kDistMix].second);
+    distortion.setLevel (smoothers[kDistLevel].second);
+    distortion.style = distortionStyle;
+    filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
+    filter.setResonance (smoothers[kResonance].second);
+    if (firstBlock)
+    {
+        filter.snapToTarget();
+        firstBlock = false;
+    }
+    effectiveFilterMix = smoothers[kFilterMix].second;
+
+    float filterTarget = 0.0f, distortionTarget = 0.0f, mixWeightTarget = 0.0f;
+    stageTargets (filterTarget, distortionTarget, mixWeightTarget);
+
+    // Pitch source: the old pitch while a retriggered envelope fades, else the glide.
+    const bool holdingOld = heldOldFrequency > 0.0f && ampEnv.getStage() == EnvelopeStage::Fade;
+    float pitchSource = 0.0f;
+    bool gliding = false;
+    if (holdingOld)
+    {
+        pitchSource = heldOldFrequency;
+    }
+    else
+    {
+        heldOldFrequency = 0.0f;
+        pitchSource = glide.getTargetFrequency();
+        gliding = glide.isGliding();
+    }
+
+    const float foot1 = footageFactor (foot[0]);
+    const float foot2 = footageFactor (foot[1]);
+    const float blockDetune = std::exp2 (detuneCents / 1200.0f);
+
+    const bool pitchModulated = lane (ModTarget::Pitch).on;
+    const bool detuneModulated = lane (ModTarget::Osc2Detune).on && osc2Audible;
+    const bool pitchPerSample = gliding || slopPerSample || pitchModulated || detuneModulated;
+    if (! pitchPerSample)
+    {
+        const float base = pitchSource * (slopOn ? staticSlop : 1.0f);
+        osc1.setFrequency (base * foot1);
+        if (osc2Audible)
+            osc2.setFrequency (base * foot2 * blockDetune);
+    }
+    if (! holdingOld && ! gliding)
+        currentFrequency = pitchSource;
+
+    const bool levelsSettled = smoothedLevel[0] == oscLevel[0] && smoothedLevel[1] == oscLevel[1];
+    const bool shape1Modulated = lane (ModTarget::Osc1Shape).on;
+    const bool level1Modulated = lane (ModTarget::Osc1Level).on;
+    const bool shape2Modulated = lane (ModTarget::Osc2Shape).on;
+    const bool level2Modulated = lane (ModTarget::Osc2Level).on;
+    const bool cutoffModulated = lane (ModTarget::Cutoff).on;
+    const bool resonanceModulated = lane (ModTarget::Resonance).on;
+    const bool filterMixModulated = lane (ModTarget::FilterMix).on;
+    const bool driveModulated = lane (ModTarget::Drive).on;
+    const bool distMixModulated = lane (ModTarget::DistortionMix).on;
+    const bool styleModulated = lane (ModTarget::DistortionStyle).on;
+    const bool panModulated = Stereo && lane (ModTarget::Pan).on;
+    auto& ampLane = lane (ModTarget::Amplitude);
+    const float modulationTarget = cutoffModulated || resonanceModulated || filterMixModulated || driveModulated
+                                           || distMixModulated || styleModulated
+                                       ? 1.0f
+                                       : 0.0f;
+    const float ampDepth = depthAt (toIndex (ModTarget::Amplitude));
+    const bool blendDeclick = ampDepth < 0.999999f;
+
+    const auto runFilter = [this] (float x) {
+        if (filterStageGain <= 0.0f)
+            return x;
+        const float y = filter.process (x);
+        return filterStageGain >= 1.0f ? y : x + (y - x) * filterStageGain;
+    };
+    const auto runDistortion = [this] (float x) {
+        if (distortionStageGain <= 0.0f)
+            return x;
+        const float y = distortion.process (x);
+        return distortionStageGain >= 1.0f ? y : x + (y - x) * distortionStageGain;
+    };
+
+    for (int i = 0; i < count; ++i)
+    {
+        smoothedVelocity += (velocityTarget - smoothedVelocity) * velocityCoeff;
+
+        if (! levelsSettled)
+        {
+            for (size_t k = 0; k < 2; ++k)
+            {
+                smoothedLevel[k] += (oscLevel[k] - smoothedLevel[k]) * levelCoeff;
+                // Land on the level so a silenced oscillator 2 stops costing anything.
+                if (std::fabs (oscLevel[k] - smoothedLevel[k]) < 1e-6f)
+                    smoothedLevel[k] = oscLevel[k];
+            }
+        }
+
+        if (pitchPerSample)
+        {
+            float p = pitchSource;
+            if (gliding)
+                p = currentFrequency = glide.tick();
+            if (slopOn)
+            {
+                if (slopPerSample)
+                {
+                    const float env = slopEnvActive && slopEnv.isActive() ? slopEnv.tick() : 0.0f;
+                    p *= std::exp2 (slopRandom * ((lfoSlop + env * slopDepth) * 50.0f + slopAmount) / 1200.0f);
+                }
+                else
+                {
+                    p *= staticSlop;
+                }
+            }
+            if (pitchModulated)
+                p *= std::exp2 (laneValue (toIndex (ModTarget::Pitch)) * 2.0f / 12.0f);
+            float detune = blockDetune;
+            if (detuneModulated)
+                detune = std::exp2 ((detuneCents + laneValue (toIndex (ModTarget::Osc2Detune)) * 12.0f) / 1200.0f);
+            osc1.setFrequency (p * foot1);
+            if (osc2Audible)
+                osc2.setFrequency (p * foot2 * detune);
+        }
+
+        float raw = shape1Modulated ? osc1.tickWithModulatedShape (laneValue (toIndex (ModTarget::Osc1Shape))) : osc1.tick();
+        if (level1Modulated)
+            raw *= clamp01 (smoothedLevel[0] + laneValue (toIndex (ModTarget::Osc1Level)));
+        else if (smoothedLevel[0] != 1.0f)
+            raw *= smoothedLevel[0];
+
+        if (osc2Audible)
+        {
+            const float o2 = shape2Modulated ? osc2.tickWithModulatedShape (laneValue (toIndex (ModTarget::Osc2Shape)))
+                                             : osc2.tick();
+            const float level2 = level2Modulated ? clamp01 (smoothedLevel[1] + laneValue (toIndex (ModTarget::Osc2Level)))
+                                                 : smoothedLevel[1];
+            raw += o2 * level2;
+        }
+
+        modulationAmount += (modulationTarget - modulationAmount) * 0.005f;
+
+        if (moving)
+        {
+            for (auto& s : smoothers)
+                s.next();
+            distortion.setLevel (smoothers[kDistLevel].second);
+            if (! cutoffModulated)
+                filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
+            if (! resonanceModulated)
+                filter.setResonance (smoothers[kResonance].second);
+            if (! filterMixModulated)
+                effectiveFilterMix = smoothers[kFilterMix].second;
+            if (! driveModulated)
+                distortion.setDrive (smoothers[kDrive].second);
+            if (! distMixModulated)
+                distortion.setMix (smoothers[kDistMix].second);
+        }
+
+        if (cutoffModulated)
+        {
+            const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * 3.0f * modulationAmount;
+            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max));
+        }
+        if (resonanceModulated)
+        {
+            const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * 10.0f * modulationAmount;
+            filter.setResonance (std::clamp (q, ranges::modulatedResonance.min, ranges::modulatedResonance.max));
+        }
+        if (filterMixModulated)
+        {
+            const float e = laneEnvelopeOrOne (toIndex (ModTarget::FilterMix));
+            effectiveFilterMix = clamp01 (smoothers[kFilterMix].second * e + lane (ModTarget::FilterMix).ramp);
+        }
+        if (driveModulated)
+        {
+            const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * 5.0f * modulationAmount;
+            distortion.setDrive (std::clamp (drive, 0.0f, 5.0f));
+        }
+        if (distMixModulated)
+        {
+            const float e = laneEnvelopeOrOne (toIndex (ModTarget::DistortionMix));
+            distortion.setMix (clamp01 (smoothers[kDistMix].second * e + lane (ModTarget::DistortionMix).ramp));
+        }
+        if (styleModulated)
+        {
+            const float steps = laneValue (toIndex (ModTarget::DistortionStyle)) * 4.0f + static_cast<float> (distortionStyle);
+            distortion.style = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, 4));
+        }
+
+        filterStageGain = approach (filterStageGain, filterTarget, rampStep);
+        distortionStageGain = approach (distortionStageGain, distortionTarget, rampStep);
+        filterMixWeight = approach (filterMixWeight, mixWeightTarget, rampStep);
+
+        float x = raw;
+        if (filterFirst)
+            x = runDistortion (runFilter (x));
+        else
+            x = runFilter (runDistortion (x));
+
+        const float w = 1.0f - filterMixWeight * (1.0f - effectiveFilterMix);
+        const float sample = w < 1.0f ? x * w + raw * (1.0f - w) : x;
+
+        if (ampEnv.getStage() == EnvelopeStage::Fade)
+            declickGain = std::min (1.0f - ampEnv.getFadeElapsed() / kFadeSeconds, declickGain);
+        else
+            declickGain += (1.0f - declickGain) * 0.005f;
+
+        if (pendingAny)
+        {
+            switchGain -= switchStep;
+            if (switchGain <= 0.0f)
+            {
+                switchGain = 0.0f;
+                applyPendingSwitches();
+            }
+        }
+        else if (switchGain < 1.0f)
+        {
+            switchGain = std::min (switchGain + switchStep, 1.0f);
+        }
+
+        if (swellStep != 0.0f)
+        {
+            swellGain += swellStep;
+            if (swellGain >= 1.0f)
+            {
+                swellGain = 1.0f;
+                swellStep = 0.0f;
+            }
+            else if (swellGain <= 0.0f)
+            {
+                swellGain = 0.0f;
+                swellStep = 0.0f;
+                if (swellingOut)
+                {
+                    swellingOut = false;
+                    noteOff();
+                }
+            }
+        }
+
+        const float a = ampEnv.tick();
+        const float d = declickEnv.tick();
+        const float env = blendDeclick ? d * (1.0f - ampDepth) + a * ampDepth : a;
+        float out = sample * smoothedVelocity * masterAmplitude * env * declickGain * switchGain * swellGain;
+        if (ampLane.on)
+        {
+            ampLane.ramp += ampLane.step;
+            out *= std::max (1.0f + ampLane.ramp, 0.0f);
+        }
+
+        float pan = notePan;
+        if (panModulated)
+            pan = std::clamp (notePan + laneValue (toIndex (ModTarget::Pan)), -1.0f, 1.0f);
+
+        if (! std::isfinite (out))
+        {
+            filter.reset();
+            distortion.reset();
+            continue;
+        }
+
+        if constexpr (Stereo)
+        {
+            left[i] += out * std::min (1.0f - pan, 1.0f);
+            right[i] += out * std::min (1.0f + pan, 1.0f);
+        }
+        else
+        {
+            left[i] += out;
+        }
+    }
+}
+
+} // namespace mup::dsp

@@ -1,0 +1,492 @@
+// The update cycle: settings file, due check, background check and download, status line.
+#include "update/Updater.h"
+
+#include "persistence/AtomicFile.h"
+#include "persistence/FrameworkJson.h"
+#include "persistence/Prefs.h"
+#include "platform/Clock.h"
+#include "platform/System.h"
+#include "update/UpdateService.h"
+#include "update/detail/Sodium.h"
+
+#include <juce_events/juce_events.h>
+#include <sodium.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace mup::update
+{
+namespace
+{
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr int kBlockBytes = 65536;
+constexpr int kMaxSettingsBytes = 1 << 20;
+
+bool isUnset (const juce::File& file) { return file.getFullPathName().isEmpty(); }
+
+juce::String systemOs()
+{
+    const auto name = mup::platform::osName();
+    return name == "windows" ? juce::String ("win") : name;
+}
+
+std::int64_t secondsNow (const Updater::Options& options)
+{
+    return options.now ? options.now() : mup::platform::wallClock().secondsSinceEpoch();
+}
+
+bool isZeroKey (const PublicKey& key)
+{
+    for (auto b : key)
+        if (b != 0)
+            return false;
+    return true;
+}
+
+// The installer's file name from its address: after the last "/", before any "?" or "#",
+// unescaped and made legal. Never a name that climbs out of the download folder.
+juce::String downloadFileName (const juce::String& url)
+{
+    auto path = url.upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    auto name = juce::File::createLegalFileName (juce::URL::removeEscapeChars (path.fromLastOccurrenceOf ("/", false, false))).trim();
+    if (name.isEmpty() || name == "." || name == "..")
+        return "MUP Update";
+    return name;
+}
+
+bool isWebAddress (const juce::String& url)
+{
+    return url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://");
+}
+
+// The download folder belongs to this user alone (mode 0700), so nobody else can plant a file or
+// a link where the verified installer is moved and started.
+bool preparePrivateFolder (const juce::File& folder)
+{
+    if (isUnset (folder) || ! folder.getParentDirectory().createDirectory())
+        return false;
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto path = folder.getFullPathName().toStdString();
+    ::mkdir (path.c_str(), 0700);
+    struct stat info
+    {
+    };
+    if (::lstat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return ::chmod (path.c_str(), 0700) == 0;
+#else
+    return folder.createDirectory().wasOk();
+#endif
+}
+
+// The user's home folder; none when HOME is unset, relative or the file-system root.
+juce::File homeFolder()
+{
+    const char* home = std::getenv ("HOME");
+    if (home != nullptr && juce::File::isAbsolutePath (home) && juce::String (home) != "/")
+        return juce::File (home);
+    return {};
+}
+
+// Results reach the message thread only while the updater that asked for them is alive. The
+// worker never touches the updater itself: only this token and the posted change do.
+void postTo (std::weak_ptr<std::atomic<bool>> token, Updater* self, std::function<void (Updater&)> change)
+{
+    juce::MessageManager::callAsync ([token = std::move (token), self, change = std::move (change)] {
+        const auto flag = token.lock();
+        if (flag == nullptr || ! flag->load())
+            return;
+        change (*self);
+        self->changed();
+    });
+}
+} // namespace
+
+//==============================================================================
+struct Updater::Run
+{
+    Cancellation cancellation;
+    std::mutex lock;
+    std::condition_variable doneSignal;
+    bool done = false;
+
+    void finish()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        done = true;
+        doneSignal.notify_all();
+    }
+
+    bool waitUntilDone (std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        return doneSignal.wait_for (guard, limit, [this] { return done; });
+    }
+};
+
+//==============================================================================
+juce::File Updater::defaultDownloadDir()
+{
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+#if JUCE_MAC
+    const char* cacheVariable = nullptr;
+    const char* cacheBelowHome = "Library/Caches";
+#else
+    const char* cacheVariable = std::getenv ("XDG_CACHE_HOME");
+    const char* cacheBelowHome = ".cache";
+#endif
+    juce::File cache;
+    if (cacheVariable != nullptr && juce::File::isAbsolutePath (cacheVariable))
+        cache = juce::File (cacheVariable);
+    else if (const auto home = homeFolder(); ! isUnset (home))
+        cache = home.getChildFile (cacheBelowHome);
+    return isUnset (cache) ? juce::File() : cache.getChildFile ("MUP_Chords").getChildFile ("MUP Updates");
+#else
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MUP Updates");
+#endif
+}
+
+Updater::Options Updater::withDefaults (Options o)
+{
+    if (o.os.isEmpty())
+        o.os = systemOs();
+    if (! o.transport)
+        o.transport = httpTransport (serviceBaseUrl);
+    if (isZeroKey (o.publicKey))
+        o.publicKey = servicePublicKey;
+    if (isUnset (o.settingsFile))
+    {
+        const auto path = mup::dataFilePath ("Updates.json");
+        if (! path.empty())
+            o.settingsFile = juce::File (juce::String (path));
+    }
+    if (isUnset (o.downloadDir))
+        o.downloadDir = defaultDownloadDir();
+    if (isUnset (o.backupsDir) && ! isUnset (o.settingsFile))
+        o.backupsDir = o.settingsFile.getSiblingFile ("Backups");
+    if (isUnset (o.executableFile))
+        o.executableFile = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return o;
+}
+
+Updater::Updater (Options options)
+    : opts (withDefaults (std::move (options)))
+{
+}
+
+Updater::~Updater()
+{
+    alive->store (false);
+    if (run != nullptr)
+        run->cancellation.cancel();
+    if (worker.joinable())
+    {
+        // A cancelled connection gives up within about a second. Should it not, the thread is
+        // left to finish on its own: it holds only shared copies, and its posted results are
+        // dropped because the liveness flag is down.
+        if (run != nullptr && run->waitUntilDone (std::chrono::milliseconds (2000)))
+            worker.join();
+        else
+            worker.detach();
+    }
+}
+
+//==============================================================================
+juce::var Updater::loadSettings() const
+{
+    std::string text;
+    if (! isUnset (opts.settingsFile)
+        && mup::readWholeFile (opts.settingsFile.getFullPathName().toStdString(), text, kMaxSettingsBytes))
+    {
+        auto json = mup::parseJsonGuarded (text);
+        if (json.getDynamicObject() != nullptr)
+            return json;
+    }
+    return juce::var (new juce::DynamicObject());
+}
+
+void Updater::storeSetting (const juce::String& key, const juce::var& value)
+{
+    if (isUnset (opts.settingsFile))
+        return;
+    auto settings = loadSettings();
+    settings.getDynamicObject()->setProperty (key, value);
+    if (! opts.settingsFile.getParentDirectory().createDirectory())
+        return;
+    // The framework writes pretty JSON with CR LF line ends.
+    const auto text = juce::JSON::toString (settings, false);
+    mup::writeFileAtomically (opts.settingsFile.getFullPathName().toStdString(), text.toStdString());
+}
+
+bool Updater::checksEnabled() const
+{
+    const auto value = loadSettings()["checks_enabled"];
+    return value.isVoid() ? true : (bool) value;
+}
+
+void Updater::setChecksEnabled (bool enabled)
+{
+    storeSetting ("checks_enabled", enabled);
+    changed();
+}
+
+void Updater::changed()
+{
+    if (onChange)
+        onChange();
+}
+
+void Updater::checkIfDue()
+{
+    if (! checksEnabled())
+        return;
+
+    const auto key = "last_check_" + opts.productId;
+    const auto stored = loadSettings()[juce::Identifier (key)];
+    const std::int64_t last = (stored.isInt() || stored.isInt64() || stored.isDouble()) ? (std::int64_t) (juce::int64) stored : 0;
+    const std::int64_t now = secondsNow (opts);
+
+    // A stamp in the future means the clock was wrong when it was written: check rather than wait.
+    if (now - last >= kSecondsPerDay || last > now)
+    {
+        storeSetting (key, (juce::int64) now);
+        start();
+    }
+}
+
+//==============================================================================
+void Updater::start()
+{
+    if (checking.exchange (true))
+        return;
+
+    // The previous run has posted its result already; its thread is ending.
+    if (worker.joinable())
+        worker.join();
+
+    run = std::make_shared<Run>();
+    std::weak_ptr<std::atomic<bool>> token = alive;
+    auto work = [token, self = this, options = opts, shared = progress, current = run] {
+        auto post = [&] (std::function<void (Updater&)> change) { postTo (token, self, std::move (change)); };
+        auto info = fetchInfo (options, &current->cancellation);
+        if (current->cancellation.isCancelled())
+        {
+            current->finish();
+            return;
+        }
+
+        if (! info.reached)
+        {
+            post ([info] (Updater& u) {
+                u.manifest = info;
+                u.currentState = State::Idle;
+                u.checkedOnce = true;
+                u.checking = false;
+            });
+        }
+        else if (! info.ok || ! info.verified)
+        {
+            // A 2xx that is no manifest, or whose token does not vouch for it, says nothing.
+            post ([info] (Updater& u) {
+                u.manifest = info;
+                u.error = text::invalidReply;
+                u.currentState = State::Error;
+                u.checkedOnce = true;
+                u.checking = false;
+            });
+        }
+        else if (info.updateAvailable && isNewerVersion (info.latest, options.version))
+        {
+            shared->store (0.0f);
+            post ([info] (Updater& u) {
+                u.manifest = info;
+                u.currentState = State::Downloading;
+            });
+            juce::File file;
+            juce::String errorText;
+            const bool ok = download (options, info, file, errorText, *shared, &current->cancellation);
+            post ([ok, file, errorText] (Updater& u) {
+                u.installer = file;
+                u.error = errorText;
+                u.currentState = ok ? State::Ready : State::Error;
+                u.checking = false;
+            });
+        }
+        else
+        {
+            post ([info] (Updater& u) {
+                u.manifest = info;
+                u.currentState = State::Idle;
+                u.checkedOnce = true;
+                u.checking = false;
+            });
+        }
+        current->finish();
+    };
+    worker = std::thread (std::move (work));
+}
+
+//==============================================================================
+UpdateInfo Updater::fetchInfo (const Options& options, Cancellation* cancellation)
+{
+    const auto os = options.os.isEmpty() ? systemOs() : options.os;
+    const auto transport = options.transport ? options.transport : httpTransport (serviceBaseUrl);
+    const auto path = "/v1/update?product=" + escapeParameter (options.productId)
+                      + "&version=" + escapeParameter (options.version) + "&os=" + os;
+
+    Cancellation unused;
+    const auto reply = transport ("GET", path, juce::var(), cancellation != nullptr ? *cancellation : unused);
+    if (reply.status < 200 || reply.status > 299)
+        return {};
+
+    auto info = parseUpdate (reply.json, isZeroKey (options.publicKey) ? servicePublicKey : options.publicKey,
+                             options.productId, options.version);
+    info.reached = true;
+    return info;
+}
+
+bool Updater::download (const Options& options, const UpdateInfo& info, juce::File& fileOut, juce::String& errorOut,
+                        std::atomic<float>& progress, Cancellation* cancellation)
+{
+    fileOut = juce::File();
+    errorOut = {};
+    if (info.url.isEmpty() || info.sha512.isEmpty() || ! isWebAddress (info.url))
+    {
+        errorOut = text::noDownload;
+        return false;
+    }
+
+    const auto folder = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
+    if (! preparePrivateFolder (folder))
+    {
+        errorOut = text::cantSave;
+        return false;
+    }
+    const auto name = downloadFileName (info.url);
+    const auto target = folder.getChildFile (name);
+    const auto partial = folder.getChildFile (name + ".part");
+
+    if (target.existsAsFile() && sha512Of (target).equalsIgnoreCase (info.sha512))
+    {
+        progress.store (1.0f);
+        fileOut = target;
+        return true;
+    }
+
+    auto fail = [&] (const char* message) {
+        partial.deleteFile();
+        errorOut = message;
+        return false;
+    };
+
+    juce::WebInputStream stream (juce::URL (info.url), false);
+    stream.withConnectionTimeout (15000);
+    const Cancellation::Attachment attachment (cancellation, stream);
+    if (! attachment.attached() || ! stream.connect (nullptr) || stream.getStatusCode() != 200)
+        return fail (text::cantReach);
+
+    const auto total = stream.getTotalLength();
+    if (total > options.maxDownloadBytes)
+        return fail (text::tooLarge);
+
+    partial.deleteFile();
+    {
+        juce::FileOutputStream out (partial, 16384);
+        if (out.failedToOpen())
+            return fail (text::cantSave);
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        ::chmod (partial.getFullPathName().toRawUTF8(), 0600);
+#endif
+
+        juce::HeapBlock<char> block (kBlockBytes);
+        std::int64_t received = 0;
+        for (;;)
+        {
+            const int got = stream.read (block.get(), kBlockBytes);
+            if (cancellation != nullptr && cancellation->isCancelled())
+                return fail (text::cantReach);
+            if (got <= 0)
+                break;
+            received += got;
+            if (received > options.maxDownloadBytes)
+                return fail (text::tooLarge);
+            if (! out.write (block.get(), (size_t) got))
+                return fail (text::cantSave);
+            if (total >= 1)
+                progress.store ((float) ((double) received / (double) total));
+        }
+        out.flush();
+        if (out.getStatus().failed())
+            return fail (text::cantSave);
+    }
+
+    const auto digest = sha512Of (partial);
+    if (digest.isEmpty() || ! digest.equalsIgnoreCase (info.sha512))
+        return fail (text::damaged);
+
+    target.deleteFile();
+    if (! partial.moveFileTo (target))
+        return fail (text::cantSave);
+    progress.store (1.0f);
+    fileOut = target;
+    return true;
+}
+
+juce::String Updater::sha512Of (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk() || ! detail::sodiumReady())
+        return {};
+
+    crypto_hash_sha512_state state;
+    crypto_hash_sha512_init (&state);
+    juce::HeapBlock<unsigned char> block (kBlockBytes);
+    for (;;)
+    {
+        const int got = in.read (block.get(), kBlockBytes);
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        crypto_hash_sha512_update (&state, block.get(), (unsigned long long) got);
+    }
+    if (in.getStatus().failed())
+        return {};
+    std::uint8_t digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512_final (&state, digest);
+    return detail::toHex (digest, sizeof (digest));
+}
+
+//==============================================================================
+juce::String Updater::statusText() const
+{
+    switch (currentState)
+    {
+        case State::Idle:
+            if (checking.load())
+                return text::checking;
+            if (manifest.reached && manifest.verified)
+                return text::upToDate;
+            if (checkedOnce)
+                return text::unreachable;
+            return {};
+        case State::Downloading:
+            return "Downloading " + juce::String (juce::roundToInt (progress->load() * 100.0f)) + "%";
+        case State::Ready:
+            if (opts.isPlugin)
+                return "Update " + manifest.latest + " Ready, Close Your DAW To Install";
+            return "Restart To Update To " + manifest.latest;
+        case State::Error:
+            return error;
+    }
+    return {};
+}
+} // namespace mup::update

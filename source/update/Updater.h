@@ -1,0 +1,166 @@
+// The update cycle: when a check is due, the check and the download on a background thread, the
+// digest check of the installer, the updater's own settings file, the status line, and the install
+// step with its settings backup. Every public member is called on the message thread.
+//
+// The owner creates one updater at start-up (applicationOptions() gives the options of MUP Chords),
+// sets onChange, calls checkIfDue(), and destroys it on the message thread before the message loop
+// ends: the destructor cancels a running check or download without waiting on the network, and no
+// result is applied after it.
+#pragma once
+
+#include "update/HttpTransport.h"
+#include "update/SignedManifest.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace mup::update
+{
+class Updater
+{
+public:
+    enum class State
+    {
+        Idle,
+        Downloading,
+        Ready,
+        Error
+    };
+
+    struct Options
+    {
+        juce::String productId;   // sent to the service and bound by the signed token
+        juce::String productName; // display name; names the backups and the installed files
+        juce::String version;     // the running version
+        juce::String os;          // "mac", "win" or "linux"; empty: this system
+        Transport transport;      // empty: httpTransport for the compiled-in service address
+        PublicKey publicKey {};
+        juce::File settingsFile;           // default "Updates.json" in the per-user data folder
+        juce::File downloadDir;            // default "MUP Updates" in this user's cache folder
+        std::function<std::int64_t()> now; // seconds since 1970; empty: the platform clock
+        bool isPlugin = false;
+        juce::Array<juce::File> settingsFolders; // empty: defaultSettingsFolders()
+        juce::File backupsDir;                   // default "Backups" next to the settings file
+        int keepBackups = 5;                     // at least one is kept
+
+        // The largest installer accepted; a bigger or longer download is abandoned.
+        std::int64_t maxDownloadBytes = std::int64_t (1) << 30;
+        // The running program, replaced by the Linux install; empty: this process's executable.
+        juce::File executableFile;
+    };
+
+    explicit Updater (Options options);
+    // Cancels a running check or download and returns without waiting for the network.
+    ~Updater();
+
+    Updater (const Updater&) = delete;
+    Updater& operator= (const Updater&) = delete;
+
+    // Called on the message thread after every change of state or settings.
+    std::function<void()> onChange;
+
+    bool checksEnabled() const;
+    void setChecksEnabled (bool enabled);
+
+    /** The automatic check at start-up: when checks are enabled and a day has passed since the
+        last one, stores the time first (so a failed check also waits a day), then starts. */
+    void checkIfDue();
+
+    /** Runs one check now, unless one is running. */
+    void start();
+    void checkNow() { start(); }
+
+    juce::String statusText() const;
+
+    State state() const { return currentState; }
+    const UpdateInfo& info() const { return manifest; }
+    juce::File downloadedFile() const { return installer; }
+    juce::String errorText() const { return error; }
+    bool isChecking() const { return checking.load(); }
+    bool hasChecked() const { return checkedOnce; }
+    const Options& options() const { return opts; }
+
+    void changed();
+
+    /** Backs up the settings and starts the verified installer. True when the install was started
+        and the application must quit now. */
+    bool installAndQuit();
+
+    /** Copies the settings folders into a new dated folder in backupsDir and prunes old backups.
+        Returns the new folder; none when nothing was copied or when the copy failed (then `errorOut`
+        says so). */
+    juce::File backupSettings (juce::String& errorOut);
+
+    juce::Array<juce::File> defaultSettingsFolders() const;
+
+    // The plug-in folder, offered on systems other than macOS.
+    bool offersVst3Folder() const;
+    juce::File defaultVst3Folder() const;
+    bool hasCustomVst3Folder() const;
+    juce::File vst3Folder() const;
+    void setVst3Folder (const juce::File& folder);
+
+    /** Asks the service; an empty UpdateInfo unless it answered 2xx. */
+    static UpdateInfo fetchInfo (const Options& options, Cancellation* cancellation = nullptr);
+
+    /** Downloads the installer into downloadDir, verifying its SHA-512. On failure nothing of it is
+        left behind and `errorOut` holds the message. */
+    static bool download (const Options& options, const UpdateInfo& info, juce::File& fileOut, juce::String& errorOut,
+                          std::atomic<float>& progress, Cancellation* cancellation = nullptr);
+
+    /** The file's SHA-512 as 128 lower-case hexadecimal digits; empty when it cannot be read. */
+    static juce::String sha512Of (const juce::File& file);
+
+    /** The options with every default filled in, as the updater uses them. */
+    static Options withDefaults (Options options);
+
+    /** The default download folder: "MUP Updates" in this user's cache folder (empty without a
+        usable home folder). */
+    static juce::File defaultDownloadDir();
+
+private:
+    struct Run;
+
+    juce::var loadSettings() const;
+    void storeSetting (const juce::String& key, const juce::var& value);
+    bool installLinuxArchive();
+    bool installPackage();
+    bool startInstaller (const juce::StringArray& arguments);
+    void fail (const juce::String& text);
+
+    Options opts;
+    State currentState = State::Idle;
+    UpdateInfo manifest;
+    juce::File installer;
+    juce::String error;
+    bool checkedOnce = false;
+
+    std::atomic<bool> checking { false };
+    std::shared_ptr<std::atomic<float>> progress = std::make_shared<std::atomic<float>> (0.0f);
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::shared_ptr<Run> run;
+    std::thread worker;
+};
+
+/** Status texts of the updater. */
+namespace text
+{
+inline constexpr const char* checking = "Checking";
+inline constexpr const char* upToDate = "Up To Date";
+inline constexpr const char* unreachable = "Can't Reach The Update Server";
+inline constexpr const char* invalidReply = "The Update Server Sent An Invalid Reply";
+inline constexpr const char* noDownload = "No Download For This Computer";
+inline constexpr const char* cantReach = "Can't Reach The Server";
+inline constexpr const char* cantSave = "Can't Save The Download";
+inline constexpr const char* tooLarge = "The Download Is Too Large";
+inline constexpr const char* damaged = "Download Was Damaged, Try Again";
+inline constexpr const char* backupFailed = "Settings Backup Failed";
+inline constexpr const char* cantStart = "Can't Start The Installer";
+inline constexpr const char* installFailed = "The Update Could Not Be Installed";
+} // namespace text
+} // namespace mup::update

@@ -1,0 +1,137 @@
+// The updates card's behaviour.
+#include "update/UpdatesCardModel.h"
+
+#include "platform/Dialogs.h"
+
+namespace mup::ui
+{
+using mup::update::Updater;
+
+UpdatesCardModel::UpdatesCardModel (Updater& u)
+    : updater (u)
+{
+}
+
+UpdatesCardModel::~UpdatesCardModel() { *alive = false; }
+
+UpdatesCardModel::View UpdatesCardModel::view() const
+{
+    View v;
+    const auto state = updater.state();
+    const bool ready = state == Updater::State::Ready;
+    v.checksEnabled = updater.checksEnabled();
+    v.buttonText = ready ? (updater.options().isPlugin ? installText : restartText) : checkNowText;
+    v.buttonPrimary = ready;
+    v.buttonEnabled = state != Updater::State::Downloading;
+    v.status = updater.statusText();
+    v.message = message;
+    v.showsVst3Row = updater.offersVst3Folder();
+    v.showsDefaultButton = v.showsVst3Row && updater.hasCustomVst3Folder();
+    if (v.showsVst3Row)
+        v.vst3Folder = updater.vst3Folder().getFullPathName();
+    return v;
+}
+
+void UpdatesCardModel::changed()
+{
+    if (onChanged)
+        onChanged();
+}
+
+void UpdatesCardModel::setChecksEnabled (bool enabled)
+{
+    // The updater's onChange refreshes the card.
+    updater.setChecksEnabled (enabled);
+}
+
+void UpdatesCardModel::clickButton()
+{
+    if (updater.state() == Updater::State::Downloading)
+        return;
+    if (updater.state() == Updater::State::Ready)
+    {
+        if (hasUnsavedChanges && hasUnsavedChanges())
+            askFirst();
+        else
+            install();
+        return;
+    }
+    updater.checkNow();
+    changed();
+}
+
+void UpdatesCardModel::install()
+{
+    if (updater.installAndQuit())
+    {
+        if (onQuit)
+            onQuit();
+        return;
+    }
+    if (updater.state() != Updater::State::Error)
+        message = openedText;
+    changed();
+}
+
+void UpdatesCardModel::askFirst()
+{
+    std::weak_ptr<bool> token = alive;
+    mup::platform::dialogs().ask (
+        mup::platform::MessageKind::Question, askTitle, askText, { "Save And Update", "Don't Save", "Cancel" },
+        [this, token] (int button) {
+            const auto live = token.lock();
+            if (live == nullptr || ! *live)
+                return;
+            if (button == 1)
+            {
+                install();
+            }
+            else if (button == 0)
+            {
+                if (! saveThen)
+                {
+                    install();
+                    return;
+                }
+                saveThen ([this, token] (bool saved) {
+                    const auto stillLive = token.lock();
+                    if (stillLive == nullptr || ! *stillLive)
+                        return;
+                    if (saved)
+                    {
+                        install();
+                    }
+                    else
+                    {
+                        message = notSavedText;
+                        changed();
+                    }
+                });
+            }
+        });
+}
+
+void UpdatesCardModel::chooseVst3Folder()
+{
+    if (chooserOpen)
+        return;
+    chooserOpen = true;
+    std::weak_ptr<bool> token = alive;
+    mup::platform::dialogs().chooseFolder (vst3Caption, updater.vst3Folder(), [this, token] (juce::File folder) {
+        const auto live = token.lock();
+        if (live == nullptr || ! *live)
+            return;
+        chooserOpen = false;
+        if (folder.getFullPathName().isEmpty())
+            return;
+        updater.setVst3Folder (folder);
+        changed();
+    });
+}
+
+void UpdatesCardModel::useDefaultVst3Folder()
+{
+    updater.setVst3Folder ({});
+    changed();
+}
+} // namespace mup::ui

@@ -1,0 +1,88 @@
+// The sound stays the same through optimisation: three scripted performances (the default sound
+// with its effects, a filter-heavy and a distortion-heavy sound) against renders stored before the
+// render path was optimised. The difference must stay 80 dB below the signal.
+//
+// To store new references after a deliberate change of the sound, run this test once with the
+// environment variable MUP_WRITE_SYNTH_REFERENCES=1; it then writes the files instead of comparing.
+#include "ReferenceSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace mup::test;
+
+namespace
+{
+constexpr float kRate = 48000.0f;
+
+std::string referencePath (ReferenceSound sound)
+{
+    return std::string (MUP_SYNTH_REFERENCE_DIR) + "/" + referenceName (sound) + ".f32";
+}
+
+/** Interleaved left/right 32-bit floats in the machine's byte order (little-endian here). */
+std::vector<float> interleave (const Rendered& r)
+{
+    std::vector<float> out;
+    out.reserve (r.left().size() * 2);
+    for (size_t i = 0; i < r.left().size(); ++i)
+        out.insert (out.end(), { r.left()[i], r.right()[i] });
+    return out;
+}
+
+std::vector<float> readFloats (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary | std::ios::ate);
+    if (! in)
+        return {};
+    const auto bytes = static_cast<size_t> (in.tellg());
+    std::vector<float> out (bytes / sizeof (float));
+    in.seekg (0);
+    in.read (reinterpret_cast<char*> (out.data()), static_cast<std::streamsize> (out.size() * sizeof (float)));
+    return out;
+}
+
+/** Level of (a - b) relative to b, in dB. */
+double differenceDb (const std::vector<float>& a, const std::vector<float>& b)
+{
+    double signal = 0.0, error = 0.0;
+    for (size_t i = 0; i < b.size(); ++i)
+    {
+        signal += static_cast<double> (b[i]) * b[i];
+        const double d = static_cast<double> (a[i]) - b[i];
+        error += d * d;
+    }
+    return 10.0 * std::log10 (std::max (error, 1e-30) / signal);
+}
+
+class SoundReference : public ::testing::TestWithParam<ReferenceSound>
+{
+};
+} // namespace
+
+TEST_P (SoundReference, RendersWithin80dBOfTheStoredRender)
+{
+    const auto sound = GetParam();
+    const auto rendered = interleave (renderReference (sound, kRate, fixedBlocks (512)));
+
+    if (std::getenv ("MUP_WRITE_SYNTH_REFERENCES") != nullptr)
+    {
+        std::ofstream out (referencePath (sound), std::ios::binary | std::ios::trunc);
+        out.write (reinterpret_cast<const char*> (rendered.data()), static_cast<std::streamsize> (rendered.size() * sizeof (float)));
+        GTEST_SKIP() << "wrote " << referencePath (sound);
+    }
+
+    const auto stored = readFloats (referencePath (sound));
+    ASSERT_EQ (stored.size(), rendered.size()) << referencePath (sound);
+    double peak = 0.0;
+    for (float x : stored)
+        peak = std::max (peak, static_cast<double> (std::fabs (x)));
+    ASSERT_GT (peak, 0.05) << "the reference must hold a real signal";
+    EXPECT_LT (differenceDb (rendered, stored), -80.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Sounds, SoundReference,
+                          ::testing::Values (ReferenceSound::Default, ReferenceSound::FilterHeavy, ReferenceSound::DistortionHeavy),
+                          [] (const auto& info) { return referenceName (info.param); });

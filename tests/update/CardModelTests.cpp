@@ -1,0 +1,326 @@
+// The updates card's behaviour without painting: what it shows in each state of the updater, what
+// a click does, the question before installing over unsaved changes, and the plug-in folder row.
+#include "JuceTestSupport.h"
+#include "UpdaterTestSupport.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Launcher.h"
+#include "update/ApplicationOptions.h"
+#include "update/UpdateService.h"
+#include "update/UpdatesCardModel.h"
+
+#include <gtest/gtest.h>
+
+using namespace mup::update;
+using namespace mup::update::test;
+using mup::platform::RecordingLauncher;
+using mup::platform::ScopedDialogs;
+using mup::platform::ScopedLauncher;
+using mup::platform::ScriptedDialogs;
+using mup::ui::UpdatesCardModel;
+
+namespace
+{
+LoopbackServer::Reply stalled()
+{
+    LoopbackServer::Reply reply;
+    reply.stallMs = 30000;
+    return reply;
+}
+} // namespace
+
+TEST (UpdatesCardModel, ShowsEachStateOfTheUpdater)
+{
+    struct Case
+    {
+        const char* why;
+        std::function<std::unique_ptr<Updater> (FakeService&, Updater::Options)> make;
+        juce::String status, button;
+        bool primary, enabled;
+    };
+    auto checked = [] (FakeService&, Updater::Options o, Transport t) {
+        o.transport = std::move (t);
+        auto u = std::make_unique<Updater> (o);
+        EXPECT_TRUE (checkAndWait (*u));
+        return u;
+    };
+    const Case cases[] = {
+        { "before any check", [] (FakeService&, Updater::Options o) { return std::make_unique<Updater> (o); }, "", "Check Now", false, true },
+        { "checking", [] (FakeService& s, Updater::Options o) {
+             s.updateReply = stalled;
+             o.transport = s.transport();
+             auto u = std::make_unique<Updater> (o);
+             u->checkNow();
+             EXPECT_TRUE (s.server->waitForRequests (1));
+             return u;
+         },
+          "Checking", "Check Now", false, true },
+        { "up to date", [&] (FakeService& s, Updater::Options o) {
+             return checked (s, o, fixedTransport (200, signedManifest ("chords", "1.0.0", "", "", false)));
+         },
+          "Up To Date", "Check Now", false, true },
+        { "unreachable", [&] (FakeService& s, Updater::Options o) { return checked (s, o, fixedTransport (0, {})); }, "Can't Reach The Update Server", "Check Now", false, true },
+        { "downloading", [] (FakeService& s, Updater::Options o) {
+             s.installerBytes = std::string (4 * 65536, 'z');
+             s.manifest = signedManifest ("chords", "1.1.0", s.installerUrl(), s.digest());
+             s.installerReply.stallAfterBytes = 65536;
+             o.transport = s.transport();
+             auto u = std::make_unique<Updater> (o);
+             u->checkNow();
+             EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return u->statusText() == "Downloading 25%"; })) << u->statusText();
+             return u;
+         },
+          "Downloading 25%", "Check Now", false, false },
+        { "ready", [&] (FakeService& s, Updater::Options o) { return checked (s, o, s.transport()); }, "Restart To Update To 1.1.0", "Restart To Update", true, true },
+        { "ready, plug-in", [&] (FakeService& s, Updater::Options o) {
+             o.isPlugin = true;
+             return checked (s, o, s.transport());
+         },
+          "Update 1.1.0 Ready, Close Your DAW To Install", "Install Update", true, true },
+        { "error", [&] (FakeService& s, Updater::Options o) { return checked (s, o, fixedTransport (200, juce::var())); }, text::invalidReply, "Check Now", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeService service;
+        auto updater = c.make (service, testOptions (scratchFolder ("card"), {}));
+        UpdatesCardModel model (*updater);
+        const auto view = model.view();
+        EXPECT_EQ (view.status, c.status) << c.why;
+        EXPECT_EQ (view.buttonText, c.button) << c.why;
+        EXPECT_EQ (view.buttonPrimary, c.primary) << c.why;
+        EXPECT_EQ (view.buttonEnabled, c.enabled) << c.why;
+        EXPECT_EQ (view.message, "") << c.why;
+    }
+}
+
+TEST (UpdatesCardModel, TheSwitchStoresTheSettingAndTheButtonChecks)
+{
+    auto calls = std::make_shared<int> (0);
+    Updater updater (testOptions (scratchFolder ("switch"), fixedTransport (0, {}, calls)));
+    int updaterChanges = 0, cardChanges = 0;
+    updater.onChange = [&] { ++updaterChanges; };
+    UpdatesCardModel model (updater);
+    model.onChanged = [&] { ++cardChanges; };
+
+    EXPECT_TRUE (model.view().checksEnabled);
+    model.setChecksEnabled (false);
+    EXPECT_FALSE (model.view().checksEnabled);
+    EXPECT_EQ (updaterChanges, 1);
+
+    model.clickButton();
+    EXPECT_EQ (cardChanges, 1);
+    EXPECT_EQ (model.view().status, "Checking");
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return ! updater.isChecking(); }));
+    EXPECT_EQ (*calls, 1) << "the button checks even with automatic checks off";
+}
+
+//==============================================================================
+class CardInstall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        options.transport = service.transport();
+        updater = std::make_unique<Updater> (options);
+        ASSERT_TRUE (checkAndWait (*updater));
+        ASSERT_EQ (updater->state(), Updater::State::Ready);
+        model = std::make_unique<UpdatesCardModel> (*updater);
+        model->onQuit = [this] { ++quits; };
+        model->onChanged = [this] { ++changes; };
+    }
+
+    FakeService service { "pkg bytes", "1.1.0", "Setup.pkg" };
+    Updater::Options options = testOptions (scratchFolder ("cardinstall"), {});
+    std::unique_ptr<Updater> updater;
+    std::unique_ptr<UpdatesCardModel> model;
+    RecordingLauncher launcher;
+    ScopedLauncher scopedLauncher { launcher };
+    ScriptedDialogs dialogs;
+    ScopedDialogs scopedDialogs { dialogs };
+    int quits = 0, changes = 0;
+};
+
+TEST_F (CardInstall, AClickInReadyInstallsAndQuits)
+{
+    model->clickButton();
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (launcher.requests.size(), 1u);
+    EXPECT_TRUE (dialogs.shown.empty()) << "this application sets no unsaved-changes hook";
+}
+
+TEST_F (CardInstall, AnInstallerLeftToTheUserSaysSo)
+{
+    launcher.result = false;
+    model->clickButton();
+    EXPECT_EQ (quits, 0);
+    EXPECT_EQ (model->view().status, "Can't Start The Installer");
+    EXPECT_EQ (model->view().buttonText, "Check Now");
+    EXPECT_EQ (model->view().message, "") << "an error shows in the status line only";
+}
+
+TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
+{
+    options.settingsFolders = { options.settingsFile.getParentDirectory().getSiblingFile ("settings") };
+    ASSERT_TRUE (options.settingsFolders[0].getChildFile ("p.json").create());
+    options.backupsDir = options.settingsFolders[0].getChildFile ("p.json").getChildFile ("Backups");
+    updater = std::make_unique<Updater> (options);
+    ASSERT_TRUE (checkAndWait (*updater));
+    model = std::make_unique<UpdatesCardModel> (*updater);
+    model->onQuit = [this] { ++quits; };
+
+    model->clickButton();
+    EXPECT_EQ (quits, 0);
+    EXPECT_EQ (model->view().status, "Settings Backup Failed");
+    EXPECT_EQ (model->view().buttonText, "Check Now");
+    EXPECT_FALSE (model->view().buttonPrimary);
+}
+
+TEST_F (CardInstall, AnUnknownInstallerIsOpenedForTheUser)
+{
+    FakeService dmg ("dmg bytes", "1.1.0", "MUP.dmg");
+    options.transport = dmg.transport();
+    updater = std::make_unique<Updater> (options);
+    ASSERT_TRUE (checkAndWait (*updater));
+    model = std::make_unique<UpdatesCardModel> (*updater);
+    model->onQuit = [this] { ++quits; };
+    model->onChanged = [this] { ++changes; };
+
+    model->clickButton();
+    EXPECT_EQ (quits, 0);
+    EXPECT_EQ (model->view().message, "Opened The Download, Install It To Finish");
+    EXPECT_EQ (changes, 1);
+}
+
+TEST_F (CardInstall, UnsavedChangesAskFirst)
+{
+    struct Case
+    {
+        const char* why;
+        int answer; // -1: the box was dismissed
+        bool withSaveHook;
+        bool saved;
+        int quits;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "cancel", 2, true, true, 0, "" },
+        { "dismissed", -1, true, true, 0, "" },
+        { "don't save", 1, true, false, 1, "" },
+        { "save and update, saved", 0, true, true, 1, "" },
+        { "save and update, not saved", 0, true, false, 0, "Not Saved, Update Cancelled" },
+        { "save and update without a save hook", 0, false, false, 1, "" },
+    };
+    for (const auto& c : cases)
+    {
+        quits = 0;
+        launcher.requests.clear();
+        dialogs.shown.clear();
+        model = std::make_unique<UpdatesCardModel> (*updater);
+        model->onQuit = [this] { ++quits; };
+        model->hasUnsavedChanges = [] { return true; };
+        int saves = 0;
+        if (c.withSaveHook)
+            model->saveThen = [&saves, saved = c.saved] (std::function<void (bool)> done) {
+                ++saves;
+                done (saved);
+            };
+        dialogs.answerButton (c.answer);
+
+        model->clickButton();
+        EXPECT_EQ (quits, 0) << c.why << ": nothing before the answer";
+        dialogs.deliver();
+
+        ASSERT_EQ (dialogs.shown.size(), 1u) << c.why;
+        EXPECT_EQ (dialogs.shown[0].title, "Save Before Updating?");
+        EXPECT_EQ (dialogs.shown[0].message, "You Have Unsaved Changes");
+        EXPECT_EQ (dialogs.shown[0].buttons, (juce::StringArray { "Save And Update", "Don't Save", "Cancel" }));
+        EXPECT_EQ (quits, c.quits) << c.why;
+        EXPECT_EQ (saves, c.withSaveHook && c.answer == 0 ? 1 : 0) << c.why;
+        EXPECT_EQ (model->view().message, c.message) << c.why;
+    }
+}
+
+TEST_F (CardInstall, AnAnswerAfterTheCardHasGoneDoesNothing)
+{
+    model->hasUnsavedChanges = [] { return true; };
+    dialogs.answerButton (1);
+    model->clickButton();
+    model.reset();
+    dialogs.deliver();
+    EXPECT_EQ (quits, 0);
+    EXPECT_TRUE (launcher.requests.empty());
+}
+
+//==============================================================================
+TEST (UpdatesCardModel, ThePlugInFolderRow)
+{
+    ScriptedDialogs dialogs;
+    ScopedDialogs scoped (dialogs);
+    const auto folder = scratchFolder ("row");
+    auto options = testOptions (folder, fixedTransport (0, {}));
+
+    options.os = "mac";
+    {
+        Updater mac (options);
+        EXPECT_FALSE (UpdatesCardModel (mac).view().showsVst3Row);
+    }
+
+    options.os = "linux";
+    Updater updater (options);
+    UpdatesCardModel model (updater);
+    int changes = 0;
+    model.onChanged = [&] { ++changes; };
+    auto view = model.view();
+    EXPECT_TRUE (view.showsVst3Row);
+    EXPECT_FALSE (view.showsDefaultButton);
+    EXPECT_EQ (view.vst3Folder, updater.defaultVst3Folder().getFullPathName());
+
+    // A cancelled chooser changes nothing; only one chooser at a time.
+    model.chooseVst3Folder();
+    model.chooseVst3Folder();
+    dialogs.deliver();
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].kind, ScriptedDialogs::Kind::Folder);
+    EXPECT_EQ (dialogs.shown[0].title, "VST3 Folder");
+    EXPECT_EQ (dialogs.shown[0].initial, updater.defaultVst3Folder().getFullPathName());
+    EXPECT_FALSE (model.view().showsDefaultButton);
+    EXPECT_EQ (changes, 0);
+
+    const auto custom = folder.getChildFile ("plugins");
+    dialogs.answerFile (custom);
+    model.chooseVst3Folder();
+    dialogs.deliver();
+    view = model.view();
+    EXPECT_TRUE (view.showsDefaultButton);
+    EXPECT_EQ (view.vst3Folder, custom.getFullPathName());
+    EXPECT_EQ (changes, 1);
+
+    model.useDefaultVst3Folder();
+    EXPECT_FALSE (model.view().showsDefaultButton);
+    EXPECT_EQ (changes, 2);
+}
+
+TEST (ApplicationOptions, AreThoseOfMupChords)
+{
+    const auto o = applicationOptions ("1.0.0");
+    EXPECT_EQ (o.productId, "chords");
+    EXPECT_EQ (o.productName, "MUP Chords");
+    EXPECT_EQ (o.version, "1.0.0");
+    EXPECT_TRUE (o.os.isEmpty());
+    EXPECT_TRUE ((bool) o.transport);
+    EXPECT_EQ (o.publicKey, servicePublicKey);
+    EXPECT_EQ (o.settingsFile.getFileName(), "Updates.json");
+    EXPECT_EQ (o.settingsFile.getParentDirectory().getFileName(), "MUP_Chords");
+    EXPECT_EQ (o.backupsDir, o.settingsFile.getSiblingFile ("Backups"));
+    EXPECT_TRUE (o.downloadDir.getFullPathName().isEmpty());
+    EXPECT_TRUE (o.settingsFolders.isEmpty());
+    EXPECT_FALSE (o.isPlugin);
+    EXPECT_EQ (o.keepBackups, 5);
+
+    // Filled in by the updater: this system, and a private download folder in the user's cache.
+    Updater updater (o);
+    EXPECT_EQ (updater.options().os, "linux");
+    EXPECT_EQ (updater.options().downloadDir.getFileName(), "MUP Updates");
+    EXPECT_TRUE (updater.options().downloadDir.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+}

@@ -1,0 +1,50 @@
+// Shared set-up of the updater tests: options pointing into a scratch folder, and a loopback
+// update service that offers one installer.
+#pragma once
+
+#include "LoopbackServer.h"
+#include "TestSigning.h"
+
+#include "update/Updater.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <string>
+
+namespace mup::update::test
+{
+/** A scratch folder under the test HOME. */
+juce::File scratchFolder (const char* name);
+
+/** Options for "chords" 1.0.0 on linux with the tests' key and every file inside `folder`. */
+Updater::Options testOptions (const juce::File& folder, Transport transport);
+
+/** A transport that answers every request with `status` and `json`, and counts the calls. */
+Transport fixedTransport (int status, juce::var json, std::shared_ptr<int> calls = nullptr);
+
+/** Runs a check on `updater` and waits (pumping the message loop) until it has finished. */
+bool checkAndWait (Updater& updater, int timeoutMs = 10000);
+
+/** An update service on 127.0.0.1: "/v1/update" answers with a signed manifest of version
+    `latest` whose download is "/files/<fileName>" holding `installer` (every "/files/" address serves it). Tests change `manifest`,
+    `installerReply` and `updateReply` before requests arrive. */
+class FakeService
+{
+public:
+    explicit FakeService (std::string installer = "installer bytes", juce::String latest = "1.1.0",
+                          juce::String fileName = "MUP%20Chords%201.1.0.zip");
+
+    juce::String baseUrl() const { return juce::String (server->baseUrl()); }
+    juce::String installerUrl() const { return baseUrl() + "/files/" + fileName; }
+    juce::String digest() const { return sha512Hex (installerBytes); }
+    Transport transport() const { return httpTransport (baseUrl()); }
+
+    std::string installerBytes;
+    juce::String latest, fileName;
+    juce::var manifest;                                 // set by the constructor; tests may replace it
+    LoopbackServer::Reply installerReply;               // body filled in when empty
+    std::function<LoopbackServer::Reply()> updateReply; // overrides the manifest reply when set
+    std::unique_ptr<LoopbackServer> server;
+};
+} // namespace mup::update::test

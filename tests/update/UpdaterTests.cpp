@@ -1,0 +1,284 @@
+// The update cycle on the message thread: due checks, one check at a time, the states and status
+// line, the settings file, and shutting down while the network is slow.
+#include "JuceTestSupport.h"
+#include "UpdaterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace mup::update;
+using namespace mup::update::test;
+using mup::test::pumpMessagesFor;
+using mup::test::pumpMessagesUntil;
+
+namespace
+{
+struct Recorder
+{
+    int changes = 0;
+    std::vector<Updater::State> states;
+};
+
+void watch (Updater& updater, Recorder& recorder)
+{
+    updater.onChange = [&] {
+        ++recorder.changes;
+        recorder.states.push_back (updater.state());
+    };
+}
+
+bool finished (const Updater& updater) { return ! updater.isChecking(); }
+
+juce::String settingsText (const Updater& updater) { return updater.options().settingsFile.loadFileAsString(); }
+} // namespace
+
+TEST (UpdaterCycle, DownloadsAVerifiedUpdateAndIsReadyToInstall)
+{
+    FakeService service;
+    Updater updater (testOptions (scratchFolder ("cycle"), service.transport()));
+    Recorder recorder;
+    watch (updater, recorder);
+    EXPECT_EQ (updater.statusText(), "");
+
+    updater.checkNow();
+    EXPECT_EQ (updater.statusText(), "Checking");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }));
+
+    EXPECT_EQ (updater.state(), Updater::State::Ready);
+    EXPECT_EQ (recorder.states, (std::vector<Updater::State> { Updater::State::Downloading, Updater::State::Ready }));
+    EXPECT_EQ (updater.statusText(), "Restart To Update To 1.1.0");
+    EXPECT_EQ (Updater::sha512Of (updater.downloadedFile()), service.digest());
+    EXPECT_EQ (updater.info().latest, "1.1.0");
+}
+
+TEST (UpdaterCycle, StatusLineForEachOutcome)
+{
+    FakeService service;
+    const auto unsignedNoUpdate = [] {
+        auto* reply = new juce::DynamicObject();
+        reply->setProperty ("product", "chords");
+        reply->setProperty ("latest", "1.0.0");
+        reply->setProperty ("update_available", false);
+        return juce::var (reply);
+    }();
+    const auto unsignedUpdate = [&] {
+        auto m = signedManifest ("chords", "1.1.0", service.installerUrl(), service.digest());
+        m.getDynamicObject()->removeProperty ("signed");
+        return m;
+    }();
+
+    struct Case
+    {
+        const char* why;
+        Transport transport;
+        Updater::State state;
+        juce::String status;
+    };
+    const auto refused = httpTransport ("http://127.0.0.1:" + juce::String (LoopbackServer::unusedPort()));
+    const Case cases[] = {
+        { "refused connection", refused, Updater::State::Idle, "Can't Reach The Update Server" },
+        { "404", fixedTransport (404, signedManifest ("chords", "1.0.0", "", "", false)), Updater::State::Idle,
+          "Can't Reach The Update Server" },
+        { "verified, nothing newer", fixedTransport (200, signedManifest ("chords", "1.0.0", "", "", false)),
+          Updater::State::Idle, "Up To Date" },
+        { "verified replay of an old release", fixedTransport (200, signedManifest ("chords", "0.9.0", service.installerUrl(), service.digest())),
+          Updater::State::Idle, "Up To Date" },
+        { "2xx that is not JSON", fixedTransport (200, juce::var()), Updater::State::Error, text::invalidReply },
+        { "2xx without a version", fixedTransport (200, juce::var (new juce::DynamicObject())), Updater::State::Error,
+          text::invalidReply },
+        { "unsigned 'no update'", fixedTransport (200, unsignedNoUpdate), Updater::State::Error, text::invalidReply },
+        { "unsigned update", fixedTransport (200, unsignedUpdate), Updater::State::Error, text::invalidReply },
+        { "another product's manifest", fixedTransport (200, signedManifest ("pellow", "1.1.0", service.installerUrl(), service.digest())),
+          Updater::State::Error, text::invalidReply },
+        { "verified update without a download", fixedTransport (200, signedManifest ("chords", "1.1.0", "", "")),
+          Updater::State::Error, "No Download For This Computer" },
+        { "verified update, damaged download", fixedTransport (200, signedManifest ("chords", "1.1.0", service.installerUrl(), sha512Hex ("x"))),
+          Updater::State::Error, "Download Was Damaged, Try Again" },
+    };
+    for (const auto& c : cases)
+    {
+        Updater updater (testOptions (scratchFolder ("status"), c.transport));
+        updater.checkNow();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }, 20000)) << c.why;
+        EXPECT_EQ (updater.state(), c.state) << c.why;
+        EXPECT_EQ (updater.statusText(), c.status) << c.why;
+    }
+}
+
+TEST (UpdaterCycle, ANewCheckFromErrorKeepsTheErrorUntilItsResultArrives)
+{
+    auto calls = std::make_shared<int> (0);
+    Updater updater (testOptions (scratchFolder ("again"), fixedTransport (200, juce::var(), calls)));
+    updater.checkNow();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }));
+    ASSERT_EQ (updater.state(), Updater::State::Error);
+
+    updater.checkNow();
+    EXPECT_EQ (updater.state(), Updater::State::Error);
+    EXPECT_EQ (updater.statusText(), text::invalidReply);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }));
+    EXPECT_EQ (*calls, 2);
+}
+
+TEST (UpdaterCycle, OneCheckAtATime)
+{
+    FakeService service;
+    service.updateReply = [] {
+        LoopbackServer::Reply slow;
+        slow.stallMs = 30000;
+        return slow;
+    };
+    auto updater = std::make_unique<Updater> (testOptions (scratchFolder ("once"), service.transport()));
+    updater->checkNow();
+    ASSERT_TRUE (service.server->waitForRequests (1));
+    updater->checkNow();
+    updater->checkIfDue();
+    pumpMessagesFor (300);
+    EXPECT_EQ (service.server->requestCount(), 1u);
+    EXPECT_TRUE (updater->isChecking());
+}
+
+TEST (UpdaterShutdown, DestroyingTheUpdaterDoesNotWaitForASlowServer)
+{
+    FakeService service;
+    service.updateReply = [] {
+        LoopbackServer::Reply slow;
+        slow.stallMs = 30000;
+        return slow;
+    };
+    Recorder recorder;
+    auto updater = std::make_unique<Updater> (testOptions (scratchFolder ("slow"), service.transport()));
+    watch (*updater, recorder);
+    updater->checkNow();
+    ASSERT_TRUE (service.server->waitForRequests (1));
+
+    const auto before = std::chrono::steady_clock::now();
+    updater.reset();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    // Far below the ten-second connection time-out and the server's 30-second stall.
+    EXPECT_LT (waited, std::chrono::seconds (5));
+
+    pumpMessagesFor (300);
+    EXPECT_EQ (recorder.changes, 0);
+}
+
+TEST (UpdaterShutdown, DestroyingTheUpdaterDuringADownloadLeavesNoPartialFile)
+{
+    // Two whole read blocks of four arrive, then the server stalls.
+    FakeService service (std::string (4 * 65536, 'y'));
+    service.installerReply.stallAfterBytes = 2 * 65536;
+    const auto folder = scratchFolder ("midway");
+    Recorder recorder;
+    auto updater = std::make_unique<Updater> (testOptions (folder, service.transport()));
+    watch (*updater, recorder);
+    updater->checkNow();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return updater->statusText() == "Downloading 50%"; }, 10000))
+        << updater->statusText();
+    EXPECT_EQ (updater->state(), Updater::State::Downloading);
+    EXPECT_TRUE (updater->isChecking());
+
+    const int changesBefore = recorder.changes;
+    updater.reset();
+    pumpMessagesFor (300);
+    EXPECT_EQ (recorder.changes, changesBefore);
+    EXPECT_EQ (folder.getChildFile ("downloads").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+//==============================================================================
+TEST (CheckIfDue, ChecksOnceADayAndStoresTheTimeFirst)
+{
+    const auto folder = scratchFolder ("due");
+    const auto settingsFile = testOptions (folder, {}).settingsFile;
+    constexpr std::int64_t t0 = 1'700'000'000;
+    std::int64_t now = t0;
+    auto calls = std::make_shared<int> (0);
+    juce::String settingsSeenByTheCheck;
+    auto options = testOptions (folder, [&, calls] (const juce::String&, const juce::String&, const juce::var&, Cancellation&) {
+        ++*calls;
+        settingsSeenByTheCheck = settingsFile.loadFileAsString();
+        return HttpResponse { 0, {} };
+    });
+    options.now = [&now] { return now; };
+    Updater updater (options);
+
+    struct Step
+    {
+        std::int64_t now;
+        int calls;
+    };
+    const Step steps[] = {
+        { t0, 1 },                 // never checked
+        { t0 + 86399, 1 },         // one second short of a day
+        { t0 + 86400, 2 },         // a full day
+        { t0 + 86400 + 86399, 2 }, // counted from the last check
+        { t0 - 5 * 86400, 3 },     // the stamp lies in the future: the clock was wrong
+        { t0 - 5 * 86400 + 86399, 3 },
+    };
+    for (const auto& step : steps)
+    {
+        now = step.now;
+        updater.checkIfDue();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }));
+        EXPECT_EQ (*calls, step.calls) << "at " << step.now - t0;
+    }
+    // The stamp was on disk before the request went out.
+    EXPECT_TRUE (settingsSeenByTheCheck.contains ("\"last_check_chords\": " + juce::String (t0 - 5 * 86400)))
+        << settingsSeenByTheCheck;
+}
+
+TEST (CheckIfDue, DisabledChecksSkipTheDailyCheckButNotCheckNow)
+{
+    auto calls = std::make_shared<int> (0);
+    Updater updater (testOptions (scratchFolder ("off"), fixedTransport (0, {}, calls)));
+    Recorder recorder;
+    watch (updater, recorder);
+    EXPECT_TRUE (updater.checksEnabled());
+    updater.setChecksEnabled (false);
+    EXPECT_EQ (recorder.changes, 1);
+    EXPECT_FALSE (updater.checksEnabled());
+
+    updater.checkIfDue();
+    pumpMessagesFor (100);
+    EXPECT_EQ (*calls, 0);
+    EXPECT_FALSE (settingsText (updater).contains ("last_check"));
+
+    updater.checkNow();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }));
+    EXPECT_EQ (*calls, 1);
+}
+
+TEST (UpdaterSettings, AreWrittenPrettyWithCrLfAndKeepForeignKeys)
+{
+    const auto folder = scratchFolder ("settings");
+    auto options = testOptions (folder, fixedTransport (0, {}));
+    ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (options.settingsFile.replaceWithText (R"({"last_check_pellow": 42, "other": "kept"})"));
+
+    Updater updater (options);
+    updater.setChecksEnabled (false);
+    const auto text = settingsText (updater);
+    EXPECT_TRUE (text.contains ("\r\n"));
+    const auto json = juce::JSON::parse (text);
+    EXPECT_EQ (json["other"].toString(), "kept");
+    EXPECT_EQ ((int) json["last_check_pellow"], 42);
+    EXPECT_FALSE ((bool) json["checks_enabled"]);
+}
+
+TEST (UpdaterSettings, ABrokenFileReadsAsEmptySoChecksAreOnAndDue)
+{
+    for (const char* content : { "", "not json", "[1,2]", "{\"checks_enabled\": ", "{\"last_check_chords\": \"yesterday\"}" })
+    {
+        const auto folder = scratchFolder ("broken");
+        auto calls = std::make_shared<int> (0);
+        auto options = testOptions (folder, fixedTransport (0, {}, calls));
+        ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (options.settingsFile.replaceWithText (content));
+        Updater updater (options);
+        EXPECT_TRUE (updater.checksEnabled()) << content;
+        updater.checkIfDue();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); })) << content;
+        EXPECT_EQ (*calls, 1) << content;
+    }
+}
