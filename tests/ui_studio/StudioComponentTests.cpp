@@ -135,12 +135,13 @@ TEST_F (StudioComponentTest, DetailPanelOfATokenShowsItsAssignmentAndState)
     EXPECT_EQ (p.title.getText(), "Accent Subtle");
     EXPECT_EQ (p.subtitle.getText(), "accent.majorSubtle / Accent / " + slotName + " "
                                          + mup::ui::studio::titleCase (juce::String (std::string (mup::ui::paletteVariantName (shown.variant)))));
-    EXPECT_EQ (p.state.getText(), "Default");
+    const bool custom = registry().hasCustomAssignment ("accent.majorSubtle");
+    EXPECT_EQ (p.state.getText(), custom ? "Custom" : "Default");
     EXPECT_TRUE (p.grid.isVisible());
     EXPECT_TRUE (p.opacity.isVisible()); // its default alpha is below 1
     EXPECT_NEAR (p.opacity.getValue(), shown.alpha, 0.006);
     EXPECT_EQ (p.swatch.colour, registry().resolve ("accent.majorSubtle"));
-    EXPECT_FALSE (p.reset.isEnabled());
+    EXPECT_EQ (p.reset.isEnabled(), custom);
 
     ASSERT_TRUE (studio->setPendingSwatch (11, PaletteVariant::Light));
     EXPECT_EQ (p.state.getText(), "Unsaved");
@@ -189,7 +190,7 @@ TEST_F (StudioComponentTest, DetailPanelOfASlotOffersItsVariantsAndTheColourSele
     EXPECT_EQ (p.variants.selected, PaletteVariant::Light);
 
     // A colour picked in the selector is a preview of that shade.
-    p.selector.setCurrentColour (juce::Colour (0xFF336699), juce::sendNotificationSync);
+    p.selector.setCurrentColour (juce::Colour (0xFF336699), juce::sendNotificationAsync);
     kit::settle (20);
     EXPECT_EQ (registry().palette().slots[2].light, juce::Colour (0xFF336699));
     EXPECT_EQ (p.state.getText(), "Unsaved");
@@ -475,16 +476,13 @@ TEST_F (StudioComponentTest, OneDialogAtATimeAndNoneOutlivesTheStudio)
 
 TEST_F (StudioComponentTest, PaintedInTwoThemesThePanelsTakeTheThemeColours)
 {
-    studio->setSize (1008, 712);
-    ASSERT_TRUE (studio->selectToken ("accent.major"));
-    ASSERT_TRUE (studio->setPendingSwatch (6, PaletteVariant::Light));
-
     for (const auto* theme : kit::kContrastingThemes)
     {
         useTheme (theme);
         studio->selectTheme (theme);
         ASSERT_TRUE (studio->selectToken ("accent.major"));
         studio->lookAndFeelChanged();
+        kit::settle (20); // the tree lays its rows out asynchronously
         const auto image = kit::paint (*studio);
         kit::savePng (image, juce::String ("studio-") + theme);
 

@@ -68,7 +68,9 @@ protected:
     void SetUp() override
     {
         StudioTest::SetUp();
+        // As the shell starts: the saved theme, then the window in its colours.
         MupDesign::setActiveTheme ("natural", &mainWindow.look);
+        mainWindow.setBackgroundColour (MUPColors::COLOR_WINDOW);
         kit::settle (20);
     }
 
@@ -135,9 +137,12 @@ TEST_F (StudioWindowTest, WindowSizeLimitsAndTheFrameAroundTheStudio)
 {
     auto& window = open();
     EXPECT_EQ (window.getWidth(), 1040);
-    window.setSize (300, 200);
-    EXPECT_GE (window.getWidth(), 760);
-    EXPECT_GE (window.getHeight(), 520);
+    window.setBoundsConstrained ({ 0, 0, 300, 200 });
+    EXPECT_EQ (window.getWidth(), 760);
+    EXPECT_EQ (window.getHeight(), 520);
+    window.setBoundsConstrained ({ 0, 0, 5000, 5000 });
+    EXPECT_EQ (window.getWidth(), 3000);
+    EXPECT_EQ (window.getHeight(), 2000);
 
     auto* content = window.getContentComponent();
     ASSERT_NE (content, nullptr);
@@ -226,8 +231,9 @@ TEST_F (StudioWindowTest, EditsOfANewThemeRecolourWithoutChangingTheActiveTheme)
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour (0xFF112233));
     EXPECT_EQ (MupDesign::activeThemeId(), "natural");
 
-    // Leaving the unsaved theme gives Natural its own colours back.
-    ASSERT_TRUE (studio.selectTheme ("natural"));
+    // Leaving the unsaved theme for a third one gives Natural, the active theme it was shown
+    // under, its own colours back.
+    ASSERT_TRUE (studio.selectTheme ("sk8"));
     EXPECT_EQ (MupDesign::colorsFor ("natural"), MupThemeJson::legacyColorsFromDefinition (*studio.library().definitionFor ("natural")));
 }
 
