@@ -1,6 +1,7 @@
 // One colour change in the theme studio with a main window open: the registry re-resolved, the
 // design colours and look-and-feel re-coloured, every window's controls refreshed, and every window
 // repainted. Run it on a display (scripts/with-displays build/bench/ui_studio/ui_studio_bench).
+#include "TestDisplay.h"
 #include "persistence/seams/MupUiSeams.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
@@ -90,6 +91,12 @@ public:
     Content content;
 };
 
+/** Takes a display before the framework opens one. */
+struct Display
+{
+    Display() { mup::test::claimTestDisplay(); }
+};
+
 struct Interface
 {
     Interface()
@@ -107,18 +114,26 @@ struct Interface
         mup::ui::showThemeStudio (main->content, {});
         settle();
         studio = &mup::ui::ThemeStudioWindow::instance()->studio();
-        studio->selectPaletteSwatch (studio->model().selectedSlot() < 0 ? 1 : 1, mup::ui::PaletteVariant::Base);
+        studio->selectPaletteSwatch (1, mup::ui::PaletteVariant::Base);
     }
 
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
 
-    /** Paints every window now, as the display's next frame would. */
+    /** Paints every window whole, as the display's next frame does: the framework renders a
+        window in software into an image and hands it to the display. */
     static void repaintAllNow()
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* peer = desktop.getComponent (i)->getPeer())
-                peer->performAnyPendingRepaintsNow();
+        {
+            auto* window = desktop.getComponent (i);
+            if (! window->isVisible() || window->getWidth() <= 0 || window->getHeight() <= 0)
+                continue;
+            juce::Image frame (juce::Image::RGB, window->getWidth(), window->getHeight(), false, juce::SoftwareImageType());
+            juce::Graphics g (frame);
+            window->paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (frame.getPixelAt (0, 0));
+        }
     }
 
     juce::Colour nextColour()
@@ -127,6 +142,7 @@ struct Interface
         return juce::Colour ((juce::uint8) (step * 7), (juce::uint8) (step * 13), (juce::uint8) (step * 29));
     }
 
+    Display display;
     juce::ScopedJuceInitialiser_GUI juce;
     MupLookAndFeel defaultLook;
     std::unique_ptr<MainWindowStandIn> main;
@@ -141,29 +157,85 @@ Interface& interface()
 }
 
 /** Re-resolve the tokens, re-colour the design constants and look-and-feels, refresh every
-    window's controls; the repaint is only requested. */
+    window's controls; the repaint is only requested. Each change is applied in full, as if the
+    window's re-colour were not throttled. */
 void BM_ColourChangeRecolour (benchmark::State& state)
 {
     auto& ui = interface();
+    auto& window = *mup::ui::ThemeStudioWindow::instance();
     for (auto _ : state)
     {
         ui.studio->setPendingSwatchColour (ui.nextColour());
+        window.flushPendingRecolour();
         benchmark::DoNotOptimize (MUPColors::COLOR_SURFACE);
     }
     Interface::repaintAllNow();
 }
 BENCHMARK (BM_ColourChangeRecolour)->Unit (benchmark::kMillisecond);
 
-/** The same, and every window painted on the display before the next change. */
+/** The same, and every window painted before the next change. */
 void BM_ColourChangeRecolourAndRepaint (benchmark::State& state)
 {
     auto& ui = interface();
+    auto& window = *mup::ui::ThemeStudioWindow::instance();
     for (auto _ : state)
     {
         ui.studio->setPendingSwatchColour (ui.nextColour());
+        window.flushPendingRecolour();
         Interface::repaintAllNow();
     }
 }
 BENCHMARK (BM_ColourChangeRecolourAndRepaint)->Unit (benchmark::kMillisecond);
+
+/** The parts of one change, each on its own: the registry's re-resolve of every token, the theme
+    projected onto the design colours and look-and-feel, and the controls of each window refreshed. */
+void BM_PartRegistryResolve (benchmark::State& state)
+{
+    auto& ui = interface();
+    auto& registry = mup::ui::ThemeRegistry::instance();
+    for (auto _ : state)
+    {
+        auto palette = registry.palette();
+        palette.slots[1].base = ui.nextColour();
+        registry.setPalette (palette);
+    }
+}
+BENCHMARK (BM_PartRegistryResolve)->Unit (benchmark::kMillisecond);
+
+void BM_PartApplyTheme (benchmark::State& state)
+{
+    auto& ui = interface();
+    for (auto _ : state)
+        MupDesign::setActiveTheme (ui.studio->currentThemeId(), &ui.main->look);
+}
+BENCHMARK (BM_PartApplyTheme)->Unit (benchmark::kMillisecond);
+
+void BM_PartRefreshMainWindow (benchmark::State& state)
+{
+    auto& ui = interface();
+    for (auto _ : state)
+        refreshThemedControls (*ui.main);
+    Interface::repaintAllNow();
+}
+BENCHMARK (BM_PartRefreshMainWindow)->Unit (benchmark::kMillisecond);
+
+void BM_PartRefreshStudioWindow (benchmark::State& state)
+{
+    auto& ui = interface();
+    for (auto _ : state)
+        refreshThemedControls (*mup::ui::ThemeStudioWindow::instance());
+    Interface::repaintAllNow();
+}
+BENCHMARK (BM_PartRefreshStudioWindow)->Unit (benchmark::kMillisecond);
+
+void BM_PartRepaintAllWindows (benchmark::State& state)
+{
+    interface();
+    for (auto _ : state)
+    {
+        Interface::repaintAllNow();
+    }
+}
+BENCHMARK (BM_PartRepaintAllWindows)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -98,6 +98,9 @@ protected:
         return w.getLocalPoint (&w.content, w.content.card.getCentre());
     }
 
+    /** Waits out the window's re-colour interval, so edits made within it are applied. */
+    static void settleRecolour() { kit::settle (ThemeStudioWindow::kRecolourIntervalMs * 3); }
+
     /** The slot and shade that a token takes its colour from in the theme on screen. */
     static std::pair<int, PaletteVariant> sourceOf (const char* token)
     {
@@ -208,11 +211,14 @@ TEST_F (StudioWindowTest, EveryAppliedEditCallsTheLatestCallback)
     auto& window = open ([&first] { ++first; });
     ASSERT_TRUE (window.studio().selectPaletteSwatch (2, PaletteVariant::Base));
     ASSERT_TRUE (window.studio().setPendingSwatchColour (juce::Colours::red));
+    settleRecolour();
     ASSERT_TRUE (window.studio().setPendingSwatchColour (juce::Colours::blue));
+    settleRecolour();
     EXPECT_EQ (first, 2);
 
     open ([&second] { ++second; });
     ASSERT_TRUE (window.studio().revertPendingEdit());
+    settleRecolour();
     EXPECT_EQ (first, 2);
     EXPECT_EQ (second, 1);
 }
@@ -228,6 +234,7 @@ TEST_F (StudioWindowTest, EditsOfANewThemeRecolourWithoutChangingTheActiveTheme)
     const auto [slot, variant] = sourceOf ("surface.card");
     ASSERT_TRUE (studio.selectPaletteSwatch (slot, variant));
     ASSERT_TRUE (studio.setPendingSwatchColour (juce::Colour (0xFF112233)));
+    settleRecolour();
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour (0xFF112233));
     EXPECT_EQ (MupDesign::activeThemeId(), "natural");
 
@@ -252,7 +259,32 @@ TEST_F (StudioWindowTest, WithoutItsOriginTheFirstApplicationWindowIsRecoloured)
     const auto [slot, variant] = sourceOf ("surface.card");
     ASSERT_TRUE (window.studio().selectPaletteSwatch (slot, variant));
     ASSERT_TRUE (window.studio().setPendingSwatchColour (juce::Colour (0xFF445566)));
+    settleRecolour();
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour (0xFF445566));
+}
+
+TEST_F (StudioWindowTest, ABurstOfEditsRecoloursAtOnceAndOnceMoreWithTheLastColour)
+{
+    int applied = 0;
+    auto& window = open ([&applied] { ++applied; });
+    auto& studio = window.studio();
+    settleRecolour();
+    const auto [slot, variant] = sourceOf ("surface.card");
+    ASSERT_TRUE (studio.selectPaletteSwatch (slot, variant));
+
+    // A drag through thirty colours: the first re-colours the application at once.
+    for (int i = 1; i <= 30; ++i)
+        ASSERT_TRUE (studio.setPendingSwatchColour (juce::Colour ((juce::uint8) (i * 8), 40, 90)));
+    EXPECT_EQ (applied, 1);
+    EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 8, 40, 90));
+
+    // The last colour reaches every window at the end of the interval.
+    settleRecolour();
+    EXPECT_EQ (applied, 2);
+    EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 240, 40, 90));
+    const auto picture = mainPicture();
+    const auto card = cardPoint (picture, mainWindow);
+    EXPECT_EQ (kit::colourAt (picture, card.x, card.y), juce::Colour ((juce::uint8) 240, 40, 90));
 }
 
 } // namespace

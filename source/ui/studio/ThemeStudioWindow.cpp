@@ -79,7 +79,7 @@ ThemeStudioWindow::ThemeStudioWindow()
     auto content = std::make_unique<StudioFrame>();
     studioComponent = &content->studio;
     frame = content.get();
-    studioComponent->onThemeEdited = [this] { applyEditedTheme(); };
+    studioComponent->onThemeEdited = [this] { themeEdited(); };
 
     setContentOwned (content.release(), false);
     setUsingNativeTitleBar (true);
@@ -90,6 +90,7 @@ ThemeStudioWindow::ThemeStudioWindow()
 
 ThemeStudioWindow::~ThemeStudioWindow()
 {
+    stopTimer();
     studioComponent->onThemeEdited = nullptr;
     origin = nullptr;
     onApplied = nullptr;
@@ -100,7 +101,40 @@ void ThemeStudioWindow::closeButtonPressed()
 {
     // A preview is only ever shown while the studio is open to be decided on.
     studioComponent->revertPendingEdit();
+    flushPendingRecolour();
     setVisible (false);
+}
+
+void ThemeStudioWindow::themeEdited()
+{
+    if (isTimerRunning())
+    {
+        recolourPending = true;
+        return;
+    }
+    applyEditedTheme();
+    startTimer (kRecolourIntervalMs);
+}
+
+void ThemeStudioWindow::timerCallback()
+{
+    if (recolourPending)
+    {
+        recolourPending = false;
+        applyEditedTheme(); // the timer keeps running: the next edits wait for the next interval
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void ThemeStudioWindow::flushPendingRecolour()
+{
+    if (! recolourPending)
+        return;
+    recolourPending = false;
+    applyEditedTheme();
 }
 
 void ThemeStudioWindow::setOrigin (juce::Component& component)

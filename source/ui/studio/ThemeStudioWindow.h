@@ -20,8 +20,13 @@ class MupThemeStudio;
 void showThemeStudio (juce::Component& origin, std::function<void()> onApplied);
 
 class ThemeStudioWindow : public juce::DocumentWindow
+    , private juce::Timer
 {
 public:
+    /** Re-colouring every window costs tens of milliseconds, far more than a drag's step: an
+        edit re-colours at once, further edits within this interval are applied together at its end. */
+    static constexpr int kRecolourIntervalMs = 40;
+
     ThemeStudioWindow();
     ~ThemeStudioWindow() override;
 
@@ -33,6 +38,13 @@ public:
     /** Carries the registry's edited theme over to the application: active theme, preference,
         design colours, the look-and-feel, and every window repainted. */
     void applyEditedTheme();
+
+    /** The studio's edit notification: `applyEditedTheme` now, or at the end of the current
+        interval when one ran less than `kRecolourIntervalMs` ago. */
+    void themeEdited();
+
+    /** Applies an edit that is still waiting for its interval. */
+    void flushPendingRecolour();
 
     /** The origin's look-and-feel when it is the application's, else that of the first window that
         has one, else none. */
@@ -46,6 +58,9 @@ public:
     std::function<void()> onApplied;
 
 private:
+    void timerCallback() override;
+
+    bool recolourPending = false;
     juce::Component* frame = nullptr;
     MupThemeStudio* studioComponent = nullptr;
     juce::Component::SafePointer<juce::Component> origin;
