@@ -34,6 +34,7 @@ PaletteSwatchGrid::PaletteSwatchGrid()
 
 void PaletteSwatchGrid::resized()
 {
+    MUP_TRACE_SCOPE ("MupThemeStudio::PaletteGrid::resized");
     view.setBounds (getLocalBounds());
     inner.setSize (std::max (view.getMaximumVisibleWidth(), kMinimumWidth), kRowHeight * 16);
 }
@@ -86,6 +87,7 @@ void PaletteSwatchGrid::Grid::paint (juce::Graphics& g)
 
 void PaletteSwatchGrid::Grid::mouseDown (const juce::MouseEvent& event)
 {
+    MUP_TRACE_SCOPE ("MupThemeStudio::PaletteGrid::mouseDown");
     const auto geometry = geometryFor (getWidth());
     const int x = event.x;
     if (x < geometry.nameWidth)

@@ -3,6 +3,7 @@
 
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
+#include "theme/MupUiTrace.h"
 #include "ui/studio/MupThemeStudio.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ void ThemeStudioWindow::themeEdited()
 
 void ThemeStudioWindow::timerCallback()
 {
+    MUP_TRACE_SCOPE ("ThemeStudioWindow::timerCallback");
     if (recolourPending)
     {
         recolourPending = false;
@@ -158,6 +160,7 @@ MupLookAndFeel* ThemeStudioWindow::resolveLookAndFeel() const
 
 void ThemeStudioWindow::applyEditedTheme()
 {
+    MUP_TRACE_SCOPE ("ThemeStudioWindow::applyEditedTheme");
     if (getContentComponent() != frame)
         return;
 

@@ -61,6 +61,7 @@ PaletteVariant VariantRow::variantAt (int x) const
 
 void VariantRow::mouseDown (const juce::MouseEvent& event)
 {
+    MUP_TRACE_SCOPE ("MupThemeStudio::VariantRow::mouseDown");
     if (onVariantChosen)
         onVariantChosen (variantAt (event.x));
 }

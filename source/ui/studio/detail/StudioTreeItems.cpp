@@ -4,6 +4,7 @@
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupTokens.h"
+#include "theme/MupUiTrace.h"
 #include "ui/studio/detail/StudioDrawing.h"
 
 #include <map>
@@ -88,6 +89,7 @@ juce::String SlotItem::getUniqueName() const
 
 void SlotItem::paintItem (juce::Graphics& g, int width, int height)
 {
+    MUP_TRACE_SCOPE ("MupThemeStudio::SlotItem::paintItem");
     const auto& paletteSlot = ThemeRegistry::instance().palette().slots[(size_t) slot];
     g.setColour (rowTextColour (isSelected()));
     g.setFont (getDefaultFont (13.0f));
@@ -121,6 +123,7 @@ juce::String TokenItem::getUniqueName() const
 
 void TokenItem::paintItem (juce::Graphics& g, int width, int height)
 {
+    MUP_TRACE_SCOPE ("MupThemeStudio::TokenItem::paintItem");
     const auto& registry = ThemeRegistry::instance();
     const bool custom = registry.hasCustomAssignment (tokenId);
     const int labelWidth = custom ? width - 22 - 14 : width - 22;
