@@ -474,6 +474,34 @@ TEST_F (StudioComponentTest, OneDialogAtATimeAndNoneOutlivesTheStudio)
     EXPECT_EQ (kit::modalComponent(), nullptr);
 }
 
+TEST_F (StudioComponentTest, DialogsTakeTheStudioLookInTwoThemes)
+{
+    showInWindow();
+    for (const auto* theme : kit::kContrastingThemes)
+    {
+        useTheme (theme);
+        studio->showSaveAsNewDialog ({});
+        auto* dialog = studio->activeDialog();
+        ASSERT_NE (dialog, nullptr);
+        kit::settle (20);
+        const auto image = kit::paint (*dialog);
+        kit::savePng (image, juce::String ("studio-dialog-") + theme);
+
+        auto* primary = mup::test::dialogButton (*dialog, "Save");
+        auto* other = mup::test::dialogButton (*dialog, "Cancel");
+        ASSERT_NE (primary, nullptr);
+        ASSERT_NE (other, nullptr);
+        const auto inside = [&image, dialog] (juce::Component& button) {
+            const auto at = dialog->getLocalPoint (&button, juce::Point<int> (5, button.getHeight() / 2));
+            return kit::colourAt (image, at.x, at.y);
+        };
+        EXPECT_LE (kit::colourDistance (inside (*primary), MUPColors::COLOR_CONTROL_ACTIVE), 2) << theme;
+        EXPECT_LE (kit::colourDistance (inside (*other), MUPColors::COLOR_CONTROL_INACTIVE), 2) << theme;
+        EXPECT_LE (kit::colourDistance (kit::colourAt (image, dialog->getWidth() / 2, 1), MUPColors::COLOR_BORDER), 2) << theme;
+        pressDialogButton (dialog, "Cancel");
+    }
+}
+
 TEST_F (StudioComponentTest, PaintedInTwoThemesThePanelsTakeTheThemeColours)
 {
     for (const auto* theme : kit::kContrastingThemes)

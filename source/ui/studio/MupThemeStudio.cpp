@@ -279,6 +279,7 @@ juce::TextEditor* MupThemeStudio::addNameField (juce::AlertWindow& window, const
     {
         field->setColour (juce::TextEditor::textColourId, COLOR_TEXT);
         field->setColour (juce::TextEditor::highlightColourId, COLOR_CONTROL_ACTIVE.withAlpha (0.5f));
+        field->setColour (juce::TextEditor::highlightedTextColourId, COLOR_TEXT); // readable when selected
         field->setColour (juce::CaretComponent::caretColourId, COLOR_TEXT);
         field->applyColourToAllText (COLOR_TEXT);
     }
@@ -511,6 +512,7 @@ void MupThemeStudio::applyStudioColours()
     searchField.setColour (juce::TextEditor::backgroundColourId, COLOR_SURFACE_HIGHER);
     searchField.setColour (juce::TextEditor::textColourId, COLOR_TEXT);
     searchField.setColour (juce::TextEditor::highlightColourId, COLOR_CONTROL_ACTIVE.withAlpha (0.5f));
+    searchField.setColour (juce::TextEditor::highlightedTextColourId, COLOR_TEXT);
     searchField.setColour (juce::CaretComponent::caretColourId, COLOR_TEXT);
     searchField.applyColourToAllText (COLOR_TEXT);
     searchField.setTextToShowWhenEmpty ("Search", COLOR_TEXT_DIM);
