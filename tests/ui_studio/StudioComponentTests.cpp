@@ -530,4 +530,37 @@ TEST_F (StudioComponentTest, PaintedInTwoThemesThePanelsTakeTheThemeColours)
     }
 }
 
+TEST_F (StudioComponentTest, PaintedInSlotModeWithAPreviewTheSelectorAndVariantsShowIt)
+{
+    for (const auto* theme : kit::kContrastingThemes)
+    {
+        useTheme (theme);
+        studio->selectTheme (theme);
+        ASSERT_TRUE (studio->selectPaletteSwatch (3, PaletteVariant::Light));
+        const auto preview = juce::Colour (0xff20c040);
+        ASSERT_TRUE (studio->setPendingSwatchColour (preview));
+        studio->lookAndFeelChanged();
+        kit::settle (20);
+        const auto image = kit::paint (*studio);
+        kit::savePng (image, juce::String ("studio-slot-") + theme);
+
+        auto p = studio->parts();
+        EXPECT_EQ (p.state.getText(), "Unsaved") << theme;
+        EXPECT_TRUE (p.selector.isVisible()) << theme;
+        EXPECT_FALSE (p.grid.isVisible()) << theme;
+        const auto& l = studio->layout();
+        EXPECT_LE (kit::colourDistance (kit::colourAt (image, l.swatch.getCentreX(), l.swatch.getCentreY()), preview), 2) << theme;
+        // The light chip of the variant row, its third of the row, shows the preview too.
+        const auto row = l.variantRow;
+        EXPECT_TRUE (kit::containsColourNear (image, preview, 2, row.withTrimmedLeft (row.getWidth() * 2 / 3))) << theme;
+        EXPECT_FALSE (kit::containsColourNear (image, preview, 2, row.withTrimmedRight (row.getWidth() / 3))) << theme;
+        // The selector's value boxes under its colour space are written in the theme's text
+        // colour, so they stay readable in a light theme too.
+        const auto selector = p.selector.getBounds();
+        const auto values = selector.withTop (selector.getBottom() - 90).withWidth (selector.getWidth() / 2);
+        EXPECT_TRUE (kit::containsColourNear (image, MUPColors::COLOR_TEXT, 30, values)) << theme;
+        studio->revertPendingEdit();
+    }
+}
+
 } // namespace

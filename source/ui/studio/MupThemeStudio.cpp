@@ -518,6 +518,9 @@ void MupThemeStudio::applyStudioColours()
     searchField.setTextToShowWhenEmpty ("Search", COLOR_TEXT_DIM);
 
     colourSelector.setColour (juce::ColourSelector::backgroundColourId, COLOR_SURFACE);
+    // The selector's sliders copy their value-box colours when they are made: they are made again.
+    if (look.followTheme())
+        colourSelector.sendLookAndFeelChange();
 
     headerLabel.setColour (juce::Label::textColourId, COLOR_TEXT);
     titleLabel.setColour (juce::Label::textColourId, COLOR_TEXT);

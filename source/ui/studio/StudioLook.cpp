@@ -5,6 +5,10 @@
 #include "theme/MupTheme.h"
 #include "theme/MupTokens.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <utility>
+
 namespace mup::ui::studio
 {
 
@@ -13,6 +17,44 @@ using namespace MUPColors;
 bool StudioLook::isPrimary (const juce::Component& button)
 {
     return (bool) button.getProperties().getWithDefault (kPrimaryProperty, false);
+}
+
+bool StudioLook::followTheme()
+{
+    const std::pair<int, juce::Colour> table[] = {
+        { juce::Slider::thumbColourId, COLOR_SLIDER_THUMB },
+        { juce::Slider::trackColourId, COLOR_SLIDER_TRACK },
+        { juce::Slider::backgroundColourId, COLOR_CONTROL_INACTIVE },
+        { juce::Slider::textBoxTextColourId, COLOR_TEXT },
+        { juce::Slider::textBoxBackgroundColourId, COLOR_SURFACE_HIGHER },
+        { juce::Slider::textBoxHighlightColourId, COLOR_CONTROL_ACTIVE.withAlpha (0.5f) },
+        { juce::Slider::textBoxOutlineColourId, COLOR_BORDER },
+        { juce::Label::textColourId, COLOR_TEXT },
+        { juce::Label::textWhenEditingColourId, COLOR_TEXT },
+        { juce::Label::backgroundWhenEditingColourId, COLOR_SURFACE_HIGHER },
+        { juce::Label::outlineWhenEditingColourId, COLOR_ACCENT },
+        { juce::TextEditor::backgroundColourId, COLOR_SURFACE_HIGHER },
+        { juce::TextEditor::textColourId, COLOR_TEXT },
+        { juce::TextEditor::highlightColourId, COLOR_CONTROL_ACTIVE.withAlpha (0.5f) },
+        { juce::TextEditor::highlightedTextColourId, COLOR_TEXT },
+        { juce::TextEditor::outlineColourId, COLOR_BORDER },
+        { juce::TextEditor::focusedOutlineColourId, COLOR_ACCENT },
+        { juce::CaretComponent::caretColourId, COLOR_TEXT },
+        { juce::ColourSelector::backgroundColourId, COLOR_SURFACE },
+        { juce::ColourSelector::labelTextColourId, COLOR_TEXT_DIM },
+        { juce::AlertWindow::backgroundColourId, COLOR_SURFACE },
+        { juce::AlertWindow::textColourId, COLOR_TEXT },
+        { juce::AlertWindow::outlineColourId, COLOR_BORDER },
+    };
+
+    bool changed = false;
+    for (const auto& [id, colour] : table)
+        if (! isColourSpecified (id) || findColour (id) != colour)
+        {
+            setColour (id, colour);
+            changed = true;
+        }
+    return changed;
 }
 
 void StudioLook::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,

@@ -15,6 +15,12 @@ public:
 
     static bool isPrimary (const juce::Component& button);
 
+    /** Takes the theme's colours for what the studio's children draw with the framework's own
+        painters (the colour selector's sliders and value boxes, labels, text fields); a fresh
+        look-and-feel carries the framework's dark scheme, unreadable on a light theme. True when a
+        colour changed, so the children that copy colours when created must be told. */
+    bool followTheme();
+
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     int getDefaultScrollbarWidth() override;
