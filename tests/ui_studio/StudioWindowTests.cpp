@@ -287,4 +287,40 @@ TEST_F (StudioWindowTest, ABurstOfEditsRecoloursAtOnceAndOnceMoreWithTheLastColo
     EXPECT_EQ (kit::colourAt (picture, card.x, card.y), juce::Colour ((juce::uint8) 240, 40, 90));
 }
 
+TEST_F (StudioWindowTest, AThemeChosenElsewhereIsTheOneTheStudioEditsFromThen)
+{
+    auto& window = open();
+    auto& studio = window.studio();
+    ASSERT_TRUE (studio.selectPaletteSwatch (2, PaletteVariant::Base));
+    ASSERT_TRUE (studio.setPendingSwatchColour (juce::Colours::red));
+    ASSERT_TRUE (studio.savePendingEdit());
+    ASSERT_TRUE (studio.setPendingSwatchColour (juce::Colours::blue)); // a preview left open
+
+    // The Settings page switches themes while the studio is open, with the studio's last
+    // re-colour still waiting for its interval.
+    MupDesign::setActiveTheme ("modern_lab", &mainWindow.look);
+    settleRecolour();
+    EXPECT_EQ (MupDesign::activeThemeId(), "modern_lab");
+    EXPECT_EQ (studio.currentThemeId(), "modern_lab");
+    EXPECT_EQ (studio.parts().header.getText(), "Modern Lab");
+    EXPECT_EQ (studio.parts().themeCombo.getText(), "Modern Lab");
+    EXPECT_FALSE (studio.hasPendingEdit());
+    EXPECT_FALSE (studio.isDirty());
+    // Nothing reaches back to the theme that left.
+    EXPECT_FALSE (studio.canUndo());
+    EXPECT_FALSE (studio.undo());
+    EXPECT_EQ (registry().theme().id, "modern_lab");
+
+    // An edit now changes the theme on screen and leaves it active.
+    const auto modernSlot2 = registry().palette().slots[2].base;
+    ASSERT_TRUE (studio.setPendingSwatchColour (juce::Colours::green));
+    settleRecolour();
+    EXPECT_EQ (MupDesign::activeThemeId(), "modern_lab");
+    EXPECT_EQ (registry().theme().id, "modern_lab");
+    EXPECT_EQ (registry().palette().slots[2].base, juce::Colours::green);
+    ASSERT_TRUE (studio.revertPendingEdit());
+    EXPECT_EQ (registry().palette().slots[2].base, modernSlot2);
+    EXPECT_FALSE (studio.isDirty());
+}
+
 } // namespace

@@ -132,10 +132,17 @@ MupThemeStudio::MupThemeStudio()
     updateHistoryButtons();
     updateThemeButtons();
     refreshStatus();
+
+    registryListener = ThemeRegistry::instance().addListener ([this] {
+        if (ThemeRegistry::instance().theme().id != edits.shownThemeId())
+            triggerAsyncUpdate();
+    });
 }
 
 MupThemeStudio::~MupThemeStudio()
 {
+    ThemeRegistry::instance().removeListener (registryListener);
+    cancelPendingUpdate();
     if (dialog != nullptr)
         delete dialog.getComponent();
 
@@ -185,6 +192,17 @@ void MupThemeStudio::handleUpdate (unsigned updates)
         refreshStatus();
     if (updates & U::notifyEdited)
         notifyEdited();
+}
+
+void MupThemeStudio::handleAsyncUpdate()
+{
+    commands.followOutsideSwitch();
+}
+
+bool MupThemeStudio::followOutsideSwitch()
+{
+    cancelPendingUpdate();
+    return commands.followOutsideSwitch();
 }
 
 void MupThemeStudio::notifyEdited()

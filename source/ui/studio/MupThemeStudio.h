@@ -37,6 +37,7 @@ class TokenItem;
     through `onThemeEdited`, which the studio window turns into a re-colour of every window. */
 class MupThemeStudio : public juce::Component
     , public juce::ChangeListener
+    , private juce::AsyncUpdater
 {
 public:
     using PaletteSwatchGrid = studio::PaletteSwatchGrid;
@@ -78,6 +79,10 @@ public:
     void refreshStatus();
     void notifyEdited();
     void refreshFromRegistry() { edits.refreshFromRegistry(); }
+
+    /** Takes up a theme made active elsewhere now rather than once the switch has finished; the
+        window calls it before it applies anything. True when the studio changed theme. */
+    bool followOutsideSwitch();
 
     ThemeEditModel& model() noexcept { return edits; }
     ThemeLibrary& library() noexcept { return commands.library(); }
@@ -149,6 +154,8 @@ public:
 
 private:
     void handleUpdate (unsigned updates);
+    // Another theme made active elsewhere is taken up once that switch has finished.
+    void handleAsyncUpdate() override;
     void updateHistoryButtons();
     void showDialog (juce::AlertWindow* window, std::function<void (int result)> onClose, bool focusNameField);
     juce::TextEditor* addNameField (juce::AlertWindow& window, const juce::String& text);
@@ -182,6 +189,7 @@ private:
     ThemeEditModel::Mode shownMode = ThemeEditModel::Mode::overview;
     studio::StudioLayout currentLayout;
     juce::Component::SafePointer<juce::AlertWindow> dialog;
+    int registryListener = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MupThemeStudio)
 };

@@ -240,7 +240,26 @@ bool ThemeCommands::renameAndSaveNew (const juce::String& name, const juce::Stri
     // The working copy keeps its own id, so it can neither overwrite nor lose the theme it came
     // from; the edits stay unsaved and the error stays in the status line.
     registry().setTheme (before);
+    model.noteShownTheme();
     return false;
+}
+
+bool ThemeCommands::followOutsideSwitch()
+{
+    const auto& shown = registry().theme();
+    if (shown.id == model.shownThemeId())
+        return false;
+
+    // Restoring the pre-edit snapshot would switch the application back: the preview is dropped.
+    model.dropPendingEdit (false);
+    model.clearHistory();
+    const auto saved = themes.definitionFor (shown.id);
+    const bool listed = saved.has_value() && themes.contains (shown.id);
+    model.setCurrentThemeId (listed ? shown.id : std::string());
+    model.setDirty (! listed || saved->name != shown.name || saved->palette != shown.palette
+                    || saved->assignments != shown.assignments);
+    model.refreshFromRegistry();
+    return true;
 }
 
 bool ThemeCommands::deleteTheme (std::string_view idToRemove, std::string& error)

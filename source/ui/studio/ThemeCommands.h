@@ -35,6 +35,12 @@ public:
     bool deleteTheme (std::string_view id, std::string& error);
     bool restoreLibrary (bool original, std::string& error);
 
+    /** Another part of the application (the Settings page) made another theme active while the
+        studio was open: the studio edits that theme from now on. An open preview and the history
+        belonged to the theme that left and are dropped; the theme on screen counts as unsaved when
+        it differs from its saved version. False when the registry still holds the studio's theme. */
+    bool followOutsideSwitch();
+
     /** Writes the working copy (an open preview included) as a one-theme themes file. */
     bool exportTo (const juce::File& file);
 

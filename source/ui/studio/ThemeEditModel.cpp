@@ -34,8 +34,19 @@ juce::Colour* shadeOf (PaletteSlot& slot, PaletteVariant variant)
 } // namespace
 
 //==============================================================================
+ThemeEditModel::ThemeEditModel()
+    : shownTheme (registry().theme().id)
+{}
+
+void ThemeEditModel::noteShownTheme()
+{
+    shownTheme = registry().theme().id;
+}
+
 void ThemeEditModel::emit (unsigned updates)
 {
+    // Every operation ends by announcing itself: what the registry holds then is the studio's doing.
+    noteShownTheme();
     if (onUpdate && updates != 0)
         onUpdate (updates);
 }

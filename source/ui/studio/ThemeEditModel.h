@@ -49,7 +49,7 @@ public:
 
     static constexpr std::size_t kMaxHistory = 64;
 
-    ThemeEditModel() = default;
+    ThemeEditModel();
     ThemeEditModel (const ThemeEditModel&) = delete;
     ThemeEditModel& operator= (const ThemeEditModel&) = delete;
 
@@ -131,6 +131,11 @@ public:
         an open preview without touching the registry. */
     void refreshFromRegistry();
 
+    /** The id of the theme the registry held when the studio last acted. The registry showing
+        another one means the application switched themes under the studio. */
+    const std::string& shownThemeId() const noexcept { return shownTheme; }
+    void noteShownTheme();
+
     /** Set while the tree is rebuilt: selection callbacks that arrive meanwhile are ignored. */
     bool rebuilding = false;
 
@@ -159,6 +164,7 @@ private:
     std::deque<ThemeDefinition> redoStack;
 
     juce::String status;
+    std::string shownTheme;
 };
 
 } // namespace mup::ui

@@ -163,6 +163,9 @@ void ThemeStudioWindow::applyEditedTheme()
     MUP_TRACE_SCOPE ("ThemeStudioWindow::applyEditedTheme");
     if (getContentComponent() != frame)
         return;
+    // A re-colour waiting for its interval must not make the theme that left active again.
+    if (studioComponent->followOutsideSwitch())
+        return;
 
     auto* laf = resolveLookAndFeel();
     const auto& id = studioComponent->currentThemeId();
