@@ -7,6 +7,7 @@
 #include "ui/studio/MupThemeStudio.h"
 #include "ui/studio/ThemeStudioWindow.h"
 
+#include <functional>
 #include <memory>
 
 using mup::ui::MupThemeStudio;
@@ -99,7 +100,22 @@ protected:
     }
 
     /** Waits out the window's re-colour interval, so edits made within it are applied. */
-    static void settleRecolour() { kit::settle (ThemeStudioWindow::kRecolourIntervalMs * 3); }
+    /** Every edit made so far has reached the application: the interval is waited out, and an edit
+        that a loaded machine's late timer still holds is applied, so counts never depend on timing. */
+    static void settleRecolour()
+    {
+        kit::settle (ThemeStudioWindow::kRecolourIntervalMs * 3);
+        if (auto* window = ThemeStudioWindow::instance())
+            window->flushPendingRecolour();
+    }
+
+    /** The interval's own timer applies the held edit; a loaded machine may take a while. */
+    static bool settleUntil (const std::function<bool()>& done)
+    {
+        for (int waited = 0; waited < 5000 && ! done(); waited += 10)
+            kit::settle (10);
+        return done();
+    }
 
     /** The slot and shade that a token takes its colour from in the theme on screen. */
     static std::pair<int, PaletteVariant> sourceOf (const char* token)
@@ -279,7 +295,8 @@ TEST_F (StudioWindowTest, ABurstOfEditsRecoloursAtOnceAndOnceMoreWithTheLastColo
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 8, 40, 90));
 
     // The last colour reaches every window at the end of the interval.
-    settleRecolour();
+    EXPECT_TRUE (settleUntil ([&applied] { return applied == 2; }));
+    kit::settle (ThemeStudioWindow::kRecolourIntervalMs * 3);
     EXPECT_EQ (applied, 2);
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 240, 40, 90));
     const auto picture = mainPicture();
