@@ -663,11 +663,8 @@ void KeyScaleToolbar::resized()
 
 void KeyScaleToolbar::lookAndFeelChanged()
 {
-    for (auto* select : { &keyCombo, &scaleCombo })
-    {
-        select->lookAndFeelChanged();
-        select->resized();
-    }
+    // The selects re-read their colours and re-lay out in their own lookAndFeelChanged, which the
+    // framework calls on them as well, wherever a host has put them.
     autoInvToggle.repaint();
     saveChangesToggle.repaint();
     scaleNotesField.repaint();
