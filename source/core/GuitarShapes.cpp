@@ -168,7 +168,19 @@ std::pair<std::string, std::size_t> parseStr (const std::string& text, std::size
     return { std::move (out), i };
 }
 
+namespace
+{
+std::pair<ShapeJsonValue, std::size_t> parseValAt (const std::string& text, std::size_t pos, int depth);
+} // namespace
+
 std::pair<ShapeJsonValue, std::size_t> parseVal (const std::string& text, std::size_t pos)
+{
+    return parseValAt (text, pos, 0);
+}
+
+namespace
+{
+std::pair<ShapeJsonValue, std::size_t> parseValAt (const std::string& text, std::size_t pos, int depth)
 {
     const std::size_t size = text.size();
     pos = skipSpace (text, pos);
@@ -177,6 +189,10 @@ std::pair<ShapeJsonValue, std::size_t> parseVal (const std::string& text, std::s
         return { std::move (value), size };
 
     const char c = text[pos];
+    // Every level is a frame on the stack: a file nested without end must not exhaust it.
+    if ((c == '{' || c == '[') && depth >= kMaxDepth)
+        throw std::length_error ("Shape file nested deeper than " + std::to_string (kMaxDepth) + " levels");
+
     if (c == '{')
     {
         value.type = 5;
@@ -188,7 +204,7 @@ std::pair<ShapeJsonValue, std::size_t> parseVal (const std::string& text, std::s
             pos = skipSpace (text, afterKey);
             if (pos < size && text[pos] == ':')
             {
-                auto [member, afterMember] = parseVal (text, skipSpace (text, pos + 1));
+                auto [member, afterMember] = parseValAt (text, skipSpace (text, pos + 1), depth + 1);
                 value.obj.insert_or_assign (std::move (key), std::move (member));
                 pos = skipSpace (text, afterMember);
                 if (pos < size && text[pos] == ',')
@@ -210,7 +226,7 @@ std::pair<ShapeJsonValue, std::size_t> parseVal (const std::string& text, std::s
         pos = skipSpace (text, pos + 1);
         while (pos < size && text[pos] != ']')
         {
-            auto [item, after] = parseVal (text, pos);
+            auto [item, after] = parseValAt (text, pos, depth + 1);
             value.arr.push_back (std::move (item));
             pos = skipSpace (text, after);
             if (pos < size && text[pos] == ',')
@@ -247,6 +263,7 @@ std::pair<ShapeJsonValue, std::size_t> parseVal (const std::string& text, std::s
     value.num = std::stod (text.substr (pos, end - pos));
     return { std::move (value), end };
 }
+} // namespace
 
 } // namespace json
 

@@ -5,6 +5,8 @@
 #include "core/MusicTheory.h"
 #include "core/mup_midi.h"
 
+#include <algorithm>
+
 namespace mup_chords
 {
 namespace
@@ -481,7 +483,7 @@ void MidiEngine::sendMessage (const juce::MidiMessage& message)
 
 void MidiEngine::sendRaw (const juce::Array<juce::uint8>& bytes)
 {
-    if (bytes.isEmpty() || ! hasDestination())
+    if (bytes.isEmpty() || ! hasDestination() || ! isCompleteMessage (bytes.getRawDataPointer(), bytes.size()))
         return;
     sendMessage (juce::MidiMessage (bytes.getRawDataPointer(), bytes.size()));
 }
@@ -744,8 +746,14 @@ void MidiEngine::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMe
 
 void MidiEngine::processMidiMessage (const juce::MidiMessage& message, double arrivalTime)
 {
-    const auto* data = message.getRawData();
-    const int size = message.getRawDataSize();
+    processMidiBytes (message.getRawData(), message.getRawDataSize(), arrivalTime);
+}
+
+void MidiEngine::processMidiBytes (const juce::uint8* data, int size, double arrivalTime)
+{
+    if (data == nullptr)
+        size = 0;
+    size = std::max (size, 0);
     const juce::Array<juce::uint8> bytes (data, size);
 
     auto category = MidiLogCategory::Other;
@@ -758,7 +766,7 @@ void MidiEngine::processMidiMessage (const juce::MidiMessage& message, double ar
 
         if (isTransport (status) || (status == 0xF2 && wellFormed (data, size, 3)))
         {
-            category = processSync (message, arrivalTime);
+            category = processSync (data, size, arrivalTime);
         }
         else if ((kind == 0x90 || kind == 0x80) && wellFormed (data, size, 3))
         {
@@ -816,9 +824,12 @@ void MidiEngine::processMidiMessage (const juce::MidiMessage& message, double ar
 
 MidiLogCategory MidiEngine::processSync (const juce::MidiMessage& message, double arrivalTime)
 {
-    const auto* data = message.getRawData();
-    const int size = message.getRawDataSize();
-    if (size <= 0)
+    return processSync (message.getRawData(), message.getRawDataSize(), arrivalTime);
+}
+
+MidiLogCategory MidiEngine::processSync (const juce::uint8* data, int size, double arrivalTime)
+{
+    if (data == nullptr || size <= 0)
         return MidiLogCategory::Other;
 
     switch (data[0])
@@ -996,6 +1007,21 @@ juce::Array<juce::uint8> MidiEngine::rawData (const juce::MidiMessage& message)
     return { message.getRawData(), message.getRawDataSize() };
 }
 
+bool MidiEngine::isCompleteMessage (const juce::uint8* data, int size)
+{
+    if (data == nullptr || size <= 0 || data[0] < 0x80 || data[0] == 0xF7)
+        return false;
+
+    if (data[0] == 0xF0)
+    {
+        if (size < 2 || data[size - 1] != 0xF7)
+            return false;
+        return std::all_of (data + 1, data + size - 1, [] (juce::uint8 b) { return b < 0x80; });
+    }
+
+    return size == juce::MidiMessage::getMessageLengthFromFirstByte (data[0]) && wellFormed (data, size, size);
+}
+
 juce::String MidiEngine::syncPositionText (int position)
 {
     return juce::String (position) + " (" + juce::String (position / 16 + 1) + "." + juce::String ((position % 16) / 4 + 1)
@@ -1005,13 +1031,6 @@ juce::String MidiEngine::syncPositionText (int position)
 juce::String MidiEngine::noteName (int note) const
 {
     return juce::String (mup::midiNoteName (note));
-}
-
-juce::Colour MidiEngine::velocityColor (juce::uint8 velocity)
-{
-    const float x = (float) velocity / 127.0f;
-    return juce::Colour::fromFloatRGBA (0.23529412f + 0.7647059f * x, 0.54901963f - 0.39215687f * x,
-                                        1.0f - 0.84313726f * x, 1.0f);
 }
 
 } // namespace mup_chords

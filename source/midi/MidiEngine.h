@@ -7,7 +7,6 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
-#include <juce_graphics/juce_graphics.h>
 
 #include <array>
 #include <atomic>
@@ -133,6 +132,8 @@ public:
     bool outputReady() const;
     void setMidiOutSink (std::function<void (const juce::MidiMessage&)> sink);
     void sendMessage (const juce::MidiMessage& message);
+    /** Sends the bytes when they are exactly one complete message (isCompleteMessage); anything
+        else is dropped, so no device ever receives a broken message from here. */
     void sendRaw (const juce::Array<juce::uint8>& bytes);
     void noteOn (int note, juce::uint8 velocity, int channel);
     void noteOff (int note, juce::uint8 velocity, int channel);
@@ -163,7 +164,11 @@ public:
     /** MIDI input thread: counts the message and posts it to the message thread. */
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void processMidiMessage (const juce::MidiMessage& message, double arrivalTime);
+    /** The message-thread processing of received bytes, whatever they hold: a malformed message
+        is logged under Other and changes nothing else. */
+    void processMidiBytes (const juce::uint8* data, int size, double arrivalTime);
     MidiLogCategory processSync (const juce::MidiMessage& message, double arrivalTime);
+    MidiLogCategory processSync (const juce::uint8* data, int size, double arrivalTime);
 
     void notifyPianoChanged();
     void notifyPitchBendChanged();
@@ -186,9 +191,11 @@ public:
     juce::String formatMessage (const juce::Array<juce::uint8>& bytes, double time) const;
     juce::String formatRawMessage (const juce::Array<juce::uint8>& bytes, double time) const;
     static juce::Array<juce::uint8> rawData (const juce::MidiMessage& message);
+    /** One whole message: a status byte, then exactly the data bytes its kind takes (0..127
+        each), or a system-exclusive message from 0xF0 to its closing 0xF7. */
+    static bool isCompleteMessage (const juce::uint8* data, int size);
     static juce::String syncPositionText (int songPosition);
     juce::String noteName (int note) const;
-    static juce::Colour velocityColor (juce::uint8 velocity);
 
     /** The high-resolution millisecond counter in seconds: the clock of every engine time. */
     static double nowSeconds();

@@ -1,6 +1,7 @@
 // The framework's JSON reader made safe for damaged and hostile files.
 #include "persistence/FrameworkJson.h"
 
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,11 +14,25 @@ namespace
 // damage, and the framework's reader would recurse through all of it.
 constexpr int kMaxFileNesting = 64;
 
+bool isDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isAsciiSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isNumberByte (char c)
+{
+    return isDigit (c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
 // The framework's JSON reader accumulates an integer part in 64 bits and an exponent in 32 bits
 // without overflow checks (undefined behaviour on hand-edited or damaged files).
 bool frameworkReadsNumberSafely (std::string_view token)
 {
-    auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
     std::size_t i = 0;
     if (i < token.size() && (token[i] == '-' || token[i] == '+'))
         ++i;
@@ -43,13 +58,13 @@ bool frameworkReadsNumberSafely (std::string_view token)
     return exponentDigits <= 9;
 }
 
-// Prepares file text for the framework's reader: nothing when it nests too deeply, otherwise the
-// text with numbers the reader cannot take safely replaced by null (skipped, like any unsupported
-// value, so the rest of the file still applies).
+// Prepares text for the framework's reader, following it byte by byte: nothing when it nests too
+// deeply or holds a minus sign the reader would misread, otherwise the text with numbers the
+// reader cannot take safely replaced by null (skipped, like any unsupported value, so the rest of
+// the file still applies). The text is UTF-8, where no byte of a multi-byte character is ASCII, so
+// the ASCII bytes seen here are the characters the reader sees.
 std::optional<std::string> guardForFrameworkReader (std::string_view text)
 {
-    auto isNumberByte = [] (char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'; };
-
     std::string out;
     out.reserve (text.size());
     int depth = 0;
@@ -71,11 +86,24 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
 
         if (isNumberByte (c))
         {
-            auto end = i;
+            auto end = i + 1;
+            // The reader skips white space after a leading minus and takes whatever comes next as
+            // the first digit: a quote, a bracket or the end of the text. Only a digit is a number.
+            if (c == '-')
+            {
+                while (end < text.size() && isAsciiSpace (text[end]))
+                    ++end;
+                if (end == text.size() || ! isDigit (text[end]))
+                    return std::nullopt;
+            }
             while (end < text.size() && isNumberByte (text[end]))
                 ++end;
-            const auto token = text.substr (i, end - i);
-            out += frameworkReadsNumberSafely (token) ? token : std::string_view ("null");
+
+            std::string token;
+            for (auto k = i; k < end; ++k)
+                if (! isAsciiSpace (text[k]))
+                    token += text[k];
+            out += frameworkReadsNumberSafely (token) ? text.substr (i, end - i) : std::string_view ("null");
             i = end;
             continue;
         }
@@ -96,13 +124,20 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
 
 juce::var parseJsonGuarded (std::string_view text)
 {
-    const auto guarded = guardForFrameworkReader (text);
+    if (text.size() > (std::size_t) std::numeric_limits<int>::max())
+        return {};
+
+    // Decoded as the framework decodes files (a UTF-16 byte-order mark, a UTF-8 one, or the
+    // Windows code page for bytes that are not UTF-8), so the guard sees the very characters the
+    // reader will parse. The reader stops at the first NUL character, and so does the guard.
+    const auto decoded = juce::String::createStringFromData (text.data(), (int) text.size());
+    const char* utf8 = decoded.toRawUTF8();
+    const auto guarded = guardForFrameworkReader (std::string_view (utf8, std::strlen (utf8)));
     if (! guarded || guarded->size() > (std::size_t) std::numeric_limits<int>::max())
         return {};
 
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::createStringFromData (guarded->data(), (int) guarded->size()), parsed)
-            .failed())
+    if (juce::JSON::parse (juce::String::fromUTF8 (guarded->data(), (int) guarded->size()), parsed).failed())
         return {};
     return parsed;
 }

@@ -12,6 +12,8 @@
 namespace mup
 {
 
+struct JsonMember;
+
 /** One node of a parsed document. Object members keep file order, duplicates included. */
 struct JsonValue
 {
@@ -32,7 +34,21 @@ struct JsonValue
     double doubleValue = 0.0;  // for an Int: the integer as a double
     std::string stringValue;
     std::vector<JsonValue> elements;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
+};
+
+/** One member of an object, with a pair's names for its halves. A class of its own rather than a
+    std::pair: a pair of a still incomplete JsonValue does not compile everywhere. */
+struct JsonMember
+{
+    JsonMember() = default;
+    JsonMember (std::string name, JsonValue value)
+        : first (std::move (name))
+        , second (std::move (value))
+    {}
+
+    std::string first; // the name
+    JsonValue second;
 };
 
 /** Reads one document from UTF-8 text. \uXXXX escapes are skipped, not decoded. Every member

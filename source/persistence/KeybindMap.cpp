@@ -3,6 +3,7 @@
 
 #include "persistence/AtomicFile.h"
 #include "persistence/Prefs.h"
+#include "persistence/Utf8.h"
 
 #include <utility>
 
@@ -96,17 +97,64 @@ bool isFileWhitespace (char c) noexcept
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The framework's modifier words, in the order its descriptions list them.
+juce::String modifierPrefix (juce::ModifierKeys mods)
+{
+    juce::String prefix;
+    if (mods.isCtrlDown())
+        prefix << "ctrl + ";
+    if (mods.isShiftDown())
+        prefix << "shift + ";
+#if JUCE_MAC || JUCE_IOS
+    if (mods.isAltDown())
+        prefix << "option + ";
+    if (mods.isCommandDown())
+        prefix << "command + ";
+#else
+    if (mods.isAltDown())
+        prefix << "alt + ";
+#endif
+    return prefix;
+}
+
+// The framework reads the media keys by name but describes them as nothing where their key codes
+// are negative (Linux).
+juce::String mediaKeyName (int keyCode)
+{
+    using K = juce::KeyPress;
+    if (keyCode == K::playKey)
+        return "play";
+    if (keyCode == K::stopKey)
+        return "stop";
+    if (keyCode == K::fastForwardKey)
+        return "fast forward";
+    if (keyCode == K::rewindKey)
+        return "rewind";
+    return {};
+}
+
 // The file is read by a scanner without escapes, so a key whose own character is a double quote,
 // a backslash or a control character is stored in the framework's hexadecimal form ("#22"),
-// which reads back as the same key and keeps the file valid JSON.
+// which reads back as the same key and keeps the file valid JSON. So is any other key whose
+// framework description reads back as a different key (number-pad delete reads as delete).
 juce::String storedDescription (const juce::KeyPress& key)
 {
+    if (key.getKeyCode() == 0)
+        return {};
+    if (key.getKeyCode() < 0)
+    {
+        const auto name = mediaKeyName (key.getKeyCode());
+        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
+    }
+
     auto description = key.getTextDescription();
     if (description.isEmpty())
         return description;
     const auto last = description.getLastCharacter();
     if (last == '"' || last == '\\' || last < 0x20 || last == 0x7f)
         description = description.dropLastCharacters (1) + "#" + juce::String::toHexString (key.getKeyCode());
+    else if (juce::KeyPress::createFromDescription (description) != key)
+        description = modifierPrefix (key.getModifiers()) + "#" + juce::String::toHexString (key.getKeyCode());
     return description;
 }
 } // namespace
@@ -205,8 +253,10 @@ std::string KeybindMap::keybindsFilePath()
 
 void KeybindMap::loadFromFile()
 {
+    // Text that is not UTF-8 is as unreadable as a missing file: the framework's UTF-8 decoding
+    // and key-description parsing assume well-formed text and read past the end of anything else.
     std::string text;
-    if (! readWholeFile (keybindsFilePath(), text))
+    if (! readWholeFile (keybindsFilePath(), text) || ! isValidUtf8 (text))
         return;
 
     const auto size = text.size();

@@ -217,7 +217,15 @@ bool importPresetFile (const std::string& path, ProgressionPreset& preset)
     std::string text;
     if (! readWholeFile (path, text, kMaxPresetFileBytes))
         return false;
-    return deserializePreset (text, preset);
+    ProgressionPreset read;
+    if (! deserializePreset (text, read))
+        return false;
+
+    // An imported preset is the user's, whatever the file says (an exported built-in preset says
+    // factory): marked factory it would be left out of the next save and vanish.
+    read.factory = false;
+    preset = std::move (read);
+    return true;
 }
 
 } // namespace mup

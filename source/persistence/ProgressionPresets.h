@@ -89,8 +89,9 @@ bool saveUserPresets (const std::vector<ProgressionPreset>& presets);
     added. False when the file could not be written. */
 bool exportPresetFile (const ProgressionPreset& preset, const std::string& path);
 
-/** Reads one preset from `path`. False, with `preset` untouched, when the file cannot be read,
-    is larger than any preset file, or does not hold a preset object. */
+/** Reads one preset from `path`; it always comes back as a user preset (`factory` false). False,
+    with `preset` untouched, when the file cannot be read, is larger than any preset file, or does
+    not hold a preset object. */
 bool importPresetFile (const std::string& path, ProgressionPreset& preset);
 
 } // namespace mup

@@ -6,6 +6,7 @@
 #include "persistence/Json.h"
 #include "persistence/Prefs.h"
 #include "persistence/PresetLibraryText.h"
+#include "persistence/SynthPresetRanges.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,97 +18,97 @@ namespace
 constexpr std::array<int, 3> kDefaultFxOrder { 1, 0, 2 };
 constexpr int kRackEffectCount = 4;
 
-// Each list of fields below is the one place that names a key, its place in the text and its
-// reading range, so the writer and the reader cannot drift apart. A visitor is called with
-// (key, field, min, max) for numbers and (key, field) for the rest.
+// Each list of fields below is the one place that names a key and its place in the text, so the
+// writer and the reader cannot drift apart; the reading ranges come from kSynthPresetRanges. A
+// visitor is called with (key, field, range) for numbers and (key, field) for the rest.
 template <typename OscT, typename Visit>
 void visitOsc (OscT& osc, Visit&& visit)
 {
-    visit ("wave", osc.wave, 0, 3);
-    visit ("foot", osc.foot, 0, 4);
-    visit ("level", osc.level, 0.0f, 1.0f);
-    visit ("shape", osc.shape, 0.0f, 1.0f);
+    visit ("wave", osc.wave, kSynthPresetRanges.osc.wave);
+    visit ("foot", osc.foot, kSynthPresetRanges.osc.foot);
+    visit ("level", osc.level, kSynthPresetRanges.osc.level);
+    visit ("shape", osc.shape, kSynthPresetRanges.osc.shape);
 }
 
 template <typename AdsrT, typename Visit>
 void visitAdsr (AdsrT& env, Visit&& visit)
 {
     visit ("enabled", env.enabled);
-    visit ("attack", env.attack, 0.0001f, 5.0f);
-    visit ("decay", env.decay, 0.0f, 5.0f);
-    visit ("sustain", env.sustain, 0.0f, 1.0f);
-    visit ("release", env.release, 0.001f, 5.0f);
-    visit ("depth", env.depth, -1.0f, 1.0f);
+    visit ("attack", env.attack, kSynthPresetRanges.adsr.attack);
+    visit ("decay", env.decay, kSynthPresetRanges.adsr.decay);
+    visit ("sustain", env.sustain, kSynthPresetRanges.adsr.sustain);
+    visit ("release", env.release, kSynthPresetRanges.adsr.release);
+    visit ("depth", env.depth, kSynthPresetRanges.adsr.depth);
 }
 
 template <typename LfoT, typename Visit>
 void visitLfo (LfoT& lfo, Visit&& visit)
 {
     visit ("enabled", lfo.enabled);
-    visit ("wave", lfo.wave, 0, 4);
-    visit ("rate", lfo.rate, 0.01f, 20.0f);
+    visit ("wave", lfo.wave, kSynthPresetRanges.lfo.wave);
+    visit ("rate", lfo.rate, kSynthPresetRanges.lfo.rate);
     visit ("sync", lfo.sync);
-    visit ("division", lfo.division, 0, 12);
-    visit ("depth", lfo.depth, -1.0f, 1.0f);
-    visit ("phase", lfo.phase, 0.0f, 359.999f);
+    visit ("division", lfo.division, kSynthPresetRanges.lfo.division);
+    visit ("depth", lfo.depth, kSynthPresetRanges.lfo.depth);
+    visit ("phase", lfo.phase, kSynthPresetRanges.lfo.phase);
     visit ("retrigger", lfo.retrigger);
-    visit ("fade", lfo.fade, 0.0f, 2.0f);
+    visit ("fade", lfo.fade, kSynthPresetRanges.lfo.fade);
 }
 
 // The flat keys from "osc2_detune" to "limit_polyphony", in the order they are written.
 template <typename PresetT, typename Visit>
 void visitFlatFields (PresetT& p, Visit&& visit)
 {
-    visit ("osc2_detune", p.osc2_detune, -12.0f, 12.0f);
-    visit ("slop", p.slop, 0.0f, 50.0f);
-    visit ("volume", p.volume, 0.0f, 1.0f);
+    visit ("osc2_detune", p.osc2_detune, kSynthPresetRanges.osc2_detune);
+    visit ("slop", p.slop, kSynthPresetRanges.slop);
+    visit ("volume", p.volume, kSynthPresetRanges.volume);
     visit ("glide_enabled", p.glide_enabled);
-    visit ("glide_time", p.glide_time, 0.0f, 1000.0f);
+    visit ("glide_time", p.glide_time, kSynthPresetRanges.glide_time);
     visit ("glide_proportional", p.glide_proportional);
-    visit ("filter_type", p.filter_type, 0, 2);
-    visit ("filter_style", p.filter_style, 0, 3);
-    visit ("filter_cutoff", p.filter_cutoff, 20.0f, 20000.0f);
-    visit ("filter_resonance", p.filter_resonance, 0.1f, 20.0f);
-    visit ("filter_mix", p.filter_mix, 0.0f, 1.0f);
+    visit ("filter_type", p.filter_type, kSynthPresetRanges.filter_type);
+    visit ("filter_style", p.filter_style, kSynthPresetRanges.filter_style);
+    visit ("filter_cutoff", p.filter_cutoff, kSynthPresetRanges.filter_cutoff);
+    visit ("filter_resonance", p.filter_resonance, kSynthPresetRanges.filter_resonance);
+    visit ("filter_mix", p.filter_mix, kSynthPresetRanges.filter_mix);
     visit ("filter_enabled", p.filter_enabled);
     visit ("key_track", p.key_track);
-    visit ("dist_style", p.dist_style, 0, 4);
-    visit ("dist_drive", p.dist_drive, 0.0f, 10.0f);
-    visit ("dist_mix", p.dist_mix, 0.0f, 1.0f);
-    visit ("dist_level", p.dist_level, 0.0f, 2.0f);
+    visit ("dist_style", p.dist_style, kSynthPresetRanges.dist_style);
+    visit ("dist_drive", p.dist_drive, kSynthPresetRanges.dist_drive);
+    visit ("dist_mix", p.dist_mix, kSynthPresetRanges.dist_mix);
+    visit ("dist_level", p.dist_level, kSynthPresetRanges.dist_level);
     visit ("dist_enabled", p.dist_enabled);
     visit ("dist_auto_level", p.dist_auto_level);
     visit ("chain_filter_first", p.chain_filter_first);
     visit ("fx_order", p.fx_order);
     visit ("reverb_enabled", p.reverb_enabled);
-    visit ("reverb_mix", p.reverb_mix, 0.0f, 1.0f);
-    visit ("reverb_decay", p.reverb_decay, 0.3f, 20.0f);
-    visit ("reverb_size", p.reverb_size, 0.0f, 1.0f);
-    visit ("reverb_pre_delay", p.reverb_pre_delay, 0.0f, 250.0f);
-    visit ("reverb_damping", p.reverb_damping, 1000.0f, 20000.0f);
-    visit ("reverb_low_cut", p.reverb_low_cut, 20.0f, 1000.0f);
+    visit ("reverb_mix", p.reverb_mix, kSynthPresetRanges.reverb_mix);
+    visit ("reverb_decay", p.reverb_decay, kSynthPresetRanges.reverb_decay);
+    visit ("reverb_size", p.reverb_size, kSynthPresetRanges.reverb_size);
+    visit ("reverb_pre_delay", p.reverb_pre_delay, kSynthPresetRanges.reverb_pre_delay);
+    visit ("reverb_damping", p.reverb_damping, kSynthPresetRanges.reverb_damping);
+    visit ("reverb_low_cut", p.reverb_low_cut, kSynthPresetRanges.reverb_low_cut);
     visit ("fx_rack", p.fx_rack);
     visit ("delay_enabled", p.delay_enabled);
-    visit ("delay_time", p.delay_time, 0.02f, 1.5f);
+    visit ("delay_time", p.delay_time, kSynthPresetRanges.delay_time);
     visit ("delay_sync", p.delay_sync);
-    visit ("delay_division", p.delay_division, 0, 7);
-    visit ("delay_feedback", p.delay_feedback, 0.0f, 0.95f);
-    visit ("delay_tone", p.delay_tone, 1200.0f, 16000.0f);
-    visit ("delay_mix", p.delay_mix, 0.0f, 1.0f);
+    visit ("delay_division", p.delay_division, kSynthPresetRanges.delay_division);
+    visit ("delay_feedback", p.delay_feedback, kSynthPresetRanges.delay_feedback);
+    visit ("delay_tone", p.delay_tone, kSynthPresetRanges.delay_tone);
+    visit ("delay_mix", p.delay_mix, kSynthPresetRanges.delay_mix);
     visit ("delay_ping_pong", p.delay_ping_pong);
     visit ("analog_enabled", p.analog_enabled);
-    visit ("analog_time", p.analog_time, 0.04f, 1.0f);
-    visit ("analog_feedback", p.analog_feedback, 0.0f, 1.1f);
-    visit ("analog_warmth", p.analog_warmth, 0.0f, 1.0f);
-    visit ("analog_wobble", p.analog_wobble, 0.0f, 1.0f);
-    visit ("analog_mix", p.analog_mix, 0.0f, 1.0f);
+    visit ("analog_time", p.analog_time, kSynthPresetRanges.analog_time);
+    visit ("analog_feedback", p.analog_feedback, kSynthPresetRanges.analog_feedback);
+    visit ("analog_warmth", p.analog_warmth, kSynthPresetRanges.analog_warmth);
+    visit ("analog_wobble", p.analog_wobble, kSynthPresetRanges.analog_wobble);
+    visit ("analog_mix", p.analog_mix, kSynthPresetRanges.analog_mix);
     visit ("analog_freeze", p.analog_freeze);
     visit ("chorus_enabled", p.chorus_enabled);
-    visit ("chorus_rate", p.chorus_rate, 0.05f, 5.0f);
-    visit ("chorus_depth", p.chorus_depth, 0.0f, 5.0f);
-    visit ("chorus_voices", p.chorus_voices, 2, 4);
-    visit ("chorus_width", p.chorus_width, 0.0f, 1.0f);
-    visit ("chorus_mix", p.chorus_mix, 0.0f, 1.0f);
+    visit ("chorus_rate", p.chorus_rate, kSynthPresetRanges.chorus_rate);
+    visit ("chorus_depth", p.chorus_depth, kSynthPresetRanges.chorus_depth);
+    visit ("chorus_voices", p.chorus_voices, kSynthPresetRanges.chorus_voices);
+    visit ("chorus_width", p.chorus_width, kSynthPresetRanges.chorus_width);
+    visit ("chorus_mix", p.chorus_mix, kSynthPresetRanges.chorus_mix);
     visit ("sub_osc", p.sub_osc);
     visit ("limit_polyphony", p.limit_polyphony);
 }
@@ -144,12 +145,12 @@ struct MemberWriter
         out += "\":";
     }
 
-    void operator() (const char* name, float value, float, float)
+    void operator() (const char* name, float value, PresetRange<float>)
     {
         key (name);
         appendFloat (out, value);
     }
-    void operator() (const char* name, int value, int, int)
+    void operator() (const char* name, int value, PresetRange<int>)
     {
         key (name);
         appendInt (out, value);
@@ -257,14 +258,14 @@ struct MemberReader
 {
     const JsonValue& object;
 
-    void operator() (const char* name, float& field, float min, float max)
+    void operator() (const char* name, float& field, PresetRange<float> range)
     {
-        field = std::clamp (jsonFloat (object, name, field), min, max);
+        field = range.clamp (jsonFloat (object, name, field));
     }
 
-    void operator() (const char* name, int& field, int min, int max)
+    void operator() (const char* name, int& field, PresetRange<int> range)
     {
-        field = std::clamp (jsonInt (object, name, field), min, max);
+        field = range.clamp (jsonInt (object, name, field));
     }
 
     void operator() (const char* name, bool& field) { field = jsonBool (object, name, field); }

@@ -43,7 +43,8 @@ public:
         faceCount
     };
 
-    /** The process-wide set that `loadBundledFonts` fills and the look-and-feel reads. */
+    /** The process-wide set that `loadBundledFonts` fills and the look-and-feel reads. It is
+        released when JUCE shuts down (with its other shutdown-deleted objects). */
     static BundledTypefaces& instance();
 
     /** Registers each font of the record that has bytes and is not yet registered; returns how

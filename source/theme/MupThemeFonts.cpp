@@ -127,10 +127,45 @@ bool registerTypefaceFromPath (const juce::String& path, mup::ui::BundledTypefac
 namespace mup::ui
 {
 
+namespace
+{
+// The process-wide faces hold framework typefaces, which must be released while the framework
+// still runs: a function-local static would outlive its shutdown and trip its leak detector at
+// every exit. The framework deletes this owner when it shuts down; a use after that starts afresh.
+class SharedTypefaces final : public juce::DeletedAtShutdown
+{
+public:
+    static BundledTypefaces& get()
+    {
+        const std::lock_guard guard (creation());
+        if (current == nullptr)
+            current = new SharedTypefaces();
+        return current->typefaces;
+    }
+
+    ~SharedTypefaces() override
+    {
+        const std::lock_guard guard (creation());
+        current = nullptr;
+    }
+
+private:
+    SharedTypefaces() = default;
+
+    static std::mutex& creation()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    static inline SharedTypefaces* current = nullptr;
+    BundledTypefaces typefaces;
+};
+} // namespace
+
 BundledTypefaces& BundledTypefaces::instance()
 {
-    static BundledTypefaces typefaces;
-    return typefaces;
+    return SharedTypefaces::get();
 }
 
 int BundledTypefaces::registerFonts (const BundledAssets& assets)

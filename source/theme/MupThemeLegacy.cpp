@@ -89,12 +89,13 @@ private:
     std::vector<std::string_view> stack;
 };
 
-using Rule = juce::Colour (*) (Resolver&);
+using Derivation = juce::Colour (*) (Resolver&);
 
-struct LegacySpec
+/** How one token's colour follows from the base palette and the other tokens of a legacy theme. */
+struct LegacyRule
 {
     std::string_view id;
-    Rule rule;
+    Derivation derive;
 };
 
 juce::Colour series (Resolver& r, int i)
@@ -106,7 +107,7 @@ juce::Colour series (Resolver& r, int i)
 #define MUP_SHADE(family, index) [] (Resolver& r) { return r.shade (family, index); }
 
 // One derivation rule per catalogue token, in catalogue order.
-const LegacySpec kLegacySpecs[] = {
+const LegacyRule kLegacyRules[] = {
     { "surface.window", MUP_SHADE (Neutral, 0) },
     { "surface.card", MUP_SHADE (Neutral, 1) },
     { "surface.elevated", MUP_SHADE (Neutral, 2) },
@@ -224,11 +225,11 @@ const LegacySpec kLegacySpecs[] = {
 #undef MUP_TOKEN
 #undef MUP_SHADE
 
-static_assert (std::size (kLegacySpecs) == 112);
+static_assert (std::size (kLegacyRules) == 112);
 
-const LegacySpec* findRule (std::string_view id)
+const LegacyRule* findRule (std::string_view id)
 {
-    for (const auto& entry : kLegacySpecs)
+    for (const auto& entry : kLegacyRules)
         if (entry.id == id)
             return &entry;
     return nullptr;
@@ -258,7 +259,7 @@ juce::Colour Resolver::colour (std::string_view id)
     }
 
     stack.push_back (entry->id);
-    const auto result = entry->rule (*this);
+    const auto result = entry->derive (*this);
     stack.pop_back();
     memo.emplace (std::string (id), result); // keeps an entry made while the rule ran
     return result;
@@ -356,7 +357,7 @@ const std::vector<std::string>& legacyTokenIds()
 {
     static const std::vector<std::string> ids = [] {
         std::vector<std::string> list;
-        for (const auto& entry : kLegacySpecs)
+        for (const auto& entry : kLegacyRules)
             list.emplace_back (entry.id);
         return list;
     }();
@@ -757,6 +758,269 @@ bool clusterBefore (juce::Colour x, juce::Colour y)
     return x.getHue() < y.getHue();
 }
 
+//------------------------------------------------------------------------------
+// The steps of convertLegacyToV6.
+
+struct Cluster
+{
+    juce::Colour centre;
+    std::vector<juce::Colour> members;
+};
+
+// The theme's distinct opaque colours in order of first appearance, overrides weighing 2 and, when
+// the overrides give fewer than eight colours, every valid token colour weighing 1.
+std::vector<WeightedColour> weightedColours (const LegacyThemeDefinition& legacyDefinition,
+                                             const std::vector<juce::Colour>& tokenColours)
+{
+    std::vector<WeightedColour> colours;
+    const auto add = [&colours] (juce::Colour c, int weight) {
+        const auto opaque = c.withAlpha ((juce::uint8) 0xFF);
+        for (auto& entry : colours)
+            if (entry.colour == opaque)
+            {
+                entry.weight += weight;
+                return;
+            }
+        colours.push_back ({ opaque, weight });
+    };
+
+    for (const auto& [token, colour] : legacyDefinition.overrides)
+        if (isValid (colour))
+            add (colour, 2);
+
+    if (colours.size() < 8)
+        for (const auto& c : tokenColours)
+            if (isValid (c))
+                add (c, 1);
+    return colours;
+}
+
+// Up to sixteen medoids: the darkest colour, then each time the colour farthest from its nearest
+// medoid (the earliest on ties).
+std::vector<size_t> seedMedoids (const std::vector<Lab>& labs)
+{
+    const size_t n = labs.size();
+    const size_t k = std::min<size_t> (n, 16);
+    std::vector<size_t> medoids;
+
+    size_t first = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (labs[i].L < labs[first].L)
+            first = i;
+    medoids.push_back (first);
+
+    while (medoids.size() < k)
+    {
+        size_t best = n;
+        float bestDistance = -1.0f;
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (std::find (medoids.begin(), medoids.end(), i) != medoids.end())
+                continue;
+            float nearest = std::numeric_limits<float>::max();
+            for (const auto m : medoids)
+                nearest = std::min (nearest, labDistance (labs[i], labs[m]));
+            if (nearest > bestDistance)
+            {
+                bestDistance = nearest;
+                best = i;
+            }
+        }
+        medoids.push_back (best);
+    }
+    return medoids;
+}
+
+// The medoid each colour joins: the nearest, the earliest on ties.
+std::vector<size_t> assignToMedoids (const std::vector<Lab>& labs, const std::vector<size_t>& medoids)
+{
+    std::vector<size_t> owner (labs.size(), 0);
+    for (size_t i = 0; i < labs.size(); ++i)
+    {
+        size_t nearest = 0;
+        for (size_t m = 1; m < medoids.size(); ++m)
+            if (labDistance (labs[i], labs[medoids[m]]) < labDistance (labs[i], labs[medoids[nearest]]))
+                nearest = m;
+        owner[i] = nearest;
+    }
+    return owner;
+}
+
+// Moves every medoid to the member of its cluster with the least weighted distance to the other
+// members (the earliest on ties); true when any medoid moved.
+bool updateMedoids (const std::vector<WeightedColour>& colours, const std::vector<Lab>& labs,
+                    const std::vector<size_t>& owner, std::vector<size_t>& medoids)
+{
+    const size_t n = colours.size();
+    bool changed = false;
+    for (size_t m = 0; m < medoids.size(); ++m)
+    {
+        size_t best = medoids[m];
+        double bestCost = std::numeric_limits<double>::max();
+        bool any = false;
+        for (size_t candidate = 0; candidate < n; ++candidate)
+        {
+            if (owner[candidate] != m)
+                continue;
+            any = true;
+            double cost = 0.0;
+            for (size_t q = 0; q < n; ++q)
+                if (owner[q] == m)
+                    cost += (double) colours[q].weight * (double) labDistance (labs[candidate], labs[q]);
+            if (cost < bestCost)
+            {
+                bestCost = cost;
+                best = candidate;
+            }
+        }
+        if (any && best != medoids[m])
+        {
+            medoids[m] = best;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// Weighted k-medoids in Lab space; no colours give no clusters.
+std::vector<Cluster> clusterColours (const std::vector<WeightedColour>& colours)
+{
+    if (colours.empty())
+        return {};
+
+    std::vector<Lab> labs;
+    for (const auto& entry : colours)
+        labs.push_back (toLab (entry.colour));
+
+    auto medoids = seedMedoids (labs);
+    std::vector<size_t> owner;
+    for (int pass = 0; pass < 32; ++pass)
+    {
+        owner = assignToMedoids (labs, medoids);
+        const bool changed = updateMedoids (colours, labs, owner, medoids);
+        if (pass > 0 && ! changed)
+            break;
+    }
+
+    std::vector<Cluster> clusters;
+    for (size_t m = 0; m < medoids.size(); ++m)
+    {
+        Cluster cluster { colours[medoids[m]].colour, {} };
+        for (size_t i = 0; i < colours.size(); ++i)
+            if (owner[i] == m)
+                cluster.members.push_back (colours[i].colour);
+        clusters.push_back (std::move (cluster));
+    }
+    return clusters;
+}
+
+// Always sixteen clusters: the default palette's bases when there are none, otherwise the missing
+// ones lightened and darkened in turn from the existing centres.
+void completeClusters (std::vector<Cluster>& clusters)
+{
+    if (clusters.empty())
+    {
+        const auto defaults = mup::ui::defaultThemePalette();
+        for (const auto& slot : defaults.slots)
+            clusters.push_back ({ slot.base, {} });
+        return;
+    }
+
+    const size_t k = clusters.size();
+    for (size_t j = k; j < 16; ++j)
+    {
+        const auto source = clusters[j % k].centre;
+        const auto centre = (j / k) % 2 == 1 ? mup::ui::lighten (source, 0.3f) : mup::ui::darken (source, 0.3f);
+        clusters.push_back ({ centre, {} });
+    }
+}
+
+// A plain insertion sort: the hue tolerance of clusterBefore is not a strict weak order.
+void sortClusters (std::vector<Cluster>& clusters)
+{
+    for (size_t i = 1; i < clusters.size(); ++i)
+        for (size_t j = i; j > 0 && clusterBefore (clusters[j].centre, clusters[j - 1].centre); --j)
+            std::swap (clusters[j], clusters[j - 1]);
+}
+
+// One palette slot per cluster: the centre as base, a darker and a lighter member as variants, and
+// a hue name numbered when it repeats.
+void fillPaletteSlots (const std::vector<Cluster>& clusters, mup::ui::ThemeDefinition& result)
+{
+    std::map<std::string, int> nameCounts;
+    for (size_t s = 0; s < 16; ++s)
+    {
+        const auto& cluster = clusters[s];
+        auto& slot = result.palette.slots[s];
+        slot.base = cluster.centre;
+
+        auto members = cluster.members;
+        if (members.empty())
+            members.push_back (cluster.centre);
+        std::stable_sort (members.begin(), members.end(),
+                          [] (juce::Colour a, juce::Colour b) { return a.getBrightness() < b.getBrightness(); });
+
+        const size_t last = members.size() - 1;
+        slot.dark = members[std::min ((last + 5) / 10, last)];
+        slot.light = members[std::min ((9 * last + 5) / 10, last)];
+
+        const float baseBrightness = slot.base.getBrightness();
+        if (slot.dark.getBrightness() > baseBrightness - 0.08f)
+            slot.dark = mup::ui::darken (slot.base, 0.3f);
+        if (slot.light.getBrightness() < baseBrightness + 0.08f)
+            slot.light = mup::ui::lighten (slot.base, 0.3f);
+
+        const auto name = hueName (slot.base);
+        const int count = ++nameCounts[name];
+        slot.name = count == 1 ? name : name + " " + std::to_string (count);
+    }
+}
+
+// Every token with a valid colour joins the slot whose base is nearest; its lightness picks the
+// variant.
+void assignTokens (const std::vector<juce::Colour>& tokenColours, mup::ui::ThemeDefinition& result)
+{
+    std::array<Lab, 16> slotLabs;
+    for (size_t s = 0; s < 16; ++s)
+        slotLabs[s] = toLab (result.palette.slots[s].base);
+
+    const auto& ids = legacy::legacyTokenIds();
+    for (size_t t = 0; t < ids.size(); ++t)
+    {
+        const auto colour = tokenColours[t];
+        if (! isValid (colour))
+            continue;
+
+        const auto lab = toLab (colour);
+        size_t nearest = 0;
+        for (size_t s = 1; s < 16; ++s)
+            if (labDistance (lab, slotLabs[s]) < labDistance (lab, slotLabs[nearest]))
+                nearest = s;
+
+        const float baseL = slotLabs[nearest].L;
+        const auto variant = lab.L > baseL + 4.0f   ? mup::ui::PaletteVariant::Light
+                             : lab.L < baseL - 4.0f ? mup::ui::PaletteVariant::Dark
+                                                    : mup::ui::PaletteVariant::Base;
+        result.assignments[ids[t]] = { (std::int32_t) nearest, variant, (float) colour.getAlpha() / 255.0f };
+    }
+}
+
+// The chart series spread over the chromatic slots, or on every other slot when there are fewer
+// than eight.
+void assignSeries (mup::ui::ThemeDefinition& result)
+{
+    std::vector<int> chromatic;
+    for (int s = 0; s < 16; ++s)
+        if (! isNeutral (result.palette.slots[(size_t) s].base))
+            chromatic.push_back (s);
+    const int m = (int) chromatic.size();
+    for (int i = 0; i < 8; ++i)
+    {
+        const int slot = m < 8 ? 2 * i : chromatic[(size_t) (i * m / 8)];
+        result.assignments["series." + std::to_string (i)] = { slot, mup::ui::PaletteVariant::Base, 1.0f };
+    }
+}
+
 } // namespace
 
 //==============================================================================
@@ -937,220 +1201,17 @@ mup::ui::ThemeDefinition convertLegacyToV6 (const LegacyThemeDefinition& legacyD
     result.id = legacyDefinition.id;
     result.name = legacyDefinition.name;
 
-    // 1. The theme's distinct colours, weighted: overrides count double.
-    std::vector<WeightedColour> colours;
-    const auto add = [&colours] (juce::Colour c, int weight) {
-        const auto opaque = c.withAlpha ((juce::uint8) 0xFF);
-        for (auto& entry : colours)
-            if (entry.colour == opaque)
-            {
-                entry.weight += weight;
-                return;
-            }
-        colours.push_back ({ opaque, weight });
-    };
-
-    for (const auto& [token, colour] : legacyDefinition.overrides)
-        if (isValid (colour))
-            add (colour, 2);
-
     std::vector<juce::Colour> tokenColours;
     for (const auto& id : legacy::legacyTokenIds())
         tokenColours.push_back (legacy::resolveLegacyToken (legacyDefinition, id));
 
-    if (colours.size() < 8)
-        for (const auto& c : tokenColours)
-            if (isValid (c))
-                add (c, 1);
+    auto clusters = clusterColours (weightedColours (legacyDefinition, tokenColours));
+    completeClusters (clusters);
+    sortClusters (clusters);
+    fillPaletteSlots (clusters, result);
+    assignTokens (tokenColours, result);
+    assignSeries (result);
 
-    const size_t n = colours.size();
-    std::vector<Lab> labs;
-    for (const auto& entry : colours)
-        labs.push_back (toLab (entry.colour));
-
-    // 2-5. Weighted k-medoids in Lab space, seeded from the darkest colour outwards.
-    struct Cluster
-    {
-        juce::Colour centre;
-        std::vector<juce::Colour> members;
-    };
-    std::vector<Cluster> clusters;
-
-    if (n > 0)
-    {
-        const size_t k = std::min<size_t> (n, 16);
-        std::vector<size_t> medoids;
-
-        size_t first = 0;
-        for (size_t i = 1; i < n; ++i)
-            if (labs[i].L < labs[first].L)
-                first = i;
-        medoids.push_back (first);
-
-        while (medoids.size() < k)
-        {
-            size_t best = n;
-            float bestDistance = -1.0f;
-            for (size_t i = 0; i < n; ++i)
-            {
-                if (std::find (medoids.begin(), medoids.end(), i) != medoids.end())
-                    continue;
-                float nearest = std::numeric_limits<float>::max();
-                for (const auto m : medoids)
-                    nearest = std::min (nearest, labDistance (labs[i], labs[m]));
-                if (nearest > bestDistance)
-                {
-                    bestDistance = nearest;
-                    best = i;
-                }
-            }
-            medoids.push_back (best);
-        }
-
-        std::vector<size_t> owner (n, 0);
-        for (int pass = 0; pass < 32; ++pass)
-        {
-            for (size_t i = 0; i < n; ++i)
-            {
-                size_t nearest = 0;
-                for (size_t m = 1; m < k; ++m)
-                    if (labDistance (labs[i], labs[medoids[m]]) < labDistance (labs[i], labs[medoids[nearest]]))
-                        nearest = m;
-                owner[i] = nearest;
-            }
-
-            bool changed = false;
-            for (size_t m = 0; m < k; ++m)
-            {
-                size_t best = medoids[m];
-                double bestCost = std::numeric_limits<double>::max();
-                bool any = false;
-                for (size_t candidate = 0; candidate < n; ++candidate)
-                {
-                    if (owner[candidate] != m)
-                        continue;
-                    any = true;
-                    double cost = 0.0;
-                    for (size_t q = 0; q < n; ++q)
-                        if (owner[q] == m)
-                            cost += (double) colours[q].weight * (double) labDistance (labs[candidate], labs[q]);
-                    if (cost < bestCost)
-                    {
-                        bestCost = cost;
-                        best = candidate;
-                    }
-                }
-                if (any && best != medoids[m])
-                {
-                    medoids[m] = best;
-                    changed = true;
-                }
-            }
-
-            if (pass > 0 && ! changed)
-                break;
-        }
-
-        for (size_t m = 0; m < k; ++m)
-        {
-            Cluster cluster { colours[medoids[m]].colour, {} };
-            for (size_t i = 0; i < n; ++i)
-                if (owner[i] == m)
-                    cluster.members.push_back (colours[i].colour);
-            clusters.push_back (std::move (cluster));
-        }
-    }
-
-    // 6. Always sixteen clusters.
-    if (clusters.empty())
-    {
-        const auto defaults = mup::ui::defaultThemePalette();
-        for (const auto& slot : defaults.slots)
-            clusters.push_back ({ slot.base, {} });
-    }
-    else
-    {
-        const size_t k = clusters.size();
-        for (size_t j = k; j < 16; ++j)
-        {
-            const auto source = clusters[j % k].centre;
-            const auto centre = (j / k) % 2 == 1 ? mup::ui::lighten (source, 0.3f) : mup::ui::darken (source, 0.3f);
-            clusters.push_back ({ centre, {} });
-        }
-    }
-
-    // 7. Sort with a plain insertion sort: the hue tolerance is not a strict weak order.
-    for (size_t i = 1; i < clusters.size(); ++i)
-        for (size_t j = i; j > 0 && clusterBefore (clusters[j].centre, clusters[j - 1].centre); --j)
-            std::swap (clusters[j], clusters[j - 1]);
-
-    // 8. One palette slot per cluster.
-    std::map<std::string, int> nameCounts;
-    for (size_t s = 0; s < 16; ++s)
-    {
-        auto& cluster = clusters[s];
-        auto& slot = result.palette.slots[s];
-        slot.base = cluster.centre;
-
-        auto members = cluster.members;
-        if (members.empty())
-            members.push_back (cluster.centre);
-        std::stable_sort (members.begin(), members.end(),
-                          [] (juce::Colour a, juce::Colour b) { return a.getBrightness() < b.getBrightness(); });
-
-        const size_t last = members.size() - 1;
-        slot.dark = members[std::min ((last + 5) / 10, last)];
-        slot.light = members[std::min ((9 * last + 5) / 10, last)];
-
-        const float baseBrightness = slot.base.getBrightness();
-        if (slot.dark.getBrightness() > baseBrightness - 0.08f)
-            slot.dark = mup::ui::darken (slot.base, 0.3f);
-        if (slot.light.getBrightness() < baseBrightness + 0.08f)
-            slot.light = mup::ui::lighten (slot.base, 0.3f);
-
-        const auto name = hueName (slot.base);
-        const int count = ++nameCounts[name];
-        slot.name = count == 1 ? name : name + " " + std::to_string (count);
-    }
-
-    // 9. Every token joins the slot whose base is nearest; its lightness picks the shade.
-    std::array<Lab, 16> slotLabs;
-    for (size_t s = 0; s < 16; ++s)
-        slotLabs[s] = toLab (result.palette.slots[s].base);
-
-    const auto& ids = legacy::legacyTokenIds();
-    for (size_t t = 0; t < ids.size(); ++t)
-    {
-        const auto colour = tokenColours[t];
-        if (! isValid (colour))
-            continue;
-
-        const auto lab = toLab (colour);
-        size_t nearest = 0;
-        for (size_t s = 1; s < 16; ++s)
-            if (labDistance (lab, slotLabs[s]) < labDistance (lab, slotLabs[nearest]))
-                nearest = s;
-
-        const float baseL = slotLabs[nearest].L;
-        const auto variant = lab.L > baseL + 4.0f   ? mup::ui::PaletteVariant::Light
-                             : lab.L < baseL - 4.0f ? mup::ui::PaletteVariant::Dark
-                                                    : mup::ui::PaletteVariant::Base;
-        result.assignments[ids[t]] = { (std::int32_t) nearest, variant, (float) colour.getAlpha() / 255.0f };
-    }
-
-    // 10. The chart series spread over the chromatic slots.
-    std::vector<int> chromatic;
-    for (int s = 0; s < 16; ++s)
-        if (! isNeutral (result.palette.slots[(size_t) s].base))
-            chromatic.push_back (s);
-    const int m = (int) chromatic.size();
-    for (int i = 0; i < 8; ++i)
-    {
-        const int slot = m < 8 ? 2 * i : chromatic[(size_t) (i * m / 8)];
-        result.assignments["series." + std::to_string (i)] = { slot, mup::ui::PaletteVariant::Base, 1.0f };
-    }
-
-    // 11.
     result.warnings.insert (result.warnings.end(), legacyDefinition.warnings.begin(), legacyDefinition.warnings.end());
     return result;
 }

@@ -94,7 +94,7 @@ bool ThemeLibrary::reload()
         userDefinitions = user->definitions;
 
         for (const auto& [id, definition] : userDefinitions)
-            if (std::none_of (userRows.begin(), userRows.end(), [&id] (const CatalogEntry& row) { return row.id == id; }))
+            if (std::none_of (userRows.begin(), userRows.end(), [&wanted = id] (const CatalogEntry& row) { return row.id == wanted; }))
                 userRows.push_back ({ id, definition.name, definition.description });
     }
 

@@ -194,6 +194,29 @@ TEST (ShapeJson, CutOffContainersHoldWhatWasRead)
     EXPECT_EQ (objectEnd, 8u);
 }
 
+TEST (ShapeJson, NestingIsBoundedLikeThePresetReader)
+{
+    const auto nested = [] (int levels, const char* open, const char* close) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        text += "1";
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text;
+    };
+    constexpr int limit = mup::json::kMaxDepth;
+    EXPECT_EQ (limit, 256);
+    EXPECT_NO_THROW (mup::json::parseVal (nested (limit, "[", "]"), 0));
+    EXPECT_NO_THROW (mup::json::parseVal (nested (limit, "{\"a\":", "}"), 0));
+    EXPECT_THROW (mup::json::parseVal (nested (limit + 1, "[", "]"), 0), std::length_error);
+    EXPECT_THROW (mup::json::parseVal (nested (limit + 1, "{\"a\":", "}"), 0), std::length_error);
+    EXPECT_THROW (mup::json::parseVal (std::string (100000, '['), 0), std::length_error);
+
+    // The loader keeps what it had: nothing, for a file whose top level never ends.
+    EXPECT_TRUE (mup::detail::buildShapeTable ("{\"chords\": " + std::string (100000, '[')).empty());
+}
+
 TEST (ShapeJson, MemberReadersFallBack)
 {
     const ShapeJsonValue v = mup::json::parseVal (R"({"n": 3, "s": "text", "l": [1, 2]})", 0).first;

@@ -304,10 +304,20 @@ TEST (ChordStrummerPlayback, EmptyChordReportsAnEmptySchedule)
 
 TEST (ChordStrummerPlayback, UnsetCallbacksAreSkipped)
 {
+    // Without listeners the strum still runs its course: scheduled, handed over, released.
     ChordStrummer strummer;
     strummer.settings.spreadMs = 10;
+    strummer.settings.jitterMs = 0;
     strummer.strum (kChord);
+    ASSERT_EQ (strummer.schedule.size(), kChord.size());
+    EXPECT_TRUE (strummer.isTimerRunning());
+    EXPECT_EQ (strummer.nextIndex, 1) << "the first note is due at once";
+
     strummer.dispatchThrough (10);
+    EXPECT_EQ (strummer.nextIndex, (int) kChord.size());
+
     strummer.releaseAll();
-    SUCCEED();
+    EXPECT_TRUE (strummer.schedule.empty());
+    EXPECT_EQ (strummer.nextIndex, 0);
+    EXPECT_FALSE (strummer.isTimerRunning());
 }

@@ -291,7 +291,7 @@ TEST_F (MidiPortTest, UnpluggedPortsCloseAndReconnectOnThePoll)
     EXPECT_EQ (engine->outputPortName, "Synth");
 
     // Both directions work again on the re-plugged devices.
-    engine->sendChord ({ 60 }, { (juce::uint8) 90 }, false);
+    engine->sendChord ({ 60 }, (juce::uint8) 90, false);
     EXPECT_THAT (loop->sentTo ("Synth"), ElementsAre (Bytes { 0x90, 60, 90 }));
     loop->sendToInput ("Keys", juce::MidiMessage::noteOn (1, 64, (juce::uint8) 80));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return listener.count ("on 64 80") == 1; }));
@@ -445,7 +445,7 @@ TEST (MidiPlatformPorts, WithoutMidiHardwareEverythingFailsGracefully)
     EXPECT_FALSE (engine.openInputPort ("No Such MIDI Device"));
     EXPECT_FALSE (engine.openOutputPort ("No Such MIDI Device"));
     engine.timerCallback();
-    engine.sendChord ({ 60 }, { (juce::uint8) 100 }, false);
+    engine.sendChord ({ 60 }, (juce::uint8) 100, false);
 
     const bool created = engine.openVirtualOutput ("MUP_Chords Test");
     EXPECT_EQ (created, engine.virtualActive);

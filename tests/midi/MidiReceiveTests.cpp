@@ -39,7 +39,7 @@ protected:
     /** Feeds the engine on the message thread, as a posted input call would. */
     MidiLogCategory receive (const Bytes& bytes, double time = 1.0)
     {
-        engine->processMidiMessage (message (bytes), time);
+        engine->processMidiBytes (bytes.data(), (int) bytes.size(), time);
         return engine->logEntries.getLast().category;
     }
 
@@ -236,6 +236,10 @@ TEST_F (MidiReceiveTest, MalformedMessagesAreLoggedAsOtherAndChangeNothing)
         { 0xE0, 0, 0x90 },
         { 0xF2, 5 },
         { 0x3C, 0x40 }, // no status byte
+        { 0x90 },       // a status byte alone
+        { 0xE0, 0x40 },
+        { 0xF0, 0x7E }, // system exclusive without its end
+        {},
     };
     for (const auto& bytes : malformed)
     {
@@ -243,6 +247,9 @@ TEST_F (MidiReceiveTest, MalformedMessagesAreLoggedAsOtherAndChangeNothing)
         EXPECT_EQ (receive (bytes), MidiLogCategory::Other);
         EXPECT_TRUE (listener.calls.empty());
     }
+    engine->processMidiBytes (nullptr, 3, 1.0);
+    EXPECT_EQ (engine->logEntries.getLast().category, MidiLogCategory::Other);
+    EXPECT_TRUE (engine->logEntries.getLast().text.isEmpty());
     for (const auto& note : engine->heldNotes)
         EXPECT_FALSE (note.held);
     EXPECT_EQ (engine->pitchBend, 8192);
@@ -404,7 +411,7 @@ TEST (MidiLogText, ReadableAndRawFormats)
     }
 }
 
-TEST (MidiLogText, SongPositionNoteNameAndVelocityColour)
+TEST (MidiLogText, SongPositionAndNoteName)
 {
     const std::vector<std::pair<int, const char*>> positions {
         { 0, "0 (1.1.1)" },
@@ -421,11 +428,4 @@ TEST (MidiLogText, SongPositionNoteNameAndVelocityColour)
     EXPECT_EQ (engine.noteName (0), "C-1");
     EXPECT_EQ (MidiEngine::rawData (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 5)),
                byteArray ({ 0x91, 60, 5 }));
-
-    const auto near = [] (juce::Colour c, juce::uint8 r, juce::uint8 g, juce::uint8 b) {
-        return std::abs (c.getRed() - r) <= 1 && std::abs (c.getGreen() - g) <= 1 && std::abs (c.getBlue() - b) <= 1
-               && c.getAlpha() == 255;
-    };
-    EXPECT_TRUE (near (MidiEngine::velocityColor (0), 0x3C, 0x8C, 0xFF));
-    EXPECT_TRUE (near (MidiEngine::velocityColor (127), 0xFF, 0x28, 0x28));
 }

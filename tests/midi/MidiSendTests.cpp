@@ -305,6 +305,36 @@ TEST_F (MidiSendTest, SingleMessagesAreSentButNotLogged)
     EXPECT_TRUE (newLog().empty());
 }
 
+TEST_F (MidiSendTest, RawBytesAreSentOnlyAsOneCompleteMessage)
+{
+    const std::vector<Bytes> complete {
+        { 0x90, 60, 1 },
+        { 0xC3, 5 },
+        { 0xF8 },
+        { 0xF2, 1, 2 },
+        { 0xF0, 0xF7 },
+        { 0xF0, 0x7E, 0x7F, 0xF7 },
+    };
+    const std::vector<Bytes> broken {
+        { 0x90, 60 },       // too short
+        { 0x90, 60, 1, 2 }, // too long
+        { 0xC3 },
+        { 0x3C, 0x40 },       // no status byte
+        { 0x90, 0xFF, 0x40 }, // a data byte with the status bit set
+        { 0xF8, 0x01 },
+        { 0xF0, 0x7E },             // system exclusive without its end
+        { 0xF0, 0x7E, 0x90, 0xF7 }, // a status byte inside it
+        { 0xF7 },                   // an end without a start
+    };
+    for (const auto& bytes : broken)
+        engine->sendRaw (byteArray (bytes));
+    for (const auto& bytes : complete)
+        engine->sendRaw (byteArray (bytes));
+
+    EXPECT_THAT (sent(), ElementsAreArray (complete));
+    EXPECT_TRUE (newLog().empty());
+}
+
 TEST_F (MidiSendTest, WithBothOutputsEveryMessageGoesTwiceVirtualFirst)
 {
     ASSERT_TRUE (engine->openVirtualOutput ("MUP_Chords"));

@@ -193,6 +193,101 @@ TEST_F (Keybinds, RebindingsSurviveSaveAndReload)
     expectDefaultsExcept ({ "play", "legato", "mute", "cycle_theme", "tab_fx", "octave_up", "jazz_symbols" });
 }
 
+TEST_F (Keybinds, EveryKeyTheReaderAcceptsSurvivesSaveAndReload)
+{
+    using K = KeyPress;
+    std::vector<int> codes { K::spaceKey, K::returnKey, K::escapeKey, K::backspaceKey, K::leftKey,
+                             K::rightKey, K::upKey, K::downKey, K::pageUpKey, K::pageDownKey,
+                             K::homeKey, K::endKey, K::deleteKey, K::insertKey, K::tabKey,
+                             K::playKey, K::stopKey, K::fastForwardKey, K::rewindKey,
+                             K::numberPadAdd, K::numberPadSubtract, K::numberPadMultiply, K::numberPadDivide,
+                             K::numberPadSeparator, K::numberPadDecimalPoint, K::numberPadEquals,
+                             K::numberPadDelete };
+    for (const int f : { K::F1Key, K::F2Key, K::F3Key, K::F4Key, K::F5Key, K::F6Key, K::F7Key, K::F8Key, K::F9Key,
+                         K::F10Key, K::F11Key, K::F12Key, K::F13Key, K::F14Key, K::F15Key, K::F16Key, K::F17Key,
+                         K::F18Key, K::F19Key, K::F20Key, K::F21Key, K::F22Key, K::F23Key, K::F24Key, K::F25Key,
+                         K::F26Key, K::F27Key, K::F28Key, K::F29Key, K::F30Key, K::F31Key, K::F32Key, K::F33Key,
+                         K::F34Key, K::F35Key })
+        codes.push_back (f);
+    for (int n = 0; n <= 9; ++n)
+        codes.push_back (K::numberPad0 + n);
+    for (int c = 1; c < 0x180; ++c) // every character the framework describes as itself, and beyond
+        codes.push_back (c);
+    codes.push_back (0x266d);
+
+    std::vector<KeyPress> keys;
+    for (const int mods : { 0, (int) ModifierKeys::shiftModifier, (int) ModifierKeys::commandModifier,
+                            (int) ModifierKeys::altModifier,
+                            (int) (ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier | ModifierKeys::altModifier) })
+        for (const int code : codes)
+            keys.emplace_back (code, ModifierKeys (mods), 0);
+
+    // One key per action and file, as many at a time as there are actions.
+    const auto& entries = map().entries();
+    for (std::size_t first = 0; first < keys.size(); first += entries.size())
+    {
+        const auto count = std::min (entries.size(), keys.size() - first);
+        map().resetAll();
+        for (std::size_t i = 0; i < count; ++i)
+            map().set (entries[i].id, keys[first + i]);
+        ASSERT_TRUE (map().saveToFile());
+
+        const auto text = readFile (keybindsFile());
+        mup::JsonValue document;
+        mup::JsonParser parser (text);
+        ASSERT_TRUE (parser.parse (document)) << text;
+
+        map().resetAll();
+        map().loadFromFile();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto& key = keys[first + i];
+            EXPECT_EQ (map().get (entries[i].id), key)
+                << "key code " << std::hex << key.getKeyCode() << " with modifiers " << key.getModifiers().getRawFlags()
+                << " stored as '" << mup::jsonString (document, entries[i].id, "?") << "'";
+        }
+    }
+}
+
+TEST_F (Keybinds, MediaKeysAreWrittenByName)
+{
+    startWithFile ("{\"mute\": \"stop\", \"play\": \"shift + play\", \"legato\": \"fast forward\"}");
+    EXPECT_EQ (map().get ("mute"), KeyPress (KeyPress::stopKey));
+    ASSERT_TRUE (map().saveToFile());
+
+    const auto text = readFile (keybindsFile());
+    EXPECT_NE (text.find ("  \"mute\": \"stop\""), std::string::npos) << text;
+    EXPECT_NE (text.find ("  \"play\": \"shift + play\""), std::string::npos) << text;
+    EXPECT_NE (text.find ("  \"legato\": \"fast forward\""), std::string::npos) << text;
+
+    map().resetAll();
+    map().loadFromFile();
+    EXPECT_EQ (map().get ("mute"), KeyPress (KeyPress::stopKey));
+    EXPECT_EQ (map().get ("play"), KeyPress (KeyPress::playKey, ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (map().get ("legato"), KeyPress (KeyPress::fastForwardKey));
+}
+
+TEST_F (Keybinds, AFileThatIsNotUtf8IsIgnoredWhole)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "an invalid byte before a hash", "\x7b\x22\x22\x3a\x22\xff\x23\x22" },
+        { "valid pairs before an invalid byte", "{\"play\": \"P\", \"legato\": \"\xff\"}" },
+        { "a long Latin-1 value", "{\"play\": \"" + std::string (100000, '\xe9') + "\"}" },
+        { "a truncated sequence", "{\"play\": \"P\", \"legato\": \"\xe2\x99\"}" },
+        { "an overlong quote", "{\"play\": \"\xc0\xa2\"}" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        startWithFile (c.text);
+        expectDefaultsExcept ({});
+    }
+}
+
 TEST_F (Keybinds, AnUnboundActionComesBackWithItsDefault)
 {
     map().set ("legato", KeyPress());

@@ -2,6 +2,7 @@
 // damaged files, and the data folder.
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "TextEncodings.h"
 #include "persistence/Prefs.h"
 
 #include <gmock/gmock.h>
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 using mup::PrefsMap;
 using mup::PrefValue;
 using mup::test::readFile;
+using mup::test::utf16WithByteOrderMark;
+using mup::test::widen;
 using mup::test::writeFile;
 using namespace std::string_literals;
 
@@ -398,6 +401,12 @@ TEST_F (Prefs, DamagedFilesFallBackToDefaults)
         { "an exponent out of range", R"({"wave_shape": 1e999, "preferred_octave": 5})", true },
         { "a 64-bit integer", R"({"volume": 4294967296, "preferred_octave": 5})", true },
         { "a byte-order mark", "\xef\xbb\xbf{\"preferred_octave\": 5}", true },
+        { "UTF-16 with a byte-order mark", utf16WithByteOrderMark (u"{\"preferred_octave\": 5}"), true },
+        { "a letter read as a digit", "[-z999999999999999999]", false },
+        { "a quote read as a digit", "[-\"," + std::string (100000, '['), false },
+        { "a minus before a text", R"({"preferred_octave": 5, "volume": -"0.5"})", false },
+        { "UTF-16 hiding a quote byte",
+          utf16WithByteOrderMark (u"{\"preferred_octave\": 5, \"x\": [\"\u2122\", " + widen (std::string (100000, '['))), false },
     };
 
     for (const auto& c : cases)

@@ -336,6 +336,23 @@ TEST (PresetFile, ExportAndImportRoundTrip)
     EXPECT_EQ (back, ProgressionPreset {});
 }
 
+TEST (PresetFile, ImportedPresetsAreUserPresets)
+{
+    // An exported built-in preset says factory; imported as such it would vanish at the next save.
+    const auto folder = mup::test::makeScratchDir ("mupc");
+    const auto path = (folder / "Built in.mupc").string();
+    auto builtIn = richPreset ("Built in");
+    builtIn.factory = true;
+    ASSERT_TRUE (mup::exportPresetFile (builtIn, path));
+    ASSERT_NE (readFile (path).find ("\"factory\":true"), std::string::npos);
+
+    ProgressionPreset back;
+    ASSERT_TRUE (mup::importPresetFile (path, back));
+    EXPECT_FALSE (back.factory);
+    builtIn.factory = false;
+    EXPECT_EQ (back, builtIn);
+}
+
 TEST (PresetFile, ExportFailuresAreReported)
 {
     const auto folder = mup::test::makeScratchDir ("mupc");

@@ -1,6 +1,7 @@
 // Themes files: hex colour text, the version-6 reader with its repairs and warnings, damaged
 // files, the byte-exact writer and lossless round trips, and the built-in text cache.
 #include "TestHome.h"
+#include "TextEncodings.h"
 #include "ThemeTestSupport.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupThemeJsonRead.h"
@@ -187,13 +188,21 @@ TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
         { "a slot with thirty digits", theme (R"({"slot": 123456789012345678901234567890})"), true, std::nullopt },
         { "an alpha with a huge exponent", theme (R"({"slot": 2, "alpha": 1e99999999999999})"), true,
           TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
+        { "a letter read as a digit", "[-z999999999999999999]", false, std::nullopt },
+        { "a quote read as a digit", R"({"version": 6, "themes": [-",)" + std::string (100000, '['), false, std::nullopt },
+        { "UTF-16 with a byte-order mark", mup::test::utf16WithByteOrderMark (mup::test::widen (theme (R"({"slot": 2})"))),
+          true, TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
+        { "UTF-16 hiding a quote byte",
+          mup::test::utf16WithByteOrderMark (u"{\"version\": 6, \"themes\": [\"\u2122\", "
+                                             + mup::test::widen (std::string (100000, '['))),
+          false, std::nullopt },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto path = scratchFile ("hostile.json");
-        ASSERT_TRUE (path.replaceWithText (c.text));
+        ASSERT_TRUE (path.replaceWithData (c.text.data(), c.text.size()));
         const auto file = MupThemeJson::loadFromFile (path);
         ASSERT_EQ (file.has_value(), c.loads);
         if (! file)

@@ -33,9 +33,13 @@ struct ShapeJsonValue
 namespace json
 {
 
+// Arrays and objects nested deeper than this are refused, as by the preset files' JSON reader.
+inline constexpr int kMaxDepth = 256;
+
 // The value that starts at `pos` (after white space) and the position behind it. Lenient: commas
-// are optional and numbers have no exponent. Throws only from the number conversion
-// (std::invalid_argument for a span without digits, std::out_of_range).
+// are optional and numbers have no exponent. Throws from the number conversion
+// (std::invalid_argument for a span without digits, std::out_of_range), and std::length_error for
+// arrays and objects nested deeper than kMaxDepth.
 std::pair<ShapeJsonValue, std::size_t> parseVal (const std::string& text, std::size_t pos);
 // The decoded string whose opening quotation mark is at `pos`, and the position behind its end.
 std::pair<std::string, std::size_t> parseStr (const std::string& text, std::size_t pos);
