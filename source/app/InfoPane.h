@@ -16,7 +16,7 @@ public:
     static constexpr const char* kAppName = "MUP Chords";
     static constexpr const char* kVersion = "1.0.0";
     static constexpr const char* kWebsiteUrl = "https://mup-chords.example.org";
-    static constexpr const char* kWebsiteText = "mup-chords.example.org";
+    static constexpr const char* kWebsiteText = "MUP website";
     static constexpr const char* kMadeIn = "Europe";
     static constexpr const char* kFooter = "Chords, scales and sound for songwriters.";
     static constexpr int kLogoBoxHeight = 127;

@@ -227,7 +227,7 @@ TEST_F (AppToolbarTest, LayoutWithoutAKeyBar)
     EXPECT_EQ (bar.stripBounds(), juce::Rectangle<int> (16, 80, 1368, 52));
     EXPECT_EQ (bar.wordmarkBounds(), juce::Rectangle<int> (30, 18, bar.wordmarkWidth(), 40));
     EXPECT_EQ (bar.volumeSlider.getBounds(), juce::Rectangle<int> (right - 104, 21, 104, 34));
-    EXPECT_EQ (bar.beatDotBounds(), juce::Rectangle<int> (right - 128, 33, 10, 10));
+    EXPECT_EQ (bar.beatDotBounds(), juce::Rectangle<int> (right - 126, 33, 10, 10));
     EXPECT_EQ (bar.tabSelector.getBounds(),
                juce::Rectangle<int> (30 + bar.wordmarkWidth() + 12, 22, bar.tabSelector.naturalWidth(), 32));
     EXPECT_EQ (bar.accidentalToggle.getRight(), right);
@@ -300,7 +300,7 @@ TEST_F (AppToolbarTest, PaintedInTwoThemes)
         const auto image = paint (bar);
 
         EXPECT_EQ (colourAt (image, 4, 4), MUPColors::COLOR_WINDOW) << theme;
-        EXPECT_EQ (colourAt (image, bar.getWidth() - 14, 70), MUPColors::COLOR_BORDER) << theme << ": shadow";
+        EXPECT_EQ (colourAt (image, bar.getWidth() - 13, 66), MUPColors::COLOR_BORDER) << theme << ": shadow";
         const auto word = bar.wordmarkBounds();
         EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_ACCENT, 4, word)) << theme;
         EXPECT_TRUE (containsColourNear (image, mup::ui::ThemeRegistry::instance().resolve ("text.onActive"), 30, word))

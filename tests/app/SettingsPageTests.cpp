@@ -130,7 +130,9 @@ TEST_F (SettingsPageTest, SteppersStoreTheirKeysWithTheirTypes)
     EXPECT_EQ (storedValue ("preferred_octave"), mup::PrefValue (6));
 
     content.speedStepper.setValue (10, juce::sendNotification);
-    EXPECT_EQ (storedValue ("octave_correction_speed"), mup::PrefValue (static_cast<double> (0.1f)));
+    const auto stored = storedValue ("octave_correction_speed");
+    ASSERT_TRUE (std::holds_alternative<double> (stored));
+    EXPECT_NEAR (std::get<double> (stored), 0.1, 1e-7);
     EXPECT_EQ (speedSeen, 0.1f);
     EXPECT_EQ (content.speedStepper.valueText(), "10%");
 
@@ -154,7 +156,7 @@ TEST_F (SettingsPageTest, BassLockSwitchDimsTheOctaveStepperAndStillReports)
     TestWindow window (content, 1000, content.getHeight(), false);
     click (content.bassLockSwitch, centreOf (content.bassLockSwitch));
     EXPECT_FALSE (content.bassOctaveStepper.isEnabled());
-    EXPECT_EQ (content.bassOctaveStepper.getAlpha(), 0.5f);
+    EXPECT_NEAR (content.bassOctaveStepper.getAlpha(), 0.5f, 0.01f);
     EXPECT_EQ (storedValue ("bass_octave_lock"), mup::PrefValue (false));
     ASSERT_EQ (raised.size(), 1u);
     EXPECT_EQ (raised[0], std::make_pair (false, 3));

@@ -75,6 +75,7 @@ TEST_F (SettingsUndoTest, SteadyTurnBecomesOneStepOnceItHoldsStill)
     poll (4);
     EXPECT_EQ (steps(), 1);
 
+    sound.applied.clear();
     undo.undo();
     ASSERT_EQ (sound.applied.size(), 1u);
     EXPECT_FLOAT_EQ (sound.sound.filter_cutoff, 2000.0f);
@@ -251,4 +252,63 @@ TEST_F (SettingsUndoTest, ResetClearsHistoryAndStartPolls)
     EXPECT_EQ (paletteResets, 1);
     EXPECT_EQ (settings.committed().velocityRange, 3);
     EXPECT_TRUE (settings.isPolling());
+}
+
+#include "app/HumanizePageAccess.h"
+
+namespace
+{
+
+// The shape of the Humanize tab the adapter reads: its cards and the tab's strum hook.
+struct StrumCard
+{
+    mup::StrumSettings settings;
+    void setSettings (const mup::StrumSettings& s)
+    {
+        settings = s;
+        settings.direction = juce::jlimit (0, 4, s.direction); // the card keeps only what it can show
+    }
+};
+
+struct VelocityCard
+{
+    int centre = 80;
+    int range = 15;
+    std::optional<int> bassVelocity;
+    void setVelocityCenter (int c) { centre = c; }
+    void setVelocityRange (int r) { range = r; }
+    void setBassVelocityConstant (std::optional<int> v) { bassVelocity = v; }
+};
+
+struct HumanizeTab
+{
+    StrumCard strumCard;
+    VelocityCard velocityCard;
+    std::function<void (const mup::StrumSettings&)> onStrumSettingsChanged;
+};
+
+} // namespace
+
+TEST (HumanizePageAccess, ReadsTheCardsAndRaisesOnlyTheStrumHook)
+{
+    HumanizeTab tab;
+    std::vector<mup::StrumSettings> hooked;
+    tab.onStrumSettingsChanged = [&] (const mup::StrumSettings& s) { hooked.push_back (s); };
+    mup::ui::HumanizePageAccess access (tab);
+
+    mup::StrumSettings wanted;
+    wanted.enabled = true;
+    wanted.direction = 9;
+    access.restoreStrumSettings (wanted);
+    ASSERT_EQ (hooked.size(), 1u);
+    EXPECT_EQ (hooked[0].direction, 4) << "the hook gets what the card holds";
+    EXPECT_TRUE (access.strumSettings().enabled);
+
+    access.setVelocityCentre (100);
+    access.setVelocityRange (5);
+    access.setBassVelocity (60);
+    EXPECT_EQ (access.velocityCentre(), 100);
+    EXPECT_EQ (access.velocityRange(), 5);
+    EXPECT_EQ (access.bassVelocity(), std::optional<int> (60));
+    EXPECT_EQ (hooked.size(), 1u);
 }

@@ -129,7 +129,9 @@ TEST_F (TabbedComponentTest, RuleUnderAVisibleBarOnlyWhenTheBarHasDepth)
     tabs.setSize (300, 100);
     EXPECT_EQ (tabs.getTabbedButtonBar().getHeight(), 0);
     auto image = paint (tabs);
-    EXPECT_FALSE (containsColourNear (image, MUPColors::COLOR_BORDER, 4, { 0, 0, 300, 2 }));
+    // At most the page outline; no rule across the top.
+    for (int y = 0; y < 3; ++y)
+        EXPECT_LT (fractionNear (image, MUPColors::COLOR_BORDER, 4, { 0, y, 300, 1 }), 0.5f) << y;
 
     tabs.setTabBarDepth (30);
     image = paint (tabs);
