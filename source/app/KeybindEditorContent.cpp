@@ -4,6 +4,7 @@
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mup::ui

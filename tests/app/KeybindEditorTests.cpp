@@ -97,6 +97,7 @@ TEST_F (KeybindEditorTest, ClickOnAKeyBoxCapturesTheNextKey)
 {
     KeybindEditorContent editor;
     editor.rebuild();
+    editor.setSize (800, 10);
     editor.setSize (800, editor.contentHeight());
     TestWindow window (editor, 800, editor.getHeight());
     int changes = 0;
@@ -160,6 +161,7 @@ TEST_F (KeybindEditorTest, TabShortcutRowsAreDimmedAndIgnoreClicks)
 {
     KeybindEditorContent editor;
     editor.rebuild();
+    editor.setSize (800, 10);
     editor.setSize (800, editor.contentHeight());
     TestWindow window (editor, 800, editor.getHeight());
 
@@ -187,6 +189,7 @@ TEST_F (KeybindEditorTest, PaintsGroupBoxesAndTheCapturingKeyBox)
         useTheme (theme);
         KeybindEditorContent editor;
         editor.rebuild();
+        editor.setSize (800, 10);
         editor.setSize (800, editor.contentHeight());
         editor.beginCapture ("legato");
         const auto image = paint (editor);
