@@ -141,6 +141,22 @@ TEST_F (SettingsPageTest, SteppersStoreTheirKeysWithTheirTypes)
     EXPECT_EQ (raised, (std::vector<std::string> { "octave 6", "lock 0 5" }));
 }
 
+TEST_F (SettingsPageTest, FontListStoresTheFamilyAndFollowsTheCurrentOne)
+{
+    SettingsPane pane (*synth);
+    auto& fonts = pane.content().fontCombo;
+    ASSERT_EQ (fonts.getNumItems(), 2);
+    EXPECT_EQ (fonts.getText(), juce::String (std::string (MupDesign::appFont())));
+
+    fonts.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (MupDesign::appFont(), "DejaVu Sans");
+    EXPECT_EQ (storedValue ("app_font"), mup::PrefValue (std::string ("DejaVu Sans")));
+
+    MupDesign::setAppFont ("Some Other Face");
+    pane.content().updateFontCombo();
+    EXPECT_EQ (fonts.getSelectedId(), 1) << "an unknown family leaves the selection as it was";
+}
+
 TEST_F (SettingsPageTest, BassLockSwitchDimsTheOctaveStepperAndStillReports)
 {
     storePreference ("bass_octave_lock", true);
