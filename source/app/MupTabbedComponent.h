@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace mup::ui
@@ -29,6 +30,9 @@ public:
     };
 
     static constexpr int kTabCount = 8;
+
+    /** The order in which the application shows the pages (and the toolbar lists them). */
+    static constexpr std::array<TabID, kTabCount> kDisplayOrder { Scale, Palette, Sound, Fx, Humanize, Midi, Settings, About };
     static constexpr int kLeadingGutter = 8;
 
     MupTabbedComponent();

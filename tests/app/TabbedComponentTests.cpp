@@ -17,9 +17,7 @@ protected:
     /** Eight empty pages in the order the main content adds them. */
     void addPagesInDisplayOrder (MupTabbedComponent& tabs)
     {
-        for (auto id : { MupTabbedComponent::Scale, MupTabbedComponent::Palette, MupTabbedComponent::Sound,
-                         MupTabbedComponent::Fx, MupTabbedComponent::Humanize, MupTabbedComponent::Midi,
-                         MupTabbedComponent::Settings, MupTabbedComponent::About })
+        for (auto id : MupTabbedComponent::kDisplayOrder)
         {
             pages.push_back (std::make_unique<juce::Component>());
             tabs.addTab (MupTabbedComponent::tabName (id), MUPColors::COLOR_WINDOW, pages.back().get(), false);
