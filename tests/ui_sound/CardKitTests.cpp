@@ -58,7 +58,10 @@ TEST_F (CardKit, KnobsShareTheRowInEvenSlots)
     juce::OwnedArray<mup::ui::RingKnob> owned;
     std::vector<mup::ui::RingKnob*> knobs;
     for (int i = 0; i < 4; ++i)
+    {
         knobs.push_back (owned.add (new mup::ui::RingKnob ("Knob")));
+        knobs.back()->setVisible (true);
+    }
 
     layoutKnobsEven (knobs, { 0, 10, 372, 92 });
     for (int i = 0; i < 4; ++i)

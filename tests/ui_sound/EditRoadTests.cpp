@@ -100,6 +100,7 @@ TEST_F (EditRoad, EnvelopeHandleDragsFollowTheSquareRootRule)
         card.mouseDown (mouseAt (card, from, leftButton));
         card.mouseDrag (mouseAt (card, to, leftButton, from, true));
         card.mouseUp (mouseAt (card, to, {}, from, true));
+        synth.render();
     };
     const auto ms = [] (float d) { return std::clamp (std::round (2000.0 * std::pow (std::clamp (d, 0.0f, 60.0f) / 60.0, 2.0)), 1.0, 2000.0); };
 

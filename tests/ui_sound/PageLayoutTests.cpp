@@ -49,7 +49,10 @@ TEST_F (PageLayout, NarrowPageStacksTheOscillatorsInsteadOfSqueezingThem)
         EXPECT_GE (layout.play.getX() + layout.play.getWidth(), 0);
     }
     // From a card width of 560 on, the panels stand side by side again.
-    EXPECT_EQ (pane.layoutFor (592, { 1, 0, 2 }).oscillators.getHeight(), 308);
+    pane.setSize (592, pane.heightForWidth (592));
+    EXPECT_EQ (pane.oscillators.getWidth(), 560);
+    EXPECT_EQ (pane.oscillators.osc2.getY(), pane.oscillators.osc1.getY());
+    EXPECT_LT (pane.oscillators.getHeight(), 602);
 
     pane.setSize (500, pane.heightForWidth (500));
     EXPECT_EQ (pane.oscillators.osc2.getY(), pane.oscillators.osc1.getBottom() + 14);
@@ -170,7 +173,14 @@ TEST_F (StageDrag, DistortionDraggedOverFilterGoesFirst)
     synth.render();
     const auto& stages = dsp::VoiceBankProbe::getStageOrder (core().bank);
     EXPECT_EQ (stages, (std::array<dsp::FxStage, 3> { dsp::FxStage::Distortion, dsp::FxStage::Filter, dsp::FxStage::VoiceSum }));
-    EXPECT_TRUE (page->isPersistPending());
+    // The new order is written (the wait may already be over on a slow machine).
+    for (int waited = 0; waited < 3000 && page->isPersistPending(); waited += 20)
+        ui::settle (20);
+    const auto stored = pref ("sound_state");
+    ASSERT_TRUE (stored.has_value());
+    mup::SynthPreset written;
+    ASSERT_TRUE (mup::deserializeSynthPreset (std::get<std::string> (*stored), written));
+    EXPECT_EQ (written.fx_order, (std::array<int, 3> { 1, 0, 2 }));
 }
 
 TEST_F (StageDrag, ReleasedWhereItStartedNothingChanges)

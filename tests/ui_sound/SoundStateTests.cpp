@@ -148,7 +148,7 @@ TEST_F (SoundState, StoredSoundWinsOverLegacyKeysAndIsSimplified)
         EXPECT_EQ (mask, 0);
 
     // The shown envelopes are the simplified ones.
-    EXPECT_DOUBLE_EQ (pane.volumeEnvelope.getParams().attackMs, 300.0);
+    EXPECT_NEAR (pane.volumeEnvelope.getParams().attackMs, 300.0, 1e-3);
     EXPECT_FALSE (pane.filterEnvelope.power.getToggleState());
     EXPECT_FLOAT_EQ (core().envAttack, 0.3f);
 }

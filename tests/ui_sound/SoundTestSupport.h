@@ -36,9 +36,11 @@ struct OfflineSynth
         core->prepare (kRate);
     }
 
-    /** Renders `samples` frames of stereo in device-sized blocks (the taps fill as they would). */
+    /** Renders `samples` frames of stereo in device-sized blocks (the taps fill as they would).
+        First, as the audio engine's timer does, the state is sent again if the ring dropped any. */
     void render (int samples = kBlock)
     {
+        core->serviceCommandQueue();
         std::vector<float> left ((size_t) kBlock), right ((size_t) kBlock);
         float* channels[] { left.data(), right.data() };
         for (int done = 0; done < samples; done += kBlock)
