@@ -136,14 +136,17 @@ TEST_F (CardKit, OrderHandleShowsItsOrderAndHover)
     host.setSize (100, 40);
     handle.setBounds (10, 9, 34, 22);
     ui::TestWindow window (host, 100, 40);
-    ui::settle (20);
+    for (int waited = 0; waited < 2000 && handle.paints == 0; waited += 20)
+        ui::settle (20);
+    ui::settle (200); // the window's first paints are over
 
     handle.paints = 0;
     handle.setOrder (1); // the number already shown
-    ui::settle (20);
+    ui::settle (100);
     EXPECT_EQ (handle.paints, 0);
     handle.setOrder (2);
-    ui::settle (20);
+    for (int waited = 0; waited < 2000 && handle.paints == 0; waited += 20)
+        ui::settle (20);
     EXPECT_GT (handle.paints, 0);
 
     // Without callbacks the handle still shows hover and press.

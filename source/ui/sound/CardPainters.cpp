@@ -100,6 +100,20 @@ void drawTag (juce::Graphics& g, const juce::String& text, juce::Point<float> to
     g.drawText (text, tag, juce::Justification::centred, false);
 }
 
+void drawDashedHorizontal (juce::Graphics& g, float x1, float x2, float y, float thickness, float on, float off)
+{
+    if (on <= 0.0f || on + off <= 0.0f)
+        return;
+    for (float x = x1; x < x2; x += on + off)
+        g.fillRect (juce::Rectangle<float> (x, y - thickness / 2.0f, std::min (on, x2 - x), thickness));
+}
+
+void strokeWithScratch (juce::Graphics& g, juce::Path& scratch, const juce::Path& path, const juce::PathStrokeType& stroke)
+{
+    stroke.createStrokedPath (scratch, path);
+    g.fillPath (scratch);
+}
+
 void drawPlotPanel (juce::Graphics& g, juce::Rectangle<int> area)
 {
     if (area.isEmpty())

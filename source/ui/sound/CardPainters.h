@@ -40,6 +40,13 @@ void drawPlotPanel (juce::Graphics& g, juce::Rectangle<int> area);
 /** The panel of a card: the surface inside a 3-px border. */
 void drawCardBackground (juce::Graphics& g, juce::Rectangle<int> bounds);
 
+/** A horizontal dashed line (`on` painted, `off` skipped) from x1 to x2 centred on y, drawn as
+    rectangles: unlike a stroked dash it allocates nothing, which matters in 30-Hz paints. */
+void drawDashedHorizontal (juce::Graphics& g, float x1, float x2, float y, float thickness, float on, float off);
+
+/** Strokes a path through a caller-owned scratch path, so repeated paints reuse its storage. */
+void strokeWithScratch (juce::Graphics& g, juce::Path& scratch, const juce::Path& path, const juce::PathStrokeType& stroke);
+
 /** A colour with its alpha multiplied. */
 inline juce::Colour faded (juce::Colour colour, float alpha)
 {

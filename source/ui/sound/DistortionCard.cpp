@@ -260,17 +260,13 @@ void DistortionCard::paintPreview (juce::Graphics& g)
     g.fillPath (shade);
 
     g.setColour (dim.withAlpha (0.45f));
-    g.drawLine (x1, yc, x1 + pw, yc, 1.5f);
+    g.fillRect (juce::Rectangle<float> (x1, yc - 0.75f, pw, 1.5f));
 
     if (fullScale > 1.2f)
     {
-        const float guideDashes[] = { 6.0f, 4.0f };
         g.setColour (curveColour.withMultipliedAlpha (0.4f));
         for (const float level : { 1.0f, -1.0f })
-        {
-            const float y = yc - (pv / 2.0f) * level / fullScale;
-            g.drawDashedLine ({ x1, y, x1 + pw, y }, guideDashes, 2, 1.2f);
-        }
+            sound::drawDashedHorizontal (g, x1, x1 + pw, yc - (pv / 2.0f) * level / fullScale, 1.2f, 6.0f, 4.0f);
     }
 
     dryPath.clear();
@@ -285,7 +281,8 @@ void DistortionCard::paintPreview (juce::Graphics& g)
     wetPath.preallocateSpace (3 * kPreviewSamples);
     buildWave (wetPath, wetSamples, false, false);
     g.setColour (curveColour);
-    g.strokePath (wetPath, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    sound::strokeWithScratch (g, stroked, wetPath,
+                              juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 } // namespace mup::ui

@@ -69,7 +69,7 @@ private:
     std::array<double, 4> lastSettings { -1.0, -1.0, -1.0, -1.0 };
     int renders = 0;
     juce::Rectangle<int> plotBounds, captionBounds;
-    juce::Path shade, dryPath, wetPath, dashed; // reused by every paint
+    juce::Path shade, dryPath, wetPath, dashed, stroked; // reused by every paint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionCard)
 };

@@ -319,15 +319,14 @@ void FilterCard::paintPlot (juce::Graphics& g)
     {
         const float x = xForHz (hz);
         g.setColour (dim.withAlpha (0.35f));
-        g.drawLine (x, bounds.getY() + 4.0f, x, bounds.getBottom() - 4.0f, 1.5f);
+        g.fillRect (juce::Rectangle<float> (x - 0.75f, bounds.getY() + 4.0f, 1.5f, std::max (bounds.getHeight() - 8.0f, 0.0f)));
         g.setColour (dim);
         g.drawText (label, juce::Rectangle<float> (x + 4.0f, bounds.getBottom() - 18.0f, 40.0f, 14.0f),
                     juce::Justification::centredLeft, false);
     }
 
-    const float dashes[] = { 3.0f, 4.0f };
     g.setColour (dim.withMultipliedAlpha (0.6f));
-    g.drawDashedLine ({ a.getX(), yForDb (0.0f), a.getRight(), yForDb (0.0f) }, dashes, 2, 1.0f);
+    sound::drawDashedHorizontal (g, a.getX(), a.getRight(), yForDb (0.0f), 1.0f, 3.0f, 4.0f);
 
     // The filter is configured once; each point then only asks for its magnitude.
     preview.type = type();
@@ -360,7 +359,7 @@ void FilterCard::paintPlot (juce::Graphics& g)
     g.setColour (curveColour.withAlpha (0.18f));
     g.fillPath (area);
     g.setColour (curveColour.withAlpha (powerSwitch.getToggleState() ? 1.0f : 0.35f));
-    g.strokePath (curve, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    sound::strokeWithScratch (g, stroked, curve, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 
     const auto handle = cutoffPoint();
     const auto tag = tagBounds (handle);

@@ -74,7 +74,7 @@ private:
     juce::String modulationTag;
     bool dragging = false;
     juce::Rectangle<int> plotBounds, captionBounds;
-    juce::Path curve, area; // reused by every paint
+    juce::Path curve, area, stroked; // reused by every paint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterCard)
 };

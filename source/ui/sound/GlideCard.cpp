@@ -143,11 +143,10 @@ void GlideCard::paint (juce::Graphics& g)
         return;
 
     const float sx = (float) curveArea.getWidth() / kDesignWidth;
-    const float dashes[] = { 3.0f, 4.0f };
     const auto dim = MUPColors::COLOR_TEXT_DIM;
     g.setColour (dim.withMultipliedAlpha (0.5f));
     for (const float y : { kG4, kC4 })
-        g.drawDashedLine ({ toLocal (kLineStart, y), toLocal (kLineEnd, y) }, dashes, 2, 1.0f);
+        sound::drawDashedHorizontal (g, toLocal (kLineStart, y).x, toLocal (kLineEnd, y).x, toLocal (kLineStart, y).y, 1.0f, 3.0f, 4.0f);
 
     g.setColour (dim);
     g.setFont (getDefaultFont (10.0f));
@@ -175,7 +174,9 @@ void GlideCard::paint (juce::Graphics& g)
     }
 
     g.setColour (MUPColors::COLOR_TEXT);
-    g.drawLine ({ toLocal (kGlideStart, kTimeBarY), toLocal (kGlideStart + std::max (length, 1.0f), kTimeBarY) }, 2.0f);
+    const auto barStart = toLocal (kGlideStart, kTimeBarY);
+    const auto barEnd = toLocal (kGlideStart + std::max (length, 1.0f), kTimeBarY);
+    g.fillRect (juce::Rectangle<float> (barStart.x, barStart.y - 1.0f, barEnd.x - barStart.x, 2.0f));
 
     const auto valueRight = toLocal (kLineEnd, kTimeBarY);
     g.setFont (getDefaultFont (10.0f).boldened());

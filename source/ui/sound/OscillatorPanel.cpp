@@ -202,9 +202,8 @@ void OscillatorPanel::paint (juce::Graphics& g)
 
     const auto plot = plotArea.toFloat();
     sound::drawPlotPanel (g, plotArea);
-    const float dashes[] = { 3.0f, 4.0f };
     g.setColour (MUPColors::COLOR_TEXT_DIM.withMultipliedAlpha (0.5f));
-    g.drawDashedLine ({ plot.getX() + 2.0f, plot.getCentreY(), plot.getRight() - 2.0f, plot.getCentreY() }, dashes, 2, 1.0f);
+    sound::drawDashedHorizontal (g, plot.getX() + 2.0f, plot.getRight() - 2.0f, plot.getCentreY(), 1.0f, 3.0f, 4.0f);
 
     const float alpha = dimAlpha();
     const auto inner = juce::Rectangle<float> (plot.getX() + 10.0f, plot.getY() + 10.0f, std::max (plot.getWidth() - 20.0f, 0.0f),

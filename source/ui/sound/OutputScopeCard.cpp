@@ -281,9 +281,8 @@ void OutputScopeCard::paint (juce::Graphics& g)
 
     const auto& tokens = ThemeRegistry::instance();
     const auto grid = tokens.resolve ("graph.grid");
-    const float dashes[] = { 3.0f, 4.0f };
     g.setColour (grid.withMultipliedAlpha (0.5f));
-    g.drawDashedLine ({ scope.getX(), scope.getCentreY(), scope.getRight(), scope.getCentreY() }, dashes, 2, 1.0f);
+    sound::drawDashedHorizontal (g, scope.getX(), scope.getRight(), scope.getCentreY(), 1.0f, 3.0f, 4.0f);
 
     const auto ink = held >= kAlert ? alert : trace;
     const float olderAlpha[] = { 0.0875f, 0.11666667f, 0.175f };
@@ -293,7 +292,7 @@ void OutputScopeCard::paint (juce::Graphics& g)
         if (older.isEmpty())
             continue;
         g.setColour (ink.withMultipliedAlpha (olderAlpha[k - 1]));
-        g.strokePath (older, juce::PathStrokeType (1.5f));
+        sound::strokeWithScratch (g, stroked, older, juce::PathStrokeType (1.5f));
     }
     const auto& newest = trails[(size_t) trailIndex];
     if (! newest.isEmpty())
@@ -302,7 +301,8 @@ void OutputScopeCard::paint (juce::Graphics& g)
         for (const auto& [thickness, alpha] : glow)
         {
             g.setColour (ink.withMultipliedAlpha (alpha));
-            g.strokePath (newest, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            sound::strokeWithScratch (g, stroked, newest,
+                                      juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
     }
 
@@ -314,8 +314,10 @@ void OutputScopeCard::paint (juce::Graphics& g)
     const float v = std::max (gonio.getHeight() - 0.28f * f, 0.0f);
     const juce::Rectangle<float> cross (gonio.getX() + inset, gonio.getY() + inset, u, v);
     g.setColour (grid);
-    g.drawLine ({ cross.getTopLeft(), cross.getBottomRight() }, 1.0f);
-    g.drawLine ({ cross.getBottomLeft(), cross.getTopRight() }, 1.0f);
+    crossLines.clear();
+    crossLines.addLineSegment ({ cross.getTopLeft(), cross.getBottomRight() }, 1.0f);
+    crossLines.addLineSegment ({ cross.getBottomLeft(), cross.getTopRight() }, 1.0f);
+    g.fillPath (crossLines);
 
     const float s = 0.9f / std::max ({ peak[0], peak[1], 0.05f }) / std::sqrt (2.0f);
     const auto centre = cross.getCentre();

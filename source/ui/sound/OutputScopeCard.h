@@ -94,7 +94,7 @@ private:
     int silentRefreshes = 0;
     int drawn = 0;
     juce::Rectangle<float> well, scope, gonio, meter;
-    juce::Path gridLines; // reused by every paint
+    juce::Path stroked, crossLines; // reused by every paint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputScopeCard)
 };
