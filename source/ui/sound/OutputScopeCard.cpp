@@ -77,6 +77,7 @@ void OutputScopeCard::updateTimer()
 
 void OutputScopeCard::timerCallback()
 {
+    MUP_TRACE_SCOPE ("OutputScopeCard::timerCallback");
     updateTimer();
     if (isShowing())
         refresh();
@@ -231,6 +232,7 @@ juce::String OutputScopeCard::readoutText() const
 
 void OutputScopeCard::resized()
 {
+    MUP_TRACE_SCOPE ("OutputScopeCard::resized");
     const float x0 = (float) kInset, y0 = (float) kInset;
     const int wInt = std::max (getWidth() - 2 * kInset, 0);
     const int hInt = std::max (getHeight() - 2 * kInset, 0);

@@ -1,5 +1,6 @@
 #include "ui/sound/PlayCard.h"
 
+#include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
 #include "ui/sound/CardPainters.h"
 
@@ -47,6 +48,7 @@ PlayCard::~PlayCard() = default;
 
 void PlayCard::paint (juce::Graphics& g)
 {
+    MUP_TRACE_SCOPE ("PlayCard::paint");
     sound::drawCardBackground (g, getLocalBounds());
     const int iw = std::max (getWidth() - 2 * kInset, 0);
     const int th = std::min (std::max (getHeight() - 2 * kInset, 0), 30);
@@ -55,6 +57,7 @@ void PlayCard::paint (juce::Graphics& g)
 
 void PlayCard::resized()
 {
+    MUP_TRACE_SCOPE ("PlayCard::resized");
     const int iw = std::max (getWidth() - 2 * kInset, 0);
     const int th = std::min (std::max (getHeight() - 2 * kInset, 0), 30);
 

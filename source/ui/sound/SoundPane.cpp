@@ -5,6 +5,7 @@
 #include "synth/FxChain.h"
 #include "synth/SynthRanges.h"
 #include "theme/MupDesign.h"
+#include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
 #include "ui/sound/detail/SoundState.h"
 
@@ -690,6 +691,7 @@ void SoundPane::fxDragEnd()
 //==============================================================================
 void SoundPane::resized()
 {
+    MUP_TRACE_SCOPE ("SoundPane::resized");
     const auto layout = layoutFor (getWidth(), shownOrder);
     if (presetBar != nullptr)
         presetBar->setBounds (layout.presetCard.getX() + 14, layout.presetCard.getY() + 14,
@@ -715,6 +717,7 @@ void SoundPane::resized()
 
 void SoundPane::paint (juce::Graphics& g)
 {
+    MUP_TRACE_SCOPE ("SoundPane::paint");
     g.fillAll (MUPColors::COLOR_WINDOW);
     sound::drawChildShadows (g, *this);
     if (presetBar != nullptr)
