@@ -51,5 +51,22 @@ TEST_F (PagePicture, SoundPageWithAChordSoundingInTwoThemes)
     }
 }
 
+TEST_F (PagePicture, NarrowPageStacksTheOscillatorPanels)
+{
+    useTheme (kLightTheme);
+    auto& pane = makePage();
+    pane.loadSynthPrefs();
+    pane.setSize (560, pane.heightForWidth (560));
+    const auto image = ui::paint (pane);
+    ui::savePng (image, "sound-page-narrow");
+
+    // Both panels keep their full size, one above the other, inside the card.
+    EXPECT_EQ (pane.oscillators.osc1.getHeight(), 280);
+    EXPECT_EQ (pane.oscillators.osc2.getHeight(), 280);
+    EXPECT_LE (pane.oscillators.osc2.getBottom(), pane.oscillators.getHeight() - 14);
+    const auto osc2Plot = pane.oscillators.osc2.getPlotArea() + pane.oscillators.osc2.getPosition() + pane.oscillators.getPosition();
+    EXPECT_TRUE (near (ui::colourAt (image, osc2Plot.getX() + 3, osc2Plot.getY() + 3), MUPColors::COLOR_SURFACE_HIGHER, 4));
+}
+
 } // namespace
 } // namespace mup::test
