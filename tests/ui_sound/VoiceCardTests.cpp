@@ -87,6 +87,68 @@ TEST_F (VoiceCards, SwitchedOffOscillatorTwoDimsButStaysEditable)
     EXPECT_EQ (changes, 2);
 }
 
+TEST_F (VoiceCards, ReferenceTraceShowsOnlyWithALevelAndDimsWithOscillatorTwo)
+{
+    useTheme (kLightTheme);
+    OscillatorPanel osc2 (OscillatorPanel::Role::Osc2);
+    osc2.setSize (300, 280);
+    osc2.level.setValue (0.0, juce::dontSendNotification); // own trace flat on the centre line
+    const auto plot = osc2.getPlotArea();
+    const auto surface = MUPColors::COLOR_SURFACE_HIGHER;
+    const auto reference = OscillatorPanel::legibleOnPlot (mup::ui::ThemeRegistry::instance().resolve ("envelope.1"));
+    // A Square reference at full level runs along the inner area's top edge.
+    const juce::Rectangle<int> topEdge (plot.getX() + 40, plot.getY() + 8, plot.getWidth() - 80, 5);
+
+    osc2.setReference (Waveform::Square, 0.5f, 0.0f, 0);
+    EXPECT_FALSE (ui::containsColourNear (ui::paint (osc2), surface.overlaidWith (reference.withAlpha (0.3f)), 10, topEdge));
+
+    osc2.setReference (Waveform::Square, 0.5f, 1.0f, 0);
+    EXPECT_TRUE (ui::containsColourNear (ui::paint (osc2), surface.overlaidWith (reference.withAlpha (0.3f)), 10, topEdge));
+
+    // Switched off, the reference fades with the rest of oscillator 2's picture.
+    osc2.oscOn.setToggleState (false, juce::sendNotification);
+    const auto dimmed = ui::paint (osc2);
+    EXPECT_FALSE (ui::containsColourNear (dimmed, surface.overlaidWith (reference.withAlpha (0.3f)), 10, topEdge));
+    EXPECT_TRUE (ui::containsColourNear (dimmed, surface.overlaidWith (reference.withAlpha (0.3f * 0.45f)), 10, topEdge));
+
+    // A plot too small for its 10-px inset still paints its panel.
+    osc2.setSize (16, 280);
+    EXPECT_EQ (osc2.getPlotArea().getWidth(), 16);
+    const auto narrow = ui::paint (osc2);
+    EXPECT_TRUE (near (ui::colourAt (narrow, 8, osc2.getPlotArea().getBottom() - 5), surface, 6));
+}
+
+TEST_F (VoiceCards, PickerShowsItsSelectionFocusAndDisabledState)
+{
+    for (const auto* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        WaveformPicker picker;
+        picker.setSelected (Waveform::Saw, juce::dontSendNotification);
+        picker.setSize (240, 42);
+        const auto button = [&] (int i) { return picker.buttonBounds (i).toNearestInt(); };
+
+        auto image = ui::paint (picker);
+        EXPECT_TRUE (near (ui::colourAt (image, button (2).getX() + 3, button (2).getY() + 3), MUPColors::COLOR_CONTROL_ACTIVE, 4))
+            << theme;
+        EXPECT_TRUE (near (ui::colourAt (image, button (0).getX() + 3, button (0).getY() + 3), MUPColors::COLOR_CONTROL_INACTIVE, 4))
+            << theme;
+        // The outline: the border colour without the keys, the accent with them.
+        EXPECT_TRUE (near (ui::colourAt (image, 120, 0), MUPColors::COLOR_CONTROL_BORDER, 4)) << theme;
+        ui::TestWindow window (picker, 240, 42);
+        picker.grabKeyboardFocus();
+        ui::settle (20);
+        ASSERT_TRUE (picker.hasKeyboardFocus (false)) << theme;
+        image = ui::paint (picker);
+        EXPECT_TRUE (near (ui::colourAt (image, 120, 0), MUPColors::COLOR_ACCENT, 4)) << theme;
+
+        picker.setEnabled (false);
+        image = ui::paint (picker);
+        EXPECT_TRUE (near (ui::colourAt (image, button (2).getX() + 3, button (2).getY() + 3), MUPColors::COLOR_CHORD_BG, 4)) << theme;
+        EXPECT_FALSE (ui::containsColourNear (image, MUPColors::COLOR_CONTROL_ACTIVE, 4)) << theme;
+    }
+}
+
 TEST_F (VoiceCards, TraceColourStaysLegibleOnThePlot)
 {
     for (const auto* theme : kContrastingThemes)
