@@ -47,6 +47,7 @@ TEST_F (TabPictures, MidiTabInTwoThemes)
     for (const auto* theme : kContrastingThemes)
     {
         useTheme (theme);
+        refreshThemedControls (*pane); // what the shell does after a theme change
         const auto image = paint (*pane);
         savePng (image, juce::String ("midi-tab-") + theme);
         ASSERT_EQ (image.getWidth(), 1200);
@@ -61,6 +62,11 @@ TEST_F (TabPictures, MidiTabInTwoThemes)
             const auto shadow = card->getBounds().translated (5, 5).removeFromRight (5).withTrimmedBottom (5).withTrimmedTop (10);
             EXPECT_GT (fractionNear (image, MUPColors::COLOR_BORDER, 6, shadow), 0.8f) << theme << ": shadow right of " << card->getBounds().toString();
         }
+        // The tables' headers follow the theme.
+        const auto header = pane->eventLog.table.getHeader().getBounds() + pane->eventLog.table.getPosition()
+                            + pane->eventLog.getPosition();
+        EXPECT_LE (colourDistance (dominantColour (image, header), MUPColors::COLOR_SURFACE_HIGHER), 6) << theme;
+
         // Titles are drawn in the text colour in their title rows.
         EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_TEXT, 30, pane->portBar.getBounds().withHeight (44).withTrimmedLeft (14)));
         EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_TEXT, 30, pane->eventLog.getBounds().withHeight (44).withTrimmedLeft (14)));
@@ -93,6 +99,7 @@ TEST_F (TabPictures, HumanizeTabInTwoThemes)
     for (const auto* theme : kContrastingThemes)
     {
         useTheme (theme);
+        refreshThemedControls (tab);
         const auto image = paint (tab);
         savePng (image, juce::String ("humanize-tab-") + theme);
 

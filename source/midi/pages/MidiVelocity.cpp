@@ -112,7 +112,8 @@ void MidiVelocity::DistributionBar::paint (juce::Graphics& g)
     g.drawLine (xOf (centre), Y (16.0f), xOf (centre), Y (88.0f), 2.0f);
 
     const auto labelFont = getDefaultFont (10.0f);
-    const float labelY = Y (98.0f);
+    // The label line keeps clear of the bar's outline when the bar is shorter than its design.
+    const float labelY = std::min (Y (98.0f), (float) getHeight() - 15.0f);
     if (showBass)
     {
         const float bx = xOf (bassVelocity);
