@@ -487,7 +487,17 @@ TEST_F (MidiTab, LayoutFollowsThePageSize)
 TEST_F (MidiTab, LeavesTheEngineWhenDestroyed)
 {
     EXPECT_EQ (engine->listeners.size(), 1);
+    ASSERT_TRUE (engine->openInputPort ("Keys In"));
+
+    // Notes, controllers and bend already posted by the input thread when the page goes: they
+    // are handled after it, and must not reach it.
+    for (const auto& m : std::vector<Bytes> { { 0x90, 60, 100 }, { 0xB0, 74, 90 }, { 0xE0, 0x00, 0x60 } })
+        loop->sendToInput ("Keys In", midiMessage (m));
+    loop->waitUntilDelivered();
     pane.reset();
     EXPECT_EQ (engine->listeners.size(), 0);
-    receive ("Keys In", { { 0x90, 60, 100 } }); // nothing left to notify
+    handlePosted();
+    EXPECT_TRUE (engine->heldNotes[60].held) << "the engine itself handled them";
+
+    receive ("Keys In", { { 0x80, 60, 0 } }); // nothing left to notify
 }
