@@ -85,7 +85,7 @@ TEST (PaletteModel, CopiedContentsCarryChordMarksAndVoicings)
     const auto copied = model.keyContents (0);
     model.setKeyContents (9, copied);
     EXPECT_EQ (model.keyContents (9), copied);
-    EXPECT_EQ (model.paletteKeys[9].root, "A");
+    EXPECT_EQ (model.paletteKeys[9].root, "C");     // key 0's chord, now on the A key
     EXPECT_EQ (model.paletteKeys[9].pitchClass, 9); // the place keeps its own pitch class
     EXPECT_TRUE (model.isLocked (9));
     EXPECT_TRUE (model.isSaved (9));
@@ -143,7 +143,7 @@ TEST (PaletteModel, StoredSuggestionsAreNoLongerLayoutChordsAndKeepTheMarks)
     // Only layout chords feed the suggestion context.
     const auto cells = model.suggestionCells();
     ASSERT_EQ (cells.size(), 17u);
-    EXPECT_EQ (cells[2].root, "E");
+    EXPECT_EQ (cells[2].root, "D"); // the D key holds ii
     EXPECT_EQ (cells[4].root, "");
     EXPECT_EQ (cells[4].quality, "M");
     EXPECT_EQ (cells[12].root, "");
@@ -240,11 +240,15 @@ TEST (PaletteDice, RollFillsEmptyUnlockedKeysWithNewChordsReproducibly)
     EXPECT_FALSE (model.holdsChord (1));
     std::set<std::string> chords;
     for (int i = 0; i < 17; ++i)
+    {
         if (model.holdsChord (i))
+        {
             EXPECT_TRUE (chords.insert (PaletteModel::chordText (model.paletteKeys[(size_t) i].root,
                                                                  model.paletteKeys[(size_t) i].quality))
                              .second)
                 << "repeated on key " << i;
+        }
+    }
     EXPECT_EQ (chords.size(), 16u);
     // The layout's own chords are untouched.
     EXPECT_EQ (model.paletteKeys[0].root, "C");
@@ -317,7 +321,9 @@ TEST (PalettePresets, CaptureThenApplyGivesTheSameKeys)
         EXPECT_EQ (restored.locked, original.locked);
         EXPECT_FALSE (restored.scaleChord); // a preset's chords are not the layout's
         if (original.saved)
+        {
             EXPECT_EQ (restored.savedVoicing, original.savedVoicing);
+        }
     }
 }
 
@@ -330,8 +336,12 @@ TEST (PalettePresets, ApplyingEmptiesEveryLaidOutKeyFirst)
     preset.cells[0].quality = "";
     model.applyPresetCells (preset, { { 6, 0 }, { 40, 1 }, { 2, 99 } });
     for (int i = 0; i < 17; ++i)
+    {
         if (i != 6)
+        {
             EXPECT_EQ (model.keyContents (i), PaletteKeyContents {}) << "key " << i;
+        }
+    }
     EXPECT_EQ (model.paletteKeys[6].root, "F#");
     EXPECT_EQ (model.paletteKeys[6].quality, "M");
     EXPECT_EQ (model.voicingIndexMemo[6], 0);
@@ -436,15 +446,17 @@ TEST (HeldPaletteKeys, TheNinthComputerKeyDropsTheOldest)
     EXPECT_EQ (held.computerKeys().size(), 8u);
     EXPECT_EQ (held.newestComputerKey(), 3);
 
-    // Only keys still down stay; an entry without a character never does.
+    // A ninth entry again pushes out the oldest (key 1). Only keys still down stay; an entry
+    // without a character never does.
     held.pressComputerKey (10, 0);
-    const std::set<int> down { 'w', 'e' };
+    EXPECT_FALSE (held.isComputerKeyHeld (1));
+    const std::set<int> down { 'g', 'e' };
     EXPECT_EQ (held.releaseComputerKeys ([&] (int c) { return down.count (c) > 0; }), 6);
-    EXPECT_EQ (held.computerKeys(), (std::vector<HeldPaletteKeys::Entry> { { 1, 'w' }, { 3, 'e' } }));
+    EXPECT_EQ (held.computerKeys(), (std::vector<HeldPaletteKeys::Entry> { { 7, 'g' }, { 3, 'e' } }));
     EXPECT_FALSE (held.isComputerKeyHeld (10));
     held.clearComputerKeys();
     EXPECT_FALSE (held.hasComputerKeys());
-    EXPECT_FALSE (held.isComputerKeyHeld (1));
+    EXPECT_FALSE (held.isComputerKeyHeld (7));
 }
 
 TEST (HeldPaletteKeys, MidiKeysCountOncePerKey)

@@ -5,7 +5,7 @@
 // keeps its children in step with it, hands every chord to its owner through the hooks (it never
 // sounds anything itself) and records settled edits as undo steps. Message thread only.
 //
-// Sources: ProgressionPane.cpp (construction, keys and their display, setters),
+// Sources: ProgressionPane.cpp (construction, keys and their display, setters, layout),
 // ProgressionPanePlayback.cpp (keys, mouse, MIDI, the Hold poll, the outside-chord mirror),
 // ProgressionPaneEditing.cpp (clipboard, drags, suggestions, dice), ProgressionPanePresets.cpp
 // (presets, transposition, preset files), ProgressionPaneUndo.cpp (snapshots and undo steps).
@@ -13,6 +13,7 @@
 
 #include "core/PaletteKeys.h"
 #include "core/Suggestions.h"
+#include "core/mup_random.h"
 #include "persistence/ProgressionPresets.h"
 #include "persistence/UndoManager.h"
 #include "ui/browser/ChordDetails.h"
@@ -183,6 +184,8 @@ public:
     void diceRoll();
     /** Restarts the dice's generator; the tab seeds it from the system once. */
     void seedRandom (std::uint32_t seed) { random.seed (seed); }
+    /** The core's random source over a generator. */
+    static mup_rng_t systemRng (std::mt19937& generator);
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
 
     //==============================================================================
@@ -284,6 +287,7 @@ private:
     juce::String accidentalStyle() const;
     int harmonicFunctionOf (int index) const;
     juce::String numeralOf (int index) const;
+    juce::String tileName (int index) const;
     bool hasValidSelection() const;
     void updatePlayingTile();
     void setPlayingTile (int key);
@@ -302,6 +306,7 @@ private:
     void silence (bool callHook);
     void resoundAfterStripEdit();
     void heldKeysEmptied();
+    void midiKeysEmptied();
     void handlePianoKeyClick (int note);
     bool handleKeybinding (const juce::KeyPress& key);
     void endMirror();
@@ -311,7 +316,7 @@ private:
     void refreshAfterKeyChange();
 
     // Presets helpers.
-    void storeUserPresets (const juce::String& savedName);
+    void storeUserPresets();
     void showLoadChoice (const mup::ProgressionPreset& preset);
 
     SynthCore& synth;
@@ -339,6 +344,9 @@ private:
     // Presets.
     std::vector<mup::ProgressionPreset> presets;
     int selectedPreset = -1;
+
+    // Layout.
+    juce::Rectangle<int> topCard, stripCard, pickerCard, titleBox;
 
     // Undo.
     PaletteState committedState;
