@@ -9,6 +9,8 @@
 #include "persistence/ProgressionPresets.h"
 #include "platform/Dialogs.h"
 #include "synth/SynthCore.h"
+#include "theme/MupDesign.h"
+#include "ui/controls/ChordHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -942,4 +944,37 @@ TEST_F (PaletteTab, KeepingAPresetsKeyMovesTheKeyBar)
     EXPECT_EQ (chordOn (0), "C M");
 }
 
+} // namespace
+
+namespace
+{
+//==============================================================================
+// Pictures.
+
+TEST_F (PaletteTab, TheTabShowsItsCardsAndTheTilesInTheirFunctionColours)
+{
+    for (const auto* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        useKey (0, "Major");
+        pane->setBounds (0, 0, 1000, 1100);
+        const auto image = paint (*pane);
+        savePng (image, juce::String ("palette-tab-") + theme);
+
+        // Three cards on the window colour, the top one from the top edge.
+        EXPECT_LT (colourDistance (colourAt (image, 4, 500), MUPColors::COLOR_WINDOW), 8) << theme;
+        EXPECT_LT (colourDistance (colourAt (image, 20, 10), MUPColors::COLOR_SURFACE), 8) << theme;
+        EXPECT_LT (colourDistance (colourAt (image, 20, 500), MUPColors::COLOR_SURFACE), 8) << theme;
+        EXPECT_LT (colourDistance (colourAt (image, 20, 1000), MUPColors::COLOR_SURFACE), 8) << theme;
+
+        // The tonic's tile sits on the C key, the dominant's on G.
+        const auto piano = pane->piano().getBounds();
+        const auto tonic = ChordHeader::functionColour (ChordHeader::Function (0));
+        const auto dominant = ChordHeader::functionColour (ChordHeader::Function (2));
+        const auto c = pane->piano().tileSlot (60).toNearestInt() + piano.getPosition();
+        const auto g = pane->piano().tileSlot (67).toNearestInt() + piano.getPosition();
+        EXPECT_TRUE (containsColourNear (image, tonic, 12, c)) << theme;
+        EXPECT_TRUE (containsColourNear (image, dominant, 12, g)) << theme;
+    }
+}
 } // namespace
