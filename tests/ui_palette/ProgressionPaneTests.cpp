@@ -844,6 +844,35 @@ TEST_F (PaletteTab, HostilePresetFilesAreRefusedWithAMessageAndChangeNothing)
     EXPECT_EQ (pane->keyBar().keyPc(), 7);
 }
 
+TEST_F (PaletteTab, OddValuesInAWellFormedPresetAreHarmless)
+{
+    useKey (2, "Major");
+    ProgressionPreset odd;
+    odd.key = "H";
+    odd.scale = "Nonsense";
+    odd.cells[0].root = "C";
+    odd.cells[0].quality = "zzz";
+    odd.cells[0].saved = true;
+    odd.cells[1].root = "E";
+    odd.cells[1].function_label = std::string (500, 'V');
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("palette-odd.mupc");
+    ASSERT_TRUE (exportPresetFile (odd, file.getFullPathName().toStdString()));
+
+    ASSERT_TRUE (pane->importPresetFrom (file));
+    file.deleteFile();
+    EXPECT_EQ (pane->keyBar().keyPc(), 2); // no note: the key stays
+    EXPECT_EQ (pane->keyBar().scaleName(), "Major");
+    EXPECT_EQ (key (0).root, "C");
+
+    pane->selectKey (0, true);
+    pane->selectKey (1, true);
+    pane->diceRoll();
+    pane->chordSheet();
+    pane->recordPaletteEdit();
+    pane->undo();
+    SUCCEED();
+}
+
 TEST_F (PaletteTab, AFailedSaveSaysSoAndTheListShowsWhatIsOnDisk)
 {
     useKey (0, "Major");

@@ -292,16 +292,19 @@ void ProgressionPane::importPreset()
 
 bool ProgressionPane::importPresetFrom (const juce::File& file)
 {
-    // The shape is checked before the reader's lenient defaults could turn a foreign file into an
-    // empty palette.
+    // Read once, at most one byte past the limit, and check the shape before the reader's lenient
+    // defaults could turn a foreign file into an empty palette.
     mup::ProgressionPreset preset;
-    bool ok = file.existsAsFile() && file.getSize() <= kMaxPresetFileBytes;
-    if (ok)
+    bool ok = false;
+    if (juce::FileInputStream in (file); in.openedOk())
     {
         juce::MemoryBlock bytes;
-        ok = file.loadFileAsData (bytes)
-             && isProgressionPresetText (std::string_view (static_cast<const char*> (bytes.getData()), bytes.getSize()))
-             && mup::importPresetFile (file.getFullPathName().toStdString(), preset);
+        in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1);
+        if ((juce::int64) bytes.getSize() <= kMaxPresetFileBytes)
+        {
+            const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+            ok = isProgressionPresetText (text) && mup::deserializePreset (text, preset);
+        }
     }
     if (! ok)
     {
@@ -309,6 +312,7 @@ bool ProgressionPane::importPresetFrom (const juce::File& file)
                                               file.getFileName() + " is not a progression preset.");
         return false;
     }
+    preset.factory = false; // a preset from a file is the user's, whatever the file says
     applyPresetToSlots (preset);
     return true;
 }
