@@ -1007,3 +1007,29 @@ TEST_F (PaletteTab, TheTabShowsItsCardsAndTheTilesInTheirFunctionColours)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (PaletteTab, TheCardsShareTheHeightAsThePianoNeeds)
+{
+    useKey (0, "Major");
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> strip, picker, piano;
+    };
+    const Case cases[] = {
+        { 1000, 1100, { 30, 414, 940, 196 }, { 30, 654, 940, 416 }, { 30, 54, 940, 316 } },
+        { 1000, 700, { 30, 270, 940, 196 }, { 30, 510, 940, 160 }, { 30, 54, 940, 172 } },
+    };
+    for (const auto& c : cases)
+    {
+        pane->setSize (c.width, c.height);
+        EXPECT_EQ (pane->strip().getBounds(), c.strip) << c.height;
+        EXPECT_EQ (pane->picker().getBounds(), c.picker) << c.height;
+        EXPECT_EQ (pane->piano().getBounds(), c.piano) << c.height;
+        EXPECT_LE (pane->stopButton().getRight(), c.width - 30);
+        EXPECT_GE (pane->presetSelect().getX(), 30);
+    }
+}
+} // namespace
