@@ -236,6 +236,30 @@ TEST_F (PaletteTab, ToggleModePlaysAKeyAndTheSameChordAgainStopsIt)
     EXPECT_EQ (played.size(), 3u);
 }
 
+TEST_F (PaletteTab, AVoicingEditReSoundsOnlyWhatIsSounding)
+{
+    useKey (0, "Major");
+    pane->selectKey (0, false);
+    pane->strip().cycleInversion (1, true); // silent: stays silent
+    EXPECT_TRUE (played.empty());
+    EXPECT_EQ (pane->model().voicingIndexMemo[0], pane->strip().voicingIndex());
+
+    pane->playSelectedKey();
+    ASSERT_EQ (played.size(), 1u);
+    pane->strip().cycleInversion (1, true);
+    ASSERT_EQ (played.size(), 2u);
+    EXPECT_TRUE (played[1].revoice);
+    EXPECT_NE (played[1].notes, played[0].notes);
+    EXPECT_EQ (pane->soundingNotes(), played[1].notes);
+
+    // The strip's notes reach the key bar's notes field and the owner.
+    juce::StringArray shown;
+    pane->onChordNotes = [&shown] (const juce::StringArray& notes, juce::Colour) { shown = notes; };
+    pane->selectKey (4, false);
+    EXPECT_EQ (shown, pane->strip().notes());
+    EXPECT_EQ (pane->keyBar().scaleNotesField.getHighlightNotes(), shown);
+}
+
 TEST_F (PaletteTab, RootBassAddsTheRootInOctaveTwo)
 {
     useKey (0, "Major");
