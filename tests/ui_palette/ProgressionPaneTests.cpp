@@ -198,6 +198,13 @@ TEST_F (PaletteTab, APentatonicScaleHasNoKeysAndIgnoresThem)
     EXPECT_TRUE (pane->keyPressed (juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_TRUE (pane->keyPressed (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_FALSE (pane->clipboard().has_value());
+    EXPECT_EQ (pane->piano().tileFor (60), nullptr);
+
+    // The top card says why there are no chords.
+    const auto image = paint (*pane);
+    savePng (image, "palette-tab-pentatonic");
+    auto message = juce::Rectangle<int> (300, 0, 400, 384).withSizeKeepingCentre (400, 40);
+    EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_TEXT_DIM, 10, message));
 }
 
 //==============================================================================

@@ -669,11 +669,22 @@ void ProgressionPane::paint (juce::Graphics& g)
             card::drawCard (g, area.toFloat());
     if (! titleBox.isEmpty())
         card::drawTitle (g, "Palette", titleBox.toFloat());
+}
+
+void ProgressionPane::paintOverChildren (juce::Graphics& g)
+{
+    // Over the piano, which fills the card: without keys the message is what the card is for.
     if (nonHeptatonic)
     {
+        const juce::String text ("Heptatonic Scales Only");
+        const auto font = getDefaultFont (15.0f).boldened();
+        // A card-coloured plate keeps the text readable over black and white keys alike.
+        const auto plate = topCard.withSizeKeepingCentre (
+            std::min (topCard.getWidth(), font.getStringWidth (text) + 32), std::min (topCard.getHeight(), 36));
+        card::drawCard (g, plate.toFloat());
         g.setColour (MUPColors::COLOR_TEXT_DIM);
-        g.setFont (getDefaultFont (15.0f).boldened());
-        g.drawFittedText ("Heptatonic Scales Only", topCard, juce::Justification::centred, 1, 1.0f);
+        g.setFont (font);
+        g.drawFittedText (text, plate, juce::Justification::centred, 1, 1.0f);
     }
 }
 

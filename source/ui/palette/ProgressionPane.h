@@ -261,6 +261,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
 
