@@ -11,6 +11,7 @@
 #include "ui/views/ChordDegree.h"
 
 #include <functional>
+#include <memory>
 
 using namespace mup::test::ui;
 using mup::ui::DiatonicChordColumn;
@@ -242,6 +243,28 @@ TEST_F (DiatonicChordColumnTest, PressingARowSelectsItAndReportsEvenWhenAlreadyS
     rightClick (column, centreOfRow (1));
     EXPECT_EQ (log.text(), "released 1");
     EXPECT_EQ (column.selectedIndex(), 5);
+}
+
+TEST_F (DiatonicChordColumnTest, AnOwnerMayDeleteTheColumnWhenARowIsPressed)
+{
+    juce::Component host;
+    TestWindow window (host, 1065, 96);
+    auto column = std::make_unique<DiatonicChordColumn>();
+    column->setHorizontal (true);
+    column->setBounds (host.getLocalBounds());
+    host.addAndMakeVisible (*column);
+
+    juce::StringArray heard;
+    column->onRowClicked = [&] (int i) {
+        heard.add ("clicked " + juce::String (i));
+        column.reset();
+    };
+    column->onRowSelected = [&] (int i) { heard.add ("selected " + juce::String (i)); };
+    column->onRowReleased = [&] (int i) { heard.add ("released " + juce::String (i)); };
+
+    click (host, juce::Point<float> (377.0f, 48.0f)); // on degree 2
+    EXPECT_EQ (column, nullptr);
+    EXPECT_EQ (heard.joinIntoString (" | "), "clicked 2");
 }
 
 TEST_F (DiatonicChordColumnTest, RememberedShapesSurviveRespellingsAndRebuildsButNotAKeyChange)

@@ -267,6 +267,66 @@ TEST_F (KeyScaleToolbarTest, AUserChangeUpdatesTheBarBeforeItsCallbacksRun)
     EXPECT_EQ (seen, "Blues sevenths 0"); // the 7ths rule ran before the callback
 }
 
+TEST_F (KeyScaleToolbarTest, AnOwnerMayDeleteTheBarFromACallbackAndHearsNothingMore)
+{
+    // An owner that tears its page down from a callback (a tab closing on a key change) must get no
+    // further callback from the bar, and the bar must not touch itself afterwards.
+    using Callback = std::function<void()>;
+    struct Case
+    {
+        const char* what;
+        std::function<void (KeyScaleToolbar&)> before;
+        std::function<void (KeyScaleToolbar&, Callback)> deleteIn; // puts the deleting callback in place
+        std::function<void (KeyScaleToolbar&)> act;
+        const char* expected;
+    };
+    const auto none = [] (KeyScaleToolbar&) {};
+    const Case cases[] {
+        { "key, before the summary", none, [] (auto& b, Callback gone) { b.onKeyChanged = [gone] (int, juce::String) { gone(); }; },
+          [] (auto& b) { b.setKeyPc (5, true); }, "key" },
+        { "spelling, before the key", none,
+          [] (auto& b, Callback gone) { b.onAccidentalChanged = [gone] (Accidentals) { gone(); }; },
+          [] (auto& b) { b.setAccidentalStyle (Accidentals::Sharp, true); }, "accidental" },
+        { "auto invert, before Save Changes goes on", none,
+          [] (auto& b, Callback gone) { b.onAutoInversionsChanged = [gone] (bool) { gone(); }; },
+          [] (auto& b) { b.setSaveChanges (true, true); }, "autoinv" },
+        { "Save Changes, before auto invert goes on", [] (auto& b) { b.setSaveChanges (true, false); },
+          [] (auto& b, Callback gone) { b.onSaveChangesChanged = [gone] (bool) { gone(); }; },
+          [] (auto& b) { b.setUseAutoInversions (true, true); }, "save" },
+        { "diatonic, before the summary", none,
+          [] (auto& b, Callback gone) { b.onDiatonicChanged = [gone] (bool) { gone(); }; },
+          [] (auto& b) { b.setUseDiatonics (false, true); }, "diatonic" },
+        { "a user's scale, before the summary", none,
+          [] (auto& b, Callback gone) { b.onScaleChanged = [gone] (const juce::String&) { gone(); }; },
+          [] (auto& b) {
+              b.scaleCombo.setSelectedItemIndex (3, juce::sendNotificationSync);
+          },
+          "scale" },
+        { "a click on 7ths, before the summary", none,
+          [] (auto& b, Callback gone) { b.onSeventhsChanged = [gone] (bool) { gone(); }; },
+          [] (auto& b) { b.seventhsToggle.triggerClick(); }, "sevenths" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto bar = std::make_unique<KeyScaleToolbar> (Style::Full);
+        c.before (*bar);
+        juce::StringArray heard;
+        bar->onSelectionChanged = [&] { heard.add ("selection"); };
+        bar->onKeyChanged = [&] (int, juce::String) { heard.add ("key"); };
+        bar->onSaveChangesChanged = [&] (bool) { heard.add ("save"); };
+        bar->onAutoInversionsChanged = [&] (bool) { heard.add ("autoinv"); };
+        c.deleteIn (*bar, [&] {
+            heard.add (c.expected);
+            bar.reset();
+        });
+        c.act (*bar);
+        settle(); // a click arrives through the message loop
+        EXPECT_EQ (bar, nullptr) << c.what;
+        EXPECT_EQ (heard.joinIntoString (" "), juce::String (c.expected)) << c.what;
+    }
+}
+
 TEST_F (KeyScaleToolbarTest, RefillingASelectNeverCountsAsAUserEdit)
 {
     KeyScaleToolbar bar (Style::Full);

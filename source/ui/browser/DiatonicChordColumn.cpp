@@ -4,7 +4,6 @@
 #include "theme/MupDesign.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace mup::ui
 {
@@ -189,8 +188,9 @@ void DiatonicChordColumn::refreshDiatonicChords (bool notify)
             }
         }
     }
-    catch (const std::exception&)
+    catch (...)
     {
+        // Whatever the core or a row threw, a half-built column would show chords of two keys.
         for (auto& r : rows)
             r.clear (false);
     }
