@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -75,6 +76,29 @@ void placeDegree (KeyboardKeyState& key, int degree, const ChordInfo& chord)
     key.quality = chord.quality;
 }
 
+constexpr std::array<PaletteComputerKey, 17> kComputerKeys { {
+    { 'a', 0, 60 },
+    { 'w', 1, 61 },
+    { 's', 2, 62 },
+    { 'e', 3, 63 },
+    { 'd', 4, 64 },
+    { 'f', 5, 65 },
+    { 't', 6, 66 },
+    { 'g', 7, 67 },
+    { 'y', 8, 68 },
+    { 'h', 9, 69 },
+    { 'u', 10, 70 },
+    { 'j', 11, 71 },
+    { 'k', 0, 72 },
+    { 'o', 1, 73 },
+    { 'l', 2, 74 },
+    { 'p', 3, 75 },
+    { ';', 4, 76 },
+} };
+
+// The last note of the lower row: above it only C..E have computer keys (the upper row).
+constexpr int kLowerRowTop = 71;
+
 } // namespace
 
 std::pair<int, int> keyboardSpanForCScale()
@@ -131,6 +155,67 @@ std::vector<KeyboardKeyState> buildKeyboardSlotsMappedToC (int rootPc, const std
         }
     }
     return keys;
+}
+
+int pianoKeyIndexForMidiNote (int note, int firstNote, int count)
+{
+    const int pc = liftPc (note);
+    int best = -1;
+    int bestDistance = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (liftPc (firstNote + i) != pc)
+            continue;
+        const int distance = std::abs (firstNote + i - note);
+        if (best < 0 || distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+const std::array<PaletteComputerKey, 17>& paletteComputerKeys()
+{
+    return kComputerKeys;
+}
+
+int paletteKeyIndexForKeyCode (const std::vector<KeyboardKeyState>& keys, int firstNote, int keyCode)
+{
+    const int lowered = (keyCode >= 'A' && keyCode <= 'Z') ? keyCode - 'A' + 'a' : keyCode;
+    const auto row = std::find_if (kComputerKeys.begin(), kComputerKeys.end(),
+                                   [lowered] (const PaletteComputerKey& k) { return k.character == lowered; });
+    if (row == kComputerKeys.end())
+        return -1;
+
+    int best = -1;
+    int bestDistance = 0;
+    for (int i = 0; i < static_cast<int> (keys.size()); ++i)
+    {
+        const auto& key = keys[static_cast<std::size_t> (i)];
+        if (! key.inLayout || liftPc (key.pitchClass) != row->pitchClass)
+            continue;
+        const int distance = std::abs (firstNote + i - row->midiNote);
+        if (best < 0 || distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+char paletteKeyCodeForIndex (const std::vector<KeyboardKeyState>& keys, int firstNote, int index)
+{
+    if (index < 0 || index >= static_cast<int> (keys.size()) || ! keys[static_cast<std::size_t> (index)].inLayout)
+        return 0;
+    const int note = firstNote + index;
+    const int pc = liftPc (note);
+    const bool upper = note > kLowerRowTop;
+    if (pc <= 4)
+        return kComputerKeys[static_cast<std::size_t> (upper ? 12 + pc : pc)].character;
+    return upper ? char (0) : kComputerKeys[static_cast<std::size_t> (pc)].character;
 }
 
 PaletteKeyRoles paletteKeyRoles (const std::vector<KeyboardKeyState>& keys, int rootPc,

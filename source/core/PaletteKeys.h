@@ -2,6 +2,7 @@
 // diatonic chords on them, and the split into in-scale and out-of-scale keys used to place presets.
 #pragma once
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,31 @@ std::vector<KeyboardKeyState> buildKeyboardSlots (int rootPc, int firstNote, int
 std::vector<KeyboardKeyState> buildKeyboardSlotsMappedToC (int rootPc, const std::string& scaleName,
                                                            bool sevenths,
                                                            const std::string& accidentalStyle);
+
+// The key that plays a MIDI note of any octave: the nearest key of the note's pitch class, the
+// lower one on a tie; -1 when no key among `count` from `firstNote` has that pitch class.
+int pianoKeyIndexForMidiNote (int note, int firstNote, int count);
+
+// One row of the computer-key table: the lower row a..j plays C4 to B4, the upper row k..; plays
+// C5 to E5.
+struct PaletteComputerKey
+{
+    char character; // lower case
+    int pitchClass;
+    int midiNote;
+};
+
+// The seventeen rows in key order: a w s e d f t g y h u j k o l p ;
+const std::array<PaletteComputerKey, 17>& paletteComputerKeys();
+
+// The laid-out key a computer key plays: among the keys of the row's pitch class, the one whose
+// note is nearest the row's note, the lower one on a tie. -1 for a code outside the table (letters
+// in either case) or when no laid-out key has that pitch class.
+int paletteKeyIndexForKeyCode (const std::vector<KeyboardKeyState>& keys, int firstNote, int keyCode);
+
+// The computer key drawn as a key's hint: the upper row above B4 for C..E, the lower row for the
+// rest up to B4; 0 for an index outside the keys, a key not laid out, or F..B above B4.
+char paletteKeyCodeForIndex (const std::vector<KeyboardKeyState>& keys, int firstNote, int index);
 
 // Splits the laid-out keys by whether their pitch class is in the scale on `rootPc` (the white
 // keys when mapped to C). An unknown scale puts every laid-out key out of scale.

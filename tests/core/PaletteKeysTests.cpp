@@ -156,4 +156,125 @@ TEST (PaletteKeyRoles, SkipsKeysOutsideTheLayoutAndHandlesUnknownScales)
     EXPECT_TRUE (paletteKeyRoles (keys, 256, "Major", false).inScale.empty());
 }
 
+TEST (PaletteKeyForMidiNote, NearestKeyOfThePitchClassInAnyOctave)
+{
+    struct Case
+    {
+        int note;
+        int expected;
+    };
+    const Case cases[] = {
+        { 66, 6 },  // F#4 on the keyboard
+        { 30, 6 },  // F#1: the only F# key
+        { 78, 6 },  // F#5 above the keys
+        { 48, 0 },  // C3 reaches C4
+        { 24, 0 },  // C1 too
+        { 60, 0 },  // C4 itself
+        { 72, 12 }, // C5 itself
+        { 84, 12 }, // C6 reaches C5
+        { 66 + 120, 6 },
+        { 64, 4 },  // E4 is nearer than E5
+        { 76, 16 }, // E5
+        { 88, 16 }, // E6 reaches E5
+        { 52, 4 },  // E3 reaches E4
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("note " + std::to_string (c.note));
+        EXPECT_EQ (pianoKeyIndexForMidiNote (c.note, 60, 17), c.expected);
+    }
+}
+
+TEST (PaletteKeyForMidiNote, MissingPitchClassesReachNoKey)
+{
+    EXPECT_EQ (pianoKeyIndexForMidiNote (66, 60, 6), -1); // C4..F4 have no F#
+    EXPECT_EQ (pianoKeyIndexForMidiNote (60, 60, 0), -1);
+    EXPECT_EQ (pianoKeyIndexForMidiNote (60, 61, 24), 11); // C5 is the nearest C from C#4 up
+}
+
+TEST (PaletteComputerKeys, TableRowsPlayC4ToE5)
+{
+    const auto& table = paletteComputerKeys();
+    const std::string characters = "awsedftgyhujkolp;";
+    for (int i = 0; i < 17; ++i)
+    {
+        const auto& row = table[static_cast<std::size_t> (i)];
+        EXPECT_EQ (row.character, characters[static_cast<std::size_t> (i)]);
+        EXPECT_EQ (row.midiNote, 60 + i);
+        EXPECT_EQ (row.pitchClass, (60 + i) % 12);
+    }
+}
+
+TEST (PaletteComputerKeys, KeyCodesReachTheNearestLaidOutKey)
+{
+    const auto keys = buildKeyboardSlotsMappedToC (0, "Major", false, "sharp");
+    struct Case
+    {
+        int code;
+        int expected;
+    };
+    const Case cases[] = {
+        { 'a', 0 },
+        { 'A', 0 },
+        { ';', 16 },
+        { 'z', -1 },
+        { 'Z', -1 },
+        { 'k', 12 },
+        { 'K', 12 },
+        { 'j', 11 },
+        { 't', 6 },
+        { 'p', 15 },
+        { ' ', -1 },
+        { 0x10000f, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("code " + std::to_string (c.code));
+        EXPECT_EQ (paletteKeyIndexForKeyCode (keys, 60, c.code), c.expected);
+    }
+}
+
+TEST (PaletteComputerKeys, KeysOutsideTheLayoutAreSkippedForTheNextNearest)
+{
+    auto keys = buildKeyboardSlotsMappedToC (0, "Major", false, "sharp");
+    keys[0].inLayout = false;
+    EXPECT_EQ (paletteKeyIndexForKeyCode (keys, 60, 'a'), 12); // C5 stands in for C4
+    keys[12].inLayout = false;
+    EXPECT_EQ (paletteKeyIndexForKeyCode (keys, 60, 'a'), -1);
+    EXPECT_EQ (paletteKeyIndexForKeyCode ({}, 60, 'a'), -1);
+
+    // A keyboard that starts an octave lower still plays its keys nearest the table's notes.
+    const std::vector<KeyboardKeyState> low = buildKeyboardSlots (0, 48, 24, "Major", false, "sharp");
+    EXPECT_EQ (paletteKeyIndexForKeyCode (low, 48, 'a'), 12);
+    EXPECT_EQ (paletteKeyIndexForKeyCode (low, 48, ';'), 16); // E4, the E nearest E5
+}
+
+TEST (PaletteComputerKeys, HintsFollowTheRowOfEachKey)
+{
+    const auto keys = buildKeyboardSlotsMappedToC (0, "Major", false, "sharp");
+    std::string hints;
+    for (int i = 0; i < 17; ++i)
+    {
+        const char c = paletteKeyCodeForIndex (keys, 60, i);
+        hints += c == 0 ? '.' : c;
+    }
+    EXPECT_EQ (hints, "awsedftgyhujkolp;");
+    EXPECT_EQ (paletteKeyCodeForIndex (keys, 60, -1), 0);
+    EXPECT_EQ (paletteKeyCodeForIndex (keys, 60, 17), 0);
+
+    auto gaps = keys;
+    gaps[3].inLayout = false;
+    EXPECT_EQ (paletteKeyCodeForIndex (gaps, 60, 3), 0);
+
+    // From C4 over two octaves: F..B above B4 have no key, C..E of the upper octave take the upper row.
+    const auto wide = buildKeyboardSlots (0, 60, 24, "Major", false, "sharp");
+    hints.clear();
+    for (int i = 0; i < 24; ++i)
+    {
+        const char c = paletteKeyCodeForIndex (wide, 60, i);
+        hints += c == 0 ? '.' : c;
+    }
+    EXPECT_EQ (hints, "awsedftgyhujkolp;.......");
+}
+
 } // namespace

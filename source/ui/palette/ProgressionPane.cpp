@@ -1,0 +1,802 @@
+#include "ui/palette/ProgressionPane.h"
+
+#include "core/MupCoreCpp.h"
+#include "core/MusicTheory.h"
+#include "core/mup_scales.h"
+#include "persistence/ChordText.h"
+#include "persistence/Prefs.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "ui/controls/CardFrame.h"
+#include "ui/controls/ChordHeader.h"
+#include "ui/palette/ChordSheetExport.h"
+#include "ui/views/ChordDegree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::ui
+{
+
+ProgressionPane::ProgressionPane (SynthCore& synthToUse)
+    : synth (synthToUse)
+{
+    isKeyDown = [] (int character) { return juce::KeyPress::isKeyCurrentlyDown (character); };
+
+    addChildComponent (keyScaleBar); // the owner shows it in the application's toolbar
+
+    chordStrip.onChordNotesChanged = [this] (const juce::StringArray& notes, juce::Colour colour) {
+        handleStripNotes (notes, colour);
+    };
+    chordStrip.onLeftHandedChanged = [this] (bool leftHanded) { handleStripLeftHanded (leftHanded); };
+    chordStrip.setFretViewOptions (mup::getFretViewOptions(), false);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &stop, &print, &mapSwitch, &keyboard, &chordStrip,
+                                                                 &suggestionPicker })
+        addAndMakeVisible (child);
+
+    keyScaleBar.setDiatonicToggleVisible (false);
+    keyScaleBar.setUseDiatonics (false, false);
+    keyScaleBar.setAutoInversionsToggleVisible (false);
+    keyScaleBar.setSaveChangesToggleVisible (false);
+
+    stop.setTooltip ("Release all voices");
+    stop.setWantsKeyboardFocus (false);
+    const juce::String commandName = (juce::SystemStats::getOperatingSystemType() & juce::SystemStats::MacOSX) != 0
+                                         ? "Cmd"
+                                         : "Ctrl";
+    print.setTooltip ("Save a chord sheet to print (" + commandName + "+P)");
+    print.setWantsKeyboardFocus (false);
+
+    mapSwitch.setTooltip ("Treat the keyboard as a C-anchored control surface: the 7 white keys play the diatonic "
+                          "chords (I\u2013VII), the other keys are programmable.");
+    mapSwitch.setWantsKeyboardFocus (false);
+    mapSwitch.setToggleState (mappedToC, juce::dontSendNotification);
+
+    // One value from the system seeds the dice; a roll cannot be repeated across runs.
+    try
+    {
+        std::random_device device ("/dev/urandom");
+        random.seed (device());
+    }
+    catch (const std::exception&)
+    {
+        random.seed ((std::uint32_t) juce::Random::getSystemRandom().nextInt());
+    }
+
+    presetBox.setWantsKeyboardFocus (false);
+    presetBox.setTextWhenNothingSelected ("Choose");
+    presetBox.onChange = [this] { selectedPreset = presetBox.getSelectedId() - 1; };
+    addAndMakeVisible (presetBox);
+
+    const std::pair<RuledButton*, const char*> presetButtons[] = {
+        { &load, "Load the selected preset" },
+        { &save, "Overwrite the selected preset" },
+        { &saveAs, "Save the current progression as a new preset" },
+        { &newPreset, "Clear the progression" },
+        { &remove, "Delete the selected user preset" },
+        { &transpose, "Transpose the whole progression to a new key" },
+    };
+    for (const auto& [button, tip] : presetButtons)
+    {
+        button->setTooltip (tip);
+        button->setWantsKeyboardFocus (false);
+        addAndMakeVisible (*button);
+    }
+
+    rebuildPresetCombo();
+
+    keyboard.setViewportMode (mup::PianoWidget::ViewportMode::Fixed);
+    keyboard.setTileMode (true);
+
+    chordStrip.setShowKeybinds (keybindsShown, false);
+    chordStrip.setLockVisible (true);
+    chordStrip.setHorizontalMode (true);
+    chordStrip.setEditorMode (true);
+
+    bindCallbacks();
+    rebuildSlots();
+
+    editTimer.onFire = [this] { recordPaletteEdit(); };
+    resetUndoHistory();
+
+    setWantsKeyboardFocus (true);
+}
+
+ProgressionPane::~ProgressionPane()
+{
+    stopTimer();
+    editTimer.stopTimer();
+    editTimer.onFire = nullptr;
+}
+
+void ProgressionPane::bindCallbacks()
+{
+    keyScaleBar.onSelectionChanged = [this] { rebuildSlots(); };
+    keyScaleBar.onAccidentalChanged = [this] (KeyScaleToolbar::AccidentalStyle style) {
+        if (onUseFlatsChanged)
+            onUseFlatsChanged (style == KeyScaleToolbar::AccidentalStyle::Flat);
+    };
+
+    stop.onClick = [this] { releasePlayback(); };
+    print.onClick = [this] { printChordSheet(); };
+    mapSwitch.onClick = [this] { setMappedToC (mapSwitch.getToggleState()); };
+
+    load.onClick = [this] { loadSelectedPreset(); };
+    save.onClick = [this] { saveSelectedPreset (false); };
+    saveAs.onClick = [this] { saveSelectedPreset (true); };
+    newPreset.onClick = [this] { createNewPreset(); };
+    remove.onClick = [this] { deleteSelectedPreset(); };
+    transpose.onClick = [this] { promptTranspose(); };
+
+    keyboard.onKeyClick = [this] (int note, juce::String) { handlePianoKeyClick (note); };
+    keyboard.onKeyRightClick = [this] (int note, juce::String) {
+        if (! nonHeptatonic)
+            showClearMenu (note - palette.firstNote);
+    };
+    keyboard.canDropTile = [this] (juce::Component* source) {
+        return suggestionPicker.suggestionForTile (source) != nullptr;
+    };
+    keyboard.onTileDrop = [this] (int note, juce::Component* source) { handleTileDrop (note, source); };
+    keyboard.onTileMove = [this] (int from, int to) { moveKey (from - palette.firstNote, to - palette.firstNote); };
+
+    chordStrip.onSavedChanged = [this] (bool on) { handleStripSaved (on); };
+    chordStrip.onLockChanged = [this] (bool on) { handleStripLocked (on); };
+    chordStrip.onLockAll = [this] (bool on) { setAllLocks (on); };
+    chordStrip.onChordEdited = [this] (const juce::String& root, const juce::String& quality) {
+        handleStripChordEdited (root, quality);
+    };
+    chordStrip.onDetailsChanged = [this] { handleStripDetailsChanged(); };
+
+    suggestionPicker.onSuggestionPicked = [this] (const Suggestion& s) { pickSuggestion (s); };
+    suggestionPicker.onClear = [this] {
+        if (palette.selectedKey >= 0)
+            clearKey (palette.selectedKey);
+    };
+    suggestionPicker.onMutate = [this] { mutateSelected(); };
+    suggestionPicker.onFill = [this] { fillSelected(); };
+    suggestionPicker.onDice = [this] { diceRoll(); };
+}
+
+//==============================================================================
+void ProgressionPane::setUseJazzSymbols (bool on)
+{
+    jazzSymbols = on;
+}
+
+void ProgressionPane::setUseFlats (bool flats)
+{
+    keyScaleBar.setAccidentalStyle (flats ? KeyScaleToolbar::AccidentalStyle::Flat : KeyScaleToolbar::AccidentalStyle::Sharp,
+                                    true);
+}
+
+void ProgressionPane::setShowKeybinds (bool show)
+{
+    if (keybindsShown == show)
+        return;
+    keybindsShown = show;
+    chordStrip.setShowKeybinds (show, false);
+    updateKeyHints();
+}
+
+void ProgressionPane::refreshKeybindTexts()
+{
+    chordStrip.refreshKeybindTexts();
+    keyScaleBar.refreshTooltipTexts();
+}
+
+void ProgressionPane::setMidiBass (bool on)
+{
+    bassOn = on;
+}
+
+void ProgressionPane::setPreferredOctave (int octave)
+{
+    octavePreferred = std::clamp (octave, 0, 8);
+    chordStrip.setPreferredOctave (octavePreferred, false);
+}
+
+void ProgressionPane::setOctaveCorrectionSpeed (float speed)
+{
+    correctionSpeed = std::clamp (speed, 0.0f, 1.0f);
+    chordStrip.setOctaveCorrectionSpeed (correctionSpeed, false);
+}
+
+void ProgressionPane::setVoicingPosition (float position)
+{
+    chordStrip.setVoicingPosition (position, true);
+}
+
+void ProgressionPane::setLeftHanded (bool leftHanded)
+{
+    auto options = mup::getFretViewOptions();
+    options.mirrored = leftHanded ? 1 : 0;
+    chordStrip.setFretViewOptions (options, false);
+    mup::setFretViewOptions (options);
+}
+
+//==============================================================================
+juce::String ProgressionPane::keyName() const
+{
+    return keyScaleBar.keyName();
+}
+
+juce::String ProgressionPane::scaleName() const
+{
+    return keyScaleBar.scaleName();
+}
+
+juce::String ProgressionPane::accidentalStyle() const
+{
+    return keyScaleBar.accidentalStyleString();
+}
+
+int ProgressionPane::editableIndexForKeyCode (int keyCode) const
+{
+    return mup::paletteKeyIndexForKeyCode (palette.paletteKeys, palette.firstNote, keyCode);
+}
+
+char ProgressionPane::keyCodeForIndex (int index) const
+{
+    return mup::paletteKeyCodeForIndex (palette.paletteKeys, palette.firstNote, index);
+}
+
+std::string ProgressionPane::voicingContextKey() const
+{
+    return PaletteModel::voicingContextKey (keyScaleBar.keyPc(), scaleName().toStdString(),
+                                            accidentalStyle().toStdString(), keyScaleBar.includeSevenths(), mappedToC);
+}
+
+PaletteKeyRoles ProgressionPane::currentKeyRoles() const
+{
+    return mup::paletteKeyRoles (palette.paletteKeys, keyScaleBar.keyPc(), scaleName().toStdString(), mappedToC);
+}
+
+bool ProgressionPane::hasValidSelection() const
+{
+    return palette.isValidKey (palette.selectedKey);
+}
+
+void ProgressionPane::setMappedToC (bool on)
+{
+    mappedToC = on;
+    mapSwitch.setToggleState (on, juce::dontSendNotification);
+    rebuildSlots();
+}
+
+//==============================================================================
+void ProgressionPane::rebuildSlots()
+{
+    const auto scale = scaleName().toStdString();
+    const auto& scales = mup::mup_core::scaleNameToEnum();
+    const auto found = scales.find (scale);
+    nonHeptatonic = found == scales.end() || ! mup_is_scale_heptatonic (found->second);
+
+    chordStrip.clear (false);
+
+    const auto [first, count] = mup::keyboardSpanForCScale();
+    palette.firstNote = first;
+    keyboard.setStartMidi (first);
+    keyboard.setKeyCount (count);
+    keyboard.rebuildKeyLists();
+
+    const int n = nonHeptatonic ? 0 : count;
+    palette.resetKeys (n, voicingContextKey());
+
+    // The sound goes on; only what is held is forgotten.
+    stopTimer();
+    held.reset (n);
+
+    if (! nonHeptatonic)
+    {
+        const int keyPc = keyScaleBar.keyPc();
+        const auto style = accidentalStyle().toStdString();
+        const bool sevenths = keyScaleBar.includeSevenths();
+        auto keys = mappedToC ? mup::buildKeyboardSlotsMappedToC (keyPc, scale, sevenths, style)
+                              : mup::buildKeyboardSlots (keyPc, first, count, scale, sevenths, style);
+        keys.resize ((size_t) n);
+        palette.paletteKeys = std::move (keys);
+    }
+
+    keyboard.setDisabledKeys (palette.notesNotLaidOut());
+    updatePianoLabels();
+    updateKeyHints();
+
+    for (int i = 0; i < palette.keyCount(); ++i)
+        if (palette.isLaidOut (i) && palette.holdsChord (i))
+        {
+            palette.selectedKey = i;
+            applySlotToStrip (i);
+            break;
+        }
+
+    updatePianoVisuals();
+    updateLockIndicators();
+    refreshSuggestionPicker();
+    repaint();
+}
+
+void ProgressionPane::applySlotToStrip (int index)
+{
+    showingOutsideChord = false;
+    if (! palette.isValidKey (index))
+    {
+        chordStrip.clear (false);
+        refreshSuggestionPicker();
+        relayoutStrip();
+        return;
+    }
+
+    const auto i = (size_t) index;
+    chordStrip.setAccidentalStyle (accidentalStyle(), false);
+    chordStrip.setKey (keyName(), false);
+    chordStrip.setScale (scaleName(), false);
+    chordStrip.setUseJazzSymbols (false, false);
+    chordStrip.setPreferredOctave (octavePreferred, false);
+    chordStrip.setOctaveCorrectionSpeed (correctionSpeed, false);
+    chordStrip.setSaved (palette.savedFlags[i], false);
+    chordStrip.setLocked (palette.lockedFlags[i], false);
+
+    const auto& key = palette.paletteKeys[i];
+    if (! key.root.empty())
+    {
+        chordStrip.setChord (key.root, key.quality, {}, keyName(), scaleName(), 0, false);
+        const bool kept = palette.savedFlags[i] || palette.lockedFlags[i];
+        if (kept && palette.savedVoicings[i])
+        {
+            const auto& voicing = *palette.savedVoicings[i];
+            chordStrip.restoreVoicing (voicing.inversionStep, voicing.baseOctave, false);
+            chordStrip.setVoicingIndex (voicing.voicingIndex, false);
+        }
+        else if (palette.voicingIndexMemo[i])
+        {
+            chordStrip.setVoicingIndex (*palette.voicingIndexMemo[i], false);
+        }
+        chordStrip.setDegreeLabel (key.functionLabel);
+    }
+    else
+    {
+        chordStrip.clear (false);
+    }
+
+    refreshSuggestionPicker();
+    relayoutStrip();
+}
+
+void ProgressionPane::relayoutStrip()
+{
+    resized();
+    chordStrip.resized();
+}
+
+void ProgressionPane::selectKey (int index, bool play)
+{
+    if (! palette.isLaidOut (index))
+        return;
+    palette.selectedKey = index;
+    applySlotToStrip (index);
+    updatePianoVisuals();
+    if (play)
+        playSelectedKey();
+}
+
+//==============================================================================
+int ProgressionPane::harmonicFunctionOf (int index) const
+{
+    const auto& key = palette.paletteKeys[(size_t) index];
+    return ChordSuggestionPicker::functionFor (key.root, key.quality, keyScaleBar.keyPc(), keyScaleBar.scalePcs());
+}
+
+juce::String ProgressionPane::numeralOf (int index) const
+{
+    const auto& key = palette.paletteKeys[(size_t) index];
+    if (! key.functionLabel.empty())
+        return juce::String (key.functionLabel);
+    try
+    {
+        return mup::ChordDegree::getDegreeForRoot (key.root, keyName(), scaleName(), accidentalStyle());
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
+
+juce::String ProgressionPane::tileName (int index) const
+{
+    const auto& key = palette.paletteKeys[(size_t) index];
+    auto name = ::formatNoteNameForDisplay (key.root);
+    if (! key.quality.empty() && key.quality != "M")
+        name += juce::String (mup::getQualityDisplay (key.quality, jazzSymbols));
+    return name;
+}
+
+void ProgressionPane::updatePianoLabels()
+{
+    keyboard.clearNoteLabels();
+    keyboard.clearKeyTiles();
+    for (int i = 0; i < palette.keyCount(); ++i)
+    {
+        const auto& key = palette.paletteKeys[(size_t) i];
+        if (key.root.empty())
+            continue;
+        const int note = palette.noteOf (i);
+
+        // Note labels always carry the jazz symbols; tiles follow the owner's choice.
+        auto label = ::formatNoteNameForDisplay (key.root);
+        const auto symbol = juce::String (mup::getQualityDisplay (key.quality, true)).trim();
+        if (symbol.isNotEmpty())
+            label += "\n" + symbol;
+        keyboard.setNoteLabel (note, label);
+
+        mup::PianoWidget::TileCell tile;
+        tile.name = tileName (i);
+        tile.numeral = numeralOf (i);
+        tile.colour = ChordHeader::functionColour ((ChordHeader::Function) harmonicFunctionOf (i));
+        keyboard.setKeyTile (note, tile);
+    }
+    notePaletteEdit();
+}
+
+void ProgressionPane::updateKeyHints()
+{
+    keyboard.clearKeyHints();
+    if (! keybindsShown)
+        return;
+    for (int i = 0; i < palette.keyCount(); ++i)
+        if (const char c = keyCodeForIndex (i); c != 0)
+            keyboard.setKeyHint (palette.noteOf (i), juce::String::charToString ((juce::juce_wchar) c).toUpperCase());
+}
+
+void ProgressionPane::updatePianoVisuals()
+{
+    keyboard.clearHighlights();
+    if (mappedToC || ! chordStrip.showScaleOnFret12())
+        keyboard.setScalePcs ({});
+    else
+        keyboard.setScalePcs (keyScaleBar.scalePcs());
+
+    if (! mappedToC)
+    {
+        std::vector<int> roots;
+        for (int i = 0; i < palette.keyCount(); ++i)
+            if (palette.isLaidOut (i) && palette.paletteKeys[(size_t) i].pitchClass == keyScaleBar.keyPc())
+                roots.push_back (palette.noteOf (i));
+        keyboard.highlightRootNotes (roots);
+    }
+
+    if (showingOutsideChord || ! hasValidSelection() || nonHeptatonic)
+    {
+        keyboard.setSelectedTileKey (-1);
+    }
+    else
+    {
+        const int note = palette.noteOf (palette.selectedKey);
+        keyboard.highlightNote (note, mup::PianoWidget::noColour);
+        keyboard.setSelectedTileKey (note);
+    }
+    updatePlayingTile();
+}
+
+void ProgressionPane::updatePlayingTile()
+{
+    const bool show = sounding && ! showingOutsideChord && hasValidSelection() && ! nonHeptatonic;
+    keyboard.setPlayingTileKey (show ? palette.noteOf (palette.selectedKey) : -1);
+}
+
+void ProgressionPane::updateLockIndicators()
+{
+    keyboard.clearKeyLocks();
+    keyboard.clearKeySaves();
+    for (int i = 0; i < palette.keyCount(); ++i)
+    {
+        if (palette.lockedFlags[(size_t) i])
+            keyboard.setKeyLocked (palette.noteOf (i), true);
+        if (palette.savedFlags[(size_t) i])
+            keyboard.setKeySaved (palette.noteOf (i), true);
+    }
+    notePaletteEdit();
+}
+
+void ProgressionPane::refreshSuggestionPicker()
+{
+    if (juce::DragAndDropContainer::isDragAndDropActive())
+    {
+        pickerRefreshPending = true;
+        return;
+    }
+    if (! nonHeptatonic && palette.keyCount() > 0)
+    {
+        suggestionPicker.setKey (keyScaleBar.keyPc(), keyScaleBar.scalePcs());
+        suggestionPicker.setSuggestions (suggestionsFor (hasValidSelection() ? palette.selectedKey : 0), jazzSymbols);
+    }
+    else
+    {
+        suggestionPicker.clear();
+    }
+}
+
+//==============================================================================
+void ProgressionPane::storeSelectedVoicing()
+{
+    if (hasValidSelection() && ! chordStrip.isEmpty())
+        palette.savedVoicings[(size_t) palette.selectedKey] = chordStrip.voicingState();
+}
+
+void ProgressionPane::saveSelectedVoicing()
+{
+    storeSelectedVoicing();
+}
+
+void ProgressionPane::handleStripSaved (bool on)
+{
+    if (! hasValidSelection())
+        return;
+    const auto i = (size_t) palette.selectedKey;
+    palette.savedFlags[i] = on;
+    if (on)
+        storeSelectedVoicing();
+    else if (! palette.lockedFlags[i])
+        palette.savedVoicings[i].reset();
+    updateLockIndicators();
+    updatePianoVisuals();
+}
+
+void ProgressionPane::handleStripLocked (bool on)
+{
+    if (! hasValidSelection())
+        return;
+    const auto i = (size_t) palette.selectedKey;
+    palette.lockedFlags[i] = on;
+    if (on)
+    {
+        palette.savedFlags[i] = true;
+        storeSelectedVoicing();
+    }
+    updateLockIndicators();
+    updatePianoVisuals();
+}
+
+void ProgressionPane::setAllLocks (bool locked)
+{
+    if (! hasValidSelection())
+        return;
+    for (int i = 0; i < palette.keyCount(); ++i)
+    {
+        if (! palette.isLaidOut (i))
+            continue;
+        palette.lockedFlags[(size_t) i] = locked;
+        if (locked)
+            palette.savedFlags[(size_t) i] = true;
+    }
+    chordStrip.setLocked (palette.lockedFlags[(size_t) palette.selectedKey], false);
+    if (locked)
+        storeSelectedVoicing();
+    updateLockIndicators();
+    updatePianoVisuals();
+}
+
+void ProgressionPane::toggleSelectedLock()
+{
+    if (! hasValidSelection())
+        return;
+    const auto i = (size_t) palette.selectedKey;
+    palette.lockedFlags[i] = ! palette.lockedFlags[i];
+    chordStrip.setLocked (palette.lockedFlags[i], false);
+    if (palette.lockedFlags[i])
+    {
+        palette.savedFlags[i] = true;
+        storeSelectedVoicing();
+    }
+    updateLockIndicators();
+    updatePianoVisuals();
+}
+
+void ProgressionPane::handleStripDetailsChanged()
+{
+    updatePianoVisuals();
+    if (showingOutsideChord || ! hasValidSelection())
+        return;
+    const auto i = (size_t) palette.selectedKey;
+    palette.voicingIndexMemo[i] = chordStrip.voicingIndex();
+    if (palette.savedFlags[i] && ! chordStrip.isEmpty())
+        storeSelectedVoicing();
+    notePaletteEdit();
+    resoundAfterStripEdit();
+}
+
+void ProgressionPane::handleStripChordEdited (const juce::String& root, const juce::String& quality)
+{
+    if (! hasValidSelection())
+        return;
+    auto& key = palette.paletteKeys[(size_t) palette.selectedKey];
+    key.root = root.toStdString();
+    key.quality = quality.toStdString();
+    key.functionLabel.clear();
+    chordStrip.setDegreeLabel ({});
+    if (key.root.empty())
+    {
+        key.scaleChord = false;
+        key.degree = -1;
+    }
+    updatePianoLabels();
+}
+
+void ProgressionPane::handleStripNotes (const juce::StringArray& notes, juce::Colour colour)
+{
+    auto& field = keyScaleBar.scaleNotesField;
+    if (field.getHighlightNotes() != notes || field.getHighlightColour() != colour)
+    {
+        field.setHighlight (notes, colour);
+        field.repaint();
+    }
+    if (onChordNotes)
+        onChordNotes (notes, colour);
+}
+
+void ProgressionPane::handleStripLeftHanded (bool leftHanded)
+{
+    auto options = mup::getFretViewOptions();
+    options.mirrored = leftHanded ? 1 : 0;
+    chordStrip.setFretViewOptions (options, false);
+    mup::setFretViewOptions (options);
+    if (onLeftHandedChanged)
+        onLeftHandedChanged (leftHanded);
+}
+
+//==============================================================================
+void ProgressionPane::mouseDown (const juce::MouseEvent&)
+{
+    grabKeyboardFocus();
+}
+
+void ProgressionPane::visibilityChanged()
+{
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void ProgressionPane::paint (juce::Graphics& g)
+{
+    g.fillAll (MUPColors::COLOR_WINDOW);
+    const juce::Rectangle<int> cards[] = { topCard, stripCard, pickerCard };
+    g.setColour (MUPColors::COLOR_BORDER);
+    for (const auto& area : cards)
+        if (! area.isEmpty())
+            g.fillRect (area.translated (5, 5));
+    for (const auto& area : cards)
+        if (! area.isEmpty())
+            card::drawCard (g, area.toFloat());
+    if (! titleBox.isEmpty())
+        card::drawTitle (g, "Palette", titleBox.toFloat());
+}
+
+void ProgressionPane::paintOverChildren (juce::Graphics& g)
+{
+    // Over the piano, which fills the card: without keys the message is what the card is for.
+    if (nonHeptatonic)
+    {
+        const juce::String text ("Heptatonic Scales Only");
+        const auto font = getDefaultFont (15.0f).boldened();
+        // A card-coloured plate keeps the text readable over black and white keys alike.
+        const auto plate = topCard.withSizeKeepingCentre (
+            std::min (topCard.getWidth(), font.getStringWidth (text) + 32), std::min (topCard.getHeight(), 36));
+        card::drawCard (g, plate.toFloat());
+        g.setColour (MUPColors::COLOR_TEXT_DIM);
+        g.setFont (font);
+        g.drawFittedText (text, plate, juce::Justification::centred, 1, 1.0f);
+    }
+}
+
+void ProgressionPane::resized()
+{
+    const int w = getWidth();
+    const int h = std::max (getHeight(), 16);
+
+    int whiteKeys = 0;
+    for (const auto& key : palette.paletteKeys)
+        if (((0xAB5 >> (key.pitchClass % 12)) & 1) != 0)
+            ++whiteKeys;
+    if (whiteKeys < 2)
+        whiteKeys = 1;
+    const float estimate = (float) (w - 32 - 28) / (float) whiteKeys * 4.0f;
+    const int pianoHeight = std::min ((int) std::nearbyint (estimate), 352);
+
+    const int t = h - pianoHeight;
+    const int pickerHeight = t <= 528 ? 188 : 188 + 64 * (int) std::floor ((t - 465) / 64.0);
+    const int available = h - 16;
+    const int pickerH = std::min (available, pickerHeight);
+    pickerCard = { 16, available - pickerH, std::max (w - 32, 0), pickerH };
+
+    int bottom = std::max (pickerCard.getY() - 16, 0);
+    const int stripH = std::min (bottom, 224);
+    stripCard = { 16, bottom - stripH, std::max (w - 32, 0), stripH };
+    bottom = std::max (stripCard.getY() - 16, 0);
+    topCard = { 16, 0, std::max (w - 32, 0), bottom };
+
+    const auto inset = [] (juce::Rectangle<int> r) { return r.reduced (14); };
+    suggestionPicker.setBounds (inset (pickerCard).withSizeKeepingCentre (std::max (w - 60, 0), std::max (pickerCard.getHeight() - 28, 0)));
+    chordStrip.setBounds (inset (stripCard).withSizeKeepingCentre (std::max (w - 60, 0),
+                                                                   std::max (stripCard.getHeight() - 28, 0)));
+
+    auto top = inset (topCard);
+    const int rowHeight = std::min (top.getHeight(), 30);
+    auto row = top.withHeight (rowHeight);
+    titleBox = { 30, 14, std::min (top.getWidth(), (int) std::round (card::captionWidth ("Palette")) + 38), rowHeight };
+
+    auto place = [&row] (juce::Component& c, int width, int height, bool fromRight) {
+        width = std::clamp (width, 0, std::max (row.getWidth(), 0));
+        auto slot = fromRight ? row.removeFromRight (width) : row.removeFromLeft (width);
+        c.setBounds (slot.withSizeKeepingCentre (slot.getWidth(), std::min (height, slot.getHeight())));
+    };
+    auto gap = [&row] (int width, bool fromRight) {
+        width = std::clamp (width, 0, std::max (row.getWidth(), 0));
+        fromRight ? row.removeFromRight (width) : row.removeFromLeft (width);
+    };
+
+    place (stop, stop.naturalWidth(), 28, true);
+    gap (6, true);
+    place (print, print.naturalWidth(), 28, true);
+    gap (16, true);
+    place (mapSwitch, mapSwitch.naturalWidth(), 24, true);
+    gap (12, true);
+
+    row.setLeft (std::max (row.getX(), titleBox.getRight()));
+    place (presetBox, 200, 28, false);
+    gap (12, false);
+    bool firstButton = true;
+    for (auto* button : { &load, &save, &saveAs, &newPreset, &remove, &transpose })
+    {
+        if (! firstButton)
+            gap (6, false);
+        firstButton = false;
+        place (*button, button->naturalWidth(), 28, false);
+    }
+
+    const int band = std::min (top.getHeight(), 40);
+    keyboard.setBounds (top.withTrimmedTop (band));
+}
+
+//==============================================================================
+mup::chords::ChordSheet ProgressionPane::chordSheet() const
+{
+    mup::chords::ChordSheet sheet;
+    if (selectedPreset >= 0 && selectedPreset < (int) presets.size())
+        sheet.title = presets[(size_t) selectedPreset].name;
+    sheet.subtitle = (keyName() + " " + scaleName()).toStdString();
+    sheet.leftHanded = mup::getFretViewOptions().mirrored != 0;
+    sheet.firstKeyNote = palette.firstNote;
+
+    sheet.keys.resize ((size_t) palette.keyCount());
+    for (int i = 0; i < palette.keyCount(); ++i)
+    {
+        const auto& key = palette.paletteKeys[(size_t) i];
+        if (key.root.empty())
+            continue;
+        const auto qualityText = key.quality.empty() || key.quality == "M"
+                                     ? std::string()
+                                     : mup::getQualityDisplay (key.quality, jazzSymbols);
+        const auto label = key.root + qualityText;
+        const auto roman = numeralOf (i).toStdString();
+        const int function = harmonicFunctionOf (i);
+        const auto colour = ChordHeader::functionColour ((ChordHeader::Function) function);
+        auto& legend = sheet.keys[(size_t) i];
+        legend.label = label;
+        legend.roman = roman;
+        legend.colour = colour;
+
+        const int voicing = palette.effectiveVoicingIndex (i).value_or (0);
+        sheet.entries.push_back (mup::chords::makeChordSheetEntry (
+            key.root, key.quality, voicing, label, roman, ChordDetails::kRoles[std::clamp (function, 0, 3)].toStdString(),
+            colour, accidentalStyle().toStdString()));
+    }
+    mup::chords::removeDuplicateChords (sheet);
+    return sheet;
+}
+
+void ProgressionPane::printChordSheet()
+{
+    mup::chords::exportChordSheet (chordSheet());
+}
+
+} // namespace mup::ui

@@ -1,0 +1,361 @@
+// Playing the palette: computer keys (with the Hold mode's poll), mouse clicks and MIDI notes, the
+// Toggle rule, releasing and replaying held keys, and the mirror of a chord played on another tab.
+#include "ui/palette/ProgressionPane.h"
+
+#include "persistence/ChordText.h"
+#include "persistence/KeybindMap.h"
+#include "synth/SynthCore.h"
+
+namespace mup::ui
+{
+namespace
+{
+bool isCommandKey (const juce::KeyPress& key, char letter)
+{
+    const auto code = key.getKeyCode();
+    return key.getModifiers().isCommandDown()
+           && (code == letter || code == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) letter));
+}
+
+bool matchesBinding (const juce::KeyPress& key, const char* actionId)
+{
+    const auto bound = mup::KeybindMap::instance().get (actionId);
+    return bound.isValid() && bound == key;
+}
+} // namespace
+
+//==============================================================================
+std::vector<int> ProgressionPane::playbackMidis() const
+{
+    if (chordStrip.isEmpty())
+        return {};
+    return mup::playbackMidisWithSub (chordStrip.chordRootPc(), chordStrip.voicingMidiNotes(), bassOn, kBassLockOctave);
+}
+
+void ProgressionPane::silence (bool callHook)
+{
+    sounding = false;
+    notesSounding.clear();
+    setPlayingTile (-1);
+    if (callHook && onChordReleased)
+        onChordReleased();
+}
+
+void ProgressionPane::setPlayingTile (int key)
+{
+    keyboard.setPlayingTileKey (key);
+}
+
+void ProgressionPane::playSelectedKey()
+{
+    if (! hasValidSelection())
+        return;
+    const auto notes = playbackMidis();
+    if (notes.empty())
+    {
+        silence (true);
+        return;
+    }
+    if (sounding && mup::samePitchClassSet (notes, notesSounding))
+    {
+        silence (true); // the same chord again stops it
+        return;
+    }
+    sounding = true;
+    notesSounding = notes;
+    const juce::Component::SafePointer<ProgressionPane> alive (this);
+    if (onChordPlayed)
+        onChordPlayed (notes, false);
+    if (alive != nullptr)
+        updatePlayingTile();
+}
+
+void ProgressionPane::releasePlayback()
+{
+    endMirror();
+    stopTimer();
+    held.clearComputerKeys();
+    silence (true);
+}
+
+void ProgressionPane::clearPlaybackStateOnly()
+{
+    silence (false);
+}
+
+void ProgressionPane::resoundAfterStripEdit()
+{
+    if (! sounding && ! synth.bank.hasActiveVoices())
+        return;
+    const auto notes = playbackMidis();
+    if (notes.empty())
+    {
+        silence (true);
+        return;
+    }
+    if (notes == notesSounding)
+        return;
+    notesSounding = notes;
+    sounding = true;
+    const juce::Component::SafePointer<ProgressionPane> alive (this);
+    if (onChordPlayed)
+        onChordPlayed (notes, true);
+    if (alive != nullptr)
+        updatePlayingTile();
+}
+
+bool ProgressionPane::isPadSounding() const
+{
+    if (held.hasComputerKeys() || held.hasMidiKeys())
+        return true;
+    return sounding;
+}
+
+//==============================================================================
+bool ProgressionPane::keyPressed (const juce::KeyPress& key)
+{
+    if (isCommandKey (key, 'P'))
+    {
+        printChordSheet();
+        return true;
+    }
+    if (isCommandKey (key, 'C'))
+    {
+        if (! nonHeptatonic && ! showingOutsideChord)
+            copyKey (palette.selectedKey);
+        return true;
+    }
+    if (isCommandKey (key, 'V'))
+    {
+        if (! nonHeptatonic && ! showingOutsideChord)
+            pasteKey (palette.selectedKey);
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::spaceKey)
+    {
+        releasePlayback();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::rightKey || key.getKeyCode() == juce::KeyPress::leftKey)
+    {
+        const int step = key.getKeyCode() == juce::KeyPress::rightKey ? 1 : -1;
+        if (showingOutsideChord)
+        {
+            if (onInversionStep)
+                onInversionStep (step);
+        }
+        else
+        {
+            chordStrip.cycleInversion (step, true);
+        }
+        return true;
+    }
+    if (handleKeybinding (key))
+        return true;
+
+    if (nonHeptatonic)
+        return false;
+    const int index = editableIndexForKeyCode (key.getKeyCode());
+    if (index < 0)
+        return false;
+
+    if (synth.playbackMode == SynthCore::PlaybackMode::Hold)
+    {
+        if (held.isComputerKeyHeld (index))
+            return true; // auto-repeat
+        const auto character = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+        held.pressComputerKey (index, character);
+        startTimerHz (kHoldPollHz);
+    }
+    selectKey (index, true);
+    return true;
+}
+
+bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (matchesBinding (key, "show_note_names"))
+        chordStrip.setShowNoteNames (! chordStrip.showNoteNames(), true);
+    else if (matchesBinding (key, "scale_fret12"))
+        chordStrip.setShowScaleOnFret12 (! chordStrip.showScaleOnFret12(), true);
+    else if (matchesBinding (key, "lock_chord"))
+        toggleSelectedLock();
+    else if (matchesBinding (key, "octave_down") || code == juce::KeyPress::downKey)
+        chordStrip.cycleBaseOctave (-1, true);
+    else if (matchesBinding (key, "octave_up") || code == juce::KeyPress::upKey)
+        chordStrip.cycleBaseOctave (1, true);
+    else if (matchesBinding (key, "prev_key"))
+        keyScaleBar.setKeyPc ((keyScaleBar.keyPc() + 11) % 12, true);
+    else if (matchesBinding (key, "next_key"))
+        keyScaleBar.setKeyPc ((keyScaleBar.keyPc() + 1) % 12, true);
+    else if (matchesBinding (key, "prev_scale"))
+        keyScaleBar.cycleScale (-1, true);
+    else if (matchesBinding (key, "next_scale"))
+        keyScaleBar.cycleScale (1, true);
+    else if (matchesBinding (key, "cycle_voicing")
+             || (key.getModifiers().isShiftDown()
+                 && matchesBinding (juce::KeyPress (code, key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier),
+                                                    key.getTextCharacter()),
+                                    "cycle_voicing")))
+        chordStrip.cycleVoicing (key.getModifiers().isShiftDown() ? -1 : 1, true);
+    else if (matchesBinding (key, "toggle_accidental"))
+        keyScaleBar.setAccidentalStyle (keyScaleBar.accidentalStyle() == KeyScaleToolbar::AccidentalStyle::Flat
+                                            ? KeyScaleToolbar::AccidentalStyle::Sharp
+                                            : KeyScaleToolbar::AccidentalStyle::Flat,
+                                        true);
+    else
+        return false;
+    return true;
+}
+
+void ProgressionPane::timerCallback()
+{
+    pollHeldKeys();
+}
+
+void ProgressionPane::pollHeldKeys()
+{
+    const int previous = held.newestComputerKey();
+    const int removed = held.releaseComputerKeys (isKeyDown);
+
+    if (held.hasComputerKeys())
+    {
+        const int newest = held.newestComputerKey();
+        if (removed == 0 || newest == previous)
+            return;
+        if (isActiveSurface && ! isActiveSurface())
+            return;
+        selectKey (newest, true);
+        return;
+    }
+
+    stopTimer();
+    if (held.hasMidiKeys())
+    {
+        if (isActiveSurface && ! isActiveSurface())
+            return;
+        replayNewestHeld();
+        return;
+    }
+    heldKeysEmptied();
+}
+
+void ProgressionPane::heldKeysEmptied()
+{
+    silence (false);
+    if (onHeldKeysEmpty)
+        onHeldKeysEmpty();
+    else
+        releasePlayback();
+}
+
+void ProgressionPane::handlePianoKeyClick (int note)
+{
+    if (nonHeptatonic)
+        return;
+    selectKey (note - palette.firstNote, true);
+}
+
+//==============================================================================
+void ProgressionPane::midiNoteOn (int note, std::uint8_t)
+{
+    const int index = mup::pianoKeyIndexForMidiNote (note, palette.firstNote, palette.keyCount());
+    if (! palette.isLaidOut (index) || ! held.pressMidiKey (index))
+        return;
+    selectKey (index, true);
+}
+
+void ProgressionPane::midiNoteOff (int note)
+{
+    const int index = mup::pianoKeyIndexForMidiNote (note, palette.firstNote, palette.keyCount());
+    if (! held.releaseMidiKey (index))
+        return;
+    if (! held.hasMidiKeys())
+        midiKeysEmptied();
+}
+
+void ProgressionPane::midiAllNotesOff()
+{
+    if (! held.hasMidiKeys())
+        return;
+    held.clearMidiKeys();
+    midiKeysEmptied();
+}
+
+void ProgressionPane::midiKeysEmptied()
+{
+    if (! held.hasComputerKeys())
+    {
+        heldKeysEmptied();
+        return;
+    }
+    if (isActiveSurface && ! isActiveSurface())
+        return;
+    replayNewestHeld();
+}
+
+void ProgressionPane::replayNewestHeld()
+{
+    endMirror();
+    silence (false);
+    if (held.hasComputerKeys())
+    {
+        const int newest = held.newestComputerKey();
+        if (palette.isLaidOut (newest))
+            selectKey (newest, true);
+    }
+    else if (held.hasMidiKeys())
+    {
+        playSelectedKey();
+    }
+}
+
+//==============================================================================
+void ProgressionPane::showPerformanceChord (const juce::String& root, const juce::String& quality,
+                                            const juce::StringArray& notes, const juce::String& key,
+                                            const juce::String& scale, VoicingState voicing)
+{
+    showingOutsideChord = true;
+
+    // The mirror must not move the reference the next palette chord is inverted against.
+    const auto reference = chordStrip.autoInversionState();
+
+    chordStrip.setAccidentalStyle (accidentalStyle(), false);
+    chordStrip.setKey (key, false);
+    chordStrip.setScale (scale, false);
+    chordStrip.setUseJazzSymbols (false, false);
+    chordStrip.setPreferredOctave (octavePreferred, false);
+    chordStrip.setOctaveCorrectionSpeed (correctionSpeed, false);
+    chordStrip.setSaved (false, false);
+    chordStrip.setLocked (false, false);
+    chordStrip.setDegreeLabel ({});
+    chordStrip.setChord (root, quality, notes, key, scale, voicing.voicingIndex, false);
+    chordStrip.restoreVoicing (voicing.inversionStep, voicing.baseOctave, false);
+    chordStrip.setVoicingIndex (voicing.voicingIndex, false);
+
+    chordStrip.autoInversionState() = reference;
+    updatePianoVisuals();
+    relayoutStrip();
+}
+
+void ProgressionPane::restorePerformanceChord()
+{
+    if (! showingOutsideChord)
+        return;
+    endMirror();
+}
+
+void ProgressionPane::endMirror()
+{
+    if (! showingOutsideChord)
+        return;
+    showingOutsideChord = false;
+    if (palette.isLaidOut (palette.selectedKey))
+        applySlotToStrip (palette.selectedKey);
+    else
+        chordStrip.clear (false);
+    updatePianoVisuals();
+    relayoutStrip();
+}
+
+} // namespace mup::ui
