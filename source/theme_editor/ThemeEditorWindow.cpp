@@ -1,0 +1,86 @@
+// The theme editor window's start-up order and its console lines.
+#include "theme_editor/ThemeEditorWindow.h"
+
+#include "platform/Dialogs.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme_editor/WidgetShell.h"
+
+#include <iostream>
+
+ThemeEditorWindow::ThemeEditorWindow()
+    : ThemeEditorWindow (std::cout)
+{
+}
+
+ThemeEditorWindow::ThemeEditorWindow (std::ostream& out)
+    : juce::DocumentWindow ("MUP Theme Editor", MUPColors::COLOR_WINDOW, juce::DocumentWindow::allButtons, true)
+    , console (out)
+{
+    lookAndFeel = std::make_unique<MupLookAndFeel>();
+    setLookAndFeel (lookAndFeel.get());
+    setUsingNativeTitleBar (true);
+
+    root = std::make_unique<ThemeEditorRoot> (lookAndFeel.get());
+    root->bindThemeFiles();
+    root->loadInitialTheme();
+    setBackgroundColour (MUPColors::COLOR_WINDOW);
+    mup::platform::dialogs().parent = root.get();
+
+    setContentNonOwned (root.get(), false);
+    setResizable (true, true);
+    setResizeLimits (900, 620, 10000, 10000);
+    centreWithSize (900, 780);
+    setVisible (true);
+
+    auto rows = mup::widget_preview::shortcutList();
+    rows.push_back ({ "Cmd+S", "Save themes.json" });
+    rows.push_back ({ "Cmd+E", "Export JSON to Desktop" });
+    rows.push_back ({ "Esc", "Close colour picker" });
+    WidgetShell::printHelp (juce::String::fromUTF8 ("MUP Theme Editor \xE2\x80\x94 Shortcuts"), rows, console);
+
+    juce::Process::makeForegroundProcess();
+    root->grabKeyboardFocus();
+    juce::Component::SafePointer<ThemeEditorRoot> safeRoot (root.get());
+    juce::Timer::callAfterDelay (100, [safeRoot] {
+        if (safeRoot != nullptr)
+            safeRoot->grabKeyboardFocus();
+    });
+}
+
+ThemeEditorWindow::~ThemeEditorWindow()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+    clearContentComponent();
+    root.reset();
+    lookAndFeel.reset();
+}
+
+void ThemeEditorWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    startTimer (150);
+}
+
+void ThemeEditorWindow::timerCallback()
+{
+    stopTimer();
+    console << "Theme Editor window size: " << getWidth() << " x " << getHeight() << '\n';
+    console.flush();
+}
+
+void ThemeEditorWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    if (isActiveWindow() && root != nullptr)
+        root->grabKeyboardFocus();
+}
+
+void ThemeEditorWindow::closeButtonPressed()
+{
+    if (onCloseRequested)
+        onCloseRequested();
+    else if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
