@@ -16,6 +16,45 @@ void HueColourWheel::setHue (float newHue)
     repaint();
 }
 
+void HueColourWheel::resized()
+{
+    rebuildRing();
+}
+
+void HueColourWheel::rebuildRing()
+{
+    const int w = std::max (1, getWidth());
+    const int h = std::max (1, getHeight());
+    ring = juce::Image (juce::Image::ARGB, w, h, true);
+
+    const auto area = getLocalBounds().toFloat().reduced (2.0f);
+    const auto centre = area.getCentre();
+    const float outer = std::min (area.getWidth(), area.getHeight()) * 0.5f;
+    const float inner = outer * kInnerRatio;
+    if (outer <= 0.0f)
+        return;
+
+    juce::Image::BitmapData pixels (ring, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float dx = (float) x + 0.5f - centre.x;
+            const float dy = (float) y + 0.5f - centre.y;
+            const float distance = std::hypot (dx, dy);
+            // One pixel of soft edge at each circle.
+            const float coverage = juce::jlimit (0.0f, 1.0f, outer - distance + 0.5f) * juce::jlimit (0.0f, 1.0f, distance - inner + 0.5f);
+            if (coverage <= 0.0f)
+                continue;
+
+            // Degrees clockwise from the top; wedge i covers i - 0.5 to i + 0.5.
+            float degrees = juce::radiansToDegrees (std::atan2 (dx, -dy));
+            if (degrees < 0.0f)
+                degrees += 360.0f;
+            const int wedge = juce::roundToInt (degrees) % 360;
+            pixels.setPixelColour (x, y, juce::Colour::fromHSV ((float) wedge / 360.0f, 1.0f, 1.0f, coverage));
+        }
+}
+
 void HueColourWheel::paint (juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat().reduced (2.0f);
@@ -25,15 +64,9 @@ void HueColourWheel::paint (juce::Graphics& g)
         return;
     const float inner = outer * kInnerRatio;
 
-    for (int i = 0; i < 360; ++i)
-    {
-        juce::Path wedge;
-        const float from = juce::degreesToRadians ((float) i - 0.5f);
-        const float to = juce::degreesToRadians ((float) i + 0.5f);
-        wedge.addPieSegment (centre.x - outer, centre.y - outer, outer * 2.0f, outer * 2.0f, from, to, kInnerRatio);
-        g.setColour (juce::Colour::fromHSV ((float) i / 360.0f, 1.0f, 1.0f, 1.0f));
-        g.fillPath (wedge);
-    }
+    if (! ring.isValid() || ring.getWidth() != getWidth() || ring.getHeight() != getHeight())
+        rebuildRing();
+    g.drawImageAt (ring, 0, 0);
 
     g.setColour (MUPColors::COLOR_BORDER);
     g.drawEllipse (centre.x - outer, centre.y - outer, outer * 2.0f, outer * 2.0f, 1.5f);

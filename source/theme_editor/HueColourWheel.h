@@ -18,9 +18,15 @@ public:
     void pickHue (const juce::MouseEvent& e);
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
 
 private:
+    /** The ring of 360 one-degree wedges, drawn once per size: separate wedge paths would leave
+        antialiasing seams between them. */
+    void rebuildRing();
+
     float hue = 0.0f;
+    juce::Image ring;
 };

@@ -20,6 +20,7 @@ ThemeColourPickerPanel::ThemeColourPickerPanel (juce::Colour initial, const juce
     hexField.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain));
     hexField.setInputRestrictions (7, "0123456789abcdefABCDEF#");
     hexField.setReturnKeyStartsNewLine (false);
+    hexField.setJustification (juce::Justification::centredLeft);
     hexField.setColour (juce::TextEditor::backgroundColourId, MUPColors::COLOR_SURFACE);
     hexField.setColour (juce::TextEditor::textColourId, MUPColors::COLOR_TEXT);
     hexField.setColour (juce::TextEditor::outlineColourId, MUPColors::COLOR_BORDER);

@@ -295,5 +295,14 @@ TEST_F (EditorRoot, PaintsTheWholeEditorInBothThemes)
         const auto piano = root->getPiano().getBounds() + root->getPreviewPanel().getPosition();
         EXPECT_TRUE (containsColourNear (image, colours.pianoWhiteKey, 6, piano)) << theme;
         EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_PIANO_HIGHLIGHT_CHORD, 20, piano)) << theme;
+
+        // The whole scrolled preview: controls and the four envelope cards in their curve colours.
+        auto& content = root->getPreviewPanel().getContent();
+        const auto preview = paint (content);
+        savePng (preview, juce::String ("theme-editor-preview-") + theme);
+        auto& panel = root->getPreviewPanel();
+        const juce::Colour curves[] = { MUPColors::COLOR_ADSR_1, MUPColors::COLOR_ADSR_2, MUPColors::COLOR_ADSR_3, MUPColors::COLOR_ADSR_4 };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE (containsColourNear (preview, curves[i], 16, panel.envelope (i).getBounds())) << theme << " " << i;
     }
 }
