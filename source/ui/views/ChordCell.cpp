@@ -2,12 +2,12 @@
 
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
+#include "ui/controls/ChordHeader.h"
+#include "ui/controls/PaletteCell.h"
 #include "ui/views/ChordDegree.h"
 #include "ui/views/ChordQuality.h"
 #include "ui/views/ContrastInk.h"
 #include "ui/views/LockSaveGlyphs.h"
-#include "ui/views/detail/FunctionColour.h"
-#include "ui/views/detail/PaletteTile.h"
 
 #include <utility>
 
@@ -29,6 +29,11 @@ juce::Colour readableOn (juce::Colour colour, juce::Colour fill, float ratio)
     const auto strong = fill.contrasting (0.95f);
     const auto weak = fill.contrasting (0.05f);
     return MUPColors::contrastRatio (strong, fill) >= MUPColors::contrastRatio (weak, fill) ? strong : weak;
+}
+
+juce::Colour functionColour (int function)
+{
+    return mup::ui::ChordHeader::functionColour (static_cast<mup::ui::ChordHeader::Function> (function));
 }
 
 juce::Rectangle<int> box (int x, int y, int w, int h)
@@ -196,7 +201,7 @@ juce::Colour ChordCell::tileFill() const
 {
     if (bgColour.has_value())
         return *bgColour;
-    return root.isNotEmpty() ? detail::functionColour (functionFor()) : MUPColors::COLOR_CHORD_CELL_FILL;
+    return root.isNotEmpty() ? functionColour (functionFor()) : MUPColors::COLOR_CHORD_CELL_FILL;
 }
 
 juce::Colour ChordCell::inkColour() const
@@ -220,7 +225,7 @@ ChordCell::Colours ChordCell::colours() const
     }
     else if (root.isNotEmpty() && (style & wide) == 0)
     {
-        c.fill = detail::functionColour (functionFor());
+        c.fill = functionColour (functionFor());
         c.functionFilled = true;
     }
     else
@@ -424,8 +429,8 @@ void ChordCell::paintTile (juce::Graphics& g)
     drawTextWithMusicalAccidentals (g, tileChordName (root, quality, useJazzSymbols, fit), box (x + 10, 8, room, 24),
                                     juce::Justification::topLeft, 19.0f, true, ink);
 
-    const float n = detail::PaletteTile::numeralHeight (face.getHeight(), false);
-    detail::PaletteTile::drawNumeral (g, degreeText(), { (float) (x + 10), 33.0f, (float) fit, n + 4.0f }, n, ink);
+    const float n = mup::ui::PaletteCell::numeralHeight (face.getHeight(), false);
+    mup::ui::PaletteCell::drawNumeral (g, degreeText(), { (float) (x + 10), 33.0f, (float) fit, n + 4.0f }, n, ink);
 
     float lx = bounds.getX() + 10.0f;
     const float ly = bounds.getY() + face.getHeight() - 26.0f;

@@ -4,8 +4,8 @@
 // keys into slots for palette tiles that can be dragged between keys and dropped from outside.
 #pragma once
 
+#include "ui/controls/PaletteCell.h"
 #include "ui/views/KeyLayout.h"
-#include "ui/views/detail/PaletteTile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +22,7 @@ class PianoWidget : public juce::Component
 {
 public:
     /** The tile a key carries in tile mode (name, numeral, colour). */
-    using TileCell = detail::PaletteTile;
+    using TileCell = mup::ui::PaletteCell;
 
     enum class HighlightRole : int
     {
