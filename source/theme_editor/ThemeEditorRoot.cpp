@@ -219,6 +219,15 @@ void ThemeEditorRoot::activateWrittenTheme (const std::string& themeId)
     showActiveColours();
 }
 
+std::function<void()> ThemeEditorRoot::refocusWhenClosed()
+{
+    // A dialog is a window of its own; when it closes the keys belong to the preview again.
+    return [self = juce::Component::SafePointer<ThemeEditorRoot> (this)] {
+        if (self != nullptr && self->isShowing())
+            self->grabKeyboardFocus();
+    };
+}
+
 void ThemeEditorRoot::saveThemes()
 {
     using mup::platform::MessageKind;
@@ -228,18 +237,19 @@ void ThemeEditorRoot::saveThemes()
 
     if (! result.written)
     {
-        dialogs.showMessage (MessageKind::Warning, "Error", "The theme was not saved.\n\n" + result.error);
+        dialogs.showMessage (MessageKind::Warning, "Error", "The theme was not saved.\n\n" + result.error, refocusWhenClosed());
         return;
     }
 
     activateWrittenTheme (themeId);
     const auto path = result.file.getFullPathName();
     if (result.holdsEverything())
-        dialogs.showMessage (MessageKind::Info, "Saved", path);
+        dialogs.showMessage (MessageKind::Info, "Saved", path, refocusWhenClosed());
     else
         dialogs.showMessage (MessageKind::Warning, "Saved with changes",
                              path + "\n\nSome colours share one colour in MUP Chords' themes and were saved as one:\n"
-                                 + describeChanged (result.changed));
+                                 + describeChanged (result.changed),
+                             refocusWhenClosed());
 }
 
 void ThemeEditorRoot::exportSnippet()
@@ -251,17 +261,19 @@ void ThemeEditorRoot::exportSnippet()
 
     if (! result.written)
     {
-        dialogs.showMessage (MessageKind::Warning, "Error", "Could not export the theme to " + target.getFullPathName() + ".");
+        dialogs.showMessage (MessageKind::Warning, "Error", "Could not export the theme to " + target.getFullPathName() + ".",
+                             refocusWhenClosed());
         return;
     }
 
     const auto message = target.getFullPathName() + "\n\nThemes file version " + juce::String (result.version) + ".";
     if (result.holdsEverything())
-        dialogs.showMessage (MessageKind::Info, "Exported", message);
+        dialogs.showMessage (MessageKind::Info, "Exported", message, refocusWhenClosed());
     else
         dialogs.showMessage (MessageKind::Warning, "Exported with changes",
                              message + "\n\nSome colours share one colour in MUP Chords' themes and were exported as one:\n"
-                                 + describeChanged (result.changed));
+                                 + describeChanged (result.changed),
+                             refocusWhenClosed());
 }
 
 void ThemeEditorRoot::createNewTheme()
@@ -270,7 +282,8 @@ void ThemeEditorRoot::createNewTheme()
     juce::Component::SafePointer<ThemeEditorRoot> self (this);
 
     mup::platform::dialogs().askText ("New Theme", "Enter a name for the new theme:", suggestion, "Create",
-                                      [self] (std::optional<juce::String> typed) {
+                                      [self, refocus = refocusWhenClosed()] (std::optional<juce::String> typed) {
+                                          refocus();
                                           if (self == nullptr || ! typed)
                                               return;
                                           using mup::platform::MessageKind;
@@ -283,7 +296,8 @@ void ThemeEditorRoot::createNewTheme()
                                               mup::platform::dialogs().showMessage (
                                                   MessageKind::Warning, "Error",
                                                   "Failed to create theme \"" + result.name + "\""
-                                                      + (result.write.error.isNotEmpty() ? "\n\n" + result.write.error : juce::String()));
+                                                      + (result.write.error.isNotEmpty() ? "\n\n" + result.write.error : juce::String()),
+                                                  refocus);
                                               return;
                                           }
                                           self->activateWrittenTheme (result.id);

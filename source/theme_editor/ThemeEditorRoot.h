@@ -77,6 +77,7 @@ private:
     /** Makes a theme that was just written the active one, as the file holds it. */
     void activateWrittenTheme (const std::string& themeId);
     void recolourCombo();
+    std::function<void()> refocusWhenClosed();
     void setWindowBackground();
 
     MupLookAndFeel* lookAndFeel;

@@ -19,6 +19,11 @@ ThemeEditorWindow::ThemeEditorWindow (std::ostream& out)
 {
     lookAndFeel = std::make_unique<MupLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
+    // Message boxes, the New Theme dialog and tooltips are windows of their own, and fonts are
+    // resolved by the default look-and-feel: as the default it gives them the edited theme's
+    // colours and the bundled typefaces.
+    previousDefaultLookAndFeel = &juce::LookAndFeel::getDefaultLookAndFeel();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     setUsingNativeTitleBar (true);
 
     root = std::make_unique<ThemeEditorRoot> (lookAndFeel.get());
@@ -52,6 +57,8 @@ ThemeEditorWindow::~ThemeEditorWindow()
 {
     stopTimer();
     setLookAndFeel (nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (previousDefaultLookAndFeel);
     clearContentComponent();
     root.reset();
     lookAndFeel.reset();

@@ -34,5 +34,6 @@ private:
 
     std::ostream& console;
     std::unique_ptr<MupLookAndFeel> lookAndFeel;
+    juce::LookAndFeel* previousDefaultLookAndFeel = nullptr;
     std::unique_ptr<ThemeEditorRoot> root;
 };

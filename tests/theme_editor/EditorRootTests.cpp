@@ -218,6 +218,29 @@ TEST_F (EditorRoot, CancellingNewThemeChangesNothing)
     EXPECT_FALSE (MupThemeJson::userThemesFile().exists());
 }
 
+TEST_F (EditorRoot, ClosingADialogHandsTheKeysBackToTheRoot)
+{
+    // A dialog is a window of its own and takes the keyboard focus; without a window manager to
+    // re-activate the editor, the preview keys would go nowhere once it closes.
+    TestWindow window (*root, 1100, 800);
+    const auto closeDialog = [this] (std::function<void()> open) {
+        root->grabKeyboardFocus();
+        open();
+        juce::Component::unfocusAllComponents();
+        settle (20);
+        dialogs.deliver();
+        return juce::Component::getCurrentlyFocusedComponent() == root.get();
+    };
+
+    EXPECT_TRUE (closeDialog ([this] { root->saveThemes(); })) << "Saved";
+    EXPECT_TRUE (closeDialog ([this] { root->exportSnippet(); })) << "Exported";
+    dialogs.answerText (std::nullopt);
+    EXPECT_TRUE (closeDialog ([this] { root->createNewTheme(); })) << "New Theme, cancelled";
+    dialogs.answerText (juce::String ("Keys Back"));
+    EXPECT_TRUE (closeDialog ([this] { root->createNewTheme(); })) << "New Theme, created";
+    EXPECT_EQ (MupDesign::activeThemeId(), "keys_back");
+}
+
 TEST_F (EditorRoot, TopBarSidebarAndPreviewAreLaidOutFromTheLeft)
 {
     root->setSize (1100, 800);

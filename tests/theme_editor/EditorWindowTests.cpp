@@ -79,7 +79,11 @@ TEST_F (EditorWindow, PrintsTheHelpScreenThenOneSizeLinePerBurstOfResizing)
         EXPECT_TRUE (window.isResizable());
         EXPECT_EQ (window.getConstrainer()->getMinimumWidth(), 900);
         EXPECT_EQ (window.getConstrainer()->getMinimumHeight(), 620);
+
+        // Dialogs and tooltips are windows of their own: they follow the theme through the default.
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &window.getLookAndFeel());
     }
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &lookAndFeel());
     settle (50);
 }
 
