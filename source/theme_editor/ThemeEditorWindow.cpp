@@ -84,6 +84,14 @@ void ThemeEditorWindow::activeWindowStatusChanged()
         root->grabKeyboardFocus();
 }
 
+void ThemeEditorWindow::focusGained (FocusChangeType)
+{
+    // The window wants the focus for itself when the system hands it back (after a dialog, for
+    // one) and no child of it had it last; the keys belong to the root.
+    if (root != nullptr && root->isShowing())
+        root->grabKeyboardFocus();
+}
+
 void ThemeEditorWindow::closeButtonPressed()
 {
     if (onCloseRequested)

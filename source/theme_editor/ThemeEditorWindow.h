@@ -28,6 +28,7 @@ public:
     void resized() override;
     void activeWindowStatusChanged() override;
     void closeButtonPressed() override;
+    void focusGained (FocusChangeType cause) override;
 
 private:
     void timerCallback() override;

@@ -87,6 +87,16 @@ TEST_F (EditorWindow, PrintsTheHelpScreenThenOneSizeLinePerBurstOfResizing)
     settle (50);
 }
 
+TEST_F (EditorWindow, FocusGivenToTheWindowGoesOnToTheRoot)
+{
+    std::ostringstream console;
+    ThemeEditorWindow window (console);
+    settle (50);
+    juce::Component::unfocusAllComponents();
+    window.grabKeyboardFocus();
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &window.getRoot());
+}
+
 TEST_F (EditorWindow, TheCloseButtonAsksToQuit)
 {
     std::ostringstream console;

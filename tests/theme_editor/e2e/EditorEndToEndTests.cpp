@@ -199,6 +199,20 @@ bool haveProgram (const char* name)
     return run ({ "sh", "-c", juce::String ("command -v ") + name + " >/dev/null" }) == 0;
 }
 
+/** Waits until a window with exactly this title is on the display (or gone). */
+bool waitForWindow (const juce::String& title, bool present)
+{
+    const auto end = Clock::now() + std::chrono::seconds (10);
+    while (Clock::now() < end)
+    {
+        const bool found = run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }) == 0;
+        if (found == present)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    return false;
+}
+
 } // namespace
 
 TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
@@ -206,6 +220,7 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
     ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
     ASSERT_TRUE (haveProgram ("xwd")) << "xwd is missing: scripts/setup installs x11-apps";
 
+    const auto themesFile = juce::File (juce::String (mup::test::testHome().string())).getChildFile (".config/MUP_Chords/themes.json");
     RunningEditor editor;
     ASSERT_TRUE (editor.started());
 
@@ -239,6 +254,22 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
         run ({ "xdotool", "search", "--name", "MUP Theme Editor", "mousemove", "--window", "%1", "700", "120", "click", "1" });
         run ({ "xdotool", "key", "k" });
         EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: C# Major\n", std::chrono::seconds (5))) << editor.console;
+
+        // Saving opens a message box, a window of its own; once it is closed the keys reach the
+        // preview again.
+        EXPECT_FALSE (themesFile.exists()) << "written before it was asked for";
+        run ({ "xdotool", "key", "ctrl+s" });
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: ctrl + S \xE2\x80\x94 Save themes.json\n", std::chrono::seconds (5)));
+        // The line comes just before the save itself.
+        const auto saveEnds = Clock::now() + std::chrono::seconds (5);
+        while (! themesFile.existsAsFile() && Clock::now() < saveEnds)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_TRUE (themesFile.existsAsFile());
+        EXPECT_TRUE (waitForWindow ("Saved", true)) << "no message box";
+        run ({ "xdotool", "key", "Return" });
+        EXPECT_TRUE (waitForWindow ("Saved", false)) << "the message box stayed";
+        run ({ "xdotool", "key", "k" });
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: D Major\n", std::chrono::seconds (5))) << editor.console;
     }
 
     const auto status = editor.stop (SIGINT, std::chrono::seconds (10));
@@ -246,7 +277,7 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
     ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
     EXPECT_EQ (WEXITSTATUS (*status), 0);
 
-    // Nothing was written into the user's data folder without being asked.
-    const auto home = juce::File (juce::String (mup::test::testHome().string()));
-    EXPECT_FALSE (home.getChildFile (".config/MUP_Chords/themes.json").exists());
+    // Without keys sent, nothing was written into the user's data folder.
+    if (! haveProgram ("xdotool"))
+        EXPECT_FALSE (themesFile.exists());
 }
