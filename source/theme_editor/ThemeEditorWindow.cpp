@@ -46,16 +46,15 @@ ThemeEditorWindow::ThemeEditorWindow (std::ostream& out)
 
     juce::Process::makeForegroundProcess();
     root->grabKeyboardFocus();
-    juce::Component::SafePointer<ThemeEditorRoot> safeRoot (root.get());
-    juce::Timer::callAfterDelay (100, [safeRoot] {
-        if (safeRoot != nullptr)
-            safeRoot->grabKeyboardFocus();
-    });
+    // Once more when the window has settled on the screen. The window owns the timer, so a
+    // window closed sooner takes it along.
+    focusAgain.startTimer (100);
 }
 
 ThemeEditorWindow::~ThemeEditorWindow()
 {
     stopTimer();
+    focusAgain.stopTimer();
     setLookAndFeel (nullptr);
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel (previousDefaultLookAndFeel);
@@ -81,6 +80,13 @@ void ThemeEditorWindow::activeWindowStatusChanged()
 {
     juce::DocumentWindow::activeWindowStatusChanged();
     if (isActiveWindow() && root != nullptr)
+        root->grabKeyboardFocus();
+}
+
+void ThemeEditorWindow::FocusAgain::timerCallback()
+{
+    stopTimer();
+    if (auto* root = window.root.get(); root != nullptr && root->isShowing())
         root->grabKeyboardFocus();
 }
 

@@ -36,5 +36,17 @@ private:
     std::ostream& console;
     std::unique_ptr<MupLookAndFeel> lookAndFeel;
     juce::LookAndFeel* previousDefaultLookAndFeel = nullptr;
+
+    /** The root's second focus grab, shortly after start. */
+    struct FocusAgain final : juce::Timer
+    {
+        explicit FocusAgain (ThemeEditorWindow& owner)
+            : window (owner)
+        {
+        }
+        void timerCallback() override;
+        ThemeEditorWindow& window;
+    };
+    FocusAgain focusAgain { *this };
     std::unique_ptr<ThemeEditorRoot> root;
 };

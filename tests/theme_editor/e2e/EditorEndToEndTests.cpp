@@ -252,6 +252,9 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
     {
         // A click on a bare part of the preview (beside the piano) gives the editor the focus.
         run ({ "xdotool", "search", "--name", "MUP Theme Editor", "mousemove", "--window", "%1", "700", "120", "click", "1" });
+        // The system may refuse a program's own focus request (X compares times); a user's click or
+        // window manager would settle it, here the test does.
+        run ({ "xdotool", "search", "--onlyvisible", "--name", "^MUP Theme Editor$", "windowfocus", "--sync" });
         run ({ "xdotool", "key", "k" });
         EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: C# Major\n", std::chrono::seconds (5))) << editor.console;
 
@@ -266,6 +269,9 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_TRUE (themesFile.existsAsFile());
         EXPECT_TRUE (waitForWindow ("Saved", true)) << "no message box";
+        // Without a window manager a new window may show before it has the keyboard: the user
+        // clicks it first, the test hands it the focus.
+        run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
         run ({ "xdotool", "key", "Return" });
         EXPECT_TRUE (waitForWindow ("Saved", false)) << "the message box stayed";
         run ({ "xdotool", "key", "k" });
@@ -279,5 +285,7 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
 
     // Without keys sent, nothing was written into the user's data folder.
     if (! haveProgram ("xdotool"))
+    {
         EXPECT_FALSE (themesFile.exists());
+    }
 }
