@@ -96,6 +96,10 @@ void SystemDialogs::askText (const juce::String& title, const juce::String& mess
         else
             done (std::nullopt);
     });
+    // The window gives its focus to its first button; the text is what the user came to type.
+    if (safe != nullptr)
+        if (auto* editor = safe->getTextEditor ("text"))
+            editor->grabKeyboardFocus();
 }
 
 void SystemDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,

@@ -137,6 +137,11 @@ juce::Colour ThemeColors::*colorFieldForKey (std::string_view legacyKey);
 
 class MupLookAndFeel;
 
+namespace mup::ui
+{
+struct ThemeDefinition;
+}
+
 // The theme catalogue and the active theme: the selectable themes from the built-in and user
 // themes files, the theme change from registry to look-and-feel, and the two theme preferences.
 // Message thread only.
@@ -193,6 +198,11 @@ std::string_view themeDisplayName (std::string_view themeId);
 
 /** The current id of a theme id that may be an old alias. */
 std::string_view resolveThemeAlias (std::string_view themeId);
+
+/** The theme with its tokens re-pointed so that it carries the legacy colours: the theme's own
+    palette is kept where it has room, else the colours are distilled into a new palette. Colours
+    that share one token in the definition cannot differ there; the first edited one wins. */
+mup::ui::ThemeDefinition definitionCarryingColors (const mup::ui::ThemeDefinition& base, const ThemeColors& colors);
 
 /** Writes one theme with the given colours into the user themes file. An existing file that
     cannot be read is first kept as a copy beside it. False when nothing was written. */

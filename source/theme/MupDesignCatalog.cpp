@@ -324,6 +324,19 @@ std::string_view themeDisplayName (std::string_view themeId)
     return themeId;
 }
 
+mup::ui::ThemeDefinition definitionCarryingColors (const mup::ui::ThemeDefinition& base, const ThemeColors& colors)
+{
+    // Re-pointing tokens keeps the theme's palette; only when the palette is full is the whole
+    // record distilled anew.
+    if (auto carrying = definitionCarrying (base, colors))
+        return std::move (*carrying);
+
+    auto converted = MupThemeJson::definitionFromLegacyColors (base.id, base.name, colors);
+    converted.description = base.description;
+    converted.inspiration = base.inspiration;
+    return converted;
+}
+
 bool exportThemeToJson (const std::string& themeId, const ThemeColors& colors)
 {
     auto& s = state();
@@ -388,19 +401,9 @@ bool exportThemeToJson (const std::string& themeId, const ThemeColors& colors)
         definition.name = info.name;
 
     // A version-6 file keeps definitions only: colours edited away from the definition must
-    // reach it, or they would be lost while the export reported success. Re-pointing tokens keeps
-    // the theme's palette; only when the palette is full is the whole record distilled anew.
-    if (auto carrying = definitionCarrying (definition, colors))
-    {
-        definition = std::move (*carrying);
-    }
-    else
-    {
-        auto converted = MupThemeJson::definitionFromLegacyColors (themeId, definition.name, colors);
-        converted.description = definition.description;
-        converted.inspiration = definition.inspiration;
-        definition = std::move (converted);
-    }
+    // reach it, or they would be lost while the export reported success.
+    definition = definitionCarryingColors (definition, colors);
+    definition.id = themeId;
 
     record->definitions.insert_or_assign (themeId, std::move (definition));
     return MupThemeJson::saveToFile (*record, userFile);

@@ -1,0 +1,40 @@
+// The dimmed layer over the whole editor that holds the colour picker beside the clicked swatch;
+// a click beside the picker or Escape closes it.
+#pragma once
+
+#include "theme_editor/ThemeColourPickerPanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class ColourPickerOverlay : public juce::Component
+{
+public:
+    ColourPickerOverlay (juce::Rectangle<int> anchorOnScreen, std::function<void (juce::Colour)> onColourChanged,
+                         std::function<void()> onClose, std::function<bool (const juce::KeyPress&)> onKey);
+
+    void setPanel (std::unique_ptr<ThemeColourPickerPanel> newPanel);
+    ThemeColourPickerPanel* getPanel() const { return panel.get(); }
+
+    /** Where the panel goes for an anchor (in overlay coordinates) and an overlay size. */
+    static juce::Rectangle<int> panelBoundsFor (juce::Rectangle<int> anchor, int overlayWidth, int overlayHeight);
+
+    const std::function<void (juce::Colour)> onColourChanged;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void parentHierarchyChanged() override;
+    void parentSizeChanged() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    void fitToParent();
+
+    juce::Rectangle<int> anchor;
+    std::function<void()> onClose;
+    std::function<bool (const juce::KeyPress&)> onKey;
+    std::unique_ptr<ThemeColourPickerPanel> panel;
+};

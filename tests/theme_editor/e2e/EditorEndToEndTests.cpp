@@ -1,0 +1,291 @@
+// MUP Theme Editor as a user starts it: the program under the test's display with the test's
+// own HOME, its console output, a screen picture, keys from xdotool and an orderly SIGINT.
+#include "TestHome.h"
+#include "theme/MupDesign.h"
+#include "ui/UiTestKit.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+/** The editor started with its standard output on a pipe. */
+class RunningEditor
+{
+public:
+    RunningEditor()
+    {
+        int fds[2] {};
+        if (pipe (fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose (&actions, fds[0]);
+
+        std::string program = MUP_THEME_EDITOR_PATH;
+        char* argv[] = { program.data(), nullptr };
+        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        close (fds[1]);
+        output = fds[0];
+        fcntl (output, F_SETFL, O_NONBLOCK);
+    }
+
+    ~RunningEditor()
+    {
+        if (pid > 0 && ! exitStatus)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        if (output >= 0)
+            close (output);
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** Reads standard output until it holds `text` or the time is up. */
+    bool waitForOutput (const std::string& text, std::chrono::milliseconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (console.find (text) == std::string::npos)
+        {
+            if (Clock::now() > end)
+                return false;
+            pollfd p { output, POLLIN, 0 };
+            if (poll (&p, 1, 50) > 0)
+            {
+                char buffer[4096];
+                const auto n = read (output, buffer, sizeof (buffer));
+                if (n > 0)
+                    console.append (buffer, (size_t) n);
+                else if (n == 0 && hasExited())
+                    return console.find (text) != std::string::npos;
+            }
+        }
+        return true;
+    }
+
+    bool hasExited()
+    {
+        if (exitStatus)
+            return true;
+        int status = 0;
+        if (waitpid (pid, &status, WNOHANG) == pid)
+            exitStatus = status;
+        return exitStatus.has_value();
+    }
+
+    /** Sends a signal and waits for the program to end; its wait status, or nothing. */
+    std::optional<int> stop (int signal, std::chrono::milliseconds limit)
+    {
+        kill (pid, signal);
+        const auto end = Clock::now() + limit;
+        while (! hasExited() && Clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        return exitStatus;
+    }
+
+    std::string console;
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+    std::optional<int> exitStatus;
+};
+
+/** Runs a program from an argument list and waits for it; its exit code, −1 when it did not run. */
+int run (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    if (! process.start (arguments, juce::ChildProcess::wantStdErr))
+        return -1;
+    process.readAllProcessOutput();
+    process.waitForProcessToFinish (20000);
+    return (int) process.getExitCode();
+}
+
+juce::uint32 readBig32 (const juce::uint8* p)
+{
+    return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3];
+}
+
+int shiftOf (juce::uint32 mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1u) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+/** A true-colour X window dump (as `xwd` writes it) as an image; invalid for anything else. */
+juce::Image imageFromXwd (const juce::MemoryBlock& data)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    if (data.getSize() < 100)
+        return {};
+    const auto field = [bytes] (int index) { return readBig32 (bytes + 4 * index); };
+    const auto headerSize = field (0);
+    const auto width = (int) field (4);
+    const auto height = (int) field (5);
+    const auto byteOrder = field (7);
+    const auto bitsPerPixel = field (11);
+    const auto bytesPerLine = field (12);
+    const auto redMask = field (14), greenMask = field (15), blueMask = field (16);
+    const auto colours = field (19);
+    const size_t pixelsAt = headerSize + (size_t) colours * 12;
+
+    // A 24-bit screen comes as 32-bit pixels or, once a program has used its other visual, packed
+    // into three bytes; lines keep their own length either way.
+    const int bytesPerPixel = (int) bitsPerPixel / 8;
+    if (field (1) != 7 || field (2) != 2 || (bitsPerPixel != 24 && bitsPerPixel != 32) || width <= 0 || height <= 0
+        || (juce::uint32) (width * bytesPerPixel) > bytesPerLine || pixelsAt + (size_t) bytesPerLine * (size_t) height > data.getSize())
+        return {};
+
+    juce::Image image (juce::Image::RGB, width, height, false);
+    juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+    const auto channel = [] (juce::uint32 pixel, juce::uint32 mask) {
+        return (juce::uint8) ((pixel & mask) >> shiftOf (mask));
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto* p = bytes + pixelsAt + (size_t) y * bytesPerLine + (size_t) x * (size_t) bytesPerPixel;
+            juce::uint32 pixel = 0;
+            for (int b = 0; b < bytesPerPixel; ++b)
+                pixel |= (juce::uint32) p[byteOrder == 0 ? b : bytesPerPixel - 1 - b] << (8 * b);
+            out.setPixelColour (x, y, juce::Colour (channel (pixel, redMask), channel (pixel, greenMask), channel (pixel, blueMask)));
+        }
+    return image;
+}
+
+juce::Image captureScreen (const juce::String& name)
+{
+    const auto dump = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, ".xwd");
+    const int code = run ({ "xwd", "-root", "-silent", "-out", dump.getFullPathName() });
+    EXPECT_EQ (code, 0) << "xwd failed";
+    juce::MemoryBlock data;
+    dump.loadFileAsData (data);
+    EXPECT_GT (data.getSize(), 100u) << dump.getFullPathName();
+    dump.deleteFile();
+    return imageFromXwd (data);
+}
+
+bool haveProgram (const char* name)
+{
+    return run ({ "sh", "-c", juce::String ("command -v ") + name + " >/dev/null" }) == 0;
+}
+
+/** Waits until a window with exactly this title is on the display (or gone). */
+bool waitForWindow (const juce::String& title, bool present)
+{
+    const auto end = Clock::now() + std::chrono::seconds (10);
+    while (Clock::now() < end)
+    {
+        const bool found = run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }) == 0;
+        if (found == present)
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
+    ASSERT_TRUE (haveProgram ("xwd")) << "xwd is missing: scripts/setup installs x11-apps";
+
+    const auto themesFile = juce::File (juce::String (mup::test::testHome().string())).getChildFile (".config/MUP_Chords/themes.json");
+    RunningEditor editor;
+    ASSERT_TRUE (editor.started());
+
+    // The size line comes 150 ms after the window got its size: it is on screen by then.
+    ASSERT_TRUE (editor.waitForOutput ("Theme Editor window size: 900 x 780\n", std::chrono::seconds (30))) << editor.console;
+    EXPECT_EQ (editor.console.rfind (std::string (55, '=') + "\n", 0), 0u) << editor.console;
+    EXPECT_NE (editor.console.find ("  theme           Active: "), std::string::npos);
+    std::this_thread::sleep_for (std::chrono::milliseconds (700));
+
+    const auto picture = captureScreen ("theme-editor-e2e");
+    ASSERT_TRUE (picture.isValid()) << "xwd gave no picture";
+    const auto saved = mup::test::ui::savePng (picture, "theme-editor-e2e-screen");
+    EXPECT_TRUE (saved.existsAsFile());
+
+    // The window sits centred on the screen, in the colours of the theme it starts with.
+    mup::test::ui::installUiSeamsOnce();
+    MupDesign::reloadThemesFromDisk();
+    const auto& colours = MupDesign::colorsFor ("natural");
+    const auto window = juce::Rectangle<int> (900, 780).withCentre (picture.getBounds().getCentre());
+    const auto sidebar = juce::Rectangle<int> (window.getX() + 10, window.getY() + 52, 340, 718);
+    EXPECT_GT (mup::test::ui::fractionNear (picture, colours.window, 3, window), 0.15f);
+    EXPECT_GT (mup::test::ui::fractionNear (picture, colours.card, 3, sidebar)
+                   + mup::test::ui::fractionNear (picture, colours.elevated, 3, sidebar),
+               0.4f);
+    EXPECT_TRUE (mup::test::ui::containsColourNear (picture, colours.pianoWhiteKey, 3, window));
+
+    // A key typed into the window reaches the preview and is logged.
+    if (haveProgram ("xdotool"))
+    {
+        // A click on a bare part of the preview (beside the piano) gives the editor the focus.
+        run ({ "xdotool", "search", "--name", "MUP Theme Editor", "mousemove", "--window", "%1", "700", "120", "click", "1" });
+        // The system may refuse a program's own focus request (X compares times); a user's click or
+        // window manager would settle it, here the test does.
+        run ({ "xdotool", "search", "--onlyvisible", "--name", "^MUP Theme Editor$", "windowfocus", "--sync" });
+        run ({ "xdotool", "key", "k" });
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: C# Major\n", std::chrono::seconds (5))) << editor.console;
+
+        // Saving opens a message box, a window of its own; once it is closed the keys reach the
+        // preview again.
+        EXPECT_FALSE (themesFile.exists()) << "written before it was asked for";
+        run ({ "xdotool", "key", "ctrl+s" });
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: ctrl + S \xE2\x80\x94 Save themes.json\n", std::chrono::seconds (5)));
+        // The line comes just before the save itself.
+        const auto saveEnds = Clock::now() + std::chrono::seconds (5);
+        while (! themesFile.existsAsFile() && Clock::now() < saveEnds)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_TRUE (themesFile.existsAsFile());
+        EXPECT_TRUE (waitForWindow ("Saved", true)) << "no message box";
+        // Without a window manager a new window may show before it has the keyboard: the user
+        // clicks it first, the test hands it the focus.
+        run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
+        run ({ "xdotool", "key", "Return" });
+        EXPECT_TRUE (waitForWindow ("Saved", false)) << "the message box stayed";
+        run ({ "xdotool", "key", "k" });
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: D Major\n", std::chrono::seconds (5))) << editor.console;
+    }
+
+    const auto status = editor.stop (SIGINT, std::chrono::seconds (10));
+    ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGINT";
+    ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
+    EXPECT_EQ (WEXITSTATUS (*status), 0);
+
+    // Without keys sent, nothing was written into the user's data folder.
+    if (! haveProgram ("xdotool"))
+    {
+        EXPECT_FALSE (themesFile.exists());
+    }
+}
