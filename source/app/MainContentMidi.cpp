@@ -47,8 +47,11 @@ void MainContent::ccChanged (int cc, int value, const juce::String&)
             (pageTabs.currentTabId() == TabID::Palette ? palette : scale)->setVoicingPosition (x);
             break;
         case mup_chords::Midi::kCcMapMasterVolume:
-            synth.setVolume (x);
+            // The knob's own callback sets whole percents; the controller's finer value goes last so
+            // the synthesizer keeps it.
             appToolbar.setVolumePercent (juce::roundToInt (x * 100.0f), true);
+            synth.setVolume (x);
+            appToolbar.setMuted (synth.muted);
             break;
         case mup_chords::Midi::kCcMapFilterCutoff:
         {

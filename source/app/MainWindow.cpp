@@ -56,6 +56,8 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
 
     audio->start();
     setVisible (true);
+    // The content plays from the keyboard: it holds the focus from the first key on.
+    mainContent->grabKeyboardFocus();
 }
 
 MainWindow::~MainWindow()
@@ -142,6 +144,12 @@ bool MainWindow::keyPressed (const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
         return mainContent != nullptr && mainContent->keyPressed (key);
     return false;
+}
+
+void MainWindow::focusGained (FocusChangeType)
+{
+    if (mainContent != nullptr && mainContent->isShowing())
+        mainContent->grabKeyboardFocus();
 }
 
 void MainWindow::closeButtonPressed()

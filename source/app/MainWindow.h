@@ -27,6 +27,9 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override;
     void closeButtonPressed() override;
+    /** The window taking the focus (the system activated it) hands it to the content, which plays
+        from the keyboard. */
+    void focusGained (FocusChangeType cause) override;
 
     MainContent* content() noexcept { return mainContent.get(); }
     AudioEngine& audioEngine() noexcept { return *audio; }

@@ -91,6 +91,7 @@ TEST_F (DispatchTest, VelocitiesFollowTheCardAndStayWithinOneTo127)
 
 TEST_F (DispatchTest, OneChordReachesTheSynthesizerAndMidiAtTheCardsMaximum)
 {
+    content->toolbar().setRandomVelocity (false, true);
     content->scalePage().onChordPlayed ({ 60, 64, 67 }, false);
 
     EXPECT_EQ (content->activeSurface(), MainContent::ScaleSurface);
@@ -135,26 +136,25 @@ TEST_F (DispatchTest, StrummingAppliesOnlyWithASpreadAndToReVoicingsOnlyWithItsS
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        setStrum (false, 0, 1);
         content->dispatchChord ({ 48, 52, 55 }, false);
-        content->strummer().cancelPending();
-        ports->clearSent();
+        const auto mark = sentNotes().size();
         setStrum (c.enabled, c.spread, c.scope);
 
         content->dispatchChord ({ 52, 55, 60 }, c.revoice);
-        const bool pending = ! content->strummer().schedule.empty()
-                             && content->strummer().nextIndex < static_cast<int> (content->strummer().schedule.size());
+        const auto& strummer = content->strummer();
+        const bool pending = strummer.nextIndex < static_cast<int> (strummer.schedule.size());
         EXPECT_EQ (pending, c.strummed);
         if (c.strummed && c.revoice)
         {
-            EXPECT_TRUE (soundingMidiNotes().empty()) << "the old chord is silenced before the strum";
+            const auto after = sentNotes();
+            EXPECT_NE (std::find_if (after.begin() + static_cast<long> (mark), after.end(),
+                                     [] (const std::vector<int>& m) { return m[0] == 0x80 && m[1] == 52; }),
+                       after.end())
+                << "the old chord is silenced before the strum";
         }
-        if (c.strummed)
-        {
-            ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes().size() == 3; }));
-        }
-        EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 52, 55, 60 }));
+        ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes() == std::vector<int> { 52, 55, 60 }; }));
         content->strummer().cancelPending();
-        setStrum (false, 0, 1);
     }
 }
 

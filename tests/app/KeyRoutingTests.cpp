@@ -37,6 +37,7 @@ protected:
 
 TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 {
+    content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
     EXPECT_TRUE (pressKey ('2'));
     EXPECT_EQ (content->activeSurface(), MainContent::ScaleSurface);
     EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 62, 65, 69 }));
@@ -47,6 +48,7 @@ TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 
 TEST_F (KeyRoutingTest, ClickingAControlLeavesTheKeysWithTheShell)
 {
+    content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
     click (content->toolbar().legatoSwitch, centreOf (content->toolbar().legatoSwitch));
     settle (20);
     EXPECT_EQ (focusedComponent(), content.get());
@@ -59,7 +61,7 @@ TEST_F (KeyRoutingTest, TextFieldsKeepTheirKeysAndTheirUndo)
     int undone = 0;
     content->undoManager().do_ ([] {}, [&] { ++undone; }, "Palette edit");
     juce::TextEditor field;
-    content->palettePage().addAndMakeVisible (field);
+    content->scalePage().addAndMakeVisible (field);
     field.setBounds (10, 10, 200, 24);
     field.grabKeyboardFocus();
     settle (20);

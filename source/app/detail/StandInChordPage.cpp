@@ -76,7 +76,7 @@ bool StandInChordPage::keyPressed (const juce::KeyPress& key)
 {
     if (! playsDegrees)
         return false;
-    const auto c = key.getTextCharacter();
+    const auto c = key.getKeyCode();
     if (! key.getModifiers().isAnyModifierKeyDown() && c >= '1' && c <= '7')
     {
         const int degree = c - '1';
