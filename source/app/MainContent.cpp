@@ -175,7 +175,9 @@ void MainContent::tabChanged (TabID tabId)
     if (auto* page = activePane())
         if (page->isShowing())
             page->grabKeyboardFocus();
-    // Pages that take no focus of their own leave the keys with the shell.
+    // The desktop reports focus changes later; take the keys back now so no control of the new
+    // page shows a focus ring it does not keep.
+    globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
     if (! hasKeyboardFocus (true) && isShowing())
         grabKeyboardFocus();
 }
