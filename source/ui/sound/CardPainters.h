@@ -1,0 +1,56 @@
+// What every Sound and FX card draws the same way: an even row of knobs, the caption under a group
+// of controls, the small tag after a card title, the framed value box of a plot and the value tag
+// in a plot's corner. Colours and fonts are read at each call, so a theme change needs a repaint only.
+#pragma once
+
+#include "ui/controls/RingKnob.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace mup::ui::sound
+{
+
+/** The visible knobs, in order, centred in equal slots of the row: each at most its natural width
+    wide and at most 92 (34 in the mini layout) high. Nothing moves when no knob is visible. */
+void layoutKnobsEven (const std::vector<RingKnob*>& knobs, juce::Rectangle<int> row);
+
+/** Upper-cased dimmed 11-px text with wide spacing, at the bottom left of the area. */
+void drawCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area);
+
+/** The width `drawTitleTag` gives a text: 0 for an empty one. */
+float titleTagWidth (const juce::String& text);
+
+/** A tag 18 high starting at x, centred on the row's height; nothing for an empty text. */
+void drawTitleTag (juce::Graphics& g, const juce::String& text, float x, juce::Rectangle<float> row);
+
+/** A framed value label; filled with the accent while `highlighted`. */
+void drawValueBox (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, bool highlighted);
+
+/** The width `drawValueBox` needs for a text. */
+float valueBoxWidth (const juce::String& text);
+
+/** A small value tag 16 high whose top-right corner is `topRight`. */
+void drawTag (juce::Graphics& g, const juce::String& text, juce::Point<float> topRight);
+
+/** The plot panel of a card: the higher surface framed 2 px in the border colour. */
+void drawPlotPanel (juce::Graphics& g, juce::Rectangle<int> area);
+
+/** The panel of a card: the surface inside a 3-px border. */
+void drawCardBackground (juce::Graphics& g, juce::Rectangle<int> bounds);
+
+/** A horizontal dashed line (`on` painted, `off` skipped) from x1 to x2 centred on y, drawn as
+    rectangles: unlike a stroked dash it allocates nothing, which matters in 30-Hz paints. */
+void drawDashedHorizontal (juce::Graphics& g, float x1, float x2, float y, float thickness, float on, float off);
+
+/** Strokes a path through a caller-owned scratch path, so repeated paints reuse its storage. */
+void strokeWithScratch (juce::Graphics& g, juce::Path& scratch, const juce::Path& path, const juce::PathStrokeType& stroke);
+
+/** A colour with its alpha multiplied. */
+inline juce::Colour faded (juce::Colour colour, float alpha)
+{
+    return colour.withMultipliedAlpha (alpha);
+}
+
+} // namespace mup::ui::sound

@@ -1,0 +1,288 @@
+#include "ui/sound/DistortionCard.h"
+
+#include "persistence/SynthPresetRanges.h"
+#include "synth/dsp/ParamRanges.h"
+#include "theme/MupDesign.h"
+#include "theme/MupUiTrace.h"
+#include "ui/sound/CardPainters.h"
+#include "ui/sound/Formatters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::ui
+{
+namespace
+{
+
+/** Selector index to distortion style and back (the table is its own inverse). */
+constexpr int kStyles[5] = { 2, 1, 0, 3, 4 };
+
+constexpr float kPreviewRate = 48000.0f;
+constexpr int kSettleSamples = 8192; // lets the smoothing and the filters settle
+constexpr int kCycleSamples = 4096;  // ten cycles of the test sine
+constexpr float kTestAmplitude = 0.8f;
+constexpr float kMinFullScale = 1.15f;
+constexpr float kHeadroom = 1.08f;
+constexpr int kFullLayoutHeight = 306;
+constexpr float kDimmed = 0.45f;
+
+} // namespace
+
+DistortionCard::DistortionCard()
+    : EffectCard ("Distortion")
+    , autoLevelSwitch ("Auto Level")
+    , styleSelector ({ "Overdrive", "Hard Clip", "Soft Clip", "Foldback", "BitCrusher" }, 0)
+    , driveKnob ("Drive")
+    , levelKnob ("Level")
+    , mixKnob ("Mix")
+{
+    const auto& ranges = kSynthPresetRanges;
+    driveKnob.setRange (dsp::ranges::distortionDrive.min, dsp::ranges::distortionDrive.max, 0.05, false);
+    driveKnob.setFormatter ([] (double drive) { return sound::withDecimals (drive, 1); });
+    driveKnob.setValue (2.0, juce::dontSendNotification);
+    driveKnob.defaultValue = 2.0;
+
+    levelKnob.setRange (0.0, ranges.dist_level.max * kLevelScale, 1.0, false);
+    levelKnob.setFormatter (sound::fmtPercent);
+    levelKnob.setValue (50.0, juce::dontSendNotification);
+    levelKnob.defaultValue = 50.0;
+
+    mixKnob.setRange (0.0, ranges.dist_mix.max * 100.0, 1.0, false);
+    mixKnob.setFormatter (sound::fmtPercent);
+    mixKnob.setValue (100.0, juce::dontSendNotification);
+    mixKnob.defaultValue = 100.0;
+
+    for (auto* knob : { &driveKnob, &levelKnob, &mixKnob })
+    {
+        knob->setArcColourSource ([] { return MUPColors::COLOR_DISTORTION_CURVE; });
+        knob->onValueChange = [this] (double) { edited(); };
+        knob->onModulationChange = [this] { repaint (plotBounds); };
+        addAndMakeVisible (*knob);
+    }
+
+    autoLevelSwitch.setToggleState (true, juce::dontSendNotification);
+    autoLevelSwitch.onToggleStateChange = [this] { syncLevelOpacity(); };
+    styleSelector.setCompact (true);
+
+    powerSwitch.onClick = [this] { edited(); };
+    autoLevelSwitch.onClick = [this] { edited(); };
+    styleSelector.onChange = [this] (int) { edited(); };
+
+    addAndMakeVisible (powerSwitch);
+    addAndMakeVisible (autoLevelSwitch);
+    addAndMakeVisible (styleSelector);
+    addAndMakeVisible (orderHandle);
+    setOrder (1);
+
+    syncLevelOpacity();
+    preview.prepare (kPreviewRate);
+    setSize (400, 326);
+}
+
+DistortionCard::~DistortionCard() = default;
+
+dsp::DistortionStyle DistortionCard::style() const
+{
+    return static_cast<dsp::DistortionStyle> (kStyles[std::clamp (styleSelector.getSelectedIndex(), 0, 4)]);
+}
+
+void DistortionCard::setStyle (dsp::DistortionStyle s, juce::NotificationType notification)
+{
+    const int value = static_cast<int> (s);
+    if (value > 4)
+        return;
+    styleSelector.setSelectedIndex (kStyles[value], notification);
+}
+
+std::array<double, 4> DistortionCard::settings() const
+{
+    return { (double) static_cast<int> (style()), driveKnob.liveValue(),
+             autoLevelSwitch.getToggleState() ? -1.0 : levelKnob.getValue(), mixKnob.liveValue() };
+}
+
+void DistortionCard::syncLevelOpacity()
+{
+    levelKnob.setAlpha (autoLevelSwitch.getToggleState() ? kDimmed : 1.0f);
+}
+
+void DistortionCard::edited()
+{
+    syncLevelOpacity();
+    changed();
+}
+
+void DistortionCard::render()
+{
+    MUP_TRACE_SCOPE ("DistortionCard::render");
+    const auto s = settings();
+    if (s == lastSettings && ! wetSamples.empty())
+        return;
+    lastSettings = s;
+    ++renders;
+
+    const float level = autoLevelSwitch.getToggleState() ? 1.0f : (float) (levelKnob.getValue() / kLevelScale);
+    preview.reset();
+    preview.style = style();
+    preview.setDrive ((float) driveKnob.liveValue());
+    preview.setMix ((float) mixKnob.liveValue() / 100.0f);
+    preview.setLevel (level);
+    // Before the next sample the smoothed level has jumped to the clamped target.
+    const float heldLevel = std::clamp (level, dsp::ranges::distortionLevel.min, dsp::ranges::distortionLevel.max);
+
+    drySamples.assign ((size_t) kPreviewSamples, 0.0f);
+    wetSamples.assign ((size_t) kPreviewSamples, 0.0f);
+    float peak = 0.0f;
+    const float step = 20.0f * juce::MathConstants<float>::pi / (float) kCycleSamples;
+    for (int i = 0; i < kSettleSamples + kPreviewSamples; ++i)
+    {
+        const float x = kTestAmplitude * std::sin ((float) (i % kCycleSamples) * step);
+        const float y = preview.process (x);
+        if (i >= kSettleSamples)
+        {
+            drySamples[(size_t) (i - kSettleSamples)] = heldLevel * x;
+            wetSamples[(size_t) (i - kSettleSamples)] = y;
+            peak = std::max (peak, std::abs (y));
+        }
+    }
+    fullScale = std::max (kHeadroom * peak, kMinFullScale);
+}
+
+const std::vector<float>& DistortionCard::dryWave()
+{
+    render();
+    return drySamples;
+}
+
+const std::vector<float>& DistortionCard::wetWave()
+{
+    render();
+    return wetSamples;
+}
+
+float DistortionCard::graphRange()
+{
+    render();
+    return fullScale;
+}
+
+void DistortionCard::resized()
+{
+    MUP_TRACE_SCOPE ("DistortionCard::resized");
+    const auto f = layoutFrame();
+    const int rest = f.height - f.headerHeight;
+    const int gap = std::min (rest, 10);
+    const int yp = f.y0 + f.headerHeight + gap;
+    const int r = rest - gap;
+    const std::vector<RingKnob*> knobs { &driveKnob, &levelKnob, &mixKnob };
+
+    if (getHeight() >= kFullLayoutHeight || autoLevelSwitch.isVisible())
+    {
+        autoLevelSwitch.setBounds (rightInHeader (f, autoLevelSwitch.naturalWidth(), 24));
+        const int ph = std::min (r, std::clamp (r, 204, 260) - 164);
+        plotBounds = { f.x0, yp, f.width, ph };
+        const int yb = yp + ph;
+        const int r2 = r - ph;
+        const int sh = std::min (r2, 30);
+        const int r3 = r2 - sh;
+        const int ch = std::min (r3, 18);
+        const int r4 = r3 - ch;
+        const int m = std::max (r4 - 92, 0);
+        const int o = std::clamp ((r4 - 74) / 2, std::min (m, 14), m);
+        sound::layoutKnobsEven (knobs, { f.x0, yb + o, f.width, 92 });
+        captionBounds = { f.x0, yb + r4, f.width, ch };
+        styleSelector.setBounds (f.x0, yb + r4 + ch, f.width, sh);
+    }
+    else
+    {
+        const int sw = std::max (std::min (f.headerLeft, 260) - 110, 0);
+        auto selector = rightInHeader (f, sw, 30);
+        styleSelector.setBounds (selector.withY (f.y0 - (30 - f.headerHeight) / 2));
+        const int ph = r < 143 ? std::min (r, 40) : r - 102;
+        plotBounds = { f.x0, yp, f.width, ph };
+        const int r2 = r - ph;
+        const int gap2 = std::min (r2, 10);
+        sound::layoutKnobsEven (knobs, { f.x0, yp + ph + gap2, f.width, std::min (r2 - gap2, 92) });
+        captionBounds = {};
+    }
+}
+
+void DistortionCard::paint (juce::Graphics& g)
+{
+    MUP_TRACE_SCOPE ("DistortionCard::paint");
+    paintFrame (g);
+    if (captionBounds.getWidth() > 0 && captionBounds.getHeight() > 0)
+        sound::drawCaption (g, "Style", captionBounds.toFloat());
+    sound::drawPlotPanel (g, plotBounds);
+    if (plotBounds.getHeight() >= 30)
+        paintPreview (g);
+}
+
+void DistortionCard::buildWave (juce::Path& path, const std::vector<float>& wave, bool reverse, bool continuePath) const
+{
+    const auto p = plotBounds.toFloat();
+    const float x1 = p.getX() + 10.0f;
+    const float y1 = p.getY() + 8.0f;
+    const float pw = std::max (p.getWidth() - 20.0f, 0.0f);
+    const float pv = std::max (p.getHeight() - 16.0f, 0.0f);
+    const float yc = y1 + pv / 2.0f;
+    const float range = fullScale;
+    const int n = (int) wave.size();
+    for (int k = 0; k < n; ++k)
+    {
+        const int i = reverse ? n - 1 - k : k;
+        const float v = std::clamp (wave[(size_t) i], -range, range);
+        const juce::Point<float> point (x1 + pw * (float) i / (float) (n - 1), yc - (pv / 2.0f) * v / range);
+        if (k == 0 && ! continuePath)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+    }
+}
+
+void DistortionCard::paintPreview (juce::Graphics& g)
+{
+    render();
+    const auto p = plotBounds.toFloat();
+    const float x1 = p.getX() + 10.0f;
+    const float pw = std::max (p.getWidth() - 20.0f, 0.0f);
+    const float pv = std::max (p.getHeight() - 16.0f, 0.0f);
+    const float yc = p.getY() + 8.0f + pv / 2.0f;
+    const auto curveColour = MUPColors::COLOR_DISTORTION_CURVE.withMultipliedAlpha (powerSwitch.getToggleState() ? 1.0f : 0.35f);
+    const auto dim = MUPColors::COLOR_TEXT_DIM;
+
+    shade.clear();
+    shade.preallocateSpace (3 * 2 * kPreviewSamples + 4);
+    buildWave (shade, drySamples, false, false);
+    buildWave (shade, wetSamples, true, true);
+    shade.closeSubPath();
+    g.setColour (curveColour.withMultipliedAlpha (0.22f));
+    g.fillPath (shade);
+
+    g.setColour (dim.withAlpha (0.45f));
+    g.fillRect (juce::Rectangle<float> (x1, yc - 0.75f, pw, 1.5f));
+
+    if (fullScale > 1.2f)
+    {
+        g.setColour (curveColour.withMultipliedAlpha (0.4f));
+        for (const float level : { 1.0f, -1.0f })
+            sound::drawDashedHorizontal (g, x1, x1 + pw, yc - (pv / 2.0f) * level / fullScale, 1.2f, 6.0f, 4.0f);
+    }
+
+    dryPath.clear();
+    dryPath.preallocateSpace (3 * kPreviewSamples);
+    buildWave (dryPath, drySamples, false, false);
+    const float dryDashes[] = { 3.0f, 4.0f };
+    juce::PathStrokeType (1.5f).createDashedStroke (dashed, dryPath, dryDashes, 2);
+    g.setColour (dim.withAlpha (0.8f));
+    g.fillPath (dashed);
+
+    wetPath.clear();
+    wetPath.preallocateSpace (3 * kPreviewSamples);
+    buildWave (wetPath, wetSamples, false, false);
+    g.setColour (curveColour);
+    sound::strokeWithScratch (g, stroked, wetPath,
+                              juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+} // namespace mup::ui

@@ -1,0 +1,71 @@
+// The frame that the filter, distortion and delay cards share: a 14-px inset, a header row with the
+// order handle, the power switch and the drawn title, a plot panel and a knob row. A card derives
+// from it, adds its own controls and places what follows the power switch right-aligned in the
+// header. The owner reads the public controls when `onChange` fires and writes them without
+// notification when it shows a stored sound.
+#pragma once
+
+#include "ui/controls/SwitchToggle.h"
+#include "ui/sound/OrderHandle.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace mup::ui
+{
+
+class EffectCard : public juce::Component
+{
+public:
+    /** The geometry of the frame for the card's current bounds. */
+    struct Frame
+    {
+        int x0 = 0, y0 = 0; // content origin
+        int width = 0, height = 0;
+        int headerHeight = 0;
+        int headerLeft = 0; // header width left after the handle and the power switch
+    };
+
+    explicit EffectCard (const juce::String& title);
+    ~EffectCard() override;
+
+    /** After every user edit; the owner then reads the controls. */
+    std::function<void()> onChange;
+
+    SwitchToggle powerSwitch;
+    OrderHandle orderHandle;
+
+    /** The processing-order number, passed on to the handle. */
+    void setOrder (int newOrder);
+    int getOrder() const { return order; }
+
+    const juce::String& getTitle() const { return title; }
+
+    /** The content area and header of the current bounds, without placing anything. */
+    Frame frame() const;
+
+    /** The title's rectangle in the header (it moves right while the handle is visible). */
+    juce::Rectangle<float> titleBounds() const;
+
+protected:
+    /** Places the handle and the power switch; returns the frame for the rest of the layout. */
+    Frame layoutFrame();
+
+    /** A component `naturalWidth` wide and `height` high, right-aligned in the header's rest. */
+    static juce::Rectangle<int> rightInHeader (const Frame& f, int naturalWidth, int height);
+
+    /** Fills and outlines the card and draws the title; returns the title's right edge. */
+    float paintFrame (juce::Graphics& g) const;
+
+    /** Repaints and tells the owner. */
+    void changed();
+
+private:
+    juce::String title;
+    int order = 1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectCard)
+};
+
+} // namespace mup::ui

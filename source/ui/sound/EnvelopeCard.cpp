@@ -1,0 +1,457 @@
+#include "ui/sound/EnvelopeCard.h"
+
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme/MupTokens.h"
+#include "theme/MupUiTrace.h"
+#include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
+#include "ui/controls/ValueEntry.h"
+#include "ui/sound/CardPainters.h"
+#include "ui/sound/Formatters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::ui
+{
+namespace
+{
+
+constexpr float kDesignWidth = 240.0f;
+constexpr float kDesignHeight = 110.0f;
+constexpr float kStartX = 10.0f;
+constexpr float kPeakY = 10.0f;
+constexpr float kBaseY = 100.0f;
+constexpr float kSegment = 60.0f; // design units for 2000 ms
+constexpr float kPlateau = 40.0f;
+constexpr float kGrabDistance = 30.0f;
+constexpr float kDimmed = 0.45f;
+constexpr int kInset = 14;
+
+const char* const kParamNames[] = { "Attack", "Decay", "Sustain", "Release" };
+const char* const kColourTokens[] = { "mod.env.1", "mod.env.2", "mod.env.3", "mod.env.4" };
+
+juce::Font titleFont()
+{
+    return getDefaultFont (18.0f).boldened();
+}
+
+float segmentLength (double ms)
+{
+    return kSegment * (float) std::sqrt (ms / EnvelopeCard::kMaxMs);
+}
+
+} // namespace
+
+EnvelopeCard::EnvelopeCard (int envelopeNumber)
+    : power (juce::String())
+    , depth ("Depth")
+    , index (std::clamp (envelopeNumber, 1, 4))
+{
+    power.setToggleState (index == 1, juce::dontSendNotification);
+    power.onClick = [this] { changed(); };
+    power.onToggleStateChange = [this] { syncDepthOpacity(); };
+
+    depth.setMini (true);
+    depth.setRange (0.0, 100.0, 1.0, false);
+    depth.setValue (100.0, juce::dontSendNotification);
+    depth.defaultValue = 50.0;
+    depth.setFormatter (sound::fmtPercent);
+    depth.setArcColourSource ([this] { return colour(); });
+    depth.onValueChange = [this] (double) { changed(); };
+
+    addAndMakeVisible (power);
+    addAndMakeVisible (depth);
+    syncDepthOpacity();
+    setSize (330, 178);
+}
+
+EnvelopeCard::~EnvelopeCard() = default;
+
+EnvelopeCard::Params EnvelopeCard::clamped (Params p)
+{
+    p.attackMs = std::clamp (p.attackMs, kMinMs, kMaxMs);
+    p.decayMs = std::clamp (p.decayMs, kMinMs, kMaxMs);
+    p.sustainPct = std::clamp (p.sustainPct, 0.0, 100.0);
+    p.releaseMs = std::clamp (p.releaseMs, kMinMs, kMaxMs);
+    return p;
+}
+
+double& EnvelopeCard::field (Params& p, Param which)
+{
+    switch (which)
+    {
+        case Param::Attack: return p.attackMs;
+        case Param::Decay: return p.decayMs;
+        case Param::Sustain: return p.sustainPct;
+        case Param::Release: break;
+    }
+    return p.releaseMs;
+}
+
+void EnvelopeCard::setParams (const Params& p, juce::NotificationType notification)
+{
+    params = clamped (p);
+    repaint();
+    if (notification != juce::dontSendNotification && onChange)
+        onChange();
+}
+
+void EnvelopeCard::setTitle (const juce::String& text)
+{
+    customTitle = text;
+    resized();
+    repaint();
+}
+
+juce::String EnvelopeCard::title() const
+{
+    return customTitle.isNotEmpty() ? customTitle : "ADSR " + juce::String (index);
+}
+
+void EnvelopeCard::setFramed (bool shouldBeFramed)
+{
+    framed = shouldBeFramed;
+    repaint();
+}
+
+void EnvelopeCard::setDepthVisible (bool shouldBeVisible)
+{
+    if (depth.isVisible() == shouldBeVisible)
+        return;
+    depth.setVisible (shouldBeVisible);
+    resized();
+    repaint();
+}
+
+juce::Colour EnvelopeCard::colour() const
+{
+    return ThemeRegistry::instance().resolve (kColourTokens[index - 1]);
+}
+
+void EnvelopeCard::syncDepthOpacity()
+{
+    depth.setAlpha (power.getToggleState() ? 1.0f : kDimmed);
+}
+
+void EnvelopeCard::changed()
+{
+    syncDepthOpacity();
+    repaint();
+    if (onChange)
+        onChange();
+}
+
+void EnvelopeCard::setModulatedParams (const Params& p)
+{
+    if (modulatedPresent && std::abs (p.attackMs - modulatedParams.attackMs) <= 0.5
+        && std::abs (p.decayMs - modulatedParams.decayMs) <= 0.5 && std::abs (p.releaseMs - modulatedParams.releaseMs) <= 0.5
+        && std::abs (p.sustainPct - modulatedParams.sustainPct) <= 0.2)
+        return;
+    modulatedParams = p;
+    modulatedPresent = true;
+    repaint (graphArea.expanded (2));
+}
+
+void EnvelopeCard::clearModulatedParams()
+{
+    modulatedPresent = false;
+    repaint (graphArea.expanded (2));
+}
+
+void EnvelopeCard::setModulationSource (Param p, std::function<juce::Colour()> source)
+{
+    modulationSources[(size_t) p] = std::move (source);
+    repaint (valueRow);
+}
+
+bool EnvelopeCard::isModulated (Param p) const
+{
+    return (bool) modulationSources[(size_t) p];
+}
+
+EnvelopeCard::Shape EnvelopeCard::shapeOf (const Params& p)
+{
+    Shape s;
+    s.attackX = kStartX + segmentLength (p.attackMs);
+    s.decayX = s.attackX + segmentLength (p.decayMs);
+    s.sustainEndX = s.decayX + kPlateau;
+    s.releaseX = s.sustainEndX + segmentLength (p.releaseMs);
+    s.sustainY = kPeakY + (kBaseY - kPeakY) * (1.0f - (float) std::clamp (p.sustainPct, 0.0, 100.0) / 100.0f);
+    return s;
+}
+
+juce::Point<float> EnvelopeCard::toLocal (juce::Point<float> design) const
+{
+    const auto a = graphArea.toFloat();
+    return { a.getX() + design.x * a.getWidth() / kDesignWidth, a.getY() + design.y * a.getHeight() / kDesignHeight };
+}
+
+juce::Point<float> EnvelopeCard::toDesign (juce::Point<float> local) const
+{
+    const auto a = graphArea.toFloat();
+    if (a.getWidth() <= 0.0f || a.getHeight() <= 0.0f)
+        return {};
+    return { (local.x - a.getX()) * kDesignWidth / a.getWidth(), (local.y - a.getY()) * kDesignHeight / a.getHeight() };
+}
+
+juce::Path EnvelopeCard::outline (const Shape& s) const
+{
+    juce::Path p;
+    p.startNewSubPath (toLocal ({ kStartX, kBaseY }));
+    p.lineTo (toLocal ({ s.attackX, kPeakY }));
+    p.lineTo (toLocal ({ s.decayX, s.sustainY }));
+    p.lineTo (toLocal ({ s.sustainEndX, s.sustainY }));
+    p.lineTo (toLocal ({ s.releaseX, kBaseY }));
+    return p;
+}
+
+juce::Point<float> EnvelopeCard::handlePosition (Handle h) const
+{
+    const auto s = shapeOf (params);
+    switch (h)
+    {
+        case Handle::Attack: return toLocal ({ s.attackX, kPeakY });
+        case Handle::DecaySustain: return toLocal ({ s.decayX, s.sustainY });
+        case Handle::Release: return toLocal ({ s.releaseX, kBaseY });
+        case Handle::None: break;
+    }
+    return {};
+}
+
+juce::Rectangle<float> EnvelopeCard::valueBounds (Param p) const
+{
+    const auto row = valueRow.toFloat();
+    const float column = row.getWidth() / 4.0f;
+    return { row.getX() + column * (float) p, row.getY(), column, row.getHeight() };
+}
+
+int EnvelopeCard::columnAt (juce::Point<float> local) const
+{
+    for (int p = 0; p < 4; ++p)
+        if (valueBounds (static_cast<Param> (p)).contains (local))
+            return p;
+    return -1;
+}
+
+EnvelopeCard::Handle EnvelopeCard::handleAt (juce::Point<float> local) const
+{
+    if (! graphArea.toFloat().expanded (6.0f).contains (local))
+        return Handle::None;
+    const auto point = toDesign (local);
+    Handle best = Handle::None;
+    float bestDistance = kGrabDistance;
+    for (const auto h : { Handle::Attack, Handle::DecaySustain, Handle::Release })
+    {
+        const float distance = point.getDistanceFrom (toDesign (handlePosition (h)));
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = h;
+        }
+    }
+    return best;
+}
+
+double EnvelopeCard::msForLength (float d)
+{
+    const double t = std::clamp ((double) d, 0.0, (double) kSegment) / kSegment;
+    return std::clamp ((double) std::lround (kMaxMs * t * t), kMinMs, kMaxMs);
+}
+
+juce::String EnvelopeCard::valueText (Param p, double value)
+{
+    return p == Param::Sustain ? sound::fmtPercent (value) : sound::fmtMs (value);
+}
+
+void EnvelopeCard::showValueEditor (Param p)
+{
+    if (! isEnabled())
+        return;
+    ValueEntry::Spec spec;
+    spec.min = p == Param::Sustain ? 0.0 : kMinMs;
+    spec.max = p == Param::Sustain ? 100.0 : kMaxMs;
+    spec.step = 1.0;
+    spec.current = field (params, p);
+    spec.formatter = [p] (double v) { return valueText (p, v); };
+
+    const auto row = valueRow.toFloat();
+    const float column = row.getWidth() / 4.0f;
+    const float x = row.getX() + column * (float) p;
+    const float y = row.getY() + row.getHeight() / 2.0f - 2.0f;
+    const auto area = juce::Rectangle<float>::leftTopRightBottom (std::round (x), std::round (y), std::round (x + column),
+                                                                  std::round (y + row.getHeight() / 2.0f + 2.0f))
+                          .toNearestInt();
+    ValueEntry::openFor (*this, area, spec, [this, p] (double value) {
+        field (params, p) = p == Param::Sustain ? std::round (value) : value;
+        params = clamped (params);
+        repaint();
+        if (onChange)
+            onChange();
+    });
+}
+
+void EnvelopeCard::mouseDown (const juce::MouseEvent& e)
+{
+    MUP_TRACE_SCOPE ("EnvelopeCard::mouseDown");
+    if (e.mods.isPopupMenu())
+    {
+        dragHandle = Handle::None;
+        int target = columnAt (e.position);
+        if (target < 0)
+        {
+            switch (handleAt (e.position))
+            {
+                case Handle::Attack: target = (int) Param::Attack; break;
+                case Handle::DecaySustain: target = (int) Param::Decay; break;
+                case Handle::Release: target = (int) Param::Release; break;
+                case Handle::None: break;
+            }
+        }
+        if (target < 0 || ! onContextMenu)
+            return;
+        juce::PopupMenu menu;
+        onContextMenu (static_cast<Param> (target), menu);
+        if (menu.getNumItems() > 0)
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+        return;
+    }
+    dragHandle = handleAt (e.position);
+    repaint();
+}
+
+void EnvelopeCard::mouseDrag (const juce::MouseEvent& e)
+{
+    MUP_TRACE_SCOPE ("EnvelopeCard::mouseDrag");
+    if (e.mods.isPopupMenu() || dragHandle == Handle::None)
+        return;
+    const auto point = toDesign (e.position);
+    const auto shape = shapeOf (params);
+    switch (dragHandle)
+    {
+        case Handle::Attack: params.attackMs = msForLength (point.x - kStartX); break;
+        case Handle::DecaySustain:
+        {
+            params.decayMs = msForLength (point.x - shape.attackX);
+            const float relative = point.y - kPeakY;
+            params.sustainPct = std::clamp ((double) std::lround ((1.0f - relative / (kBaseY - kPeakY)) * 100.0f), 0.0, 100.0);
+            break;
+        }
+        case Handle::Release: params.releaseMs = msForLength (point.x - shape.sustainEndX); break;
+        case Handle::None: break;
+    }
+    params = clamped (params);
+    repaint();
+    if (onChange)
+        onChange();
+}
+
+void EnvelopeCard::mouseUp (const juce::MouseEvent& e)
+{
+    MUP_TRACE_SCOPE ("EnvelopeCard::mouseUp");
+    if (dragHandle == Handle::None && ! e.mods.isPopupMenu() && ! e.mouseWasDraggedSinceMouseDown())
+        if (const int column = columnAt (e.position); column >= 0)
+            showValueEditor (static_cast<Param> (column));
+    dragHandle = Handle::None;
+    repaint();
+}
+
+void EnvelopeCard::resized()
+{
+    MUP_TRACE_SCOPE ("EnvelopeCard::resized");
+    const int x = kInset;
+    const int y = kInset;
+    const int w = std::max (getWidth() - 2 * kInset, 0);
+    const int h = std::max (getHeight() - 2 * kInset, 0);
+    const int right = x + w;
+
+    const int header = std::min (h, 34);
+    power.setBounds (x, y + (header - controls::kSwitchHeight) / 2, 34, controls::kSwitchHeight);
+    const float titleWidth = controls::stringWidth (titleFont(), title());
+    const int titleEnd = power.getRight() + (int) std::ceil (titleWidth) + 18;
+
+    depth.setLabel ("Depth");
+    if (right - depth.naturalWidth() - 6 < titleEnd)
+        depth.setLabel ({});
+    const int depthWidth = std::min (std::max (right - titleEnd, 34), depth.naturalWidth() + 6);
+    depth.setBounds (right - depthWidth, y + (header - 34) / 2, depthWidth, 34);
+
+    int rest = h - header;
+    const int gap = std::min (10, rest);
+    rest -= gap;
+    const int graphTop = y + header + gap;
+    const int v = std::min (rest, 36);
+    valueRow = { x, graphTop + rest - v, w, v };
+    const int a = rest - v;
+    graphArea = { x, graphTop, w, a - std::min (a, 8) };
+}
+
+void EnvelopeCard::paint (juce::Graphics& g)
+{
+    MUP_TRACE_SCOPE ("EnvelopeCard::paint");
+    if (framed)
+        sound::drawCardBackground (g, getLocalBounds());
+
+    const float header = (float) std::min (std::max (getHeight() - 2 * kInset, 0), 34);
+    card::drawTitle (g, title(), { (float) kInset + 44.0f, (float) kInset, controls::stringWidth (titleFont(), title()) + 2.0f, header });
+
+    sound::drawPlotPanel (g, graphArea);
+    if (graphArea.getHeight() > 20)
+    {
+        const float intensity = power.getToggleState() ? 1.0f : kDimmed;
+        const auto shape = shapeOf (params);
+        path = outline (shape);
+        juce::Path fill (path);
+        fill.lineTo (toLocal ({ kStartX, kBaseY }));
+        fill.closeSubPath();
+        g.setColour (colour().withAlpha (0.3f * intensity));
+        g.fillPath (fill);
+        g.setColour (MUPColors::COLOR_TEXT.withMultipliedAlpha (intensity));
+        g.strokePath (path, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+
+        if (modulatedPresent)
+        {
+            auto modColour = MUPColors::COLOR_ACCENT;
+            for (const auto& source : modulationSources)
+                if (source)
+                    modColour = source();
+            g.setColour (modColour.withMultipliedAlpha (intensity));
+            g.strokePath (outline (shapeOf (modulatedParams)),
+                          juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        }
+
+        for (const auto h : { Handle::Attack, Handle::DecaySustain, Handle::Release })
+        {
+            const auto square = juce::Rectangle<float> (10.0f, 10.0f).withCentre (handlePosition (h));
+            g.setColour (MUPColors::COLOR_SURFACE);
+            g.fillRect (square);
+            g.setColour (h == dragHandle ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_TEXT.withMultipliedAlpha (intensity));
+            g.drawRect (square, 2.0f);
+        }
+    }
+
+    const auto labelFont = getDrawFont (12.0f);
+    const auto valueFont = getDrawFont (13.0f).boldened();
+    for (int p = 0; p < 4; ++p)
+    {
+        const auto column = valueBounds (static_cast<Param> (p));
+        const auto upper = column.withHeight (column.getHeight() / 2.0f);
+        const auto lower = upper.withY (upper.getBottom());
+        g.setColour (MUPColors::COLOR_TEXT_DIM);
+        g.setFont (labelFont);
+        g.drawText (kParamNames[p], upper, juce::Justification::centredBottom, false);
+        g.setColour (MUPColors::COLOR_TEXT);
+        g.setFont (valueFont);
+        g.drawText (valueText (static_cast<Param> (p), field (params, static_cast<Param> (p))), lower,
+                    juce::Justification::centredTop, false);
+        if (const auto& source = modulationSources[(size_t) p])
+        {
+            g.setColour (source());
+            const float barWidth = 0.6f * column.getWidth();
+            g.fillRect (column.getCentreX() - barWidth / 2.0f, column.getBottom() - 2.5f, barWidth, 2.5f);
+        }
+    }
+}
+
+} // namespace mup::ui

@@ -1,0 +1,355 @@
+#include "ui/sound/OutputScopeCard.h"
+
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme/MupTokens.h"
+#include "theme/MupUiTrace.h"
+#include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
+#include "ui/sound/CardPainters.h"
+#include "ui/sound/Formatters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::ui
+{
+namespace
+{
+
+constexpr int kInset = 14;
+constexpr int kHalf = OutputScopeCard::kBufferSize / 2;
+constexpr float kSilence = 0.0001f;
+constexpr float kAlert = 0.89f;
+constexpr float kHoldDecay = 0.92f; // about 22 dB per second at 30 refreshes a second
+constexpr float kTargetLevel = 0.85f;
+constexpr float kMinGain = 0.25f;
+constexpr float kMaxGain = 40.0f;
+constexpr float kGainStep = 0.25f;
+constexpr float kMeterFloorDb = -48.0f;
+constexpr int kTrailPoints = kHalf / 2 + 1; // every second sample of the newer half
+const juce::String kTitle ("Output");
+
+float meterFraction (float level)
+{
+    if (level <= 0.0f)
+        return 0.0f;
+    return std::clamp ((std::max (20.0f * std::log10 (level), kMeterFloorDb) - kMeterFloorDb) / -kMeterFloorDb, 0.0f, 1.0f);
+}
+
+} // namespace
+
+OutputScopeCard::OutputScopeCard()
+    : tapSelector ({ "Pre FX", "Post FX" }, 1)
+{
+    tapSelector.setCompact (true);
+    tapSelector.setWantsKeyboardFocus (false);
+    tapSelector.setMouseClickGrabsKeyboardFocus (false);
+    tapSelector.onChange = [this] (int) { tapChanged (juce::sendNotification); };
+    addAndMakeVisible (tapSelector);
+    setInterceptsMouseClicks (false, true);
+    for (auto& trail : trails)
+        trail.preallocateSpace (3 * kTrailPoints);
+}
+
+OutputScopeCard::~OutputScopeCard()
+{
+    stopTimer();
+}
+
+void OutputScopeCard::setSource (Source newSource)
+{
+    source = std::move (newSource);
+    updateTimer();
+}
+
+void OutputScopeCard::updateTimer()
+{
+    if (! source)
+    {
+        stopTimer();
+        return;
+    }
+    const int interval = isShowing() ? kShowingIntervalMs : kHiddenIntervalMs;
+    if (! isTimerRunning() || getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+void OutputScopeCard::timerCallback()
+{
+    MUP_TRACE_SCOPE ("OutputScopeCard::timerCallback");
+    updateTimer();
+    if (isShowing())
+        refresh();
+}
+
+void OutputScopeCard::visibilityChanged()
+{
+    updateTimer();
+}
+
+void OutputScopeCard::parentHierarchyChanged()
+{
+    updateTimer();
+}
+
+OutputScopeCard::Tap OutputScopeCard::tap() const
+{
+    return tapSelector.getSelectedIndex() != 0 ? Tap::PostFx : Tap::PreFx;
+}
+
+void OutputScopeCard::setTap (Tap newTap, juce::NotificationType notification)
+{
+    if (newTap == tap())
+        return;
+    tapSelector.setSelectedIndex (static_cast<int> (newTap), juce::dontSendNotification);
+    tapChanged (notification);
+}
+
+void OutputScopeCard::tapChanged (juce::NotificationType notification)
+{
+    clearTrails();
+    heldPeak = {};
+    silentRefreshes = 0;
+    refresh();
+    repaint();
+    if (notification != juce::dontSendNotification && onTapChange)
+        onTapChange (tap());
+}
+
+juce::Colour OutputScopeCard::traceColour (Tap t)
+{
+    return t == Tap::PostFx ? MUPColors::COLOR_REVERB_CURVE : ThemeRegistry::instance().resolve ("graph.curve");
+}
+
+void OutputScopeCard::clearTrails()
+{
+    for (auto& trail : trails)
+        trail.clear();
+}
+
+void OutputScopeCard::pushSamples (const float* left, const float* right, int count)
+{
+    if (left == nullptr || right == nullptr || count <= 0)
+        return;
+    const int m = std::min (count, kBufferSize);
+    std::copy (leftSamples.begin() + m, leftSamples.end(), leftSamples.begin());
+    std::copy (rightSamples.begin() + m, rightSamples.end(), rightSamples.begin());
+    std::copy (left + count - m, left + count, leftSamples.end() - m);
+    std::copy (right + count - m, right + count, rightSamples.end() - m);
+}
+
+void OutputScopeCard::simulate (double t)
+{
+    const double b = std::sin (0.7 * t);
+    for (int n = 0; n < kBufferSize; ++n)
+    {
+        const double e = n * 12.0 * juce::MathConstants<double>::pi / kBufferSize;
+        const double in = std::sin (e + t) + 0.6 * std::sin (1.5 * e + 0.4) + 0.4 * std::sin (2.5 * e + 0.3 * t);
+        const double d = 0.3 * std::sin (1.5 * e + 1.1);
+        leftSamples[(size_t) n] = (float) (0.3 * (in + d) * (1.0 - 0.4 * b));
+        rightSamples[(size_t) n] = (float) (0.3 * (in - d) * (1.0 + 0.4 * b));
+    }
+    silentRefreshes = 0;
+    refresh();
+}
+
+void OutputScopeCard::refresh()
+{
+    MUP_TRACE_SCOPE ("OutputScopeCard::refresh");
+    if (source)
+        source (leftSamples.data(), rightSamples.data(), kBufferSize);
+
+    float midPeak = 0.0f, leftPeak = 0.0f, rightPeak = 0.0f;
+    for (int n = kHalf; n < kBufferSize; ++n)
+    {
+        const float l = leftSamples[(size_t) n], r = rightSamples[(size_t) n];
+        midPeak = std::max (midPeak, std::abs ((l + r) * 0.5f));
+        leftPeak = std::max (leftPeak, std::abs (l));
+        rightPeak = std::max (rightPeak, std::abs (r));
+    }
+    peak = { leftPeak, rightPeak };
+    for (size_t c = 0; c < 2; ++c)
+        heldPeak[c] = std::max (heldPeak[c] * kHoldDecay, peak[c]);
+
+    if (leftPeak < kSilence && rightPeak < kSilence)
+    {
+        if (silentRefreshes++ >= kSilentRefreshesDrawn)
+            return;
+    }
+    else
+    {
+        silentRefreshes = 0;
+    }
+
+    // The latest rising zero crossing in the older half keeps a steady wave standing still.
+    triggerIndex = kHalf;
+    for (int k = kHalf - 1; k >= 1; --k)
+    {
+        const float mid = leftSamples[(size_t) k] + rightSamples[(size_t) k];
+        const float next = leftSamples[(size_t) k + 1] + rightSamples[(size_t) k + 1];
+        if (mid < 0.0f && next >= 0.0f)
+        {
+            triggerIndex = k + 1;
+            break;
+        }
+    }
+
+    const float target = std::clamp (kTargetLevel / std::max (midPeak, 0.02f), kMinGain, kMaxGain);
+    gain += (target - gain) * kGainStep;
+
+    trailIndex = (trailIndex + 1) % (int) trails.size();
+    auto& trail = trails[(size_t) trailIndex];
+    trail.clear();
+    if (scope.getWidth() > 4.0f && scope.getHeight() > 4.0f)
+    {
+        trail.preallocateSpace (3 * kTrailPoints);
+        const float centreY = scope.getCentreY();
+        const float halfHeight = scope.getHeight() / 2.0f;
+        for (int i = 0; i <= kHalf; i += 2)
+        {
+            const int n = std::min (triggerIndex + i, kBufferSize - 1);
+            const float v = gain * (leftSamples[(size_t) n] + rightSamples[(size_t) n]) * 0.5f;
+            const juce::Point<float> point (scope.getX() + scope.getWidth() * (float) i / (float) kHalf,
+                                            centreY - std::clamp (v, -1.0f, 1.0f) * halfHeight);
+            if (i == 0)
+                trail.startNewSubPath (point);
+            else
+                trail.lineTo (point);
+        }
+    }
+    ++drawn;
+    repaint();
+}
+
+juce::String OutputScopeCard::readoutText() const
+{
+    const float held = std::max (heldPeak[0], heldPeak[1]);
+    if (held < kSilence)
+        return "-inf dB";
+    return sound::withDecimals (std::max (20.0 * std::log10 ((double) held), -80.0), 1) + " dB";
+}
+
+void OutputScopeCard::resized()
+{
+    MUP_TRACE_SCOPE ("OutputScopeCard::resized");
+    const float x0 = (float) kInset, y0 = (float) kInset;
+    const int wInt = std::max (getWidth() - 2 * kInset, 0);
+    const int hInt = std::max (getHeight() - 2 * kInset, 0);
+    const float w = (float) wInt, h = (float) hInt;
+
+    const int row = std::min (hInt, 30);
+    const int titleReserve = std::min (wInt, 64);
+    const int c = wInt - titleReserve - std::min (wInt - titleReserve, 58);
+    const int s = std::min (c, tapSelector.naturalWidth());
+    tapSelector.setBounds (kInset + titleReserve + (c - s) / 2, kInset + (row - 26) / 2, std::max (s, 0), 26);
+
+    const float hh = std::min (h, 36.0f);
+    const float wh = (h - hh) - std::min (h - hh, 21.0f);
+    well = { x0, y0 + hh, w, wh };
+    meter = { x0, y0 + hh + wh + 8.0f, w, 13.0f };
+    const float j = std::max (w - 4.0f, 0.0f);
+    const float m = std::max (wh - 4.0f, 0.0f);
+    const float f = std::min (j, std::min (0.4f * j, m));
+    gonio = { x0 + 2.0f + j - f, y0 + hh + 2.0f, f, m };
+    scope = { x0 + 2.0f + 8.0f, y0 + hh + 2.0f + 10.0f, std::max (j - f - 16.0f, 0.0f), std::max (m - 20.0f, 0.0f) };
+
+    clearTrails();
+    silentRefreshes = 0;
+    refresh();
+}
+
+void OutputScopeCard::paint (juce::Graphics& g)
+{
+    MUP_TRACE_SCOPE ("OutputScopeCard::paint");
+    sound::drawCardBackground (g, getLocalBounds());
+    const auto trace = traceColour (tap());
+    const auto alert = MUPColors::COLOR_ACCENT_ALERT;
+    const float held = std::max (heldPeak[0], heldPeak[1]);
+    const float x0 = (float) kInset, y0 = (float) kInset;
+    const float w = (float) std::max (getWidth() - 2 * kInset, 0);
+
+    card::drawTitle (g, kTitle, { x0, y0, 0.0f, 30.0f });
+    g.setColour (held >= kAlert ? alert : MUPColors::COLOR_TEXT_DIM);
+    g.setFont (getDefaultFont (10.0f));
+    g.drawText (readoutText(), juce::Rectangle<float> (x0, y0, w, 30.0f), juce::Justification::centredRight, false);
+
+    g.setColour (MUPColors::COLOR_SURFACE_HIGHER);
+    g.fillRect (well);
+    g.setColour (MUPColors::COLOR_BORDER);
+    g.drawRect (well, 2.0f);
+    if (w < 60.0f || well.getHeight() < 30.0f)
+        return;
+
+    const auto& tokens = ThemeRegistry::instance();
+    const auto grid = tokens.resolve ("graph.grid");
+    g.setColour (grid.withMultipliedAlpha (0.5f));
+    sound::drawDashedHorizontal (g, scope.getX(), scope.getRight(), scope.getCentreY(), 1.0f, 3.0f, 4.0f);
+
+    const auto ink = held >= kAlert ? alert : trace;
+    const float olderAlpha[] = { 0.0875f, 0.11666667f, 0.175f };
+    for (int k = 1; k <= 3; ++k)
+    {
+        const auto& older = trails[(size_t) ((trailIndex + k) % 4)];
+        if (older.isEmpty())
+            continue;
+        g.setColour (ink.withMultipliedAlpha (olderAlpha[k - 1]));
+        sound::strokeWithScratch (g, stroked, older, juce::PathStrokeType (1.5f));
+    }
+    const auto& newest = trails[(size_t) trailIndex];
+    if (! newest.isEmpty())
+    {
+        const std::pair<float, float> glow[] = { { 7.0f, 0.14f }, { 3.5f, 0.3f }, { 1.8f, 1.0f } };
+        for (const auto& [thickness, alpha] : glow)
+        {
+            g.setColour (ink.withMultipliedAlpha (alpha));
+            sound::strokeWithScratch (g, stroked, newest,
+                                      juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+    }
+
+    g.setColour (MUPColors::COLOR_BORDER);
+    g.fillRect (gonio.getX() - 2.0f, well.getY(), 2.0f, well.getHeight());
+    const float f = gonio.getWidth();
+    const float inset = 0.14f * f;
+    const float u = std::max (f - 0.28f * f, 0.0f);
+    const float v = std::max (gonio.getHeight() - 0.28f * f, 0.0f);
+    const juce::Rectangle<float> cross (gonio.getX() + inset, gonio.getY() + inset, u, v);
+    g.setColour (grid);
+    crossLines.clear();
+    crossLines.addLineSegment ({ cross.getTopLeft(), cross.getBottomRight() }, 1.0f);
+    crossLines.addLineSegment ({ cross.getBottomLeft(), cross.getTopRight() }, 1.0f);
+    g.fillPath (crossLines);
+
+    const float s = 0.9f / std::max ({ peak[0], peak[1], 0.05f }) / std::sqrt (2.0f);
+    const auto centre = cross.getCentre();
+    g.setColour (ink.withMultipliedAlpha (0.5f));
+    for (int n = kHalf; n < kBufferSize; n += 2)
+    {
+        const float l = leftSamples[(size_t) n], r = rightSamples[(size_t) n];
+        const float side = std::clamp (s * (l - r), -1.2f, 1.2f);
+        const float mid = std::clamp (s * (l + r), -1.2f, 1.2f);
+        g.fillRect (centre.x + side * u / 2.0f - 1.0f, centre.y - mid * u / 2.0f - 1.0f, 2.0f, 2.0f);
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const juce::Rectangle<float> bar (meter.getX(), meter.getY() + 8.0f * (float) channel, w, 5.0f);
+        g.setColour (MUPColors::COLOR_SURFACE_HIGHER);
+        g.fillRect (bar);
+        const float p = peak[(size_t) channel];
+        if (p > 0.0f)
+        {
+            g.setColour (p >= kAlert ? alert : trace);
+            g.fillRect (bar.withWidth (w * meterFraction (p)));
+        }
+        const float h = heldPeak[(size_t) channel];
+        if (h > kSilence)
+        {
+            g.setColour (h >= kAlert ? alert : MUPColors::COLOR_TEXT);
+            g.fillRect (meter.getX() + w * meterFraction (h) - 1.0f, bar.getY(), 2.0f, 5.0f);
+        }
+    }
+}
+
+} // namespace mup::ui

@@ -1,0 +1,37 @@
+// The small card of how chords play: Toggle or Hold, a root bass note below the chord, and the
+// voice limit. It mirrors the application toolbar's settings; the Sound page forwards its changes.
+#pragma once
+
+#include "ui/controls/SegmentedControl.h"
+#include "ui/controls/SwitchToggle.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace mup::ui
+{
+
+class PlayCard : public juce::Component
+{
+public:
+    PlayCard();
+    ~PlayCard() override;
+
+    std::function<void (bool)> onRootBassChange;
+    /** 1 Toggle, 2 Hold. */
+    std::function<void (int)> onModeChange;
+    std::function<void (bool)> onLimitChange;
+
+    SegmentedControl mode;
+    SwitchToggle rootBass;
+    SwitchToggle limitVoices;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayCard)
+};
+
+} // namespace mup::ui
