@@ -14,7 +14,6 @@ namespace mup::app
 {
 namespace
 {
-constexpr int kSoundPageHeight = 900;
 constexpr int kFxPageHeight = 900;
 
 // The Settings tab until the full page is in the tree: its caption and the updates card, so the
@@ -45,9 +44,8 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     , palette (std::make_unique<StandInChordPage> (synthCore, "Palette", false))
     , humanize (std::make_unique<HumanizePane>())
     , settings (std::make_unique<SettingsStandIn>())
-    , sound (std::make_unique<PlaceholderPage> ("Sound", "The sound editor is not part of this build yet; the "
-                                                         "saved sound and the glide settings are applied at start."))
-    , soundScroll (std::make_unique<ScrollPage> (*sound, [] (int) { return kSoundPageHeight; }))
+    , sound (std::make_unique<ui::SoundPane> (synthCore))
+    , soundScroll (std::make_unique<ScrollPage> (*sound, [this] (int width) { return sound->heightForWidth (width); }))
     , fx (std::make_unique<PlaceholderPage> ("FX", "The effects page is not part of this build yet."))
     , fxScroll (std::make_unique<ScrollPage> (*fx, [] (int) { return kFxPageHeight; }))
     , about (std::make_unique<PlaceholderPage> ("About", "MUP Chords 1.0.0"))
@@ -106,6 +104,7 @@ MainContent::~MainContent()
     chordStrummer.onNotes = nullptr;
     chordStrummer.onRelease = nullptr;
     chordStrummer.onSchedule = nullptr;
+    synth.onEffectiveCutoff = nullptr;
     // The card leaves before the updater it watches; the pages follow while both engines still exist.
     updatesCard.reset();
     appUpdater.reset();
@@ -171,6 +170,8 @@ void MainContent::tabChanged (TabID tabId)
     {
         palette->midiAllNotesOff();
         palette->restorePerformanceChord();
+        if (tabId == TabID::Sound)
+            sound->syncFromAudioEngine();
     }
     if (auto* page = activePane())
         if (page->isShowing())

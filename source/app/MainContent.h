@@ -14,6 +14,7 @@
 #include "midi/pages/HumanizePane.h"
 #include "midi/pages/MidiPane.h"
 #include "persistence/UndoManager.h"
+#include "ui/sound/SoundPane.h"
 #include "update/Updater.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -112,6 +113,7 @@ public:
     ChordPage& palettePage() noexcept { return *palette; }
     HumanizePane& humanizePage() noexcept { return *humanize; }
     MidiPane& midiPage() noexcept { return *midiPane; }
+    ui::SoundPane& soundPage() noexcept { return *sound; }
     ChordStrummer& strummer() noexcept { return chordStrummer; }
     update::Updater* updater() noexcept { return appUpdater.get(); }
 
@@ -140,7 +142,7 @@ private:
     std::unique_ptr<MidiPane> midiPane;
     std::unique_ptr<HumanizePane> humanize;
     std::unique_ptr<juce::Component> settings;
-    std::unique_ptr<juce::Component> sound;
+    std::unique_ptr<ui::SoundPane> sound;
     std::unique_ptr<ScrollPage> soundScroll;
     std::unique_ptr<juce::Component> fx;
     std::unique_ptr<ScrollPage> fxScroll;

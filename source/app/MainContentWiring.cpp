@@ -12,6 +12,7 @@ void MainContent::setPortamento (bool on)
 {
     synth.setPortamentoEnabled (on);
     appToolbar.setPortamento (on, false);
+    sound->syncFromAudioEngine();
     writePref ("portamento_enabled", on);
 }
 
@@ -22,6 +23,7 @@ void MainContent::storeRandomVelocity (bool on)
 
 void MainContent::wireAppToolbar()
 {
+    sound->loadSynthPrefs();
     const bool holdMode = synth.playbackMode != SynthCore::PlaybackMode::Toggle;
     appToolbar.setState (juce::roundToInt (synth.volume * 100.0f), true, synth.portamentoEnabled, true, true, true,
                          holdMode ? ShellToolbar::kHoldModeId : ShellToolbar::kToggleModeId, false);
@@ -50,6 +52,7 @@ void MainContent::wireAppToolbar()
     appToolbar.onPlayModeChange = [this] (int id) {
         synth.setPlaybackMode (id == ShellToolbar::kToggleModeId ? SynthCore::PlaybackMode::Toggle
                                                                  : SynthCore::PlaybackMode::Hold);
+        sound->syncFromAudioEngine();
     };
 
     // Chord road
@@ -123,6 +126,17 @@ void MainContent::wireAppToolbar()
     humanize->onRandomVelocityChanged = [this] (bool on) {
         appToolbar.setRandomVelocity (on, false);
         storeRandomVelocity (on);
+    };
+
+    // Sound tab: its switches go through the toolbar, which owns the engine calls.
+    sound->onPortamentoChange = [this] (bool on) { setPortamento (on); };
+    sound->onPlayModeChange = [this] (int id) { appToolbar.setPlayModeId (id, true); };
+    sound->onRootBassChange = [this] (bool on) { appToolbar.setMidiBass (on, true); };
+    appToolbar.onPlayStateChanged = [this] { sound->setPlayState (appToolbar.playModeId(), appToolbar.midiBass()); };
+    appToolbar.onPlayStateChanged();
+    synth.onEffectiveCutoff = [weak = juce::WeakReference<MainContent> (this)] (float hz) {
+        if (auto* self = weak.get())
+            self->sound->setEffectiveCutoff (hz);
     };
 
     {

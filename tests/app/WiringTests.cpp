@@ -158,3 +158,32 @@ TEST_F (WiringTest, NaturalSizeCoversToolbarAndScaleTabAndAShortWindowGivesTheTo
     EXPECT_EQ (c.toolbar().getHeight(), 60);
     EXPECT_EQ (c.tabs().getHeight(), 0);
 }
+
+TEST_F (WiringTest, SoundTabSwitchesGoThroughTheToolbarToTheSynthesizer)
+{
+    auto& c = shell();
+    c.soundPage().onPlayModeChange (ShellToolbar::kToggleModeId);
+    EXPECT_EQ (c.toolbar().playModeId(), ShellToolbar::kToggleModeId);
+    EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Toggle);
+    c.soundPage().onPlayModeChange (ShellToolbar::kHoldModeId);
+    EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Hold);
+
+    c.soundPage().onRootBassChange (false);
+    EXPECT_FALSE (c.toolbar().midiBass());
+    EXPECT_FALSE (synth->bassEnabled);
+    EXPECT_FALSE (c.scalePage().midiBass());
+
+    c.soundPage().onPortamentoChange (true);
+    EXPECT_TRUE (synth->portamentoEnabled);
+    EXPECT_TRUE (c.toolbar().portamento());
+    EXPECT_TRUE (std::get<bool> (mup::prefsLoad().at ("portamento_enabled")));
+}
+
+TEST_F (WiringTest, SavedGlideAndSoundReachTheSynthesizerBeforeTheToolbarReadsIt)
+{
+    seed ({ { "portamento_enabled", true } });
+    synth->setPortamentoEnabled (true);
+    auto& c = shell();
+    EXPECT_TRUE (c.toolbar().portamento());
+    EXPECT_EQ (c.toolbar().volumePercent(), juce::roundToInt (synth->volume * 100.0f));
+}
