@@ -3,6 +3,8 @@
 // real tabs implement it; until they are in the tree the shell runs on stand-ins that do.
 #pragma once
 
+#include "ui/browser/KeyScaleToolbar.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -22,6 +24,9 @@ public:
     std::function<void()> onHeldKeysEmpty;
     std::function<bool()> isActiveSurface;
     std::function<void (int delta)> onCycleTheme;
+
+    /** The page's own key and scale bar, which the toolbar hosts while the page is shown. */
+    virtual ui::KeyScaleToolbar& keyBar() = 0;
 
     virtual int naturalWidth() const = 0;
     virtual int naturalHeight() const = 0;

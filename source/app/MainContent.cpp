@@ -63,6 +63,12 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     addAndMakeVisible (appToolbar);
     addAndMakeVisible (pageTabs);
 
+    appToolbar.addKeyToolbar (scale->keyBar());
+    appToolbar.addKeyToolbar (palette->keyBar());
+    appToolbar.showKeyToolbar (&scale->keyBar());
+    linkKeyScale (scale->keyBar(), palette->keyBar());
+    linkKeyScale (palette->keyBar(), scale->keyBar());
+
     linkTabs();
     pageTabs.setCurrentTab (TabID::Scale);
     appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
@@ -133,6 +139,20 @@ void MainContent::linkTabs()
     appToolbar.onTabSelected = [this] (int index) { pageTabs.setCurrentTabIndex (index, true); };
 }
 
+void MainContent::linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target)
+{
+    source.onSelectionChanged = [this, &source, &target, previous = std::move (source.onSelectionChanged)] {
+        if (previous)
+            previous();
+        if (syncingKeyScale)
+            return;
+        // The target's own reaction still runs; the guard only stops it from echoing back here.
+        const juce::ScopedValueSetter<bool> guard (syncingKeyScale, true);
+        target.setKeyPc (source.keyPc(), true);
+        target.setScaleName (source.scaleName(), true);
+    };
+}
+
 int MainContent::naturalWidth() const
 {
     return juce::jmax (appToolbar.naturalWidth(), scale->naturalWidth());
@@ -166,6 +186,7 @@ juce::Component* MainContent::activePane() const
 void MainContent::tabChanged (TabID tabId)
 {
     appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
+    appToolbar.showKeyToolbar (tabId == TabID::Palette ? &palette->keyBar() : &scale->keyBar());
     if (tabId != TabID::Palette)
     {
         palette->midiAllNotesOff();

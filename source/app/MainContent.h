@@ -119,6 +119,8 @@ public:
 
 private:
     void linkTabs();
+    /** Chains the source bar's selection callback so the target bar follows its key and scale. */
+    void linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target);
     void wireAppToolbar();
     void applySavedInterfacePrefs();
     void loadCcMap();
@@ -136,6 +138,7 @@ private:
     ShellToolbar appToolbar;
     PageTabs pageTabs;
     juce::TooltipWindow tooltips { nullptr, 600 };
+    bool syncingKeyScale = false;
     PerformanceSurface surface = None;
     std::unique_ptr<ChordPage> scale;
     std::unique_ptr<ChordPage> palette;

@@ -38,6 +38,8 @@ protected:
 TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 {
     content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    content->scalePage().keyBar().setKeyPc (0, true);
+    content->scalePage().keyBar().setScaleName ("Major", true);
     EXPECT_TRUE (pressKey ('2'));
     EXPECT_EQ (content->activeSurface(), MainContent::ScaleSurface);
     EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 62, 65, 69 }));
@@ -49,6 +51,8 @@ TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 TEST_F (KeyRoutingTest, ClickingAControlLeavesTheKeysWithTheShell)
 {
     content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    content->scalePage().keyBar().setKeyPc (0, true);
+    content->scalePage().keyBar().setScaleName ("Major", true);
     click (content->toolbar().legatoSwitch, centreOf (content->toolbar().legatoSwitch));
     settle (20);
     EXPECT_EQ (focusedComponent(), content.get());
@@ -129,8 +133,20 @@ TEST_F (KeyRoutingTest, CycleThemeMovesForwardAndShiftOnlyMatchesABindingWithShi
     mup::KeybindMap::instance().resetAll();
 }
 
+TEST_F (KeyRoutingTest, BracketsChangeTheKeyAndThePaletteBarFollows)
+{
+    content->scalePage().keyBar().setKeyPc (0, true);
+    EXPECT_TRUE (pressKey (']'));
+    EXPECT_EQ (content->scalePage().keyBar().keyPc(), 1);
+    EXPECT_EQ (content->palettePage().keyBar().keyPc(), 1);
+    EXPECT_TRUE (pressKey ('['));
+    EXPECT_EQ (content->palettePage().keyBar().keyPc(), 0);
+}
+
 TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
 {
+    content->scalePage().keyBar().setKeyPc (0, true);
+    content->scalePage().keyBar().setScaleName ("Major", true);
     auto& scale = dynamic_cast<StandInChordPage&> (content->scalePage());
     bool down = true;
     scale.isDegreeKeyDown = [&] (int) { return down; };

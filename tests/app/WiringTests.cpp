@@ -187,3 +187,45 @@ TEST_F (WiringTest, SavedGlideAndSoundReachTheSynthesizerBeforeTheToolbarReadsIt
     EXPECT_TRUE (c.toolbar().portamento());
     EXPECT_EQ (c.toolbar().volumePercent(), juce::roundToInt (synth->volume * 100.0f));
 }
+
+TEST_F (WiringTest, KeyBarsFollowEachOtherWithoutBouncingBack)
+{
+    auto& c = shell();
+    auto& scaleBar = c.scalePage().keyBar();
+    auto& paletteBar = c.palettePage().keyBar();
+    int scaleReactions = 0, paletteReactions = 0;
+    // The pages' own reactions sit under the links, as a page's callback does.
+    const auto count = [] (mup::ui::KeyScaleToolbar& bar, int& counter) {
+        bar.onSelectionChanged = [&counter, linked = std::move (bar.onSelectionChanged)] {
+            ++counter;
+            if (linked)
+                linked();
+        };
+    };
+    count (scaleBar, scaleReactions);
+    count (paletteBar, paletteReactions);
+
+    scaleBar.setKeyPc ((scaleBar.keyPc() + 2) % 12, true);
+    EXPECT_EQ (paletteBar.keyPc(), scaleBar.keyPc());
+    EXPECT_EQ (paletteBar.scaleName(), scaleBar.scaleName());
+    EXPECT_EQ (scaleReactions, 1) << "the change never bounces back";
+    EXPECT_EQ (paletteReactions, 1) << "a changed key only: the follower reacts once";
+
+    paletteBar.setKeyPc ((paletteBar.keyPc() + 5) % 12, true);
+    EXPECT_EQ (scaleBar.keyPc(), paletteBar.keyPc());
+    EXPECT_EQ (scaleReactions, 2);
+    EXPECT_EQ (paletteReactions, 2);
+
+    paletteBar.setKeyPc (paletteBar.keyPc(), true);
+    EXPECT_EQ (scaleReactions, 2) << "an unchanged bar does not react";
+}
+
+TEST_F (WiringTest, TheToolbarShowsTheKeyBarOfTheChordTabOnScreen)
+{
+    auto& c = shell();
+    EXPECT_EQ (c.toolbar().shownKeyToolbar(), &c.scalePage().keyBar());
+    c.tabs().setCurrentTab (PageTabs::Palette);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().shownKeyToolbar() == &c.palettePage().keyBar(); }));
+    c.tabs().setCurrentTab (PageTabs::Sound);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().shownKeyToolbar() == &c.scalePage().keyBar(); }));
+}

@@ -185,6 +185,27 @@ void ShellToolbar::setBeatPulse (bool)
 {
 }
 
+int ShellToolbar::naturalHeight()
+{
+    return kMargin / 2 + kRowHeight + kGap / 2 + kRowHeight + 8 + ui::KeyScaleToolbar::naturalHeight (ui::KeyScaleToolbar::Style::Full)
+           + kGap / 2;
+}
+
+void ShellToolbar::addKeyToolbar (ui::KeyScaleToolbar& bar)
+{
+    keyBars.push_back (&bar);
+    addChildComponent (bar);
+    resized();
+}
+
+void ShellToolbar::showKeyToolbar (ui::KeyScaleToolbar* bar)
+{
+    shownKeyBar = bar;
+    for (auto* b : keyBars)
+        b->setVisible (b == bar);
+    resized();
+}
+
 void ShellToolbar::setTabs (const juce::StringArray& captions)
 {
     const juce::ScopedValueSetter<bool> guard (updating, true);
@@ -203,7 +224,9 @@ int ShellToolbar::naturalWidth() const
     int switches = 0;
     for (auto* s : { &legatoSwitch, &glideSwitch, &rootBassSwitch, &flatsSwitch, &randomVelocitySwitch })
         switches += s->naturalWidth() + kGap;
-    return kMargin * 2 + juce::jmax (pages.naturalWidth(), switches + playMode.naturalWidth() + kKnobSize + kGap);
+    const int keyBar = shownKeyBar != nullptr ? shownKeyBar->naturalWidth() : 0;
+    return kMargin * 2
+           + juce::jmax (pages.naturalWidth(), switches + playMode.naturalWidth() + kKnobSize + kGap, keyBar);
 }
 
 void ShellToolbar::paint (juce::Graphics& g)
@@ -236,6 +259,10 @@ void ShellToolbar::resized()
         row.removeFromLeft (kGap);
     }
     playMode.setBounds (row.removeFromLeft (playMode.naturalWidth()).withSizeKeepingCentre (playMode.naturalWidth(), 28));
+    area.removeFromTop (kGap / 2);
+    const auto keyRow = area.removeFromTop (ui::KeyScaleToolbar::naturalHeight (ui::KeyScaleToolbar::Style::Full));
+    for (auto* b : keyBars)
+        b->setBounds (keyRow.withWidth (juce::jmin (keyRow.getWidth(), b->naturalWidth())));
 }
 
 } // namespace mup::app

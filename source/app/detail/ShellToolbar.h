@@ -3,6 +3,7 @@
 // wires it the same way.
 #pragma once
 
+#include "ui/browser/KeyScaleToolbar.h"
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/controls/SwitchToggle.h"
@@ -10,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace mup::app
 {
@@ -46,6 +48,11 @@ public:
     void setShowKeybinds (bool value, bool notify);
     void setMuted (bool muted);
     void setBeatPulse (bool on);
+    /** Hosts a chord tab's key bar (hidden until shown). */
+    void addKeyToolbar (ui::KeyScaleToolbar& bar);
+    /** Shows that hosted bar and hides the others. */
+    void showKeyToolbar (ui::KeyScaleToolbar* bar);
+    ui::KeyScaleToolbar* shownKeyToolbar() const noexcept { return shownKeyBar; }
     void setTabs (const juce::StringArray& captions);
     void setCurrentTab (int index);
 
@@ -61,7 +68,7 @@ public:
     int currentTab() const { return pages.getSelectedIndex(); }
 
     int naturalWidth() const;
-    static int naturalHeight() { return 104; }
+    static int naturalHeight();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -79,6 +86,8 @@ private:
     void setSwitch (ui::SwitchToggle& toggle, bool value, bool notify, const std::function<void (bool)>& callback);
     void refreshKeybindTexts();
 
+    std::vector<ui::KeyScaleToolbar*> keyBars;
+    ui::KeyScaleToolbar* shownKeyBar = nullptr;
     bool keyHints = true;
     bool muted = false;
     bool updating = false;

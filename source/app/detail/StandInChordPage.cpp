@@ -1,17 +1,30 @@
 #include "app/detail/StandInChordPage.h"
 
 #include "app/detail/PlaceholderPage.h"
+#include "core/MusicTheory.h"
 #include "persistence/KeybindMap.h"
 #include "synth/SynthCore.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 
+#include <algorithm>
+
 namespace mup::app
 {
 namespace
 {
-constexpr int kMajorSteps[7] { 0, 2, 4, 5, 7, 9, 11 };
-const char* const kDegreeNames[7] { "C", "Dm", "Em", "F", "G", "Am", "B\xc2\xb0" };
+std::vector<ChordInfo> diatonic (int keyPc, const juce::String& scaleName)
+{
+    try
+    {
+        return getDiatonicChords (KEY_NAMES[static_cast<size_t> ((keyPc % 12 + 12) % 12)], scaleName.toStdString(), false,
+                                  "");
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+}
 } // namespace
 
 StandInChordPage::StandInChordPage (SynthCore& s, juce::String titleText, bool degrees)
@@ -20,6 +33,7 @@ StandInChordPage::StandInChordPage (SynthCore& s, juce::String titleText, bool d
     , playsDegrees (degrees)
 {
     isDegreeKeyDown = [] (int degree) { return juce::KeyPress::isKeyCurrentlyDown ('1' + degree); };
+    bar.onSelectionChanged = [this] { repaint(); };
 }
 
 StandInChordPage::~StandInChordPage()
@@ -27,16 +41,19 @@ StandInChordPage::~StandInChordPage()
     stopTimer();
 }
 
-std::vector<int> StandInChordPage::triadFor (int degree, int inversion)
+std::vector<int> StandInChordPage::triadFor (int keyPc, const juce::String& scaleName, int degree, int inversion)
 {
-    degree = juce::jlimit (0, 6, degree);
+    const auto chords = diatonic (keyPc, scaleName);
+    if (degree < 0 || degree >= static_cast<int> (chords.size()))
+        return {};
+    const auto& chord = chords[static_cast<size_t> (degree)];
+    const int root = noteToPc (chord.root);
     std::vector<int> notes;
-    for (int i = 0; i < 3; ++i)
-    {
-        const int index = degree + 2 * i;
-        notes.push_back (60 + kMajorSteps[index % 7] + 12 * (index / 7));
-    }
-    for (int i = 0; i < ((inversion % 3) + 3) % 3; ++i)
+    for (const int interval : chord.intervals)
+        notes.push_back (60 + root + interval);
+    std::sort (notes.begin(), notes.end());
+    const int size = static_cast<int> (notes.size());
+    for (int i = 0; size > 0 && i < ((inversion % size) + size) % size; ++i)
     {
         notes.push_back (notes.front() + 12);
         notes.erase (notes.begin());
@@ -44,11 +61,20 @@ std::vector<int> StandInChordPage::triadFor (int degree, int inversion)
     return notes;
 }
 
+juce::String StandInChordPage::degreeLabel (int degree) const
+{
+    const auto chords = diatonic (bar.keyPc(), bar.scaleName());
+    if (degree < 0 || degree >= static_cast<int> (chords.size()))
+        return {};
+    const auto& chord = chords[static_cast<size_t> (degree)];
+    return juce::String::fromUTF8 ((chord.root + qualitySymbol (chord.quality)).c_str());
+}
+
 void StandInChordPage::play (int degree, bool revoice)
 {
     soundingDegree = degree;
     if (onChordPlayed)
-        onChordPlayed (triadFor (degree, currentInversion), revoice);
+        onChordPlayed (triadFor (bar.keyPc(), bar.scaleName(), degree, currentInversion), revoice);
     repaint();
 }
 
@@ -92,6 +118,14 @@ bool StandInChordPage::keyPressed (const juce::KeyPress& key)
         return true;
     }
     auto& keys = KeybindMap::instance();
+    const int keyStep = key == keys.get ("next_key") ? 1 : key == keys.get ("prev_key") ? -1
+                                                                                        : 0;
+    if (keyStep != 0)
+    {
+        bar.setKeyPc ((bar.keyPc() + keyStep + 12) % 12, true);
+        repaint();
+        return true;
+    }
     const int step = key == keys.get ("inversion_up") ? 1 : key == keys.get ("inversion_down") ? -1
                                                                                                : 0;
     if (step != 0)
@@ -121,8 +155,8 @@ void StandInChordPage::paint (juce::Graphics& g)
     g.fillAll (MUPColors::COLOR_WINDOW);
     auto area = getLocalBounds().reduced (24);
     PlaceholderPage::paintCaption (g, area.removeFromTop (96), title,
-                                   playsDegrees ? "C major. Keys 1 to 7 play the degrees; Left and Right "
-                                                  "change the inversion."
+                                   playsDegrees ? "Keys 1 to 7 play the degrees of the key and scale above; Left "
+                                                  "and Right change the inversion, [ and ] the key."
                                                 : "This page is not part of this build yet.");
     if (! playsDegrees)
         return;
@@ -138,7 +172,7 @@ void StandInChordPage::paint (juce::Graphics& g)
         g.drawRoundedRectangle (cell, 8.0f, 1.0f);
         g.setColour (on ? MUPColors::COLOR_WINDOW : MUPColors::COLOR_TEXT_PRIMARY);
         g.setFont (getDefaultFont (18.0f).boldened());
-        g.drawText (juce::String::fromUTF8 (kDegreeNames[d]), cell, juce::Justification::centred);
+        g.drawText (degreeLabel (d), cell, juce::Justification::centred);
     }
 }
 

@@ -1,5 +1,6 @@
 // A chord tab for builds without the full Scale or Palette tab. The Scale stand-in plays the seven
-// triads of C major on the digit keys 1 to 7 (Left and Right change the inversion), in Toggle mode
+// triads of its key bar's key and scale on the digit keys 1 to 7 (Left and Right change the
+// inversion, [ and ] the key), in Toggle mode
 // on each press and in Hold mode while the key is down, so the whole chord road from a key press
 // to the synthesizer and MIDI can be used and tested.
 #pragma once
@@ -20,6 +21,8 @@ public:
     StandInChordPage (SynthCore& synth, juce::String title, bool playsDegrees);
     ~StandInChordPage() override;
 
+    ui::KeyScaleToolbar& keyBar() override { return bar; }
+
     int naturalWidth() const override { return 1060; }
     int naturalHeight() const override { return 640; }
 
@@ -30,8 +33,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
 
-    /** The notes of a degree (0..6) at an inversion, voiced up from middle C. */
-    static std::vector<int> triadFor (int degree, int inversion);
+    /** The notes of a degree (0..6) of a key and scale at an inversion, the root at or above
+        middle C; empty for a degree the scale does not have. */
+    static std::vector<int> triadFor (int keyPc, const juce::String& scaleName, int degree, int inversion);
 
     /** Is the key of that degree still down; tests replace it. */
     std::function<bool (int degree)> isDegreeKeyDown;
@@ -44,7 +48,10 @@ private:
     void release();
     void timerCallback() override;
 
+    juce::String degreeLabel (int degree) const;
+
     SynthCore& synth;
+    ui::KeyScaleToolbar bar { ui::KeyScaleToolbar::Style::Full };
     juce::String title;
     bool playsDegrees;
     int soundingDegree = -1;
