@@ -53,11 +53,15 @@ public:
         rack.prepare (rate);
         withEffects = effects;
 
+        // The settings above travel as commands that the first block applies; notes started
+        // before it would begin with the bank's initial sound (no cutoff envelope, for one).
+        std::vector<float> l (512), r (512);
+        process (l.data(), r.data(), 512);
+
         // Distinct notes from the second octave up, each a single note-on so all 32 can sound.
         for (int v = 0; v < voices; ++v)
             bank.noteOnNow (440.0f * std::exp2 ((static_cast<float> (36 + (v * 7) % 48) - 69.0f) / 12.0f), 0.8f, 0.0f);
         // Past attack and decay into the held sustain.
-        std::vector<float> l (512), r (512);
         for (int i = 0; i < static_cast<int> (rate) / 512; ++i)
             process (l.data(), r.data(), 512);
     }

@@ -713,7 +713,7 @@ void Voice::prepareLanes (int count, bool stereo) noexcept
     }
 }
 
-float Voice::laneValue (int target) noexcept
+inline float Voice::laneValue (int target) noexcept
 {
     auto& lane = lanes[static_cast<size_t> (target)];
     lane.ramp += lane.step;
@@ -727,7 +727,7 @@ float Voice::laneValue (int target) noexcept
     return lane.ramp + env * lane.depth;
 }
 
-float Voice::laneEnvelopeOrOne (int target) noexcept
+inline float Voice::laneEnvelopeOrOne (int target) noexcept
 {
     auto& lane = lanes[static_cast<size_t> (target)];
     lane.ramp += lane.step;
@@ -758,291 +758,20 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
     if (! ampEnv.isActive() || count <= 0)
         return;
 
-    if (noteStarted)
-    {
-        if (ampEnv.getStage() != EnvelopeStage::Fade)
-            declickGain = 0.0f;
-        noteStarted = false;
-    }
-
-    modulateSources();
-    tickSourceLanes (count);
-    prepareLanes (count, Stereo);
-
-    const auto lane = [this] (ModTarget t) -> Lane& { return lanes[static_cast<size_t> (t)]; };
-    const bool osc2Audible = oscLevel[1] > 0.0f || smoothedLevel[1] > 0.0f || lane (ModTarget::Osc2Level).on;
-
-    // Slop: a per-note random detune, optionally moved by the LFO or its envelope.
-    const float lfoSlop = lfoNewest[static_cast<size_t> (ModTarget::Slop)];
-    auto& slopEnv = envelopeFor (toIndex (ModTarget::Slop));
-    const bool slopEnvActive = slopEnv.isActive();
-    const float slopDepth = depthAt (toIndex (ModTarget::Slop));
-    const bool slopOn = slopAmount > 0.0f || lfoSlop != 0.0f || slopEnvActive;
-    const float staticSlop = slopAmount > 0.0f ? std::exp2 (slopAmount * slopRandom / kCentsPerOctave) : 1.0f;
-    const bool slopPerSample = lfoSlop != 0.0f || (slopOn && slopEnvActive && slopDepth > 0.0f);
-
-    lfoBlockStart = lfoNewest;
-
-    const float keyTrack = keyTracking && requestedFrequency > 0.0f ? std::log2 (requestedFrequency / kMiddleC) : 0.0f;
-
-    if (firstBlock)
-        for (auto& s : smoothers)
-            s.snap();
-    const bool moving = std::any_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); });
-
-    distortion.setDrive (smoothers[kDrive].second);
-    distortion.setMix (smoothers[kDistMix].second);
-    distortion.setLevel (smoothers[kDistLevel].second);
-    distortion.style = distortionStyle;
-    filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
-    filter.setResonance (smoothers[kResonance].second);
-    if (firstBlock)
-    {
-        filter.snapToTarget();
-        firstBlock = false;
-    }
-    effectiveFilterMix = smoothers[kFilterMix].second;
-
-    float filterTarget = 0.0f, distortionTarget = 0.0f, mixWeightTarget = 0.0f;
-    stageTargets (filterTarget, distortionTarget, mixWeightTarget);
-
-    // Pitch source: the old pitch while a retriggered envelope fades, else the glide.
-    const bool holdingOld = heldOldFrequency > 0.0f && ampEnv.getStage() == EnvelopeStage::Fade;
-    float pitchSource = 0.0f;
-    bool gliding = false;
-    if (holdingOld)
-    {
-        pitchSource = heldOldFrequency;
-    }
-    else
-    {
-        heldOldFrequency = 0.0f;
-        pitchSource = glide.getTargetFrequency();
-        gliding = glide.isGliding();
-    }
-
-    const float foot1 = footageFactor (foot[0]);
-    const float foot2 = footageFactor (foot[1]);
-    const float blockDetune = std::exp2 (detuneCents / kCentsPerOctave);
-
-    const bool pitchModulated = lane (ModTarget::Pitch).on;
-    const bool detuneModulated = lane (ModTarget::Osc2Detune).on && osc2Audible;
-    const bool pitchPerSample = gliding || slopPerSample || pitchModulated || detuneModulated;
-    if (! pitchPerSample)
-    {
-        const float base = pitchSource * (slopOn ? staticSlop : 1.0f);
-        osc1.setFrequency (base * foot1);
-        if (osc2Audible)
-            osc2.setFrequency (base * foot2 * blockDetune);
-    }
-    if (! holdingOld && ! gliding)
-        currentFrequency = pitchSource;
-
-    const bool levelsSettled = smoothedLevel[0] == oscLevel[0] && smoothedLevel[1] == oscLevel[1];
-    const bool shape1Modulated = lane (ModTarget::Osc1Shape).on;
-    const bool level1Modulated = lane (ModTarget::Osc1Level).on;
-    const bool shape2Modulated = lane (ModTarget::Osc2Shape).on;
-    const bool level2Modulated = lane (ModTarget::Osc2Level).on;
-    const bool cutoffModulated = lane (ModTarget::Cutoff).on;
-    const bool resonanceModulated = lane (ModTarget::Resonance).on;
-    const bool filterMixModulated = lane (ModTarget::FilterMix).on;
-    const bool driveModulated = lane (ModTarget::Drive).on;
-    const bool distMixModulated = lane (ModTarget::DistortionMix).on;
-    const bool styleModulated = lane (ModTarget::DistortionStyle).on;
-    const bool panModulated = Stereo && lane (ModTarget::Pan).on;
-    auto& ampLane = lane (ModTarget::Amplitude);
-    const float modulationTarget = cutoffModulated || resonanceModulated || filterMixModulated || driveModulated
-                                           || distMixModulated || styleModulated
-                                       ? 1.0f
-                                       : 0.0f;
-    const float ampDepth = depthAt (toIndex (ModTarget::Amplitude));
-    const bool blendDeclick = ampDepth < kFullAmplitudeDepth;
-
-    const auto runFilter = [this] (float x) {
-        if (filterStageGain <= 0.0f)
-            return x;
-        const float y = filter.process (x);
-        return filterStageGain >= 1.0f ? y : x + (y - x) * filterStageGain;
-    };
-    const auto runDistortion = [this] (float x) {
-        if (distortionStageGain <= 0.0f)
-            return x;
-        const float y = distortion.process (x);
-        return distortionStageGain >= 1.0f ? y : x + (y - x) * distortionStageGain;
-    };
+    startBlock (count, Stereo);
+    const BlockPlan plan = planBlock (Stereo);
 
     for (int i = 0; i < count; ++i)
     {
-        smoothedVelocity += (velocityTarget - smoothedVelocity) * velocityCoeff;
-
-        if (! levelsSettled)
-        {
-            for (size_t k = 0; k < 2; ++k)
-            {
-                smoothedLevel[k] += (oscLevel[k] - smoothedLevel[k]) * levelCoeff;
-                // Land on the level so a silenced oscillator 2 stops costing anything.
-                if (std::fabs (oscLevel[k] - smoothedLevel[k]) < kLevelLandingDistance)
-                    smoothedLevel[k] = oscLevel[k];
-            }
-        }
-
-        if (pitchPerSample)
-        {
-            float p = pitchSource;
-            if (gliding)
-                p = currentFrequency = glide.tick();
-            if (slopOn)
-            {
-                if (slopPerSample)
-                {
-                    const float env = slopEnvActive && slopEnv.isActive() ? slopEnv.tick() : 0.0f;
-                    p *= std::exp2 (slopRandom * ((lfoSlop + env * slopDepth) * kSlopCentsPerUnit + slopAmount) / kCentsPerOctave);
-                }
-                else
-                {
-                    p *= staticSlop;
-                }
-            }
-            if (pitchModulated)
-                p *= std::exp2 (laneValue (toIndex (ModTarget::Pitch)) * kPitchSemitonesPerUnit / 12.0f);
-            float detune = blockDetune;
-            if (detuneModulated)
-                detune = std::exp2 ((detuneCents + laneValue (toIndex (ModTarget::Osc2Detune)) * kDetuneCentsPerUnit) / kCentsPerOctave);
-            osc1.setFrequency (p * foot1);
-            if (osc2Audible)
-                osc2.setFrequency (p * foot2 * detune);
-        }
-
-        float raw = shape1Modulated ? osc1.tickWithModulatedShape (laneValue (toIndex (ModTarget::Osc1Shape))) : osc1.tick();
-        if (level1Modulated)
-            raw *= clamp01 (smoothedLevel[0] + laneValue (toIndex (ModTarget::Osc1Level)));
-        else if (smoothedLevel[0] != 1.0f)
-            raw *= smoothedLevel[0];
-
-        if (osc2Audible)
-        {
-            const float o2 = shape2Modulated ? osc2.tickWithModulatedShape (laneValue (toIndex (ModTarget::Osc2Shape)))
-                                             : osc2.tick();
-            const float level2 = level2Modulated ? clamp01 (smoothedLevel[1] + laneValue (toIndex (ModTarget::Osc2Level)))
-                                                 : smoothedLevel[1];
-            raw += o2 * level2;
-        }
-
-        modulationAmount += (modulationTarget - modulationAmount) * kModulationAmountRate;
-
-        if (moving)
-        {
-            for (auto& s : smoothers)
-                s.next();
-            distortion.setLevel (smoothers[kDistLevel].second);
-            if (! cutoffModulated)
-                filter.setCutoff (std::exp2 (keyTrack + smoothers[kLogCutoff].second));
-            if (! resonanceModulated)
-                filter.setResonance (smoothers[kResonance].second);
-            if (! filterMixModulated)
-                effectiveFilterMix = smoothers[kFilterMix].second;
-            if (! driveModulated)
-                distortion.setDrive (smoothers[kDrive].second);
-            if (! distMixModulated)
-                distortion.setMix (smoothers[kDistMix].second);
-        }
-
-        if (cutoffModulated)
-        {
-            const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * kCutoffOctavesPerUnit * modulationAmount;
-            filter.setCutoff (std::clamp (std::exp2 (keyTrack + smoothers[kLogCutoff].second + octaves), ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max));
-        }
-        if (resonanceModulated)
-        {
-            const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * kResonancePerUnit * modulationAmount;
-            filter.setResonance (std::clamp (q, ranges::modulatedResonance.min, ranges::modulatedResonance.max));
-        }
-        if (filterMixModulated)
-        {
-            const float e = laneEnvelopeOrOne (toIndex (ModTarget::FilterMix));
-            effectiveFilterMix = clamp01 (smoothers[kFilterMix].second * e + lane (ModTarget::FilterMix).ramp);
-        }
-        if (driveModulated)
-        {
-            const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * kDrivePerUnit * modulationAmount;
-            distortion.setDrive (std::clamp (drive, ranges::distortionDrive.min, ranges::distortionDrive.max));
-        }
-        if (distMixModulated)
-        {
-            const float e = laneEnvelopeOrOne (toIndex (ModTarget::DistortionMix));
-            distortion.setMix (clamp01 (smoothers[kDistMix].second * e + lane (ModTarget::DistortionMix).ramp));
-        }
-        if (styleModulated)
-        {
-            const float steps = laneValue (toIndex (ModTarget::DistortionStyle)) * kStyleStepsPerUnit + static_cast<float> (distortionStyle);
-            distortion.style = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, kLastDistortionStyle));
-        }
-
-        filterStageGain = approach (filterStageGain, filterTarget, rampStep);
-        distortionStageGain = approach (distortionStageGain, distortionTarget, rampStep);
-        filterMixWeight = approach (filterMixWeight, mixWeightTarget, rampStep);
-
-        float x = raw;
-        if (filterFirst)
-            x = runDistortion (runFilter (x));
-        else
-            x = runFilter (runDistortion (x));
-
-        const float w = 1.0f - filterMixWeight * (1.0f - effectiveFilterMix);
-        const float sample = w < 1.0f ? x * w + raw * (1.0f - w) : x;
-
-        if (ampEnv.getStage() == EnvelopeStage::Fade)
-            declickGain = std::min (1.0f - ampEnv.getFadeElapsed() / kFadeSeconds, declickGain);
-        else
-            declickGain += (1.0f - declickGain) * kDeclickRiseRate;
-
-        if (pendingAny)
-        {
-            switchGain -= switchStep;
-            if (switchGain <= 0.0f)
-            {
-                switchGain = 0.0f;
-                applyPendingSwitches();
-            }
-        }
-        else if (switchGain < 1.0f)
-        {
-            switchGain = std::min (switchGain + switchStep, 1.0f);
-        }
-
-        if (swellStep != 0.0f)
-        {
-            swellGain += swellStep;
-            if (swellGain >= 1.0f)
-            {
-                swellGain = 1.0f;
-                swellStep = 0.0f;
-            }
-            else if (swellGain <= 0.0f)
-            {
-                swellGain = 0.0f;
-                swellStep = 0.0f;
-                if (swellingOut)
-                {
-                    swellingOut = false;
-                    noteOff();
-                }
-            }
-        }
-
-        const float a = ampEnv.tick();
-        const float d = declickEnv.tick();
-        const float env = blendDeclick ? d * (1.0f - ampDepth) + a * ampDepth : a;
-        float out = sample * smoothedVelocity * masterAmplitude * env * declickGain * switchGain * swellGain;
-        if (ampLane.on)
-        {
-            ampLane.ramp += ampLane.step;
-            out *= std::max (1.0f + ampLane.ramp, 0.0f);
-        }
-
-        float pan = notePan;
-        if (panModulated)
-            pan = std::clamp (notePan + laneValue (toIndex (ModTarget::Pan)), -1.0f, 1.0f);
+        advanceVelocityAndLevels (plan);
+        if (plan.pitchPerSample)
+            advancePitch (plan);
+        const float raw = oscillatorSample (plan);
+        modulateParameters (plan);
+        const float sample = processStages (raw, plan);
+        advanceNoteGains();
+        const float out = applyAmplitude (sample, plan);
+        const float pan = panAt (plan);
 
         if (! std::isfinite (out))
         {
@@ -1061,6 +790,337 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
             left[i] += out;
         }
     }
+}
+
+/** The note's first block drops the declick gain to zero (unless a fade hides the restart), the
+    envelope sources take their offsets and the lanes their ramps and envelopes. */
+void Voice::startBlock (int count, bool stereo) noexcept
+{
+    if (noteStarted)
+    {
+        if (ampEnv.getStage() != EnvelopeStage::Fade)
+            declickGain = 0.0f;
+        noteStarted = false;
+    }
+
+    modulateSources();
+    tickSourceLanes (count);
+    prepareLanes (count, stereo);
+}
+
+Voice::BlockPlan Voice::planBlock (bool stereo) noexcept
+{
+    BlockPlan plan;
+    plan.osc2Audible = oscLevel[1] > 0.0f || smoothedLevel[1] > 0.0f || lane (ModTarget::Osc2Level).on;
+
+    // Slop: a per-note random detune, optionally moved by the LFO or its envelope.
+    plan.lfoSlop = lfoNewest[static_cast<size_t> (ModTarget::Slop)];
+    plan.slopEnvActive = envelopeFor (toIndex (ModTarget::Slop)).isActive();
+    plan.slopDepth = depthAt (toIndex (ModTarget::Slop));
+    plan.slopOn = slopAmount > 0.0f || plan.lfoSlop != 0.0f || plan.slopEnvActive;
+    plan.staticSlop = slopAmount > 0.0f ? std::exp2 (slopAmount * slopRandom / kCentsPerOctave) : 1.0f;
+    plan.slopPerSample = plan.lfoSlop != 0.0f || (plan.slopOn && plan.slopEnvActive && plan.slopDepth > 0.0f);
+
+    lfoBlockStart = lfoNewest;
+
+    plan.keyTrack = keyTracking && requestedFrequency > 0.0f ? std::log2 (requestedFrequency / kMiddleC) : 0.0f;
+
+    if (firstBlock)
+        for (auto& s : smoothers)
+            s.snap();
+    plan.moving = std::any_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); });
+    applyBlockParameters (plan);
+    stageTargets (plan.filterTarget, plan.distortionTarget, plan.mixWeightTarget);
+
+    planPitch (plan);
+
+    plan.levelsSettled = smoothedLevel[0] == oscLevel[0] && smoothedLevel[1] == oscLevel[1];
+    plan.shape1Modulated = lane (ModTarget::Osc1Shape).on;
+    plan.level1Modulated = lane (ModTarget::Osc1Level).on;
+    plan.shape2Modulated = lane (ModTarget::Osc2Shape).on;
+    plan.level2Modulated = lane (ModTarget::Osc2Level).on;
+    plan.cutoffModulated = lane (ModTarget::Cutoff).on;
+    plan.resonanceModulated = lane (ModTarget::Resonance).on;
+    plan.filterMixModulated = lane (ModTarget::FilterMix).on;
+    plan.driveModulated = lane (ModTarget::Drive).on;
+    plan.distMixModulated = lane (ModTarget::DistortionMix).on;
+    plan.styleModulated = lane (ModTarget::DistortionStyle).on;
+    plan.panModulated = stereo && lane (ModTarget::Pan).on;
+    plan.modulationTarget = plan.cutoffModulated || plan.resonanceModulated || plan.filterMixModulated || plan.driveModulated
+                                    || plan.distMixModulated || plan.styleModulated
+                                ? 1.0f
+                                : 0.0f;
+    plan.ampDepth = depthAt (toIndex (ModTarget::Amplitude));
+    plan.blendDeclick = plan.ampDepth < kFullAmplitudeDepth;
+    return plan;
+}
+
+/** The pitch source is the old pitch while a retriggered envelope fades, else the glide. An
+    unmodulated pitch is set once here; otherwise advancePitch sets it every sample. */
+void Voice::planPitch (BlockPlan& plan) noexcept
+{
+    const bool holdingOld = heldOldFrequency > 0.0f && ampEnv.getStage() == EnvelopeStage::Fade;
+    if (holdingOld)
+    {
+        plan.pitchSource = heldOldFrequency;
+    }
+    else
+    {
+        heldOldFrequency = 0.0f;
+        plan.pitchSource = glide.getTargetFrequency();
+        plan.gliding = glide.isGliding();
+    }
+
+    plan.foot1 = footageFactor (foot[0]);
+    plan.foot2 = footageFactor (foot[1]);
+    plan.blockDetune = std::exp2 (detuneCents / kCentsPerOctave);
+
+    plan.pitchModulated = lane (ModTarget::Pitch).on;
+    plan.detuneModulated = lane (ModTarget::Osc2Detune).on && plan.osc2Audible;
+    plan.pitchPerSample = plan.gliding || plan.slopPerSample || plan.pitchModulated || plan.detuneModulated;
+    if (! plan.pitchPerSample)
+    {
+        const float base = plan.pitchSource * (plan.slopOn ? plan.staticSlop : 1.0f);
+        osc1.setFrequency (base * plan.foot1);
+        if (plan.osc2Audible)
+            osc2.setFrequency (base * plan.foot2 * plan.blockDetune);
+    }
+    if (! holdingOld && ! plan.gliding)
+        currentFrequency = plan.pitchSource;
+}
+
+/** The smoothed filter and distortion settings at the block's start; a new note starts on them. */
+void Voice::applyBlockParameters (const BlockPlan& plan) noexcept
+{
+    distortion.setDrive (smoothers[kDrive].second);
+    distortion.setMix (smoothers[kDistMix].second);
+    distortion.setLevel (smoothers[kDistLevel].second);
+    distortion.style = distortionStyle;
+    filter.setCutoff (std::exp2 (plan.keyTrack + smoothers[kLogCutoff].second));
+    filter.setResonance (smoothers[kResonance].second);
+    if (firstBlock)
+    {
+        filter.snapToTarget();
+        firstBlock = false;
+    }
+    effectiveFilterMix = smoothers[kFilterMix].second;
+}
+
+inline void Voice::advanceVelocityAndLevels (const BlockPlan& plan) noexcept
+{
+    smoothedVelocity += (velocityTarget - smoothedVelocity) * velocityCoeff;
+
+    if (plan.levelsSettled)
+        return;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        smoothedLevel[k] += (oscLevel[k] - smoothedLevel[k]) * levelCoeff;
+        // Land on the level so a silenced oscillator 2 stops costing anything.
+        if (std::fabs (oscLevel[k] - smoothedLevel[k]) < kLevelLandingDistance)
+            smoothedLevel[k] = oscLevel[k];
+    }
+}
+
+/** Glide, slop, pitch and detune modulation, applied to the oscillators for one sample. */
+inline void Voice::advancePitch (const BlockPlan& plan) noexcept
+{
+    float p = plan.pitchSource;
+    if (plan.gliding)
+        p = currentFrequency = glide.tick();
+    if (plan.slopOn)
+    {
+        if (plan.slopPerSample)
+        {
+            auto& slopEnv = envelopeFor (toIndex (ModTarget::Slop));
+            const float env = plan.slopEnvActive && slopEnv.isActive() ? slopEnv.tick() : 0.0f;
+            p *= std::exp2 (slopRandom * ((plan.lfoSlop + env * plan.slopDepth) * kSlopCentsPerUnit + slopAmount) / kCentsPerOctave);
+        }
+        else
+        {
+            p *= plan.staticSlop;
+        }
+    }
+    if (plan.pitchModulated)
+        p *= std::exp2 (laneValue (toIndex (ModTarget::Pitch)) * kPitchSemitonesPerUnit / 12.0f);
+    float detune = plan.blockDetune;
+    if (plan.detuneModulated)
+        detune = std::exp2 ((detuneCents + laneValue (toIndex (ModTarget::Osc2Detune)) * kDetuneCentsPerUnit) / kCentsPerOctave);
+    osc1.setFrequency (p * plan.foot1);
+    if (plan.osc2Audible)
+        osc2.setFrequency (p * plan.foot2 * detune);
+}
+
+/** Both oscillators at their (modulated) shapes and levels, summed. */
+inline float Voice::oscillatorSample (const BlockPlan& plan) noexcept
+{
+    float raw = plan.shape1Modulated ? osc1.tickWithModulatedShape (laneValue (toIndex (ModTarget::Osc1Shape))) : osc1.tick();
+    if (plan.level1Modulated)
+        raw *= clamp01 (smoothedLevel[0] + laneValue (toIndex (ModTarget::Osc1Level)));
+    else if (smoothedLevel[0] != 1.0f)
+        raw *= smoothedLevel[0];
+
+    if (plan.osc2Audible)
+    {
+        const float o2 = plan.shape2Modulated ? osc2.tickWithModulatedShape (laneValue (toIndex (ModTarget::Osc2Shape)))
+                                              : osc2.tick();
+        const float level2 = plan.level2Modulated ? clamp01 (smoothedLevel[1] + laneValue (toIndex (ModTarget::Osc2Level)))
+                                                  : smoothedLevel[1];
+        raw += o2 * level2;
+    }
+    return raw;
+}
+
+/** Glides the smoothed settings one sample and lays the modulation lanes over them; the amount of
+    modulation fades in when a lane starts, so a modulated parameter never jumps. */
+inline void Voice::modulateParameters (const BlockPlan& plan) noexcept
+{
+    modulationAmount += (plan.modulationTarget - modulationAmount) * kModulationAmountRate;
+
+    if (plan.moving)
+    {
+        for (auto& s : smoothers)
+            s.next();
+        distortion.setLevel (smoothers[kDistLevel].second);
+        if (! plan.cutoffModulated)
+            filter.setCutoff (std::exp2 (plan.keyTrack + smoothers[kLogCutoff].second));
+        if (! plan.resonanceModulated)
+            filter.setResonance (smoothers[kResonance].second);
+        if (! plan.filterMixModulated)
+            effectiveFilterMix = smoothers[kFilterMix].second;
+        if (! plan.driveModulated)
+            distortion.setDrive (smoothers[kDrive].second);
+        if (! plan.distMixModulated)
+            distortion.setMix (smoothers[kDistMix].second);
+    }
+
+    if (plan.cutoffModulated)
+    {
+        const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * kCutoffOctavesPerUnit * modulationAmount;
+        filter.setCutoff (std::clamp (std::exp2 (plan.keyTrack + smoothers[kLogCutoff].second + octaves), ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max));
+    }
+    if (plan.resonanceModulated)
+    {
+        const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * kResonancePerUnit * modulationAmount;
+        filter.setResonance (std::clamp (q, ranges::modulatedResonance.min, ranges::modulatedResonance.max));
+    }
+    if (plan.filterMixModulated)
+    {
+        const float e = laneEnvelopeOrOne (toIndex (ModTarget::FilterMix));
+        effectiveFilterMix = clamp01 (smoothers[kFilterMix].second * e + lane (ModTarget::FilterMix).ramp);
+    }
+    if (plan.driveModulated)
+    {
+        const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * kDrivePerUnit * modulationAmount;
+        distortion.setDrive (std::clamp (drive, ranges::distortionDrive.min, ranges::distortionDrive.max));
+    }
+    if (plan.distMixModulated)
+    {
+        const float e = laneEnvelopeOrOne (toIndex (ModTarget::DistortionMix));
+        distortion.setMix (clamp01 (smoothers[kDistMix].second * e + lane (ModTarget::DistortionMix).ramp));
+    }
+    if (plan.styleModulated)
+    {
+        const float steps = laneValue (toIndex (ModTarget::DistortionStyle)) * kStyleStepsPerUnit + static_cast<float> (distortionStyle);
+        distortion.style = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, kLastDistortionStyle));
+    }
+}
+
+/** Filter and distortion in the chosen order, each faded in or out over 5 ms when switched, then
+    the filter's dry/wet mix (which applies only while the filter runs inside the voice). */
+inline float Voice::processStages (float raw, const BlockPlan& plan) noexcept
+{
+    filterStageGain = approach (filterStageGain, plan.filterTarget, rampStep);
+    distortionStageGain = approach (distortionStageGain, plan.distortionTarget, rampStep);
+    filterMixWeight = approach (filterMixWeight, plan.mixWeightTarget, rampStep);
+
+    const auto runFilter = [this] (float x) {
+        if (filterStageGain <= 0.0f)
+            return x;
+        const float y = filter.process (x);
+        return filterStageGain >= 1.0f ? y : x + (y - x) * filterStageGain;
+    };
+    const auto runDistortion = [this] (float x) {
+        if (distortionStageGain <= 0.0f)
+            return x;
+        const float y = distortion.process (x);
+        return distortionStageGain >= 1.0f ? y : x + (y - x) * distortionStageGain;
+    };
+
+    float x = raw;
+    if (filterFirst)
+        x = runDistortion (runFilter (x));
+    else
+        x = runFilter (runDistortion (x));
+
+    const float w = 1.0f - filterMixWeight * (1.0f - effectiveFilterMix);
+    return w < 1.0f ? x * w + raw * (1.0f - w) : x;
+}
+
+/** The declick gain, the fade around deferred switches (which apply at its silent middle) and the
+    swell, which releases the note when a swell-out ends. */
+inline void Voice::advanceNoteGains() noexcept
+{
+    if (ampEnv.getStage() == EnvelopeStage::Fade)
+        declickGain = std::min (1.0f - ampEnv.getFadeElapsed() / kFadeSeconds, declickGain);
+    else
+        declickGain += (1.0f - declickGain) * kDeclickRiseRate;
+
+    if (pendingAny)
+    {
+        switchGain -= switchStep;
+        if (switchGain <= 0.0f)
+        {
+            switchGain = 0.0f;
+            applyPendingSwitches();
+        }
+    }
+    else if (switchGain < 1.0f)
+    {
+        switchGain = std::min (switchGain + switchStep, 1.0f);
+    }
+
+    if (swellStep == 0.0f)
+        return;
+    swellGain += swellStep;
+    if (swellGain >= 1.0f)
+    {
+        swellGain = 1.0f;
+        swellStep = 0.0f;
+    }
+    else if (swellGain <= 0.0f)
+    {
+        swellGain = 0.0f;
+        swellStep = 0.0f;
+        if (swellingOut)
+        {
+            swellingOut = false;
+            noteOff();
+        }
+    }
+}
+
+/** The sample through velocity, volume, the amplitude envelope (blended with the declick envelope
+    below full depth), the note gains and the amplitude lane. */
+inline float Voice::applyAmplitude (float sample, const BlockPlan& plan) noexcept
+{
+    const float a = ampEnv.tick();
+    const float d = declickEnv.tick();
+    const float env = plan.blendDeclick ? d * (1.0f - plan.ampDepth) + a * plan.ampDepth : a;
+    float out = sample * smoothedVelocity * masterAmplitude * env * declickGain * switchGain * swellGain;
+    auto& ampLane = lane (ModTarget::Amplitude);
+    if (ampLane.on)
+    {
+        ampLane.ramp += ampLane.step;
+        out *= std::max (1.0f + ampLane.ramp, 0.0f);
+    }
+    return out;
+}
+
+inline float Voice::panAt (const BlockPlan& plan) noexcept
+{
+    if (! plan.panModulated)
+        return notePan;
+    return std::clamp (notePan + laneValue (toIndex (ModTarget::Pan)), -1.0f, 1.0f);
 }
 
 } // namespace mup::dsp

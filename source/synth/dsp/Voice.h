@@ -207,6 +207,55 @@ private:
 
     static constexpr int kNumLanes = 16; // targets 0..15 act inside the voice
 
+    /** What one block needs, worked out before its first sample. */
+    struct BlockPlan
+    {
+        // Pitch
+        bool osc2Audible = false;
+        bool gliding = false;
+        bool pitchPerSample = false;
+        bool pitchModulated = false;
+        bool detuneModulated = false;
+        float pitchSource = 0.0f;
+        float foot1 = 1.0f;
+        float foot2 = 1.0f;
+        float blockDetune = 1.0f;
+
+        // Slop
+        bool slopOn = false;
+        bool slopPerSample = false;
+        bool slopEnvActive = false;
+        float lfoSlop = 0.0f;
+        float slopDepth = 0.0f;
+        float staticSlop = 1.0f;
+
+        // Oscillator shape and level
+        bool levelsSettled = true;
+        bool shape1Modulated = false;
+        bool level1Modulated = false;
+        bool shape2Modulated = false;
+        bool level2Modulated = false;
+
+        // Filter and distortion parameters
+        bool moving = false;
+        bool cutoffModulated = false;
+        bool resonanceModulated = false;
+        bool filterMixModulated = false;
+        bool driveModulated = false;
+        bool distMixModulated = false;
+        bool styleModulated = false;
+        float keyTrack = 0.0f;
+        float modulationTarget = 0.0f;
+        float filterTarget = 0.0f;
+        float distortionTarget = 0.0f;
+        float mixWeightTarget = 0.0f;
+
+        // Amplitude and pan
+        bool panModulated = false;
+        bool blendDeclick = false;
+        float ampDepth = 1.0f;
+    };
+
     Envelope& envelopeFor (int target) noexcept;
     const Envelope& envelopeFor (int target) const noexcept;
     void detachSource (int target) noexcept { sourceIndex[static_cast<size_t> (target)] = -1; }
@@ -217,8 +266,23 @@ private:
     void prepareLanes (int count, bool stereo) noexcept;
     float laneValue (int target) noexcept;
     float laneEnvelopeOrOne (int target) noexcept;
+    Lane& lane (ModTarget target) noexcept { return lanes[static_cast<size_t> (target)]; }
+
+    // The steps of one block, in the order renderBlock takes them.
     template <bool Stereo>
     void renderBlock (float* left, float* right, int count) noexcept;
+    void startBlock (int count, bool stereo) noexcept;
+    BlockPlan planBlock (bool stereo) noexcept;
+    void planPitch (BlockPlan& plan) noexcept;
+    void applyBlockParameters (const BlockPlan& plan) noexcept;
+    void advanceVelocityAndLevels (const BlockPlan& plan) noexcept;
+    void advancePitch (const BlockPlan& plan) noexcept;
+    float oscillatorSample (const BlockPlan& plan) noexcept;
+    void modulateParameters (const BlockPlan& plan) noexcept;
+    float processStages (float raw, const BlockPlan& plan) noexcept;
+    void advanceNoteGains() noexcept;
+    float applyAmplitude (float sample, const BlockPlan& plan) noexcept;
+    float panAt (const BlockPlan& plan) noexcept;
 
     // Oscillators
     Oscillator osc1;
