@@ -1,0 +1,68 @@
+// What the shell needs of a page that plays chords (the Scale tab and the Palette tab): the chord
+// road's callbacks, the surface hand-over and the setters the shell pushes into both tabs. The
+// real tabs implement it; until they are in the tree the shell runs on stand-ins that do.
+#pragma once
+
+#include "ui/browser/KeyScaleToolbar.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace mup::app
+{
+
+class ChordPage : public juce::Component
+{
+public:
+    ~ChordPage() override = default;
+
+    // Chord road: raised by the page, assigned by the main content.
+    std::function<void (const std::vector<int>& notes, bool revoice)> onChordPlayed;
+    std::function<void()> onChordReleased;
+    std::function<void()> onHeldKeysEmpty;
+    std::function<bool()> isActiveSurface;
+    std::function<void (int delta)> onCycleTheme;
+
+    /** The page's own key and scale bar, which the toolbar hosts while the page is shown. */
+    virtual ui::KeyScaleToolbar& keyBar() = 0;
+
+    virtual int naturalWidth() const = 0;
+    virtual int naturalHeight() const = 0;
+
+    /** The other tab took over the sound: forget what this page was sounding, release nothing. */
+    virtual void clearPlaybackState() {}
+    /** Whether computer keys or MIDI notes are still held on this page. */
+    virtual bool holdsKeys() const { return false; }
+    /** Plays the newest chord still held (raises onChordPlayed when there is one). */
+    virtual void replayNewestHeld() {}
+    /** A mapped controller moved the voicing (0..1). */
+    virtual void setVoicingPosition (float) {}
+
+    virtual void setMidiBass (bool on) { midiBassOn = on; }
+    bool midiBass() const noexcept { return midiBassOn; }
+    virtual void setUseFlats (bool) {}
+    virtual void setUseJazzSymbols (bool) {}
+    virtual void setShowKeybinds (bool) {}
+    virtual void setPreferredOctave (int) {}
+    virtual void setOctaveCorrectionSpeed (float) {}
+    virtual void setLeftHanded (bool) {}
+
+    // Incoming MIDI notes (only the Palette tab plays them).
+    virtual void midiNoteOn (int, juce::uint8) {}
+    virtual void midiNoteOff (int) {}
+    virtual void midiAllNotesOff() {}
+
+    // Performance hand-over between the tabs (the Palette tab's strip showing the Scale tab's chord).
+    virtual void restorePerformanceChord() {}
+    virtual bool showsHandedOverChord() const { return false; }
+    /** An edit waiting on the page's edit timer; committed before undo and redo. */
+    virtual bool hasPendingEdit() const { return false; }
+    virtual void recordPendingEdit() {}
+
+private:
+    bool midiBassOn = true;
+};
+
+} // namespace mup::app

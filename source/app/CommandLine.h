@@ -1,0 +1,29 @@
+// The command line of MUP Chords: "--snapshots FOLDER [--snapshot-size WxH]".
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace mup::app
+{
+
+struct SnapshotRequest
+{
+    juce::String folder;
+    /** A size token was given: the pictures are taken of the scaling wrapper. */
+    bool sizeGiven = false;
+    /** Both above 0 when the token held a usable size. */
+    int width = 0;
+    int height = 0;
+
+    bool hasSize() const noexcept { return width > 0 && height > 0; }
+};
+
+/** Tokens split on white space, quoted strings kept together. */
+juce::StringArray commandLineTokens (const juce::String& commandLine);
+
+/** Nothing when there is no "--snapshots" or nothing follows it. */
+std::optional<SnapshotRequest> parseSnapshotRequest (const juce::String& commandLine);
+
+} // namespace mup::app

@@ -1,0 +1,255 @@
+#include "app/MainContent.h"
+
+#include "app/detail/PlaceholderPage.h"
+#include "app/detail/PrefAccess.h"
+#include "app/detail/StandInChordPage.h"
+#include "persistence/Prefs.h"
+#include "synth/SynthCore.h"
+#include "theme/MupDesign.h"
+#include "update/UpdateService.h"
+#include "update/Updater.h"
+#include "update/UpdatesCard.h"
+
+namespace mup::app
+{
+namespace
+{
+constexpr int kFxPageHeight = 900;
+
+// The Settings tab until the full page is in the tree: its caption and the updates card, so the
+// updater keeps its one control and the shut-down order is the real one.
+class SettingsStandIn : public PlaceholderPage
+{
+public:
+    SettingsStandIn()
+        : PlaceholderPage ("Settings", "The settings of this build are kept in preferences.json; the "
+                                       "Settings page itself is not part of this build yet.")
+    {
+    }
+
+    void resized() override
+    {
+        for (auto* child : getChildren())
+            if (auto* card = dynamic_cast<ui::UpdatesCard*> (child))
+                card->setBounds (24, 130, juce::jmin (getWidth() - 48, 560), card->naturalHeight());
+    }
+};
+} // namespace
+
+MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
+                          const std::function<void (update::Updater::Options&)>& adjustUpdater)
+    : synth (synthCore)
+    , midiEngine (midi)
+    , scale (std::make_unique<StandInChordPage> (synthCore, "Scale", true))
+    , palette (std::make_unique<StandInChordPage> (synthCore, "Palette", false))
+    , humanize (std::make_unique<HumanizePane>())
+    , settings (std::make_unique<SettingsStandIn>())
+    , sound (std::make_unique<ui::SoundPane> (synthCore))
+    , soundScroll (std::make_unique<ScrollPage> (*sound, [this] (int width) { return sound->heightForWidth (width); }))
+    , fx (std::make_unique<PlaceholderPage> ("FX", "The effects page is not part of this build yet."))
+    , fxScroll (std::make_unique<ScrollPage> (*fx, [] (int) { return kFxPageHeight; }))
+    , about (std::make_unique<PlaceholderPage> ("About", "MUP Chords 1.0.0"))
+{
+    // MIDI channels: a negative input channel means every channel.
+    {
+        const auto prefs = prefsLoad();
+        const int in = prefInt (prefs, "midi_input_channel").value_or (-1);
+        midiEngine.inputChannel = in < 0 ? -1 : juce::jmin (in, 15);
+        midiEngine.outputChannel = juce::jlimit (0, 15, prefInt (prefs, "midi_output_channel").value_or (0));
+    }
+
+    midiPane = std::make_unique<MidiPane> (midiEngine);
+
+    addAndMakeVisible (appToolbar);
+    addAndMakeVisible (pageTabs);
+
+    appToolbar.addKeyToolbar (scale->keyBar());
+    appToolbar.addKeyToolbar (palette->keyBar());
+    appToolbar.showKeyToolbar (&scale->keyBar());
+    linkKeyScale (scale->keyBar(), palette->keyBar());
+    linkKeyScale (palette->keyBar(), scale->keyBar());
+
+    linkTabs();
+    pageTabs.setCurrentTab (TabID::Scale);
+    appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
+
+    wireAppToolbar();
+
+    pageTabs.onTabChanged = [this] (TabID id) { tabChanged (id); };
+    synth.setTempoBpm (120.0f);
+
+    setWantsKeyboardFocus (true);
+    scale->setShowKeybinds (true);
+    palette->setShowKeybinds (true);
+    addKeyListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    midiEngine.addListener (this);
+
+    update::Updater::Options options;
+    options.productId = "chords";
+    options.productName = "MUP Chords";
+    options.version = "1.0.0";
+    options.isPlugin = false;
+    options.publicKey = update::servicePublicKey;
+    if (adjustUpdater)
+        adjustUpdater (options);
+    appUpdater = std::make_unique<update::Updater> (std::move (options));
+    updatesCard = std::make_unique<ui::UpdatesCard> (*appUpdater);
+    settings->addAndMakeVisible (*updatesCard);
+    appUpdater->checkIfDue();
+
+    undoSteps.clear();
+}
+
+MainContent::~MainContent()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    midiEngine.removeListener (this);
+    removeKeyListener (this);
+    chordStrummer.stopTimer();
+    chordStrummer.onNotes = nullptr;
+    chordStrummer.onRelease = nullptr;
+    chordStrummer.onSchedule = nullptr;
+    synth.onEffectiveCutoff = nullptr;
+    // The card leaves before the updater it watches; the pages follow while both engines still exist.
+    updatesCard.reset();
+    appUpdater.reset();
+    pageTabs.clearTabs();
+}
+
+void MainContent::linkTabs()
+{
+    pageTabs.setTabBarDepth (0);
+    pageTabs.setOutline (0);
+    pageTabs.setIndent (0);
+    const auto background = MUPColors::COLOR_WINDOW;
+    const std::pair<TabID, juce::Component*> pages[] {
+        { TabID::Scale, scale.get() },
+        { TabID::Palette, palette.get() },
+        { TabID::Sound, soundScroll.get() },
+        { TabID::Fx, fxScroll.get() },
+        { TabID::Humanize, humanize.get() },
+        { TabID::Midi, midiPane.get() },
+        { TabID::Settings, settings.get() },
+        { TabID::About, about.get() },
+    };
+    for (const auto& [id, page] : pages)
+        pageTabs.addTab (PageTabs::tabName (id), background, page, false);
+    appToolbar.setTabs (pageTabs.getTabNames());
+    appToolbar.onTabSelected = [this] (int index) { pageTabs.setCurrentTabIndex (index, true); };
+}
+
+void MainContent::linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target)
+{
+    source.onSelectionChanged = [this, &source, &target, previous = std::move (source.onSelectionChanged)] {
+        if (previous)
+            previous();
+        if (syncingKeyScale)
+            return;
+        // The target's own reaction still runs; the guard only stops it from echoing back here.
+        const juce::ScopedValueSetter<bool> guard (syncingKeyScale, true);
+        target.setKeyPc (source.keyPc(), true);
+        target.setScaleName (source.scaleName(), true);
+    };
+}
+
+int MainContent::naturalWidth() const
+{
+    return juce::jmax (appToolbar.naturalWidth(), scale->naturalWidth());
+}
+
+int MainContent::naturalHeight() const
+{
+    return ShellToolbar::naturalHeight() + scale->naturalHeight();
+}
+
+void MainContent::setOnCycleTheme (std::function<void (int)> handler)
+{
+    scale->onCycleTheme = std::move (handler);
+}
+
+void MainContent::setOnThemeSelected (std::function<void (const juce::String&)> handler)
+{
+    onThemeSelected = std::move (handler);
+}
+
+void MainContent::switchToTab (TabID tabId)
+{
+    pageTabs.setCurrentTab (tabId);
+}
+
+juce::Component* MainContent::activePane() const
+{
+    return pageTabs.getCurrentContentComponent();
+}
+
+void MainContent::tabChanged (TabID tabId)
+{
+    appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
+    appToolbar.showKeyToolbar (tabId == TabID::Palette ? &palette->keyBar() : &scale->keyBar());
+    if (tabId != TabID::Palette)
+    {
+        palette->midiAllNotesOff();
+        palette->restorePerformanceChord();
+        if (tabId == TabID::Sound)
+            sound->syncFromAudioEngine();
+    }
+    if (auto* page = activePane())
+        if (page->isShowing())
+            page->grabKeyboardFocus();
+    // The desktop reports focus changes later; take the keys back now so no control of the new
+    // page shows a focus ring it does not keep.
+    globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
+    if (! hasKeyboardFocus (true) && isShowing())
+        grabKeyboardFocus();
+}
+
+juce::StringArray MainContent::writePageSnapshots (const juce::File& folder, juce::Component* target)
+{
+    folder.createDirectory();
+    juce::StringArray failed;
+    auto* subject = target != nullptr ? target : this;
+    for (int index = 0; index < pageTabs.getNumTabs(); ++index)
+    {
+        pageTabs.setCurrentTabIndex (index, true);
+        if (pageTabs.onTabChanged)
+            pageTabs.onTabChanged (pageTabs.currentTabId());
+        const auto image = subject->createComponentSnapshot (subject->getLocalBounds(), true, 1.0f);
+        const auto name = pageTabs.getTabNames()[index].toLowerCase().replace (" ", "-") + ".png";
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        bool written = false;
+        if (image.isValid())
+        {
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat png;
+            written = out.openedOk() && png.writeImageToStream (image, out);
+            out.flush();
+            written = written && ! out.getStatus().failed();
+        }
+        if (! written)
+            failed.add (name);
+    }
+    return failed;
+}
+
+void MainContent::lookAndFeelChanged()
+{
+    for (int i = 0; i < pageTabs.getNumTabs(); ++i)
+        pageTabs.setTabBackgroundColour (i, MUPColors::COLOR_WINDOW);
+    repaint();
+}
+
+void MainContent::paint (juce::Graphics& g)
+{
+    g.fillAll (MUPColors::COLOR_WINDOW);
+}
+
+void MainContent::resized()
+{
+    auto area = getLocalBounds();
+    appToolbar.setBounds (area.removeFromTop (juce::jmin (ShellToolbar::naturalHeight(), area.getHeight())));
+    pageTabs.setBounds (area);
+}
+
+} // namespace mup::app

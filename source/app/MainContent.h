@@ -1,0 +1,164 @@
+// The root component inside the main window: owns the toolbar, the tabs and every page, the undo
+// manager, the strummer, the CC map and the updater, and is the only place where pages meet. It
+// turns every chord a tab plays into sound and MIDI, keeps the keyboard focus and routes keys, and
+// applies incoming MIDI.
+#pragma once
+
+#include "app/ChordPage.h"
+#include "app/ScrollPage.h"
+#include "app/detail/PageTabs.h"
+#include "app/detail/ShellToolbar.h"
+#include "midi/ChordStrummer.h"
+#include "midi/MidiEngine.h"
+#include "midi/pages/CcMapTarget.h"
+#include "midi/pages/HumanizePane.h"
+#include "midi/pages/MidiPane.h"
+#include "persistence/UndoManager.h"
+#include "ui/sound/SoundPane.h"
+#include "update/Updater.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SynthCore;
+
+namespace mup::ui
+{
+class UpdatesCard;
+} // namespace mup::ui
+
+namespace mup::app
+{
+
+class MainContent : public juce::Component
+    , public juce::KeyListener
+    , public juce::FocusChangeListener
+    , public mup_chords::MidiEngineListener
+{
+public:
+    using TabID = PageTabs::TabID;
+    enum PerformanceSurface
+    {
+        None = 0,
+        ScaleSurface = 1,
+        PaletteSurface = 2
+    };
+
+    /** Built by the main window; both engines outlive it. `adjustUpdater` may change the updater's
+        options before it is made (tests give it a transport of their own). */
+    MainContent (SynthCore& synth, mup_chords::MidiEngine& midi,
+                 const std::function<void (update::Updater::Options&)>& adjustUpdater = {});
+    ~MainContent() override;
+
+    /** Runs first in every dispatched chord and every strum release; nothing assigns it here. */
+    std::function<void()> onChordActivity;
+
+    int naturalWidth() const;
+    int naturalHeight() const;
+    void setOnCycleTheme (std::function<void (int)> handler);
+    void setOnThemeSelected (std::function<void (const juce::String&)> handler);
+
+    /** One picture per page, in display order, named after the captions ("scale.png", ...), of
+        `target` (of this component when null). The names of the pictures that could not be
+        written; empty when every one was. */
+    juce::StringArray writePageSnapshots (const juce::File& folder, juce::Component* target);
+
+    void switchToTab (TabID tabId);
+    juce::Component* activePane() const;
+
+    // Chords (both chord tabs lead here)
+    void dispatchChord (const std::vector<int>& notes, bool revoice);
+    std::vector<StrumNote> buildStrumNotes (const std::vector<int>& notes);
+    void handleHeldKeysEmpty (PerformanceSurface surface);
+    PerformanceSurface activeSurface() const noexcept { return surface; }
+    const std::vector<int>& lastChordNotes() const noexcept { return lastNotes; }
+
+    // Keys
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
+    bool processGlobalShortcut (const juce::KeyPress& key);
+    bool activePaneKeyPressed (const juce::KeyPress& key);
+    static bool isInversionOrOctaveKey (const juce::KeyPress& key);
+    bool keepsKeyFocus (juce::Component* component) const;
+    void undo();
+    void redo();
+
+    // MIDI input
+    void midiNoteOn (int note, juce::uint8 velocity) override;
+    void midiNoteOff (int note) override;
+    void midiAllNotesOff() override;
+    void ccChanged (int cc, int value, const juce::String& name) override;
+    void syncChanged() override;
+    void setCcMapping (int cc, mup_chords::Midi::CcMapTarget target);
+    const std::map<int, mup_chords::Midi::CcMapTarget>& ccMapping() const noexcept { return ccMap; }
+
+    // Wiring
+    void setPortamento (bool on);
+
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The parts, for the window and for tests.
+    UndoManager& undoManager() noexcept { return undoSteps; }
+    ShellToolbar& toolbar() noexcept { return appToolbar; }
+    PageTabs& tabs() noexcept { return pageTabs; }
+    ChordPage& scalePage() noexcept { return *scale; }
+    ChordPage& palettePage() noexcept { return *palette; }
+    HumanizePane& humanizePage() noexcept { return *humanize; }
+    MidiPane& midiPage() noexcept { return *midiPane; }
+    ui::SoundPane& soundPage() noexcept { return *sound; }
+    ChordStrummer& strummer() noexcept { return chordStrummer; }
+    update::Updater* updater() noexcept { return appUpdater.get(); }
+
+private:
+    void linkTabs();
+    /** Chains the source bar's selection callback so the target bar follows its key and scale. */
+    void linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target);
+    void wireAppToolbar();
+    void applySavedInterfacePrefs();
+    void loadCcMap();
+    void tabChanged (TabID tabId);
+    void storeRandomVelocity (bool on);
+    void playedOn (PerformanceSurface playing, const std::vector<int>& notes, bool revoice);
+    void releasedOn();
+    int velocityMin() const;
+    int velocityMax() const;
+    ChordPage& pageFor (PerformanceSurface s) noexcept { return s == ScaleSurface ? *scale : *palette; }
+
+    UndoManager undoSteps;
+    SynthCore& synth;
+    mup_chords::MidiEngine& midiEngine;
+    ShellToolbar appToolbar;
+    PageTabs pageTabs;
+    juce::TooltipWindow tooltips { nullptr, 600 };
+    bool syncingKeyScale = false;
+    PerformanceSurface surface = None;
+    std::unique_ptr<ChordPage> scale;
+    std::unique_ptr<ChordPage> palette;
+    std::unique_ptr<MidiPane> midiPane;
+    std::unique_ptr<HumanizePane> humanize;
+    std::unique_ptr<juce::Component> settings;
+    std::unique_ptr<ui::SoundPane> sound;
+    std::unique_ptr<ScrollPage> soundScroll;
+    std::unique_ptr<juce::Component> fx;
+    std::unique_ptr<ScrollPage> fxScroll;
+    std::unique_ptr<juce::Component> about;
+    ChordStrummer chordStrummer;
+    std::vector<int> lastNotes;
+    std::map<int, mup_chords::Midi::CcMapTarget> ccMap;
+    std::function<void (const juce::String&)> onThemeSelected;
+    std::unique_ptr<update::Updater> appUpdater;
+    std::unique_ptr<ui::UpdatesCard> updatesCard;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainContent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContent)
+};
+
+} // namespace mup::app

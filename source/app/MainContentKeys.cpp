@@ -1,0 +1,173 @@
+// Keyboard routing: the shell keeps the focus, answers the application-wide shortcuts and hands
+// every other key to the Scale or the Palette tab.
+#include "app/MainContent.h"
+
+#include "app/detail/PrefAccess.h"
+#include "persistence/KeybindMap.h"
+#include "synth/SynthCore.h"
+
+namespace mup::app
+{
+namespace
+{
+bool matches (const juce::KeyPress& pressed, const std::string& actionId)
+{
+    const auto bound = KeybindMap::instance().get (actionId);
+    if (! bound.isValid() || ! pressed.isValid())
+        return false;
+    // Exact: letters without case, and the complete set of modifier keys.
+    const auto code = [] (const juce::KeyPress& k) {
+        const int c = k.getKeyCode();
+        return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
+    };
+    const auto mods = [] (const juce::KeyPress& k) {
+        return k.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
+    };
+    return code (pressed) == code (bound) && mods (pressed) == mods (bound);
+}
+} // namespace
+
+bool MainContent::keyPressed (const juce::KeyPress& key)
+{
+    return activePaneKeyPressed (key);
+}
+
+bool MainContent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return processGlobalShortcut (key);
+}
+
+bool MainContent::keepsKeyFocus (juce::Component* component) const
+{
+    for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
+        if (dynamic_cast<juce::TextEditor*> (c) != nullptr || c == settings.get())
+            return true;
+    return false;
+}
+
+void MainContent::globalFocusChanged (juce::Component* focused)
+{
+    if (focused == nullptr || focused == this || ! isParentOf (focused) || keepsKeyFocus (focused))
+        return;
+    grabKeyboardFocus();
+}
+
+bool MainContent::isInversionOrOctaveKey (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey
+        || code == juce::KeyPress::downKey)
+        return true;
+    for (const auto* id : { "inversion_up", "inversion_down", "octave_up", "octave_down" })
+        if (matches (key, id))
+            return true;
+    return false;
+}
+
+void MainContent::undo()
+{
+    if (palette->hasPendingEdit())
+        palette->recordPendingEdit();
+    undoSteps.undo();
+}
+
+void MainContent::redo()
+{
+    if (palette->hasPendingEdit())
+        palette->recordPendingEdit();
+    undoSteps.redo();
+}
+
+bool MainContent::processGlobalShortcut (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const bool command = mods.isCommandDown() && ! mods.isAltDown();
+    const int code = key.getKeyCode();
+    const bool isZ = code == 'Z' || code == 'z';
+    const bool isY = code == 'Y' || code == 'y';
+    if (command && (isZ || isY) && ! keepsKeyFocus (juce::Component::getCurrentlyFocusedComponent()))
+    {
+        if (isZ && ! mods.isShiftDown())
+            undo();
+        else if ((isZ && mods.isShiftDown()) || (isY && ! mods.isShiftDown()))
+            redo();
+        else
+            return false;
+        return true;
+    }
+
+    const std::pair<const char*, TabID> tabKeys[] {
+        { "tab_chords", TabID::Scale },
+        { "tab_progression", TabID::Palette },
+        { "tab_midi", TabID::Midi },
+        { "tab_humanize", TabID::Humanize },
+        { "tab_synth", TabID::Sound },
+        { "tab_fx", TabID::Fx },
+        { "tab_settings", TabID::Settings },
+        { "tab_info", TabID::About },
+    };
+    for (const auto& [action, tab] : tabKeys)
+        if (matches (key, action))
+        {
+            pageTabs.setCurrentTab (tab);
+            return true;
+        }
+
+    if (matches (key, "jazz_symbols"))
+    {
+        const bool on = ! prefBool (prefsLoad(), "use_jazz_symbols").value_or (false);
+        writePref ("use_jazz_symbols", on);
+        scale->setUseJazzSymbols (on);
+        palette->setUseJazzSymbols (on);
+        return true;
+    }
+    if (matches (key, "portamento"))
+    {
+        setPortamento (! synth.portamentoEnabled);
+        return true;
+    }
+    if (matches (key, "legato"))
+    {
+        appToolbar.setLegato (! appToolbar.legato(), true);
+        return true;
+    }
+    if (matches (key, "toggle_accidental"))
+    {
+        appToolbar.setUseFlats (! appToolbar.useFlats(), true);
+        return true;
+    }
+    if (matches (key, "cycle_theme"))
+    {
+        if (scale->onCycleTheme)
+            scale->onCycleTheme (mods.isShiftDown() ? -1 : 1);
+        return true;
+    }
+    if (matches (key, "mute"))
+    {
+        synth.setMute (! synth.muted);
+        appToolbar.setMuted (synth.muted);
+        return true;
+    }
+    return false;
+}
+
+bool MainContent::activePaneKeyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const bool leftOrRight = code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey;
+    if (pageTabs.currentTabId() == TabID::Palette)
+    {
+        if (palette->showsHandedOverChord() && leftOrRight)
+            return scale->keyPressed (key);
+        if (palette->keyPressed (key))
+            return true;
+        return scale->keyPressed (key);
+    }
+    if (surface == PaletteSurface && isInversionOrOctaveKey (key) && palette->keyPressed (key))
+        return true;
+    if (scale->keyPressed (key))
+        return true;
+    return palette->keyPressed (key);
+}
+
+} // namespace mup::app

@@ -1,0 +1,198 @@
+// Page wiring: every callback of the toolbar and the pages is assigned here once, and the saved
+// interface preferences are pushed into the pages.
+#include "app/MainContent.h"
+
+#include "app/detail/PrefAccess.h"
+#include "synth/SynthCore.h"
+
+namespace mup::app
+{
+
+void MainContent::setPortamento (bool on)
+{
+    synth.setPortamentoEnabled (on);
+    appToolbar.setPortamento (on, false);
+    sound->syncFromAudioEngine();
+    writePref ("portamento_enabled", on);
+}
+
+void MainContent::storeRandomVelocity (bool on)
+{
+    writePref ("random_velocity", on);
+}
+
+void MainContent::wireAppToolbar()
+{
+    sound->loadSynthPrefs();
+    const bool holdMode = synth.playbackMode != SynthCore::PlaybackMode::Toggle;
+    appToolbar.setState (juce::roundToInt (synth.volume * 100.0f), true, synth.portamentoEnabled, true, true, true,
+                         holdMode ? ShellToolbar::kHoldModeId : ShellToolbar::kToggleModeId, false);
+    appToolbar.setMuted (synth.muted);
+
+    // Toolbar
+    appToolbar.onVolumeChange = [this] (int percent) {
+        synth.setVolume (static_cast<float> (percent) / 100.0f);
+        appToolbar.setMuted (synth.muted);
+    };
+    appToolbar.onLegatoChange = [this] (bool on) { synth.setLegato (on); };
+    appToolbar.onPortamentoChange = [this] (bool on) { setPortamento (on); };
+    appToolbar.onMidiBassChange = [this] (bool on) {
+        scale->setMidiBass (on);
+        palette->setMidiBass (on);
+        synth.setBassEnabled (on);
+    };
+    appToolbar.onShowKeybindsChange = [this] (bool on) {
+        scale->setShowKeybinds (on);
+        palette->setShowKeybinds (on);
+    };
+    appToolbar.onUseFlatsChange = [this] (bool on) {
+        scale->setUseFlats (on);
+        palette->setUseFlats (on);
+    };
+    appToolbar.onPlayModeChange = [this] (int id) {
+        synth.setPlaybackMode (id == ShellToolbar::kToggleModeId ? SynthCore::PlaybackMode::Toggle
+                                                                 : SynthCore::PlaybackMode::Hold);
+        sound->syncFromAudioEngine();
+    };
+
+    // Chord road
+    scale->onChordPlayed = [this] (const std::vector<int>& notes, bool revoice) {
+        playedOn (ScaleSurface, notes, revoice);
+    };
+    palette->onChordPlayed = [this] (const std::vector<int>& notes, bool revoice) {
+        playedOn (PaletteSurface, notes, revoice);
+    };
+    scale->onChordReleased = [this] { releasedOn(); };
+    palette->onChordReleased = [this] { releasedOn(); };
+    scale->onHeldKeysEmpty = [this] { handleHeldKeysEmpty (ScaleSurface); };
+    palette->onHeldKeysEmpty = [this] { handleHeldKeysEmpty (PaletteSurface); };
+    scale->isActiveSurface = [this] { return surface == ScaleSurface; };
+    palette->isActiveSurface = [this] { return surface == PaletteSurface; };
+
+    // Strummer and Humanize tab
+    chordStrummer.onNotes = [this] (const std::vector<int>& notes, const std::vector<std::uint8_t>& velocities) {
+        std::vector<float> floats;
+        juce::Array<int> midiNotes;
+        juce::Array<juce::uint8> bytes;
+        for (size_t i = 0; i < notes.size() && i < velocities.size(); ++i)
+        {
+            const auto v = static_cast<juce::uint8> (juce::jlimit (1, 127, static_cast<int> (velocities[i])));
+            floats.push_back (v / 127.0f);
+            midiNotes.add (notes[i]);
+            bytes.add (v);
+        }
+        synth.playChordExplicit (notes, floats, lastNotes, true, true);
+        midiEngine.sendChord (midiNotes, bytes, true);
+        midiPane->setChordOutput (midiNotes, bytes);
+    };
+    chordStrummer.onRelease = [this] {
+        if (onChordActivity)
+            onChordActivity();
+        synth.releaseAll();
+        synth.resetNoteHistory();
+        midiEngine.stopAllChordNotes();
+    };
+    chordStrummer.onSchedule = [this] (const std::vector<StrumEvent>& events) {
+        humanize->strumCard.setLastPlayed (events);
+        juce::Array<int> velocities;
+        for (const auto& e : events)
+            velocities.add (e.velocity);
+        humanize->velocityCard.addVelocities (velocities);
+    };
+    humanize->onStrumSettingsChanged = [this] (const StrumSettings& s) {
+        chordStrummer.settings = s;
+        auto prefs = prefsLoad();
+        prefs["strum_enabled"] = s.enabled;
+        prefs["strum_time_ms"] = s.spreadMs;
+        prefs["strum_humanize_ms"] = s.jitterMs;
+        prefs["strum_direction"] = s.direction;
+        prefs["strum_bass_mode"] = s.bassMode;
+        prefs["strum_scope"] = s.scope;
+        prefsSave (prefs);
+    };
+    chordStrummer.settings = humanize->strumCard.settings;
+    humanize->onVelocityRangeChanged = nullptr;
+
+    // MIDI tab
+    midiPane->onSyncActivity = [this] { appToolbar.setBeatPulse (true); };
+    midiPane->onCcMappingChanged = [this] (int cc, int target) { setCcMapping (cc, target); };
+
+    applySavedInterfacePrefs();
+
+    appToolbar.onRandomVelocityChange = [this] (bool on) {
+        humanize->velocityCard.setRandomOn (on);
+        storeRandomVelocity (on);
+    };
+    humanize->onRandomVelocityChanged = [this] (bool on) {
+        appToolbar.setRandomVelocity (on, false);
+        storeRandomVelocity (on);
+    };
+
+    // Sound tab: its switches go through the toolbar, which owns the engine calls.
+    sound->onPortamentoChange = [this] (bool on) { setPortamento (on); };
+    sound->onPlayModeChange = [this] (int id) { appToolbar.setPlayModeId (id, true); };
+    sound->onRootBassChange = [this] (bool on) { appToolbar.setMidiBass (on, true); };
+    appToolbar.onPlayStateChanged = [this] { sound->setPlayState (appToolbar.playModeId(), appToolbar.midiBass()); };
+    appToolbar.onPlayStateChanged();
+    synth.onEffectiveCutoff = [weak = juce::WeakReference<MainContent> (this)] (float hz) {
+        if (auto* self = weak.get())
+            self->sound->setEffectiveCutoff (hz);
+    };
+
+    {
+        const auto prefs = prefsLoad();
+        midiEngine.autoConnectInput = prefBool (prefs, "midi_auto_input").value_or (true);
+        midiEngine.autoConnectOutput = prefBool (prefs, "midi_auto_output").value_or (true);
+    }
+    loadCcMap();
+}
+
+void MainContent::applySavedInterfacePrefs()
+{
+    const auto prefs = prefsLoad();
+    if (const auto jazz = prefBool (prefs, "use_jazz_symbols"))
+    {
+        scale->setUseJazzSymbols (*jazz);
+        palette->setUseJazzSymbols (*jazz);
+    }
+    if (const auto octave = prefInt (prefs, "preferred_octave"))
+    {
+        scale->setPreferredOctave (*octave);
+        palette->setPreferredOctave (*octave);
+    }
+    if (const auto speed = prefNumber (prefs, "octave_correction_speed"))
+    {
+        scale->setOctaveCorrectionSpeed (*speed);
+        palette->setOctaveCorrectionSpeed (*speed);
+    }
+
+    StrumSettings strum;
+    strum.enabled = false;
+    strum.spreadMs = 30;
+    strum.jitterMs = 15;
+    strum.direction = 4;
+    strum.bassMode = 1;
+    strum.scope = 1;
+    if (const auto v = prefBool (prefs, "strum_enabled"))
+        strum.enabled = *v;
+    if (const auto v = prefInt (prefs, "strum_time_ms"))
+        strum.spreadMs = juce::jlimit (0, 250, *v);
+    if (const auto v = prefInt (prefs, "strum_humanize_ms"))
+        strum.jitterMs = juce::jlimit (0, 50, *v);
+    if (const auto v = prefInt (prefs, "strum_direction"))
+        strum.direction = juce::jlimit (0, 4, *v);
+    if (const auto v = prefInt (prefs, "strum_bass_mode"))
+        strum.bassMode = juce::jlimit (0, 2, *v);
+    if (const auto v = prefInt (prefs, "strum_scope"))
+        strum.scope = *v > 0 ? 1 : 0;
+    humanize->strumCard.setSettings (strum);
+    chordStrummer.settings = strum;
+
+    if (const auto random = prefBool (prefs, "random_velocity"))
+    {
+        appToolbar.setRandomVelocity (*random, false);
+        humanize->velocityCard.setRandomOn (*random);
+    }
+}
+
+} // namespace mup::app

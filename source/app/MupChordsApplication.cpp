@@ -1,0 +1,121 @@
+#include "app/MupChordsApplication.h"
+
+#include "app/CommandLine.h"
+#include "persistence/Prefs.h"
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+namespace mup::app
+{
+namespace
+{
+// A signal handler may only raise a flag; a timer on the message thread turns it into the
+// application's orderly quit, which flushes the preferences.
+std::atomic<bool> quitSignalled { false };
+
+extern "C" void onQuitSignal (int)
+{
+    quitSignalled.store (true);
+}
+
+constexpr int kSnapshotDelayMs = 800;
+} // namespace
+
+class MupChordsApplication::QuitSignalWatcher : private juce::Timer
+{
+public:
+    QuitSignalWatcher()
+    {
+        std::signal (SIGINT, onQuitSignal);
+        std::signal (SIGTERM, onQuitSignal);
+        startTimer (50);
+    }
+
+    ~QuitSignalWatcher() override
+    {
+        std::signal (SIGINT, SIG_DFL);
+        std::signal (SIGTERM, SIG_DFL);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (quitSignalled.exchange (false))
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+    }
+};
+
+class MupChordsApplication::SnapshotTimer : private juce::Timer
+{
+public:
+    SnapshotTimer (MupChordsApplication& a, SnapshotRequest r)
+        : app (a)
+        , request (std::move (r))
+    {
+        startTimer (kSnapshotDelayMs);
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        auto* w = app.window.get();
+        if (w != nullptr && w->content() != nullptr)
+        {
+            const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (request.folder);
+            const auto failed = w->content()->writePageSnapshots (
+                folder, request.sizeGiven ? w->getContentComponent() : nullptr);
+            // A run asked for pictures must not look successful when one is missing.
+            if (! failed.isEmpty())
+            {
+                std::cerr << "MUP Chords: could not write " << failed.joinIntoString (", ") << " in "
+                          << folder.getFullPathName() << std::endl;
+                app.setApplicationReturnValue (1);
+            }
+        }
+        app.systemRequestedQuit();
+    }
+
+    MupChordsApplication& app;
+    SnapshotRequest request;
+};
+
+MupChordsApplication::MupChordsApplication() = default;
+
+MupChordsApplication::~MupChordsApplication()
+{
+    snapshotTimer.reset();
+    window.reset();
+}
+
+void MupChordsApplication::initialise (const juce::String& commandLine)
+{
+    quitWatcher = std::make_unique<QuitSignalWatcher>();
+    window.reset();
+    window = std::make_unique<MainWindow> (getApplicationName());
+
+    const auto request = parseSnapshotRequest (commandLine);
+    if (! request)
+        return;
+    if (request->hasSize())
+        window->setContentComponentSize (request->width, request->height);
+    snapshotTimer = std::make_unique<SnapshotTimer> (*this, *request);
+}
+
+void MupChordsApplication::shutdown()
+{
+    snapshotTimer.reset();
+    prefsFlush();
+    window.reset();
+    quitWatcher.reset();
+}
+
+void MupChordsApplication::systemRequestedQuit()
+{
+    juce::JUCEApplicationBase::quit();
+}
+
+} // namespace mup::app

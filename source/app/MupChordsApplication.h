@@ -1,0 +1,38 @@
+// The application object the framework starts: one instance, one main window, the snapshot mode of
+// the command line, and a quit on SIGINT or SIGTERM that runs the normal shut-down.
+#pragma once
+
+#include "app/MainWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace mup::app
+{
+
+class MupChordsApplication : public juce::JUCEApplication
+{
+public:
+    MupChordsApplication();
+    ~MupChordsApplication() override;
+
+    const juce::String getApplicationName() override { return "MUP Chords"; }
+    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    bool moreThanOneInstanceAllowed() override { return false; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+
+private:
+    class QuitSignalWatcher;
+    class SnapshotTimer;
+
+    std::unique_ptr<QuitSignalWatcher> quitWatcher;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<SnapshotTimer> snapshotTimer;
+};
+
+} // namespace mup::app

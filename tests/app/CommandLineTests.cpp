@@ -1,0 +1,51 @@
+// The snapshot options of the command line and the window's first fit to a display.
+#include "app/CommandLine.h"
+#include "app/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+using namespace mup::app;
+
+TEST (CommandLine, SnapshotOptions)
+{
+    struct Case
+    {
+        const char* line;
+        bool snapshots;
+        const char* folder;
+        bool sizeGiven;
+        int w, h;
+    };
+    const Case cases[] {
+        { "", false, "", false, 0, 0 },
+        { "--snapshots", false, "", false, 0, 0 },
+        { "--verbose --snapshots", false, "", false, 0, 0 },
+        { "--snapshots out", true, "out", false, 0, 0 },
+        { "--snapshots \"my pictures\" --snapshot-size 1200x900", true, "my pictures", true, 1200, 900 },
+        { "--snapshot-size 1200X900 --snapshots out", true, "out", true, 1200, 900 },
+        { "--snapshots out --snapshot-size", true, "out", false, 0, 0 },
+        { "--snapshots out --snapshot-size 0x900", true, "out", true, 0, 0 },
+        { "--snapshots out --snapshot-size big", true, "out", true, 0, 0 },
+        { "--snapshots out --snapshot-size 800x600px", true, "out", true, 800, 600 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        const auto r = parseSnapshotRequest (c.line);
+        ASSERT_EQ (r.has_value(), c.snapshots);
+        if (! r)
+            continue;
+        EXPECT_EQ (r->folder, c.folder);
+        EXPECT_EQ (r->sizeGiven, c.sizeGiven);
+        EXPECT_EQ (r->width, c.w);
+        EXPECT_EQ (r->height, c.h);
+    }
+}
+
+TEST (WindowFit, DisplayAreaLosesTheFrameAndAMarginAroundItsCentre)
+{
+    // A frame the system reports.
+    EXPECT_EQ (MainWindow::fitArea ({ 0, 0, 1920, 1080 }, { 30, 4, 4, 4 }), juce::Rectangle<int> (12, 21, 1896, 1038));
+    // None reported: the stand-in frame (top 40, sides and bottom 8).
+    EXPECT_EQ (MainWindow::fitArea ({ 0.4, 24.6, 1280, 775.5 }, {}), juce::Rectangle<int> (16, 53, 1248, 720));
+}

@@ -1,0 +1,162 @@
+// Keys in a real window: the shell keeps the focus, answers the global shortcuts and hands the rest
+// to the chord tabs.
+#include "ShellTestSupport.h"
+
+#include "JuceTestSupport.h"
+#include "app/detail/StandInChordPage.h"
+#include "persistence/KeybindMap.h"
+#include "persistence/Prefs.h"
+
+using namespace mup::app;
+using namespace mup::app::test;
+using namespace mup::test::ui;
+
+namespace
+{
+class KeyRoutingTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        auto& c = shell();
+        window = std::make_unique<TestWindow> (c, c.naturalWidth(), c.naturalHeight());
+        c.grabKeyboardFocus();
+        settle (20);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        ShellTest::TearDown();
+    }
+
+    std::unique_ptr<TestWindow> window;
+};
+} // namespace
+
+TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
+{
+    content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    content->scalePage().keyBar().setKeyPc (0, true);
+    content->scalePage().keyBar().setScaleName ("Major", true);
+    EXPECT_TRUE (pressKey ('2'));
+    EXPECT_EQ (content->activeSurface(), MainContent::ScaleSurface);
+    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 62, 65, 69 }));
+
+    EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
+    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 65, 69, 74 }));
+}
+
+TEST_F (KeyRoutingTest, ClickingAControlLeavesTheKeysWithTheShell)
+{
+    content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    content->scalePage().keyBar().setKeyPc (0, true);
+    content->scalePage().keyBar().setScaleName ("Major", true);
+    click (content->toolbar().legatoSwitch, centreOf (content->toolbar().legatoSwitch));
+    settle (20);
+    EXPECT_EQ (focusedComponent(), content.get());
+    EXPECT_TRUE (pressKey ('1'));
+    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 60, 64, 67 }));
+}
+
+TEST_F (KeyRoutingTest, TextFieldsKeepTheirKeysAndTheirUndo)
+{
+    int undone = 0;
+    content->undoManager().do_ ([] {}, [&] { ++undone; }, "Palette edit");
+    juce::TextEditor field;
+    content->scalePage().addAndMakeVisible (field);
+    field.setBounds (10, 10, 200, 24);
+    field.grabKeyboardFocus();
+    settle (20);
+    ASSERT_EQ (focusedComponent(), &field);
+
+    pressKey ('z', juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (undone, 0);
+    content->grabKeyboardFocus();
+    EXPECT_TRUE (pressKey ('z', juce::ModifierKeys::commandModifier));
+    EXPECT_EQ (undone, 1);
+}
+
+TEST_F (KeyRoutingTest, UndoAndRedoWalkTheSharedSteps)
+{
+    int value = 0;
+    content->undoManager().do_ ([&] { value = 1; }, [&] { value = 0; }, "Palette edit");
+    EXPECT_TRUE (pressShortcut ("ctrl + Z"));
+    EXPECT_EQ (value, 0);
+    EXPECT_TRUE (pressShortcut ("ctrl + shift + Z"));
+    EXPECT_EQ (value, 1);
+    EXPECT_TRUE (pressShortcut ("ctrl + Z"));
+    EXPECT_TRUE (pressShortcut ("ctrl + Y"));
+    EXPECT_EQ (value, 1);
+    EXPECT_TRUE (pressShortcut ("ctrl + Y")) << "nothing to redo still counts as handled";
+}
+
+TEST_F (KeyRoutingTest, GlobalShortcutsActOnTheirTargets)
+{
+    pressKey (juce::KeyPress::escapeKey);
+    EXPECT_TRUE (synth->muted);
+    EXPECT_TRUE (content->toolbar().isMuted());
+    pressKey (juce::KeyPress::escapeKey);
+    EXPECT_FALSE (synth->muted);
+
+    pressKey ('q');
+    EXPECT_TRUE (synth->portamentoEnabled);
+    EXPECT_TRUE (content->toolbar().portamento());
+
+    const bool legato = content->toolbar().legato();
+    pressKey ('b');
+    EXPECT_NE (content->toolbar().legato(), legato);
+    EXPECT_EQ (synth->legato, content->toolbar().legato());
+
+    pressKey ('z');
+    EXPECT_TRUE (std::get<bool> (mup::prefsLoad().at ("use_jazz_symbols")));
+
+    pressShortcut ("ctrl + 5");
+    settle (20);
+    EXPECT_EQ (content->tabs().currentTabId(), PageTabs::Humanize);
+    pressShortcut ("ctrl + 8");
+    EXPECT_EQ (content->tabs().currentTabId(), PageTabs::Fx);
+}
+
+TEST_F (KeyRoutingTest, CycleThemeMovesForwardAndShiftOnlyMatchesABindingWithShift)
+{
+    std::vector<int> deltas;
+    content->setOnCycleTheme ([&] (int d) { deltas.push_back (d); });
+    pressKey ('r');
+    EXPECT_EQ (deltas, (std::vector<int> { 1 }));
+    EXPECT_FALSE (content->processGlobalShortcut (juce::KeyPress ('R', juce::ModifierKeys::shiftModifier, 'R')));
+
+    mup::KeybindMap::instance().set ("cycle_theme", juce::KeyPress ('T', juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (content->processGlobalShortcut (juce::KeyPress ('T', juce::ModifierKeys::shiftModifier, 'T')));
+    EXPECT_EQ (deltas, (std::vector<int> { 1, -1 }));
+    mup::KeybindMap::instance().resetAll();
+}
+
+TEST_F (KeyRoutingTest, BracketsChangeTheKeyAndThePaletteBarFollows)
+{
+    content->scalePage().keyBar().setKeyPc (0, true);
+    EXPECT_TRUE (pressKey (']'));
+    EXPECT_EQ (content->scalePage().keyBar().keyPc(), 1);
+    EXPECT_EQ (content->palettePage().keyBar().keyPc(), 1);
+    EXPECT_TRUE (pressKey ('['));
+    EXPECT_EQ (content->palettePage().keyBar().keyPc(), 0);
+}
+
+TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
+{
+    content->scalePage().keyBar().setKeyPc (0, true);
+    content->scalePage().keyBar().setScaleName ("Major", true);
+    auto& scale = dynamic_cast<StandInChordPage&> (content->scalePage());
+    bool down = true;
+    scale.isDegreeKeyDown = [&] (int) { return down; };
+    content->toolbar().setPlayModeId (ShellToolbar::kHoldModeId, true);
+
+    pressKey ('5');
+    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 67, 71, 74 }));
+    mup::test::pumpMessagesFor (100);
+    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 67, 71, 74 }));
+    down = false;
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes().empty(); }, 2000));
+    EXPECT_EQ (content->activeSurface(), MainContent::None);
+}

@@ -1,0 +1,231 @@
+// Saved interface settings applied at start, duplicated switches kept in step, glide from every
+// source, and the page pictures.
+#include "ShellTestSupport.h"
+
+#include "JuceTestSupport.h"
+#include "persistence/Prefs.h"
+
+using namespace mup::app;
+using namespace mup::app::test;
+
+namespace
+{
+class WiringTest : public ShellTest
+{
+protected:
+    void seed (const mup::PrefsMap& values)
+    {
+        auto prefs = mup::prefsLoad();
+        for (const auto& [k, v] : values)
+            prefs[k] = v;
+        mup::prefsSave (prefs);
+    }
+};
+} // namespace
+
+TEST_F (WiringTest, SavedStrumSettingsAreClampedOntoTheCardAndTheStrummer)
+{
+    seed ({ { "strum_enabled", true }, { "strum_time_ms", 900 }, { "strum_humanize_ms", -4 }, { "strum_direction", -2 }, { "strum_bass_mode", 7 }, { "strum_scope", 7 } });
+    auto& c = shell();
+    const auto& card = c.humanizePage().strumCard.settings;
+    const auto& strummer = c.strummer().settings;
+    for (const auto* s : { &card, &strummer })
+    {
+        EXPECT_TRUE (s->enabled);
+        EXPECT_EQ (s->spreadMs, 250);
+        EXPECT_EQ (s->jitterMs, 0);
+        EXPECT_EQ (s->direction, 0);
+        EXPECT_EQ (s->bassMode, 2);
+        EXPECT_EQ (s->scope, 1);
+    }
+}
+
+TEST_F (WiringTest, StrumSettingsOfTheWrongTypeKeepTheDefaults)
+{
+    seed ({ { "strum_enabled", 1 }, { "strum_time_ms", std::string ("90") }, { "strum_scope", 0 } });
+    const auto& s = shell().strummer().settings;
+    EXPECT_FALSE (s.enabled);
+    EXPECT_EQ (s.spreadMs, 30);
+    EXPECT_EQ (s.jitterMs, 15);
+    EXPECT_EQ (s.scope, 0);
+}
+
+TEST_F (WiringTest, StrumCardChangesReachTheStrummerAndThePreferences)
+{
+    auto& c = shell();
+    auto s = c.strummer().settings;
+    s.enabled = true;
+    s.spreadMs = 120;
+    c.humanizePage().onStrumSettingsChanged (s);
+    EXPECT_EQ (c.strummer().settings.spreadMs, 120);
+    const auto prefs = mup::prefsLoad();
+    EXPECT_EQ (std::get<bool> (prefs.at ("strum_enabled")), true);
+    EXPECT_EQ (std::get<int> (prefs.at ("strum_time_ms")), 120);
+}
+
+TEST_F (WiringTest, RandomVelocityStaysInStepBetweenToolbarAndHumanizeTab)
+{
+    auto& c = shell();
+    ASSERT_TRUE (c.toolbar().randomVelocity());
+    c.toolbar().setRandomVelocity (false, true);
+    EXPECT_FALSE (std::get<bool> (mup::prefsLoad().at ("random_velocity")));
+
+    c.humanizePage().onRandomVelocityChanged (true);
+    EXPECT_TRUE (c.toolbar().randomVelocity());
+    EXPECT_TRUE (std::get<bool> (mup::prefsLoad().at ("random_velocity")));
+}
+
+TEST_F (WiringTest, SavedRandomVelocityOffReachesToolbarAndCard)
+{
+    seed ({ { "random_velocity", false } });
+    auto& c = shell();
+    EXPECT_FALSE (c.toolbar().randomVelocity());
+    EXPECT_FALSE (c.humanizePage().velocityCard.randomSwitch.getToggleState());
+}
+
+TEST_F (WiringTest, GlideFromToolbarOrShortcutLeavesEverythingAgreeing)
+{
+    auto& c = shell();
+    c.toolbar().setPortamento (true, true);
+    EXPECT_TRUE (synth->portamentoEnabled);
+    EXPECT_TRUE (std::get<bool> (mup::prefsLoad().at ("portamento_enabled")));
+
+    c.setPortamento (false);
+    EXPECT_FALSE (synth->portamentoEnabled);
+    EXPECT_FALSE (c.toolbar().portamento());
+    EXPECT_FALSE (std::get<bool> (mup::prefsLoad().at ("portamento_enabled")));
+}
+
+TEST_F (WiringTest, PlayModeAndRootBassOfTheToolbarDriveTheSynthesizer)
+{
+    auto& c = shell();
+    c.toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Toggle);
+    c.toolbar().setPlayModeId (ShellToolbar::kHoldModeId, true);
+    EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Hold);
+
+    c.toolbar().setMidiBass (false, true);
+    EXPECT_FALSE (synth->bassEnabled);
+    EXPECT_FALSE (c.scalePage().midiBass());
+    EXPECT_FALSE (c.palettePage().midiBass());
+}
+
+TEST_F (WiringTest, PagePicturesAreNamedAfterTheTabsAndFailuresAreNamed)
+{
+    auto& c = shell();
+    c.setSize (c.naturalWidth(), c.naturalHeight());
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("shell-pictures");
+    folder.deleteRecursively();
+
+    const auto failed = c.writePageSnapshots (folder, nullptr);
+    EXPECT_TRUE (failed.isEmpty()) << failed.joinIntoString (", ");
+    const juce::StringArray names { "scale", "palette", "sound", "fx", "humanize", "midi", "settings", "about" };
+    for (const auto& name : names)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (folder.getChildFile (name + ".png"));
+        ASSERT_TRUE (image.isValid()) << name;
+        EXPECT_EQ (image.getWidth(), c.getWidth());
+        EXPECT_EQ (image.getHeight(), c.getHeight());
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), names.size());
+    EXPECT_EQ (c.tabs().currentTabId(), PageTabs::About);
+
+    // A folder that cannot exist (below a file): every picture is reported.
+    const auto blocker = folder.getChildFile ("scale.png");
+    const auto unwritable = c.writePageSnapshots (blocker.getChildFile ("sub"), nullptr);
+    EXPECT_EQ (unwritable.size(), 8);
+    EXPECT_TRUE (unwritable.contains ("about.png"));
+}
+
+TEST_F (WiringTest, TabChangesReachTheToolbarSelectorAfterTheSwitch)
+{
+    auto& c = shell();
+    c.tabs().setCurrentTab (PageTabs::Humanize);
+    EXPECT_NE (c.toolbar().currentTab(), c.tabs().getCurrentTabIndex()) << "reported through the message queue";
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentTab() == c.tabs().getCurrentTabIndex(); }));
+    EXPECT_EQ (c.tabs().getTabNames()[c.toolbar().currentTab()], "Humanize");
+
+    c.toolbar().onTabSelected (1);
+    EXPECT_EQ (c.tabs().currentTabId(), PageTabs::Palette);
+}
+
+TEST_F (WiringTest, NaturalSizeCoversToolbarAndScaleTabAndAShortWindowGivesTheToolbarAll)
+{
+    auto& c = shell();
+    EXPECT_EQ (c.naturalHeight(), ShellToolbar::naturalHeight() + c.scalePage().naturalHeight());
+    EXPECT_GE (c.naturalWidth(), c.scalePage().naturalWidth());
+    c.setSize (800, 60);
+    EXPECT_EQ (c.toolbar().getHeight(), 60);
+    EXPECT_EQ (c.tabs().getHeight(), 0);
+}
+
+TEST_F (WiringTest, SoundTabSwitchesGoThroughTheToolbarToTheSynthesizer)
+{
+    auto& c = shell();
+    c.soundPage().onPlayModeChange (ShellToolbar::kToggleModeId);
+    EXPECT_EQ (c.toolbar().playModeId(), ShellToolbar::kToggleModeId);
+    EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Toggle);
+    c.soundPage().onPlayModeChange (ShellToolbar::kHoldModeId);
+    EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Hold);
+
+    c.soundPage().onRootBassChange (false);
+    EXPECT_FALSE (c.toolbar().midiBass());
+    EXPECT_FALSE (synth->bassEnabled);
+    EXPECT_FALSE (c.scalePage().midiBass());
+
+    c.soundPage().onPortamentoChange (true);
+    EXPECT_TRUE (synth->portamentoEnabled);
+    EXPECT_TRUE (c.toolbar().portamento());
+    EXPECT_TRUE (std::get<bool> (mup::prefsLoad().at ("portamento_enabled")));
+}
+
+TEST_F (WiringTest, SavedGlideAndSoundReachTheSynthesizerBeforeTheToolbarReadsIt)
+{
+    seed ({ { "portamento_enabled", true } });
+    synth->setPortamentoEnabled (true);
+    auto& c = shell();
+    EXPECT_TRUE (c.toolbar().portamento());
+    EXPECT_EQ (c.toolbar().volumePercent(), juce::roundToInt (synth->volume * 100.0f));
+}
+
+TEST_F (WiringTest, KeyBarsFollowEachOtherWithoutBouncingBack)
+{
+    auto& c = shell();
+    auto& scaleBar = c.scalePage().keyBar();
+    auto& paletteBar = c.palettePage().keyBar();
+    int scaleReactions = 0, paletteReactions = 0;
+    // The pages' own reactions sit under the links, as a page's callback does.
+    const auto count = [] (mup::ui::KeyScaleToolbar& bar, int& counter) {
+        bar.onSelectionChanged = [&counter, linked = std::move (bar.onSelectionChanged)] {
+            ++counter;
+            if (linked)
+                linked();
+        };
+    };
+    count (scaleBar, scaleReactions);
+    count (paletteBar, paletteReactions);
+
+    scaleBar.setKeyPc ((scaleBar.keyPc() + 2) % 12, true);
+    EXPECT_EQ (paletteBar.keyPc(), scaleBar.keyPc());
+    EXPECT_EQ (paletteBar.scaleName(), scaleBar.scaleName());
+    EXPECT_EQ (scaleReactions, 1) << "the change never bounces back";
+    EXPECT_EQ (paletteReactions, 1) << "a changed key only: the follower reacts once";
+
+    paletteBar.setKeyPc ((paletteBar.keyPc() + 5) % 12, true);
+    EXPECT_EQ (scaleBar.keyPc(), paletteBar.keyPc());
+    EXPECT_EQ (scaleReactions, 2);
+    EXPECT_EQ (paletteReactions, 2);
+
+    paletteBar.setKeyPc (paletteBar.keyPc(), true);
+    EXPECT_EQ (scaleReactions, 2) << "an unchanged bar does not react";
+}
+
+TEST_F (WiringTest, TheToolbarShowsTheKeyBarOfTheChordTabOnScreen)
+{
+    auto& c = shell();
+    EXPECT_EQ (c.toolbar().shownKeyToolbar(), &c.scalePage().keyBar());
+    c.tabs().setCurrentTab (PageTabs::Palette);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().shownKeyToolbar() == &c.palettePage().keyBar(); }));
+    c.tabs().setCurrentTab (PageTabs::Sound);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().shownKeyToolbar() == &c.scalePage().keyBar(); }));
+}

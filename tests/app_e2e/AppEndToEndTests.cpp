@@ -1,0 +1,219 @@
+// MUP Chords as its users run it: snapshot mode, a second instance, keys from outside, quitting by
+// signal with the preferences on disk.
+#include "AppProcess.h"
+
+#include "JuceTestSupport.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <set>
+
+using mup::app::e2e::AppProcess;
+
+namespace
+{
+const juce::StringArray kPictures { "scale", "palette", "sound", "fx", "humanize", "midi", "settings", "about" };
+
+juce::File home()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File prefsFile()
+{
+    return home().getChildFile (".config/MUP_Chords/preferences.json");
+}
+
+juce::var readPrefs()
+{
+    return juce::JSON::parse (prefsFile().loadFileAsString());
+}
+
+void seedPrefs (const juce::String& json)
+{
+    prefsFile().getParentDirectory().createDirectory();
+    prefsFile().replaceWithText (json);
+}
+
+juce::StringArray app (const juce::StringArray& args)
+{
+    juce::StringArray argv { MUP_CHORDS_EXE };
+    argv.addArray (args);
+    return argv;
+}
+
+/** The share of pixels far from the corner's colour: 0 for a blank picture. */
+double nonBackgroundShare (const juce::Image& image)
+{
+    const auto corner = image.getPixelAt (0, 0);
+    int differing = 0, total = 0;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3, ++total)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (std::abs (c.getRed() - corner.getRed()) + std::abs (c.getGreen() - corner.getGreen())
+                    + std::abs (c.getBlue() - corner.getBlue())
+                > 60)
+                ++differing;
+        }
+    return total == 0 ? 0.0 : static_cast<double> (differing) / total;
+}
+
+juce::String windowId()
+{
+    juce::String out;
+    AppProcess::run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^MUP Chords$" }, 15000, &out);
+    return out.trim().upToFirstOccurrenceOf ("\n", false, false);
+}
+
+/** Focuses the window and types the keys with the X test extension, as a user would. */
+bool sendKeys (const juce::String& window, const juce::StringArray& keys)
+{
+    if (AppProcess::run ({ "xdotool", "windowfocus", "--sync", window }) != 0)
+        return false;
+    juce::StringArray argv { "xdotool", "key", "--delay", "80" };
+    argv.addArray (keys);
+    return AppProcess::run (argv) == 0;
+}
+
+bool waitFor (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > until)
+            return false;
+        juce::Thread::sleep (25);
+    }
+    return true;
+}
+
+class AppEndToEnd : public ::testing::Test
+{
+protected:
+    juce::File scratch = juce::File::createTempFile ("mup-e2e");
+    void TearDown() override { scratch.deleteRecursively(); }
+};
+} // namespace
+
+TEST_F (AppEndToEnd, SnapshotsAtAGivenSizeWriteEightPicturesAndExit)
+{
+    const auto folder = scratch.getChildFile ("pictures");
+    AppProcess run (app ({ "--snapshots", folder.getFullPathName(), "--snapshot-size", "1200x900" }), scratch);
+    ASSERT_TRUE (run.started());
+    EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+    for (const auto& name : kPictures)
+    {
+        SCOPED_TRACE (name.toStdString());
+        const auto image = juce::ImageFileFormat::loadFrom (folder.getChildFile (name + ".png"));
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 1200);
+        EXPECT_EQ (image.getHeight(), 900);
+        EXPECT_GT (nonBackgroundShare (image), 0.005);
+    }
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 8);
+}
+
+TEST_F (AppEndToEnd, SnapshotsWithoutASizeUseTheNaturalSize)
+{
+    const auto folder = scratch.getChildFile ("natural");
+    AppProcess run (app ({ "--snapshots", folder.getFullPathName() }), scratch);
+    ASSERT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+    std::set<std::pair<int, int>> sizes;
+    for (const auto& name : kPictures)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (folder.getChildFile (name + ".png"));
+        ASSERT_TRUE (image.isValid()) << name;
+        sizes.insert ({ image.getWidth(), image.getHeight() });
+    }
+    ASSERT_EQ (sizes.size(), 1u);
+    EXPECT_GT (sizes.begin()->first, 900);
+    EXPECT_GT (sizes.begin()->second, 600);
+}
+
+TEST_F (AppEndToEnd, ASnapshotRunThatCannotWriteFailsAndNamesThePicture)
+{
+    const auto blocker = scratch.getChildFile ("file");
+    scratch.createDirectory();
+    blocker.replaceWithText ("not a folder");
+    AppProcess run (app ({ "--snapshots", blocker.getChildFile ("pictures").getFullPathName() }), scratch);
+    const auto status = run.waitForExit (10000);
+    ASSERT_TRUE (status.has_value());
+    EXPECT_NE (*status, 0);
+    EXPECT_TRUE (run.errors().contains ("scale.png")) << run.errors();
+}
+
+TEST_F (AppEndToEnd, SeededPreferencesChangeThePicturesAndTheFileStillParsesAfterShutDown)
+{
+    const auto dominantCorner = [&] (const juce::String& sub) {
+        const auto folder = scratch.getChildFile (sub);
+        AppProcess run (app ({ "--snapshots", folder.getFullPathName(), "--snapshot-size", "800x600" }), scratch);
+        EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+        return juce::ImageFileFormat::loadFrom (folder.getChildFile ("humanize.png")).getPixelAt (400, 300);
+    };
+    seedPrefs (R"({"color_theme": "natural", "use_jazz_symbols": false})");
+    const auto light = dominantCorner ("light");
+    seedPrefs (R"({"color_theme": "modern_lab", "use_jazz_symbols": true})");
+    const auto dark = dominantCorner ("dark");
+    EXPECT_GT (light.getBrightness(), dark.getBrightness() + 0.3f);
+
+    const auto prefs = readPrefs();
+    ASSERT_TRUE (prefs.isObject()) << prefsFile().loadFileAsString();
+    EXPECT_EQ (prefs["color_theme"].toString(), "modern_lab");
+    EXPECT_TRUE (static_cast<bool> (prefs["use_jazz_symbols"]));
+}
+
+TEST_F (AppEndToEnd, SnapshotsWithoutAFolderKeepRunningUntilSigint)
+{
+    AppProcess run (app ({ "--snapshots" }), scratch);
+    EXPECT_FALSE (run.waitForExit (2500).has_value()) << "still running after the snapshot delay";
+    ASSERT_TRUE (run.running());
+    run.sendSignal (SIGINT);
+    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+}
+
+TEST_F (AppEndToEnd, ASecondInstanceExitsAndTheFirstKeepsRunning)
+{
+    AppProcess first (app ({}), scratch.getChildFile ("first"));
+    ASSERT_FALSE (windowId().isEmpty());
+    AppProcess second (app ({}), scratch.getChildFile ("second"));
+    EXPECT_TRUE (second.waitForExit (5000).has_value());
+    EXPECT_TRUE (first.running());
+    first.sendSignal (SIGINT);
+    EXPECT_EQ (first.waitForExit (5000), std::optional<int> (0));
+}
+
+TEST_F (AppEndToEnd, KeysFromOutsideReachTheShellAndThePreferencesReachTheDisk)
+{
+    AppProcess run (app ({}), scratch);
+    const auto window = windowId();
+    ASSERT_FALSE (window.isEmpty()) << run.errors();
+
+    // R cycles the theme; the choice is on disk within a second.
+    ASSERT_TRUE (sendKeys (window, { "r" }));
+    EXPECT_TRUE (waitFor ([] { return readPrefs()["color_theme"].toString().isNotEmpty()
+                                      && readPrefs()["color_theme"].toString() != "natural"; },
+                          1500))
+        << prefsFile().loadFileAsString();
+
+    // Q turns glide on; SIGINT right after it (well inside the store's write delay) still saves it.
+    ASSERT_TRUE (sendKeys (window, { "q" }));
+    run.sendSignal (SIGINT);
+    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+    EXPECT_TRUE (static_cast<bool> (readPrefs()["portamento_enabled"])) << prefsFile().loadFileAsString();
+}
+
+TEST_F (AppEndToEnd, IdlesWithoutSoundCardOrMidiWithoutErrorsPilingUp)
+{
+    AppProcess run (app ({}), scratch);
+    ASSERT_FALSE (windowId().isEmpty());
+    const auto early = run.errors().length();
+    juce::Thread::sleep (3000);
+    EXPECT_TRUE (run.running());
+    EXPECT_LT (run.errors().length() - early, 200) << run.errors();
+    run.sendSignal (SIGTERM);
+    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0));
+}

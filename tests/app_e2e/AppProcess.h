@@ -1,0 +1,39 @@
+// Starts a program from an argument list (never a shell), waits for it with a time limit, and
+// sends it signals; a program still running when the object goes is killed.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+#include <optional>
+
+namespace mup::app::e2e
+{
+
+class AppProcess
+{
+public:
+    /** Output goes to files in `logFolder` (stdout.txt, stderr.txt). */
+    AppProcess (const juce::StringArray& argv, const juce::File& logFolder);
+    ~AppProcess();
+
+    bool started() const noexcept { return pid > 0; }
+    bool running();
+    /** The exit status, or nothing when it had not ended within the time (or ended by a signal). */
+    std::optional<int> waitForExit (int timeoutMs);
+    void sendSignal (int signal);
+    juce::String errors() const;
+
+    /** Runs a short helper program to its end; its exit status (-1 when it could not start or
+        did not end within the time). */
+    static int run (const juce::StringArray& argv, int timeoutMs = 10000, juce::String* output = nullptr);
+
+private:
+    pid_t pid = -1;
+    bool ended = false;
+    int status = 0;
+    juce::File logs;
+};
+
+} // namespace mup::app::e2e
