@@ -106,6 +106,8 @@ public:
     /** Replaces the key-state query of the hold poll; an empty query restores the system's. */
     void setKeyDownQuery (KeyDownQuery query);
     bool isHoldPollRunning() const { return isTimerRunning(); }
+    /** One pass of the hold poll (30 times a second while a digit is held in Hold mode). */
+    void pollHeldKeys();
     const std::vector<int>& heldDegreeList() const { return heldDegrees; }
 
     //==============================================================================
@@ -139,7 +141,7 @@ public:
     void visibilityChanged() override;
 
 private:
-    void timerCallback() override;
+    void timerCallback() override { pollHeldKeys(); }
     void wireCallbacks();
     bool scaleIsHeptatonic() const;
     void syncColumnFromToolbar (bool clearRemembered);

@@ -156,7 +156,7 @@ void ChordsPane::playHeldDegree (int degree)
     playDegree (degree);
 }
 
-void ChordsPane::timerCallback()
+void ChordsPane::pollHeldKeys()
 {
     const int newestBefore = heldDegrees.empty() ? -1 : heldDegrees.back();
     const auto isDown = keyIsDown ? keyIsDown : [] (int code) { return juce::KeyPress::isKeyCurrentlyDown (code); };
