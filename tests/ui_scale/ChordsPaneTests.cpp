@@ -233,9 +233,8 @@ TEST_F (ScaleTab, TheRowReleaseSilencesOnlyInHoldModeWithNoDigitHeld)
     EXPECT_EQ (released, 0);
 
     down.clear();
-    pane->releasePlayback();
-    press ('4');
-    down.clear();
+    pane->pollHeldKeys();
+    pane->playDegree (3); // a row pressed with the mouse
     pane->handleChordRelease();
     EXPECT_FALSE (pane->isAuditioning());
 }
@@ -334,14 +333,14 @@ TEST_F (ScaleTab, RememberedVoicingsComeBackPerDegreeAcrossKeysUntilSaveChangesI
 {
     useMode (Mode::Hold);
     pane->keyBar.setSaveChanges (true, true);
-    press ('2');
+    pane->playDegree (1);
     pane->chordDetails().cycleInversion (1, true);
     pane->chordDetails().cycleBaseOctave (1, true);
     const auto remembered = pane->chordDetails().voicingState();
 
-    press ('5');
+    pane->playDegree (4);
     EXPECT_NE (pane->chordDetails().voicingState(), remembered);
-    press ('2');
+    pane->playDegree (1);
     EXPECT_EQ (pane->chordDetails().voicingState().inversionStep, remembered.inversionStep);
     EXPECT_EQ (pane->chordDetails().voicingState().baseOctave, remembered.baseOctave);
 
@@ -401,6 +400,7 @@ TEST_F (ScaleTab, KeyChangesReleaseUnlessTheTabKeepsPlaying)
 {
     useMode (Mode::Hold);
     useRootPositionTriads();
+    released = 0;
     press ('1');
     pane->keyBar.setKeyPc (2, true);
     EXPECT_EQ (released, 1);
