@@ -424,13 +424,19 @@ TEST_F (ScaleTab, KeyChangesReleaseUnlessTheTabKeepsPlaying)
 
 TEST_F (ScaleTab, AScaleWithoutDiatonicChordsPlaysNothing)
 {
+    // The tab hides the switch that offers every scale; a caller that shows it can pick one.
+    pane->keyBar.setDiatonicToggleVisible (true);
     pane->keyBar.setUseDiatonics (false, false);
     pane->keyBar.setScaleName ("Blues", true);
-    if (pane->keyBar.scaleName() != "Blues")
-        GTEST_SKIP() << "the key bar offers no Blues scale here";
+    ASSERT_EQ (pane->keyBar.scaleName(), "Blues");
     EXPECT_TRUE (pane->chordDetails().isEmpty());
+    EXPECT_TRUE (pane->column().isShowingFallbackMessage());
+    useMode (Mode::Toggle);
     press ('1');
+    press ('4');
     EXPECT_TRUE (played.empty());
+    EXPECT_TRUE (pane->chordSheet().entries.empty());
+    EXPECT_EQ (pane->chordSheet().keys.size(), 13u);
 }
 
 //==============================================================================

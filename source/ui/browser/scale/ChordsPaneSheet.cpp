@@ -51,7 +51,10 @@ chords::ChordSheet ChordsPane::chordSheet() const
         legendKey.inScale = std::find (scalePcs.begin(), scalePcs.end(), (k + i) % 12) != scalePcs.end();
     }
 
-    for (int i = 0; i < ui::DiatonicChordColumn::kDegrees; ++i)
+    // Behind its fallback message the column still holds the chords of the last seven-note scale;
+    // they do not belong on this scale's sheet.
+    const int rows = chordColumn.isShowingFallbackMessage() ? 0 : ui::DiatonicChordColumn::kDegrees;
+    for (int i = 0; i < rows; ++i)
     {
         if (chordColumn.rowIsEmpty (i))
             continue;
