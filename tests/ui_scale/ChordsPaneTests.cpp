@@ -543,3 +543,19 @@ TEST_F (ScaleTab, ThePagePaintedInTwoThemes)
     EXPECT_LT (keysCardBrightness[kDarkTheme], 0.4f);
     EXPECT_GT (keysCardBrightness[kLightTheme], 0.6f);
 }
+
+TEST_F (ScaleTab, HoldModePlaysTheSoundingDegreeAgainAndAnnouncesEachChordFirst)
+{
+    useMode (Mode::Hold);
+    useRootPositionTriads();
+    std::vector<juce::String> order;
+    pane->onPerformanceChord = [&] (const juce::String& root, const juce::String& quality, const juce::StringArray&,
+                                    const juce::String& key, const juce::String& scale, const mup::ChordsPane::VoicingState&) { order.push_back ("chord " + root + quality + " in " + key + " " + scale); };
+    pane->onChordPlayed = [&] (const std::vector<int>&, bool revoice) { order.push_back (revoice ? "revoiced" : "played"); };
+
+    pane->playDegree (4);
+    pane->playDegree (4);
+    EXPECT_EQ (order, (std::vector<juce::String> { "chord GM in C Major", "played", "chord GM in C Major", "played" }));
+    EXPECT_EQ (pane->playingChordRoot(), "G");
+    EXPECT_EQ (pane->column().playingIndex(), 4);
+}
