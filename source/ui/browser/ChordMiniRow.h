@@ -74,8 +74,8 @@ public:
     void clear (bool notify);
     /** Shows a given shape instead of the ranked ones. */
     void setChordShape (const FretShape& shape, int rootPc, bool notify);
-    void setMiniFretViewOptions (FretViewOptions options, bool notify);
-    FretViewOptions miniFretViewOptions() const { return diagram.getViewOptions(); }
+    void setMiniFretViewOptions (mup::FretViewOptions options, bool notify);
+    mup::FretViewOptions miniFretViewOptions() const { return diagram.getViewOptions(); }
     /** "fret" or "note"; other texts are ignored. */
     void setMiniFretMode (const juce::String& mode, bool notify);
     const juce::String& miniFretMode() const { return fretMode; }

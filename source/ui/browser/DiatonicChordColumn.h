@@ -39,7 +39,7 @@ public:
     void setPlayingIndex (int index, bool notify);
     void setShowKeybinds (bool show, bool notify);
     void setUseJazzSymbols (bool jazz, bool notify);
-    void setFretViewOptions (FretViewOptions options, bool notify);
+    void setFretViewOptions (mup::FretViewOptions options, bool notify);
     /** Steps the selected row through its shapes and remembers where it lands. */
     void cycleSelectedVoicing (int delta, bool notify);
     /** Remembers a shape for a degree (unclamped) and shows it when the row holds a chord. */

@@ -1,0 +1,225 @@
+// The Scale tab's keyboard: bound actions, the digit keys of the seven degrees and the Hold-mode
+// tracking of held digits.
+#include "ui/browser/scale/ChordsPane.h"
+
+#include "persistence/KeybindMap.h"
+
+#include <algorithm>
+
+namespace mup
+{
+
+namespace
+{
+constexpr int kHoldPollHz = 30;
+
+/** Exactly the bound modifiers, and the same key (letters in either case). An unbound action's
+    empty key matches nothing. */
+bool matchesAction (const juce::KeyPress& pressed, const char* actionId)
+{
+    const auto bound = KeybindMap::instance().get (actionId);
+    if (! bound.isValid())
+        return false;
+    const auto keyboardMods = [] (const juce::KeyPress& k) { return k.getModifiers().withoutMouseButtons().getRawFlags(); };
+    if (keyboardMods (pressed) != keyboardMods (bound))
+        return false;
+    const int a = pressed.getKeyCode();
+    const int b = bound.getKeyCode();
+    if (a == b)
+        return true;
+    return a < 256 && b < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) a) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) b);
+}
+
+bool hasShift (const juce::KeyPress& key) { return key.getModifiers().isShiftDown(); }
+} // namespace
+
+void ChordsPane::setKeyDownQuery (KeyDownQuery query) { keyIsDown = std::move (query); }
+
+bool ChordsPane::keyPressed (const juce::KeyPress& key)
+{
+    using K = juce::KeyPress;
+    const auto mods = key.getModifiers();
+    const int code = key.getKeyCode();
+
+    if (mods.isCommandDown() && (code == 'p' || code == 'P'))
+    {
+        printChordSheet();
+        return true;
+    }
+    if (matchesAction (key, "play"))
+    {
+        if (isSounding())
+            releasePlayback();
+        return true;
+    }
+    if (code >= '1' && code <= '7' && ! mods.isCtrlDown() && ! mods.isCommandDown())
+    {
+        playHeldDegree (code - '1');
+        return true;
+    }
+    if (matchesAction (key, "cycle_theme"))
+    {
+        if (onCycleTheme)
+            onCycleTheme (hasShift (key) ? -1 : 1);
+        return true;
+    }
+    if (matchesAction (key, "next_key"))
+    {
+        keyBar.setKeyPc ((keyBar.keyPc() + 1) % 12, true);
+        return true;
+    }
+    if (matchesAction (key, "prev_key"))
+    {
+        keyBar.setKeyPc ((keyBar.keyPc() + 11) % 12, true);
+        return true;
+    }
+    if (matchesAction (key, "next_scale"))
+    {
+        keyBar.cycleScale (1, true);
+        return true;
+    }
+    if (matchesAction (key, "prev_scale"))
+    {
+        keyBar.cycleScale (-1, true);
+        return true;
+    }
+    if (matchesAction (key, "toggle_accidental"))
+    {
+        using Style = ui::KeyScaleToolbar::AccidentalStyle;
+        keyBar.setAccidentalStyle (keyBar.accidentalStyle() == Style::Flat ? Style::Sharp : Style::Flat, true);
+        return true;
+    }
+    if (matchesAction (key, "inversion_up") || code == K::rightKey)
+    {
+        details.cycleInversion (1, true);
+        return true;
+    }
+    if (matchesAction (key, "inversion_down") || code == K::leftKey)
+    {
+        details.cycleInversion (-1, true);
+        return true;
+    }
+    if (matchesAction (key, "octave_down"))
+    {
+        details.cycleBaseOctave (-1, true);
+        return true;
+    }
+    if (matchesAction (key, "octave_up"))
+    {
+        details.cycleBaseOctave (1, true);
+        return true;
+    }
+    if (matchesAction (key, "cycle_voicing"))
+    {
+        details.cycleVoicing (hasShift (key) ? -1 : 1, true);
+        return true;
+    }
+    if (matchesAction (key, "show_note_names"))
+    {
+        details.setShowNoteNames (! details.showNoteNames(), true);
+        return true;
+    }
+    if (matchesAction (key, "scale_fret12"))
+    {
+        details.setShowScaleOnFret12 (! details.showScaleOnFret12(), true);
+        return true;
+    }
+    if (matchesAction (key, "handedness"))
+    {
+        const bool left = details.fretViewOptions().mirrored == 0;
+        setLeftHanded (left);
+        if (onLeftHandedChanged)
+            onLeftHandedChanged (left);
+        return true;
+    }
+    if (matchesAction (key, "fret_diagram"))
+    {
+        details.toggleFretDiagram (false);
+        resized();
+        return true;
+    }
+    return false;
+}
+
+void ChordsPane::playHeldDegree (int degree)
+{
+    if (playbackMode() == SynthCore::PlaybackMode::Hold)
+    {
+        // A held key repeats: neither the chord nor the list changes.
+        if (degreeKeyDown[degree])
+            return;
+        degreeKeyDown[degree] = true;
+        heldDegrees.erase (std::remove (heldDegrees.begin(), heldDegrees.end(), degree), heldDegrees.end());
+        heldDegrees.push_back (degree);
+        startTimerHz (kHoldPollHz);
+    }
+    playDegree (degree);
+}
+
+void ChordsPane::pollHeldKeys()
+{
+    const int newestBefore = heldDegrees.empty() ? -1 : heldDegrees.back();
+    const auto isDown = keyIsDown ? keyIsDown : [] (int code) { return juce::KeyPress::isKeyCurrentlyDown (code); };
+
+    bool changed = false;
+    for (int i = (int) heldDegrees.size() - 1; i >= 0; --i)
+    {
+        const int d = heldDegrees[(size_t) i];
+        if (isDown ('1' + d))
+            continue;
+        degreeKeyDown[d] = false;
+        heldDegrees.erase (heldDegrees.begin() + i);
+        changed = true;
+    }
+
+    if (heldDegrees.empty())
+    {
+        stopTimer();
+        handleChordRelease();
+        return;
+    }
+    if (changed && heldDegrees.back() != newestBefore)
+    {
+        // Another page is sounding: a held key of this tab must not take the sound back.
+        if (isActiveSurface && ! isActiveSurface())
+            return;
+        chordColumn.setSelectedIndex (heldDegrees.back(), true);
+    }
+}
+
+void ChordsPane::handleChordRelease()
+{
+    if (playbackMode() != SynthCore::PlaybackMode::Hold || ! heldDegrees.empty())
+        return;
+    forgetPlayback();
+    if (onHeldKeysEmpty)
+    {
+        onHeldKeysEmpty();
+        return;
+    }
+    silenceSynth();
+    if (onChordReleased)
+        onChordReleased();
+}
+
+void ChordsPane::replayNewestHeld()
+{
+    if (heldDegrees.empty())
+        return;
+    // Cleared first, so the Toggle test cannot take the replay for a repeat.
+    forgetPlayback();
+    playDegree (heldDegrees.back());
+}
+
+void ChordsPane::releasePlayback()
+{
+    stopTimer();
+    heldDegrees.clear();
+    std::fill (std::begin (degreeKeyDown), std::end (degreeKeyDown), false);
+    silenceSynth();
+    forgetPlayback();
+    if (onChordReleased)
+        onChordReleased();
+}
+
+} // namespace mup
