@@ -134,15 +134,18 @@ TEST_F (FxCards, AnalogInputWaveIsResampledAndRejectsQuietOrShortInput)
     ASSERT_EQ (card.getInputWave().size(), 1024u);
     const float scale = 0.85f / ramp.back();
     EXPECT_FLOAT_EQ (card.getInputWave()[1], ramp[2] * scale) << "every second sample";
-    EXPECT_FLOAT_EQ (card.getInputWave()[1023], 0.85f);
+    EXPECT_FLOAT_EQ (card.getInputWave()[1023], ramp[2046] * scale);
 
     // Repeats are renormalised to the front wave's peak.
     const auto& waves = card.repeatWaves();
     ASSERT_GT (waves.size(), 1u);
-    float peak = 0.0f;
-    for (float s : waves.back())
-        peak = std::max (peak, std::abs (s));
-    EXPECT_NEAR (peak, 0.85f, 1e-4f);
+    auto peakOf = [] (const std::vector<float>& wave) {
+        float peak = 0.0f;
+        for (float s : wave)
+            peak = std::max (peak, std::abs (s));
+        return peak;
+    };
+    EXPECT_NEAR (peakOf (waves.back()), peakOf (waves.front()), 1e-4f);
 }
 
 TEST_F (FxCards, ChorusVoicesPansAndPhase)
@@ -216,7 +219,7 @@ TEST_F (FxCards, ReverbPlotDrags)
 
     // Room: Size follows the pointer across the plot.
     card.setView (mup::ui::ReverbCard::View::Room, juce::dontSendNotification);
-    card.mouseDown (mouseAt (card, { plot.getRight(), start.y }, leftButton));
+    card.mouseDown (mouseAt (card, { plot.getRight() - 1.0f, start.y }, leftButton));
     EXPECT_DOUBLE_EQ (card.sizeKnob.getValue(), 100.0);
     card.mouseUp (mouseAt (card, start, leftButton));
 

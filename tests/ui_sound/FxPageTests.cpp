@@ -103,6 +103,8 @@ TEST_F (FxPage, ShowingASoundSetsTheCardsWithoutEchoing)
     auto& pane = makeFx();
     pane.setSize (1100, pane.heightForWidth (1100));
     auto& p = page->getPreset();
+    p.fx_rack = { 0 };
+    pane.showSound();
     p.reverb_mix = 0.5f;
     p.chorus_voices = 2;
     p.fx_rack = { 0, 3 };
@@ -131,7 +133,9 @@ TEST_F (FxPage, ShowingASoundSetsTheCardsWithoutEchoing)
 TEST_F (FxPage, LiveFeedSendsWavesOnlyToAChainedAnalogDelayAndHitsToAll)
 {
     auto& pane = makeFx();
-    pane.rack.setChain ({ 0, 1, 3 }, false);
+    page->getPreset().fx_rack = { 0, 1, 3 };
+    pane.showSound();
+    pane.push();
     const auto builtIn = pane.analogDelay.getInputWave();
     synth.playChord();
     synth.render (48000 / 10);
@@ -141,7 +145,8 @@ TEST_F (FxPage, LiveFeedSendsWavesOnlyToAChainedAnalogDelayAndHitsToAll)
     EXPECT_EQ (pane.analogDelay.getHits().size(), 1u);
     EXPECT_GT (pane.chorus.getHitLevel(), 0.0f);
 
-    pane.rack.setChain ({ 2 }, false);
+    pane.rack.addToChain (2, -1);
+    synth.render (48000 / 20);
     pane.tick();
     EXPECT_NE (pane.analogDelay.getInputWave(), builtIn);
     EXPECT_EQ (pane.digitalDelay.getHits().size(), 1u) << "a steady level is no new note";
@@ -178,8 +183,15 @@ TEST_F (FxPage, PagePaintedInTwoThemes)
         const auto plot = [&] (const juce::Rectangle<int>& r, const juce::Component& card) {
             return r + card.getPosition() + pane.rack.getPosition();
         };
-        EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_DELAY_CURVE, 40,
-                                             plot (pane.digitalDelay.getPlotBounds(), pane.digitalDelay)))
+        // The first echo bar is drawn in the delay's curve colour over the plot panel.
+        const auto echo = pane.digitalDelay.echoes().front();
+        const auto bar = juce::Point<float> (pane.digitalDelay.xForSeconds (echo.seconds),
+                                             pane.digitalDelay.timeHandle().y + 20.0f)
+                             .toInt()
+                         + pane.digitalDelay.getPosition() + pane.rack.getPosition();
+        const auto barColour = ui::colourAt (image, bar.x, bar.y);
+        EXPECT_LT (ui::colourDistance (barColour, MUPColors::COLOR_DELAY_CURVE),
+                   ui::colourDistance (MUPColors::COLOR_SURFACE_HIGHER, MUPColors::COLOR_DELAY_CURVE) / 2)
             << theme;
         EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_CHORUS_CURVE, 40, plot (pane.chorus.getPlotBounds(), pane.chorus)))
             << theme;

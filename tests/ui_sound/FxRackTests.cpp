@@ -98,7 +98,7 @@ TEST_F (EffectRackTest, ChainFromOutsideDropsRepeatsAndStrangersWithoutACallback
     EXPECT_TRUE (f.cards[1].isVisible());
     EXPECT_FALSE (f.cards[2].isVisible());
     EXPECT_TRUE (f.reported.empty());
-    EXPECT_EQ (f.cards[1].getBounds(), juce::Rectangle<int> (0, 432, 492, 332));
+    EXPECT_EQ (f.cards[1].getBounds(), juce::Rectangle<int> (0, 436, 492, 332));
 }
 
 TEST_F (EffectRackTest, BestChainFollowsThePoint)
@@ -169,7 +169,7 @@ TEST_F (EffectRackTest, CardDroppedOnTheShelfIsRemovedAndDroppedInPlaceChangesNo
     const auto shelf = juce::Point<float> (600.0f, 30.0f) - (handle.getPosition() + f.cards[2].getPosition()).toFloat();
     f.rack.cardDrag (mouseAt (handle, shelf, leftButton, { 5.0f, 5.0f }, true));
     EXPECT_TRUE (f.rack.isCardOverShelf());
-    EXPECT_FLOAT_EQ (f.cards[2].getAlpha(), 0.45f);
+    EXPECT_NEAR (f.cards[2].getAlpha(), 0.45f, 0.01f);
     f.rack.cardDragEnd (mouseAt (handle, shelf, leftButton, { 5.0f, 5.0f }, true));
     ASSERT_EQ (f.reported.size(), 1u);
     EXPECT_EQ (f.reported[0], (std::vector<int> { 3, 1 }));

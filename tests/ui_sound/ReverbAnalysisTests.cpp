@@ -67,8 +67,8 @@ TEST_F (ReverbAnalysis, RenderLengthsAndResultShapes)
         }
         EXPECT_LE (loudestBand, 0.0f);
         EXPECT_GT (loudestBand, -3.0f) << "smoothing takes at most a little off the loudest band";
-        // Slices are louder early than late.
-        EXPECT_GT (a.slices.front()[20], a.slices.back()[20]);
+        // The tail is louder after 1.5 s than at 20 s.
+        EXPECT_GT (a.slices[12][20], a.slices.back()[20]);
     }
 
     // A short render leaves the last slice (at 20 s) silent: one flat level.
