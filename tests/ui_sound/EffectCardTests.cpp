@@ -142,6 +142,37 @@ TEST_F (EffectCards, FrameLayoutsAtNaturalAndCompactSizes)
     EXPECT_EQ (filter.getPlotBounds().getHeight(), 152 - 102);
 }
 
+TEST_F (EffectCards, NarrowCardsShortenTheTitleInsteadOfPaintingUnderTheHeaderControls)
+{
+    useTheme (kLightTheme);
+    DistortionCard distortion;
+    FilterCard filter;
+    struct Case
+    {
+        mup::ui::EffectCard& card;
+        juce::Component& rightmost; // the header control right of the title
+        int width, height;
+    };
+    const Case cases[] = { { distortion, distortion.autoLevelSwitch, 256, 326 }, { filter, filter.keyTrackingSwitch, 256, 326 } };
+    for (const auto& c : cases)
+    {
+        c.card.setSize (c.width, c.height);
+        const auto title = c.card.titleBounds();
+        ASSERT_GT (title.getRight(), (float) c.rightmost.getX()) << c.card.getTitle(); // would run under it
+        EXPECT_FLOAT_EQ (c.card.titleRoom(), (float) c.rightmost.getX() - 8.0f - title.getX());
+
+        const auto image = ui::paint (c.card);
+        const juce::Rectangle<int> gap (c.rightmost.getX() - 6, (int) title.getY(), 6, (int) title.getHeight());
+        EXPECT_FALSE (ui::containsColourNear (image, MUPColors::COLOR_TEXT, 40, gap)) << c.card.getTitle();
+        EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_TEXT, 40, title.withWidth (20.0f).toNearestInt()))
+            << c.card.getTitle();
+    }
+
+    // At the natural size the whole title is drawn.
+    distortion.setSize (400, 326);
+    EXPECT_FLOAT_EQ (distortion.titleRoom(), distortion.titleBounds().getWidth());
+}
+
 TEST_F (EffectCards, DistortionStyleTable)
 {
     DistortionCard card;

@@ -1,5 +1,6 @@
 #include "ui/sound/EffectCard.h"
 
+#include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "ui/controls/CardFrame.h"
 #include "ui/controls/Metrics.h"
@@ -18,6 +19,7 @@ constexpr int kHandleHeight = 22;
 constexpr int kHandleGap = 10;
 constexpr float kTitleOffset = 44.0f;           // the power switch and its gap
 constexpr float kTitleOffsetWithHandle = 88.0f; // the handle, the power switch and their gaps
+constexpr float kTitleGap = 8.0f;               // between a shortened title and the header's controls
 } // namespace
 
 EffectCard::EffectCard (const juce::String& cardTitle)
@@ -81,12 +83,37 @@ juce::Rectangle<float> EffectCard::titleBounds() const
     return { x, (float) f.y0, width, (float) f.headerHeight };
 }
 
+float EffectCard::titleRoom() const
+{
+    const auto f = frame();
+    const auto area = titleBounds();
+    float room = area.getWidth();
+    for (const auto* child : getChildren())
+    {
+        if (child == &orderHandle || child == &powerSwitch || ! child->isVisible() || child->getWidth() <= 0)
+            continue;
+        const int middle = child->getBounds().getCentreY();
+        if (middle < f.y0 || middle >= f.y0 + f.headerHeight || (float) child->getX() < area.getX())
+            continue;
+        room = std::min (room, (float) child->getX() - kTitleGap - area.getX());
+    }
+    return std::max (room, 0.0f);
+}
+
 float EffectCard::paintFrame (juce::Graphics& g) const
 {
     sound::drawCardBackground (g, getLocalBounds());
     const auto area = titleBounds();
-    const float width = card::drawTitle (g, title, area);
-    return area.getX() + width;
+    const float room = titleRoom();
+    if (room >= area.getWidth())
+        return area.getX() + card::drawTitle (g, title, area);
+
+    // A card too narrow for its header: the title gives way to the controls on its right instead
+    // of running under them.
+    g.setColour (MUPColors::COLOR_TEXT);
+    g.setFont (getDefaultFont (18.0f).boldened());
+    g.drawText (title, area.withWidth (room), juce::Justification::centredLeft, true);
+    return area.getX() + room;
 }
 
 void EffectCard::changed()

@@ -47,6 +47,9 @@ public:
 
     /** The title's rectangle in the header (it moves right while the handle is visible). */
     juce::Rectangle<float> titleBounds() const;
+    /** How wide the title may be drawn: its own width, or less when controls placed in the header
+        to its right would cover it (a narrow card); the title is then shortened with an ellipsis. */
+    float titleRoom() const;
 
 protected:
     /** Places the handle and the power switch; returns the frame for the rest of the layout. */
@@ -55,7 +58,8 @@ protected:
     /** A component `naturalWidth` wide and `height` high, right-aligned in the header's rest. */
     static juce::Rectangle<int> rightInHeader (const Frame& f, int naturalWidth, int height);
 
-    /** Fills and outlines the card and draws the title; returns the title's right edge. */
+    /** Fills and outlines the card and draws the title; returns the title's right edge (as drawn,
+        so a tag placed after it stays clear of the header's controls). */
     float paintFrame (juce::Graphics& g) const;
 
     /** Repaints and tells the owner. */
