@@ -170,8 +170,9 @@ EffectRack::EffectRack()
 EffectRack::~EffectRack()
 {
     removeMouseListener (this);
-    for (auto& e : effects)
-        e.card->removeComponentListener (this);
+    for (auto& card : cardRefs)
+        if (card != nullptr)
+            card->removeComponentListener (this);
     for (auto& t : tiles)
         removeChildComponent (t.get());
     for (auto& b : removeButtons)
@@ -187,6 +188,7 @@ void EffectRack::addEffect (Effect e)
     e.span = std::clamp (e.span, 1, 2);
     effects.push_back (e);
     auto* card = e.card;
+    cardRefs.emplace_back (card);
     addChildComponent (card);
     card->addComponentListener (this);
     lastBounds[card] = card->getBounds();

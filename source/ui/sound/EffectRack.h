@@ -117,6 +117,8 @@ private:
     static void jumpTo (juce::Component& card, juce::Rectangle<int> target);
 
     std::vector<Effect> effects;
+    /** The registered cards as weak references: a card may be destroyed before the rack. */
+    std::vector<juce::Component::SafePointer<juce::Component>> cardRefs;
     std::vector<std::unique_ptr<Tile>> tiles;
     std::vector<std::unique_ptr<RemoveButton>> removeButtons;
     std::map<juce::Component*, juce::Rectangle<int>> lastBounds;
