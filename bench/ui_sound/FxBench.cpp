@@ -1,0 +1,136 @@
+// Costs of the FX page's heavy paths: one reverb study (the default sound and the worst case: the
+// longest render), the time the message thread is blocked by a reverb card's first picture (a study
+// on the spot), and the paints of the cards that animate at 60 Hz.
+#include "persistence/seams/MupUiSeams.h"
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "ui/sound/AnalogDelayCard.h"
+#include "ui/sound/ChorusCard.h"
+#include "ui/sound/DigitalDelayCard.h"
+#include "ui/sound/ReverbCard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+struct Interface
+{
+    Interface()
+    {
+        mup::installMupUiSeams();
+        MupDesign::reloadThemesFromDisk();
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    MupLookAndFeel lookAndFeel;
+};
+
+void needInterface()
+{
+    static Interface instance;
+}
+
+double percentile95 (const std::vector<double>& v)
+{
+    auto sorted = v;
+    std::sort (sorted.begin(), sorted.end());
+    return sorted[(size_t) std::min<double> ((double) sorted.size() - 1.0, std::ceil (0.95 * (double) sorted.size()) - 1.0)];
+}
+
+void BM_ReverbStudy (benchmark::State& state)
+{
+    mup::dsp::Reverb reverb;
+    reverb.prepare (mup::ui::ReverbCard::kAnalysisRate);
+    const bool worst = state.range (0) == 1;
+    // Default: the card's initial knobs and their span; worst: the longest render and span.
+    const std::array<double, 5> settings = worst ? std::array<double, 5> { 100.0, 20.0, 250.0, 20000.0, 20.0 }
+                                                 : std::array<double, 5> { 60.0, 2.5, 20.0, 7000.0, 120.0 };
+    const float seconds = worst ? 14.0f : 3.145f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (mup::ui::ReverbCard::computeAnalysis (reverb, settings, seconds));
+    state.SetLabel (worst ? "worst (20 s render)" : "default");
+}
+BENCHMARK (BM_ReverbStudy)
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (15)
+    ->ComputeStatistics ("p95", percentile95)
+    ->ReportAggregatesOnly (true);
+
+void BM_ReverbFirstPictureBlocks (benchmark::State& state)
+{
+    needInterface();
+    juce::Image image (juce::Image::ARGB, 820, 336, true);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto card = std::make_unique<mup::ui::ReverbCard>();
+        card->setSize (820, 336);
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        card->paintEntireComponent (g, false);
+        state.PauseTiming();
+        card.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_ReverbFirstPictureBlocks)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1)
+    ->Repetitions (10)
+    ->ComputeStatistics ("p95", percentile95)
+    ->ReportAggregatesOnly (true);
+
+template <typename Card>
+void paintCard (benchmark::State& state, Card& card)
+{
+    juce::Image image (juce::Image::ARGB, card.getWidth(), card.getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        card.paintEntireComponent (g, false);
+    }
+}
+
+void BM_DigitalDelayCardPaint (benchmark::State& state)
+{
+    needInterface();
+    mup::ui::DigitalDelayCard card;
+    card.setSize (440, 332);
+    card.noteHit (1.0f);
+    paintCard (state, card);
+}
+BENCHMARK (BM_DigitalDelayCardPaint)->Unit (benchmark::kMicrosecond);
+
+void BM_AnalogDelayCardPaint (benchmark::State& state)
+{
+    needInterface();
+    mup::ui::AnalogDelayCard card;
+    card.setSize (440, 332);
+    card.noteHit (1.0f);
+    paintCard (state, card);
+}
+BENCHMARK (BM_AnalogDelayCardPaint)->Unit (benchmark::kMicrosecond);
+
+void BM_ChorusCardPaint (benchmark::State& state)
+{
+    needInterface();
+    mup::ui::ChorusCard card;
+    card.setSize (440, 332);
+    card.setVoices (4, juce::dontSendNotification);
+    card.noteHit (1.0f);
+    paintCard (state, card);
+}
+BENCHMARK (BM_ChorusCardPaint)->Unit (benchmark::kMicrosecond);
+
+} // namespace

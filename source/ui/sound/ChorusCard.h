@@ -1,0 +1,57 @@
+// The FX page's editor of the mix-bus chorus: a power switch, the voice count (2, 3 or 4), Rate,
+// Depth, Width and Mix knobs, and a preview that draws each voice as a trace of its delay modulation
+// over the last three seconds, spread by its stereo position, thicker for a moment after a note.
+#pragma once
+
+#include "ui/controls/RingKnob.h"
+#include "ui/controls/SegmentedControl.h"
+#include "ui/sound/EffectCard.h"
+
+namespace mup::ui
+{
+
+class ChorusCard : public EffectCard
+    , private juce::Timer
+{
+public:
+    ChorusCard();
+    ~ChorusCard() override;
+
+    SegmentedControl voicesSelector;
+    RingKnob rateKnob, depthKnob, widthKnob, mixKnob;
+
+    int voices() const;
+    void setVoices (int n, juce::NotificationType notification);
+    float voicePan (int i) const;
+    float voiceSwing (int i) const;
+    void setPhase (double x);
+    double getPhase() const { return lfoPhase; }
+    void setAnimated (bool shouldAnimate);
+    bool running() const;
+    void noteHit (float level);
+    float getHitLevel() const { return hitLevel; }
+    bool isAnimating() const { return isTimerRunning(); }
+
+    juce::Rectangle<int> getPlotBounds() const { return plotBounds; }
+    juce::Rectangle<int> getCaptionBounds() const { return captionBounds; }
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void visibilityChanged() override { updateTimer(); }
+
+private:
+    void timerCallback() override;
+    void edited();
+    void updateTimer();
+
+    double lfoPhase = 0.0;
+    double lastTickMs = 0.0;
+    float hitLevel = 0.0f;
+    bool animated = true;
+    juce::Rectangle<int> plotBounds, captionBounds;
+    juce::Path trace, stroked; // reused by every paint
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChorusCard)
+};
+
+} // namespace mup::ui

@@ -1,0 +1,800 @@
+#include "ui/sound/EffectRack.h"
+
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme/MupTokens.h"
+#include "theme/MupUiTrace.h"
+#include "ui/controls/Metrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace mup::ui
+{
+namespace
+{
+constexpr int kMinColumnWidth = 776;
+constexpr int kColumnPitch = 396;
+constexpr int kGap = 16;
+constexpr int kGridTop = 84;
+constexpr int kTileHeight = 48;
+constexpr int kPlaceholderHeight = 332;
+constexpr float kOverShelfAlpha = 0.45f;
+
+juce::Font tileFont()
+{
+    return getDefaultFont (15.0f).boldened();
+}
+
+int roundHalfAway (double v)
+{
+    return (int) std::lround (v);
+}
+
+std::vector<int> without (const std::vector<int>& ids, int id)
+{
+    std::vector<int> out;
+    out.reserve (ids.size());
+    for (int x : ids)
+        if (x != id)
+            out.push_back (x);
+    return out;
+}
+
+} // namespace
+
+//==============================================================================
+class EffectRack::Tile : public juce::Component
+{
+public:
+    Tile (EffectRack& owner, int effectId)
+        : rack (owner)
+        , id (effectId)
+    {
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+        setTitle (rack.find (id)->name);
+    }
+
+    void mouseEnter (const juce::MouseEvent&) override
+    {
+        hover = true;
+        repaint();
+    }
+    void mouseExit (const juce::MouseEvent&) override
+    {
+        hover = false;
+        repaint();
+    }
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        moved = false;
+        if (! rack.contains (id))
+            rack.tileDragStart (id, e);
+    }
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (rack.draggedTile != id)
+            return;
+        if (! moved && e.getDistanceFromDragStart() > 4)
+            moved = true;
+        if (moved)
+            rack.tileDrag (e);
+    }
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (rack.draggedTile == id)
+            rack.tileDragEnd (e, moved);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        MUP_TRACE_SCOPE ("EffectRack::Tile::paint");
+        const auto* effect = rack.find (id);
+        if (effect == nullptr)
+            return;
+        const bool chained = rack.contains (id);
+        if (chained)
+            g.beginTransparencyLayer (0.35f);
+        rack.paintTileFace (g, *effect, getLocalBounds().reduced (1).toFloat(), hover && ! chained);
+        if (chained)
+            g.endTransparencyLayer();
+    }
+
+    bool isHovered() const { return hover; }
+
+private:
+    EffectRack& rack;
+    int id;
+    bool hover = false;
+    bool moved = false;
+};
+
+//==============================================================================
+class EffectRack::RemoveButton : public juce::Component
+{
+public:
+    RemoveButton (EffectRack& owner, int effectId)
+        : rack (owner)
+        , id (effectId)
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        setWantsKeyboardFocus (false);
+        setMouseClickGrabsKeyboardFocus (false);
+        setTitle ("Remove");
+    }
+
+    void mouseEnter (const juce::MouseEvent&) override
+    {
+        hover = true;
+        repaint();
+    }
+    void mouseExit (const juce::MouseEvent&) override
+    {
+        hover = false;
+        repaint();
+    }
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (getLocalBounds().contains (e.getPosition()))
+            rack.removeFromChain (id);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        MUP_TRACE_SCOPE ("EffectRack::RemoveButton::paint");
+        const auto box = getLocalBounds().reduced (1).toFloat();
+        g.setColour (hover ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_SURFACE);
+        g.fillRect (box);
+        g.setColour (MUPColors::COLOR_BORDER);
+        g.drawRect (box, 2.0f);
+        g.setColour (hover ? ThemeRegistry::instance().resolve ("text.onActive") : MUPColors::COLOR_TEXT);
+        const float x1 = box.getX() + box.getWidth() * 0.3f, x2 = box.getX() + box.getWidth() * 0.7f;
+        const float y1 = box.getY() + box.getHeight() * 0.3f, y2 = box.getY() + box.getHeight() * 0.7f;
+        g.drawLine (x1, y1, x2, y2, 2.0f);
+        g.drawLine (x1, y2, x2, y1, 2.0f);
+    }
+
+private:
+    EffectRack& rack;
+    int id;
+    bool hover = false;
+};
+
+//==============================================================================
+EffectRack::EffectRack()
+{
+    setOpaque (false);
+    addMouseListener (this, true);
+}
+
+EffectRack::~EffectRack()
+{
+    removeMouseListener (this);
+    for (auto& card : cardRefs)
+        if (card != nullptr)
+            card->removeComponentListener (this);
+    for (auto& t : tiles)
+        removeChildComponent (t.get());
+    for (auto& b : removeButtons)
+        removeChildComponent (b.get());
+    tiles.clear();
+    removeButtons.clear();
+}
+
+void EffectRack::addEffect (Effect e)
+{
+    if (e.card == nullptr || e.id == -1 || find (e.id) != nullptr)
+        return;
+    e.span = std::clamp (e.span, 1, 2);
+    effects.push_back (e);
+    auto* card = e.card;
+    cardRefs.emplace_back (card);
+    addChildComponent (card);
+    card->addComponentListener (this);
+    lastBounds[card] = card->getBounds();
+    if (e.handle != nullptr)
+    {
+        const int id = e.id;
+        e.handle->onDragStart = [this, id] (const juce::MouseEvent& ev) { cardDragStart (id, ev); };
+        e.handle->onDrag = [this] (const juce::MouseEvent& ev) { cardDrag (ev); };
+        e.handle->onDragEnd = [this] (const juce::MouseEvent& ev) { cardDragEnd (ev); };
+    }
+    tiles.push_back (std::make_unique<Tile> (*this, e.id));
+    addAndMakeVisible (*tiles.back());
+    removeButtons.push_back (std::make_unique<RemoveButton> (*this, e.id));
+    addChildComponent (*removeButtons.back());
+    resized();
+}
+
+const EffectRack::Effect* EffectRack::find (int id) const
+{
+    const int i = indexOf (id);
+    return i < 0 ? nullptr : &effects[(size_t) i];
+}
+
+int EffectRack::indexOf (int id) const
+{
+    for (size_t i = 0; i < effects.size(); ++i)
+        if (effects[i].id == id)
+            return (int) i;
+    return -1;
+}
+
+bool EffectRack::contains (int id) const
+{
+    return std::find (chain.begin(), chain.end(), id) != chain.end();
+}
+
+juce::Component* EffectRack::tileFor (int id) const
+{
+    const int i = indexOf (id);
+    return i < 0 ? nullptr : tiles[(size_t) i].get();
+}
+
+juce::Component* EffectRack::removeButtonFor (int id) const
+{
+    const int i = indexOf (id);
+    return i < 0 ? nullptr : removeButtons[(size_t) i].get();
+}
+
+void EffectRack::setBackdropMargin (int margin)
+{
+    backdropMargin = std::max (margin, 0);
+    resized();
+}
+
+//==============================================================================
+int EffectRack::tileWidth() const
+{
+    float longest = 0.0f;
+    const auto font = tileFont();
+    for (const auto& e : effects)
+        longest = std::max (longest, controls::stringWidth (font, e.name));
+    return std::max (172, (int) std::ceil (longest) + 74);
+}
+
+juce::Rectangle<int> EffectRack::tileBounds (int id) const
+{
+    const int i = indexOf (id);
+    if (i < 0)
+        return {};
+    return { 10 + i * (tileWidth() + 10), 10, tileWidth(), kTileHeight };
+}
+
+juce::Rectangle<int> EffectRack::removeBounds (int id) const
+{
+    const auto* e = find (id);
+    if (e == nullptr || ! contains (id))
+        return {};
+    const auto b = e->card->getBounds();
+    return { b.getRight() - 16, b.getY() - 6, 22, 22 };
+}
+
+EffectRack::Layout EffectRack::layoutFor (int width, const std::vector<int>& ids) const
+{
+    Layout out;
+    const int inner = width - backdropMargin;
+    const int e = std::max (inner, 1);
+    out.shelf = { 0, 0, e, kShelfHeight };
+    const int c = inner < kMinColumnWidth ? 1 : std::max ((e + kGap) / kColumnPitch, 1);
+    const double p = (double) (e + kGap - kGap * c) / (double) c + kGap;
+
+    int y = kGridTop, g = 0, l = 0;
+    for (int id : ids)
+    {
+        const auto* effect = find (id);
+        const int s = effect != nullptr ? std::min (effect->span, c) : 1;
+        const int h = effect != nullptr ? effect->height : kPlaceholderHeight;
+        if (l + s > c)
+        {
+            y += g + kGap;
+            g = 0;
+            l = 0;
+        }
+        const int x = roundHalfAway (p * l);
+        const int right = (l + s == c) ? e : roundHalfAway (p * (l + s)) - kGap;
+        out.cards[id] = { x, y, right - x, h };
+        l += s;
+        g = std::max (g, h);
+    }
+    out.totalHeight = ids.empty() ? backdropMargin + kShelfHeight : backdropMargin + y + g;
+    return out;
+}
+
+int EffectRack::heightForWidth (int width) const
+{
+    auto ids = chain;
+    if (ids.size() < effects.size())
+        ids.push_back (-1);
+    return layoutFor (width, ids).totalHeight;
+}
+
+std::vector<int> EffectRack::bestChainFor (int id, const std::vector<int>& rest, juce::Point<float> point) const
+{
+    std::vector<int> best;
+    double bestDistance = 0.0;
+    for (size_t k = 0; k <= rest.size(); ++k)
+    {
+        auto candidate = rest;
+        candidate.insert (candidate.begin() + (std::ptrdiff_t) k, id);
+        const auto layout = layoutFor (getWidth(), candidate);
+        const auto centre = layout.cards.at (id).toFloat().getCentre();
+        const double d = std::hypot ((double) (centre.x - point.x), (double) (centre.y - point.y));
+        if (best.empty() || d < bestDistance)
+        {
+            best = std::move (candidate);
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+//==============================================================================
+void EffectRack::setChain (std::vector<int> ids, bool animate)
+{
+    chain.clear();
+    for (int id : ids)
+        if (find (id) != nullptr && ! contains (id))
+            chain.push_back (id);
+
+    for (size_t i = 0; i < effects.size(); ++i)
+    {
+        const bool in = contains (effects[i].id);
+        if (effects[i].card->isVisible() != in)
+            effects[i].card->setVisible (in);
+        tiles[i]->repaint();
+    }
+    updateBadges();
+    showChain (chain, animate);
+}
+
+void EffectRack::updateBadges()
+{
+    for (size_t i = 0; i < chain.size(); ++i)
+        if (const auto* e = find (chain[i]); e != nullptr && e->setOrder)
+            e->setOrder ((int) i + 1);
+}
+
+void EffectRack::place (juce::Component& card, juce::Rectangle<int> target, bool animate)
+{
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    if (animate && card.isVisible())
+        animator.animateComponent (&card, target, 1.0f, kMoveMs, false, 1.0, 0.0);
+    else
+        jumpTo (card, target);
+}
+
+void EffectRack::jumpTo (juce::Component& card, juce::Rectangle<int> target)
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&card, false);
+    card.setBounds (target);
+}
+
+void EffectRack::showChain (std::vector<int> ids, bool animate)
+{
+    shownChain = std::move (ids);
+    if (getWidth() < 1)
+        return;
+    const auto layout = layoutFor (getWidth(), shownChain);
+    for (auto& e : effects)
+    {
+        if (e.id == draggedCard)
+            continue;
+        const auto it = layout.cards.find (e.id);
+        if (it != layout.cards.end())
+            place (*e.card, it->second, animate);
+    }
+    updateRemoveButtons();
+    repaint();
+}
+
+void EffectRack::commit (std::vector<int> newChain)
+{
+    const bool changed = newChain != chain;
+    setChain (std::move (newChain), true);
+    if (changed && onChainChange)
+        onChainChange (chain);
+}
+
+void EffectRack::resized()
+{
+    MUP_TRACE_SCOPE ("EffectRack::resized");
+    for (size_t i = 0; i < effects.size(); ++i)
+        tiles[i]->setBounds (tileBounds (effects[i].id));
+    showChain (shownChain.empty() ? chain : shownChain, false);
+}
+
+//==============================================================================
+void EffectRack::addToChain (int id, int index)
+{
+    const auto* e = find (id);
+    if (e == nullptr || contains (id))
+        return;
+    auto next = chain;
+    if (index >= 0 && index < (int) next.size())
+        next.insert (next.begin() + index, id);
+    else
+        next.push_back (id);
+    if (getWidth() > 0)
+        jumpTo (*e->card, tileBounds (id));
+    commit (std::move (next));
+}
+
+void EffectRack::removeFromChain (int id)
+{
+    if (! contains (id))
+        return;
+    auto next = without (chain, id);
+    if (hover == id)
+        hover = -1;
+    commit (std::move (next));
+}
+
+void EffectRack::moveInChain (int id, int index)
+{
+    if (! contains (id))
+        return;
+    auto next = without (chain, id);
+    next.insert (next.begin() + std::clamp (index, 0, (int) next.size()), id);
+    commit (std::move (next));
+}
+
+//==============================================================================
+void EffectRack::cardDragStart (int id, const juce::MouseEvent& e)
+{
+    const auto* effect = find (id);
+    if (effect == nullptr || ! contains (id))
+        return;
+    draggedCard = id;
+    auto& card = *effect->card;
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&card, false);
+    dragOffset = e.getEventRelativeTo (&card).getPosition();
+    card.toFront (false);
+    updateRemoveButtons();
+    repaint();
+}
+
+void EffectRack::cardDrag (const juce::MouseEvent& e)
+{
+    const auto* effect = find (draggedCard);
+    if (effect == nullptr)
+        return;
+    auto& card = *effect->card;
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    card.setTopLeftPosition (p - dragOffset);
+    const bool over = overShelf (p);
+    if (over != cardOverShelf)
+    {
+        cardOverShelf = over;
+        card.setAlpha (over ? kOverShelfAlpha : 1.0f);
+        repaint (0, 0, getWidth(), kShelfHeight);
+    }
+    if (! over)
+    {
+        auto best = bestChainFor (draggedCard, without (shownChain, draggedCard), card.getBounds().toFloat().getCentre());
+        if (best != shownChain)
+            showChain (std::move (best), true);
+    }
+}
+
+void EffectRack::cardDragEnd (const juce::MouseEvent& e)
+{
+    if (draggedCard < 0)
+        return;
+    const int id = draggedCard;
+    draggedCard = -1;
+    cardOverShelf = false;
+    const auto* effect = find (id);
+    effect->card->setAlpha (1.0f);
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if (! overShelf (p))
+    {
+        commit (shownChain);
+        const auto layout = layoutFor (getWidth(), chain);
+        if (const auto it = layout.cards.find (id); it != layout.cards.end())
+            juce::Desktop::getInstance().getAnimator().animateComponent (effect->card, it->second, 1.0f, kMoveMs, false, 1.0,
+                                                                         0.0);
+    }
+    else
+    {
+        removeFromChain (id);
+    }
+    repaint();
+}
+
+void EffectRack::tileDragStart (int id, const juce::MouseEvent& e)
+{
+    if (find (id) == nullptr || contains (id))
+        return;
+    draggedTile = id;
+    dragOffset = e.getEventRelativeTo (tileFor (id)).getPosition();
+    tileDragPos = tileBounds (id).getPosition();
+    updateRemoveButtons();
+}
+
+void EffectRack::tileDrag (const juce::MouseEvent& e)
+{
+    if (draggedTile < 0)
+        return;
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    const auto old = juce::Rectangle<int> (tileDragPos.x, tileDragPos.y, tileWidth(), kTileHeight);
+    tileDragPos = p - dragOffset;
+    const auto now = juce::Rectangle<int> (tileDragPos.x, tileDragPos.y, tileWidth(), kTileHeight);
+    repaint (old.getUnion (now).expanded (4));
+    if (! overShelf (p))
+    {
+        auto candidate = bestChainFor (-1, chain, p.toFloat());
+        if (candidate != shownChain)
+            showChain (std::move (candidate), true);
+    }
+    else if (shownChain != chain)
+    {
+        showChain (chain, true);
+    }
+}
+
+void EffectRack::tileDragEnd (const juce::MouseEvent& e, bool moved)
+{
+    const int id = draggedTile;
+    draggedTile = -1;
+    repaint();
+    if (find (id) == nullptr)
+        return;
+    if (! moved)
+    {
+        addToChain (id, -1);
+        return;
+    }
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if (overShelf (p))
+    {
+        showChain (chain, true);
+        return;
+    }
+    auto next = chain;
+    const auto slot = std::find (shownChain.begin(), shownChain.end(), -1);
+    if (slot != shownChain.end())
+    {
+        const auto k = std::min ((std::ptrdiff_t) next.size(), slot - shownChain.begin());
+        next.insert (next.begin() + k, id);
+        const auto layout = layoutFor (getWidth(), shownChain);
+        jumpTo (*find (id)->card, layout.cards.at (-1));
+    }
+    else
+    {
+        next.push_back (id);
+    }
+    commit (std::move (next));
+}
+
+//==============================================================================
+void EffectRack::setHover (int id)
+{
+    if (hover == id)
+        return;
+    hover = id;
+    updateRemoveButtons();
+}
+
+void EffectRack::updateRemoveButtons()
+{
+    for (size_t i = 0; i < effects.size(); ++i)
+    {
+        const int id = effects[i].id;
+        auto& button = *removeButtons[i];
+        const bool show = id == hover && draggedCard < 0 && draggedTile < 0 && contains (id);
+        if (show)
+        {
+            button.setBounds (removeBounds (id));
+            button.setVisible (true);
+            button.toFront (false);
+        }
+        else if (button.isVisible())
+        {
+            button.setVisible (false);
+        }
+    }
+}
+
+void EffectRack::mouseMove (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    int found = -1;
+    for (const auto& effect : effects)
+        if (effect.card->isVisible() && (effect.card->getBounds().contains (p) || removeBounds (effect.id).contains (p)))
+            found = effect.id;
+    setHover (found);
+}
+
+void EffectRack::mouseExit (const juce::MouseEvent& e)
+{
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if (! getLocalBounds().contains (p) && hover != -1)
+    {
+        hover = -1;
+        updateRemoveButtons();
+    }
+}
+
+void EffectRack::componentMovedOrResized (juce::Component& component, bool, bool)
+{
+    auto& stored = lastBounds[&component];
+    const auto now = component.getBounds();
+    juce::Rectangle<int> area;
+    if (stored.isEmpty())
+        area = now;
+    else if (now.isEmpty())
+        area = stored;
+    else
+        area = stored.getUnion (now);
+    stored = now;
+    repaint (area.expanded (12));
+    if (hover >= 0)
+        updateRemoveButtons();
+}
+
+//==============================================================================
+void EffectRack::paint (juce::Graphics& g)
+{
+    MUP_TRACE_SCOPE ("EffectRack::paint");
+    const auto layout = layoutFor (getWidth(), shownChain);
+    const auto shelf = layout.shelf;
+    if (paintShadow)
+        paintShadow (g, shelf);
+
+    g.setColour (MUPColors::COLOR_SURFACE);
+    g.fillRect (shelf);
+    g.setColour (cardOverShelf ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_BORDER);
+    g.drawRect (shelf, 3);
+
+    if (draggedCard >= 0)
+    {
+        const float x0 = (float) (shelf.getX() + 10 + (int) effects.size() * (tileWidth() + 10) + 10);
+        const float x1 = (float) (shelf.getRight() - 10);
+        if (x1 - x0 > 80.0f)
+        {
+            const auto font = tileFont();
+            const juce::String text ("Remove");
+            const float textWidth = controls::stringWidth (font, text);
+            const float total = 22.0f + 10.0f + textWidth;
+            const float left = x0 + (x1 - x0 - total) * 0.5f;
+            const float innerTop = (float) shelf.getY() + 10.0f, innerHeight = (float) shelf.getHeight() - 20.0f;
+            const juce::Rectangle<float> box (left, innerTop + (innerHeight - 22.0f) * 0.5f, 22.0f, 22.0f);
+            g.setColour (cardOverShelf ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_TEXT_DIM);
+            g.drawRect (box, 2.0f);
+            g.drawLine (box.getX() + 6.6f, box.getY() + 6.6f, box.getX() + 15.4f, box.getY() + 15.4f, 2.0f);
+            g.drawLine (box.getX() + 6.6f, box.getY() + 15.4f, box.getX() + 15.4f, box.getY() + 6.6f, 2.0f);
+            g.setFont (font);
+            g.drawText (text, juce::Rectangle<float> (box.getRight() + 10.0f, innerTop, textWidth + 2.0f, innerHeight),
+                        juce::Justification::centredLeft, false);
+        }
+    }
+
+    if (paintShadow)
+        for (const auto& e : effects)
+            if (e.card->isVisible())
+                paintShadow (g, e.card->getBounds());
+
+    if (const auto it = layout.cards.find (-1); it != layout.cards.end())
+    {
+        juce::Path outline;
+        outline.addRectangle (it->second.toFloat().reduced (2.0f));
+        juce::Path dashed;
+        const float dashes[] = { 8.0f, 6.0f };
+        juce::PathStrokeType (2.0f).createDashedStroke (dashed, outline, dashes, 2);
+        g.setColour (MUPColors::COLOR_ACCENT);
+        g.fillPath (dashed);
+    }
+}
+
+void EffectRack::paintOverChildren (juce::Graphics& g)
+{
+    if (draggedTile < 0)
+        return;
+    if (const auto* e = find (draggedTile))
+    {
+        g.beginTransparencyLayer (0.9f);
+        paintTileFace (g, *e, juce::Rectangle<int> (tileDragPos.x, tileDragPos.y, tileWidth(), kTileHeight).toFloat(), true);
+        g.endTransparencyLayer();
+    }
+}
+
+void EffectRack::paintTileFace (juce::Graphics& g, const Effect& e, juce::Rectangle<float> area, bool highlighted) const
+{
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    g.setColour (MUPColors::COLOR_SURFACE);
+    g.fillRect (area);
+    g.setColour (highlighted ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_BORDER);
+    g.drawRect (area, 2.0f);
+
+    const auto c = e.colour ? e.colour() : MUPColors::COLOR_ACCENT;
+    const float left = x + 10.0f;
+    const float m = std::min (std::max (w - 20.0f, 0.0f), 40.0f);
+    const float top = y + 8.0f + 2.0f;
+    const float t = std::max (h - 16.0f - 4.0f, 0.0f);
+    const float bottom = top + t;
+    const float v = top + t * 0.5f;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    switch (e.icon)
+    {
+        case 0:
+        {
+            juce::Path p;
+            p.startNewSubPath (left, bottom);
+            for (int i = 0; i <= 40; ++i)
+            {
+                const float s = (float) i / 40.0f;
+                p.lineTo (left + s * m, bottom - 0.95f * t * (1.0f - std::exp (-14.0f * s)) * std::exp (-2.6f * s));
+            }
+            p.lineTo (left + m, bottom);
+            p.closeSubPath();
+            g.setColour (c.withMultipliedAlpha (0.35f));
+            g.fillPath (p);
+            g.setColour (c);
+            g.strokePath (p, juce::PathStrokeType (2.0f));
+            break;
+        }
+        case 1:
+            for (int k = 0; k < 5; ++k)
+            {
+                const float bh = t * std::pow (0.62f, (float) k);
+                g.setColour (k == 0 ? MUPColors::COLOR_TEXT : c);
+                g.fillRect (left + 2.0f * (float) k * m / 9.0f, v - bh * 0.5f, m / 9.0f, bh);
+            }
+            break;
+        case 2:
+        {
+            const float f[] = { 0.3f, 0.48f, 0.66f, 0.84f };
+            const float phase[] = { 0.0f, 0.9f, 1.8f, 2.7f };
+            const float alpha[] = { 1.0f, 0.8f, 0.6f, 0.4f };
+            float a = 0.32f * t;
+            for (int j = 0; j < 4; ++j)
+            {
+                juce::Path p;
+                for (int i = 0; i <= 32; ++i)
+                {
+                    const float s = (float) i / 32.0f;
+                    const juce::Point<float> pt (left + s * m, top + t * f[j] - a * std::sin (9.0f * s + phase[j]));
+                    if (i == 0)
+                        p.startNewSubPath (pt);
+                    else
+                        p.lineTo (pt);
+                }
+                g.setColour (c.withMultipliedAlpha (alpha[j]));
+                g.strokePath (p, juce::PathStrokeType (2.0f));
+                a *= 0.7f;
+            }
+            break;
+        }
+        default:
+        {
+            const float alpha[] = { 1.0f, 0.75f, 0.5f };
+            for (int q = 0; q < 3; ++q)
+            {
+                juce::Path p;
+                for (int i = 0; i <= 40; ++i)
+                {
+                    const float s = (float) i / 40.0f;
+                    const juce::Point<float> pt (left + s * m,
+                                                 v + 0.38f * t * std::sin (twoPi * (1.2f * s + (float) q / 3.0f)));
+                    if (i == 0)
+                        p.startNewSubPath (pt);
+                    else
+                        p.lineTo (pt);
+                }
+                g.setColour (c.withMultipliedAlpha (alpha[q]));
+                g.strokePath (p, juce::PathStrokeType (2.5f));
+            }
+            break;
+        }
+    }
+
+    const float textX = left + m + std::min (std::max (w - 20.0f, 0.0f) - m, 10.0f);
+    g.setColour (MUPColors::COLOR_TEXT);
+    g.setFont (tileFont());
+    g.drawText (e.name, juce::Rectangle<float> (textX, y + 8.0f, std::max (x + w - textX, 0.0f), std::max (h - 16.0f, 0.0f)),
+                juce::Justification::centredLeft, false);
+}
+
+} // namespace mup::ui

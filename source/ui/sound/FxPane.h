@@ -1,0 +1,87 @@
+// The FX tab: edits the effects part of the Sound page's sound (reverb, digital delay, analog delay,
+// chorus and their chain) through the effect rack and its four cards, hands the whole effects part
+// to the synthesizer and lets the Sound page persist it. While showing, a 30 Hz timer feeds the
+// cards the synthesizer's tempo, chorus phase, input waveform and note hits.
+//
+// The shell wires the Sound page's `onShown` to `showSound`, calls `pageShown` when the tab becomes
+// current, assigns `onHeightChange` and asks `heightForWidth` for its scroll page.
+#pragma once
+
+#include "synth/SynthCore.h"
+#include "ui/sound/AnalogDelayCard.h"
+#include "ui/sound/ChorusCard.h"
+#include "ui/sound/DigitalDelayCard.h"
+#include "ui/sound/EffectRack.h"
+#include "ui/sound/ReverbCard.h"
+#include "ui/sound/SoundPane.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace mup::ui
+{
+
+class FxPane : public juce::Component
+    , private juce::Timer
+{
+public:
+    /** The rack ids of the synthesizer and of the sound's `fx_rack`. */
+    enum EffectId
+    {
+        kReverb = 0,
+        kDigitalDelay = 1,
+        kAnalogDelay = 2,
+        kChorus = 3
+    };
+
+    static constexpr double kMixResetValue = 35.0;
+
+    FxPane (SynthCore& core, SoundPane& soundPane);
+    ~FxPane() override;
+
+    std::function<void()> onHeightChange;
+
+    void showSound();
+    void pageShown();
+    int heightForWidth (int width) const;
+    void push();
+    void chainEdited (const std::vector<int>& chain);
+    void reverbEdited();
+    void delayEdited();
+    void analogEdited();
+    void chorusEdited();
+
+    /** One tick of the live feed (the timer's body; tests call it directly). */
+    void tick();
+    bool isFeeding() const { return isTimerRunning(); }
+    float getPeak() const { return peak; }
+
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void timerCallback() override;
+    int rackWidthFor (int width) const { return std::max (width - 27, 1); }
+
+    SynthCore& core;
+    SoundPane& soundPane;
+
+public:
+    ReverbCard reverb;
+    DigitalDelayCard digitalDelay;
+    AnalogDelayCard analogDelay;
+    ChorusCard chorus;
+    EffectRack rack;
+
+private:
+    bool syncing = false;
+    float peak = 0.0f;
+    std::vector<float> inputWave;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPane)
+};
+
+} // namespace mup::ui

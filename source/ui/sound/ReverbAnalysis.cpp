@@ -1,0 +1,216 @@
+// The reverb card's study of its reverb's impulse response: energy envelopes, brightness and the
+// short-time spectra of the waterfall. Runs on the message thread or on the card's worker.
+#include "ui/sound/ReverbCard.h"
+
+#include "theme/MupUiTrace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace mup::ui
+{
+namespace
+{
+constexpr int kRate = 24000;
+constexpr int kFft = ReverbCard::kFftSize;
+constexpr int kBands = ReverbCard::kBands;
+constexpr int kPoints = ReverbCard::kEnvelopePoints;
+constexpr int kBrightBand = 38; // band 38 starts at bin 145, about 1.7 kHz
+constexpr float kSilentDb = -140.0f;
+
+std::array<int, kBands + 1> bandEdges()
+{
+    std::array<int, kBands + 1> edges {};
+    for (int k = 0; k < kBands; ++k)
+        edges[(size_t) k] = std::max (1, (int) std::lround (40.0f * std::pow (250.0f, (float) k / 56.0f) * (float) kFft
+                                                            / (float) kRate));
+    edges[kBands] = 853;
+    return edges;
+}
+
+/** A study's spectra: one buffer and one window table serve every FFT. */
+class Spectrum
+{
+public:
+    Spectrum (const std::vector<float>& l, const std::vector<float>& r)
+        : left (l)
+        , right (r)
+        , buffer ((size_t) kFft)
+        , window ((size_t) kFft)
+        , edges (bandEdges())
+    {
+        for (int j = 0; j < kFft; ++j)
+            window[(size_t) j] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) j / (float) kFft);
+    }
+
+    /** The 56 band levels in dB of the Hann window of the mono sum starting at sample `start`. */
+    std::array<float, kBands> at (std::int64_t start)
+    {
+        const auto n = (std::int64_t) left.size();
+        for (int j = 0; j < kFft; ++j)
+        {
+            const auto s = start + j;
+            const float x = (s >= 0 && s < n) ? left[(size_t) s] + right[(size_t) s] : 0.0f;
+            buffer[(size_t) j] = { window[(size_t) j] * x, 0.0f };
+        }
+        transform();
+        std::array<float, kBands> levels {};
+        for (int b = 0; b < kBands; ++b)
+        {
+            const int lo = edges[(size_t) b];
+            const int hi = std::max (edges[(size_t) b + 1], lo + 1);
+            double sum = 0.0;
+            for (int k = lo; k < std::min (hi, kFft / 2); ++k)
+                sum += (double) std::norm (buffer[(size_t) k]);
+            levels[(size_t) b] = (float) (10.0 * std::log10 (sum / (hi - lo) + 1e-14));
+        }
+        return levels;
+    }
+
+private:
+    void transform()
+    {
+        for (int i = 1, j = 0; i < kFft; ++i)
+        {
+            int bit = kFft >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j)
+                std::swap (buffer[(size_t) i], buffer[(size_t) j]);
+        }
+        for (int m = 2; m <= kFft; m <<= 1)
+        {
+            const float angle = -juce::MathConstants<float>::twoPi / (float) m;
+            const std::complex<float> step (std::cos (angle), std::sin (angle));
+            for (int start = 0; start < kFft; start += m)
+            {
+                std::complex<float> w (1.0f, 0.0f);
+                for (int k = 0; k < m / 2; ++k)
+                {
+                    auto& a = buffer[(size_t) (start + k)];
+                    auto& b = buffer[(size_t) (start + k + m / 2)];
+                    const auto t = w * b;
+                    b = a - t;
+                    a = a + t;
+                    w *= step;
+                }
+            }
+        }
+    }
+
+    const std::vector<float>& left;
+    const std::vector<float>& right;
+    std::vector<std::complex<float>> buffer;
+    std::vector<float> window;
+    std::array<int, kBands + 1> edges;
+};
+
+} // namespace
+
+float ReverbCard::waterfallSliceSeconds (int i)
+{
+    if (i < 0)
+        return 0.0f;
+    return (float) ((std::pow (201.0, std::min ((double) i / 23.0, 1.0)) - 1.0) * 0.1);
+}
+
+ReverbCard::Analysis ReverbCard::computeAnalysis (dsp::Reverb& reverb, const std::array<double, 5>& p, float seconds)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::analyse");
+    Analysis out;
+    out.settings = p;
+    out.seconds = seconds;
+
+    reverb.setSize ((float) (p[0] / 100.0));
+    reverb.setDecay ((float) p[1]);
+    reverb.setPreDelayMs ((float) p[2]);
+    reverb.setDamping ((float) p[3]);
+    reverb.setLowCut ((float) p[4]);
+
+    const auto tail = (float) (p[1] * 1.5 + p[2] / 1000.0);
+    const float rendered = seconds > tail ? seconds : std::min (tail, 20.0f);
+    const int n = (int) (rendered * (float) kRate) + kFft;
+    std::vector<float> left ((size_t) n), right ((size_t) n);
+    reverb.renderImpulse (left.data(), right.data(), n);
+    out.renderedSamples = n;
+
+    // Envelopes.
+    const int t = (int) (seconds * (float) kRate);
+    const int hop = std::max (1, t / kPoints);
+    out.envelopeLeft.assign ((size_t) kPoints, 0.0f);
+    out.envelopeRight.assign ((size_t) kPoints, 0.0f);
+    float peak = -200.0f;
+    for (int w = 0; w < kPoints; ++w)
+    {
+        double sl = 0.0, sr = 0.0;
+        const int end = std::min (hop * (w + 1), t);
+        for (int s = hop * w; s < end && s < n; ++s)
+        {
+            sl += (double) left[(size_t) s] * left[(size_t) s];
+            sr += (double) right[(size_t) s] * right[(size_t) s];
+        }
+        out.envelopeLeft[(size_t) w] = (float) (10.0 * std::log10 (sl / hop + 1e-16));
+        out.envelopeRight[(size_t) w] = (float) (10.0 * std::log10 (sr / hop + 1e-16));
+        peak = std::max ({ peak, out.envelopeLeft[(size_t) w], out.envelopeRight[(size_t) w] });
+    }
+    for (int w = 0; w < kPoints; ++w)
+    {
+        out.envelopeLeft[(size_t) w] -= peak;
+        out.envelopeRight[(size_t) w] -= peak;
+    }
+
+    Spectrum spectrum (left, right);
+
+    // Slices.
+    std::vector<std::array<float, kBands>> raw ((size_t) waterfallSlices());
+    float loudest = -200.0f;
+    for (int i = 0; i < waterfallSlices(); ++i)
+    {
+        const auto start = (std::int64_t) std::llround (waterfallSliceSeconds (i) * (double) kRate);
+        if (start >= n)
+            raw[(size_t) i].fill (kSilentDb);
+        else
+            raw[(size_t) i] = spectrum.at (start);
+        for (float v : raw[(size_t) i])
+            loudest = std::max (loudest, v);
+    }
+    out.slices.assign ((size_t) waterfallSlices(), std::vector<float> ((size_t) kBands));
+    for (size_t i = 0; i < raw.size(); ++i)
+        for (int j = 0; j < kBands; ++j)
+        {
+            const auto& v = raw[i];
+            const float before = v[(size_t) std::max (j - 1, 0)], after = v[(size_t) std::min (j + 1, kBands - 1)];
+            out.slices[i][(size_t) j] = (before + 2.0f * v[(size_t) j] + after) / 4.0f - loudest;
+        }
+
+    // Brightness.
+    std::vector<float> bright ((size_t) kPoints, 0.0f);
+    for (int j = 0; j < kPoints; j += 4)
+    {
+        const auto levels = spectrum.at ((std::int64_t) j * t / kPoints - kFft / 2);
+        double low = 0.0, high = 0.0;
+        for (int b = 0; b < kBands; ++b)
+            (b < kBrightBand ? low : high) += std::pow (10.0, levels[(size_t) b] / 10.0);
+        const auto share = (float) (high / (low + high + 1e-20));
+        for (int k = j; k < j + 4; ++k)
+            bright[(size_t) k] = share;
+    }
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const auto in = bright;
+        for (int k = 0; k < kPoints; ++k)
+        {
+            const int lo = std::max (k - 6, 0), hi = std::min (k + 6, kPoints - 1);
+            double sum = 0.0;
+            for (int i = lo; i <= hi; ++i)
+                sum += in[(size_t) i];
+            bright[(size_t) k] = (float) (sum / (hi - lo + 1));
+        }
+    }
+    out.brightness = std::move (bright);
+    return out;
+}
+
+} // namespace mup::ui

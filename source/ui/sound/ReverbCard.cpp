@@ -1,0 +1,766 @@
+#include "ui/sound/ReverbCard.h"
+
+#include "theme/MupDesign.h"
+#include "theme/MupTheme.h"
+#include "theme/MupUiTrace.h"
+#include "ui/sound/CardPainters.h"
+#include "ui/sound/Formatters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <system_error>
+
+namespace mup::ui
+{
+std::atomic<bool> ReverbCard::failWorkerStartForTesting { false };
+
+namespace
+{
+constexpr int kMiniBelow = 480;
+constexpr float kDragDoubling = 150.0f;
+
+/** The default stream form of a number: general notation, six significant digits, no trailing zeros. */
+juce::String streamForm (double v)
+{
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+juce::String decayText (double seconds)
+{
+    return (seconds < 10.0 ? sound::withDecimals (seconds, 1) : streamForm (seconds)) + " s";
+}
+
+struct Projection
+{
+    float cx, cy, s;
+    juce::Point<float> operator() (float x, float y, float z) const
+    {
+        static const float cy0 = std::cos (0.6f), sy0 = std::sin (0.6f), cp = std::cos (0.42f), sp = std::sin (0.42f);
+        const float u = x * cy0 - y * sy0;
+        const float v = x * sy0 + y * cy0;
+        const float d = v * cp - z * sp + 34.0f;
+        return { cx + s * u / d, cy - s * (v * sp + z * cp) / d };
+    }
+};
+} // namespace
+
+ReverbCard::ReverbCard()
+    : EffectCard ("Reverb")
+    , viewSelector ({ "Waterfall", "Bloom", "Room" }, 0)
+    , sizeKnob ("Size")
+    , decayKnob ("Decay")
+    , preDelayKnob ("Pre-Delay")
+    , dampingKnob ("Damping")
+    , lowCutKnob ("Low Cut")
+    , mixKnob ("Mix")
+    , selfRef (this)
+{
+    struct Spec
+    {
+        RingKnob* knob;
+        double min, max, step;
+        bool log;
+        double initial;
+        std::function<juce::String (double)> text;
+    };
+    const Spec specs[] = {
+        { &sizeKnob, 0.0, 100.0, 1.0, false, 60.0, sound::fmtPercent },
+        { &decayKnob, (double) dsp::Reverb::kMinDecaySec, 20.0, 0.0, true, 2.5, decayText },
+        { &preDelayKnob, 0.0, 250.0, 1.0, false, 20.0, sound::fmtMs },
+        { &dampingKnob, 1000.0, 20000.0, 0.0, true, 7000.0, sound::fmtHz },
+        { &lowCutKnob, 20.0, 1000.0, 0.0, true, 120.0, sound::fmtHz },
+        { &mixKnob, 0.0, 100.0, 1.0, false, 25.0, sound::fmtPercent },
+    };
+    for (const auto& spec : specs)
+    {
+        spec.knob->setRange (spec.min, spec.max, spec.step, spec.log);
+        spec.knob->setFormatter (spec.text);
+        spec.knob->setValue (spec.initial, juce::dontSendNotification);
+        spec.knob->defaultValue = spec.initial;
+        spec.knob->setArcColourSource ([] { return MUPColors::COLOR_REVERB_CURVE; });
+        spec.knob->onValueChange = [this] (double) { knobEdited(); };
+        addAndMakeVisible (*spec.knob);
+    }
+
+    viewSelector.setCompact (true);
+    viewSelector.onChange = [this] (int) {
+        updateTimer();
+        changed();
+    };
+    powerSwitch.onClick = [this] {
+        updateTimer();
+        changed();
+    };
+
+    addAndMakeVisible (powerSwitch);
+    addAndMakeVisible (orderHandle);
+    addAndMakeVisible (viewSelector);
+    setOrder (3);
+
+    previewReverb = std::make_unique<dsp::Reverb>();
+    previewReverb->prepare (kAnalysisRate);
+    roomScale = targetScale (sizeKnob.getValue());
+    setSize (820, 336);
+}
+
+ReverbCard::~ReverbCard()
+{
+    // The worker must be gone before any member it could touch; a study in progress runs to its end
+    // and its result, finding no card behind `selfRef`, is dropped.
+    {
+        const std::lock_guard<std::mutex> lock (workerMutex);
+        stopWorker = true;
+        requestPending = false;
+    }
+    workerWake.notify_all();
+    if (worker.joinable())
+        worker.join();
+    stopTimer();
+}
+
+//==============================================================================
+ReverbCard::View ReverbCard::view() const
+{
+    return static_cast<View> (std::clamp (viewSelector.getSelectedIndex(), 0, 2));
+}
+
+void ReverbCard::setView (View v, juce::NotificationType notification)
+{
+    viewSelector.setSelectedIndex ((int) v, notification);
+    updateTimer();
+    repaint();
+}
+
+void ReverbCard::setBusTag (const juce::String& text)
+{
+    if (text == busTag)
+        return;
+    busTag = text;
+    resized();
+    repaint();
+}
+
+void ReverbCard::setModulationTag (const juce::String& text)
+{
+    modulationTag = text;
+    repaint (plotBounds);
+}
+
+void ReverbCard::knobEdited()
+{
+    analysisDirty = true;
+    changed();
+}
+
+void ReverbCard::settingsChanged()
+{
+    knobEdited();
+}
+
+std::array<double, 5> ReverbCard::settings() const
+{
+    return { sizeKnob.getValue(), decayKnob.getValue(), preDelayKnob.getValue(), dampingKnob.getValue(),
+             lowCutKnob.getValue() };
+}
+
+float ReverbCard::graphSeconds() const
+{
+    if (dragging && dragSeconds > 0.0f)
+        return dragSeconds;
+    return std::clamp ((float) (decayKnob.getValue() * 1.25 + preDelayKnob.getValue() / 1000.0), 1.5f, 14.0f);
+}
+
+float ReverbCard::targetScale (double size)
+{
+    return (float) size / 100.0f * 1.25f + 0.25f;
+}
+
+std::array<float, 3> ReverbCard::roomMetres() const
+{
+    const float f = targetScale (sizeKnob.getValue());
+    return { 12.0f * f, 8.0f * f, 4.5f * std::sqrt (f) };
+}
+
+juce::String ReverbCard::roomText() const
+{
+    const float v = targetScale (sizeKnob.getValue());
+    return streamForm (12.0f * v) + " x " + streamForm (8.0f * v) + " x " + sound::withDecimals (4.5 * std::sqrt (v), 1)
+           + " m";
+}
+
+juce::Rectangle<float> ReverbCard::plotArea() const
+{
+    const auto p = plotBounds.toFloat();
+    return { p.getX() + 14.0f, p.getY() + 8.0f, std::max (p.getWidth() - 28.0f, 0.0f),
+             std::max (std::max (p.getHeight() - 16.0f, 0.0f) - 10.0f, 0.0f) };
+}
+
+float ReverbCard::xForSeconds (float t) const
+{
+    return (float) plotBounds.getX() + 14.0f + t * std::max ((float) plotBounds.getWidth() - 28.0f, 0.0f) / graphSeconds();
+}
+
+juce::Point<float> ReverbCard::decayHandle() const
+{
+    return { xForSeconds ((float) (decayKnob.getValue() + preDelayKnob.getValue() / 1000.0)), plotArea().getCentreY() };
+}
+
+//==============================================================================
+// Analysis.
+
+bool ReverbCard::isStale() const
+{
+    return analysisDirty || settings() != analysedSettings;
+}
+
+void ReverbCard::analyse()
+{
+    analysisDirty = false;
+    lastRequestValid = false;
+    ++syncStudies;
+    apply (computeAnalysis (*previewReverb, settings(), graphSeconds()));
+}
+
+void ReverbCard::apply (Analysis result)
+{
+    analysedSettings = result.settings;
+    analysedSeconds = result.seconds;
+    envelopeLeft = std::move (result.envelopeLeft);
+    envelopeRight = std::move (result.envelopeRight);
+    brightness = std::move (result.brightness);
+    slices = std::move (result.slices);
+    hasAnalysis = true;
+}
+
+bool ReverbCard::startWorker()
+{
+    if (worker.joinable())
+        return true;
+    if (workerFailed)
+        return false;
+    try
+    {
+        if (failWorkerStartForTesting.load())
+            throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again));
+        workerReverb = std::make_unique<dsp::Reverb>();
+        workerReverb->prepare (kAnalysisRate);
+        worker = std::thread ([this] { workerLoop(); });
+        return true;
+    }
+    catch (const std::system_error&)
+    {
+        // Without a worker every study runs on the message thread; the card keeps working.
+        workerFailed = true;
+        workerReverb.reset();
+        return false;
+    }
+}
+
+void ReverbCard::refreshAnalysis()
+{
+    if (! isStale())
+        return;
+    if (hasAnalysis && isShowing() && ! workerFailed)
+    {
+        const Request request { settings(), graphSeconds() };
+        if (lastRequestValid && request == lastRequest)
+            return;
+        if (startWorker())
+        {
+            lastRequest = request;
+            lastRequestValid = true;
+            {
+                const std::lock_guard<std::mutex> lock (workerMutex);
+                pendingRequest = request;
+                requestPending = true;
+            }
+            workerWake.notify_one();
+            return;
+        }
+    }
+    analyse();
+}
+
+void ReverbCard::workerLoop()
+{
+    std::unique_lock<std::mutex> lock (workerMutex);
+    while (! stopWorker)
+    {
+        if (! requestPending)
+        {
+            workerWake.wait (lock);
+            continue;
+        }
+        const Request request = pendingRequest;
+        requestPending = false;
+        lock.unlock();
+        auto result = computeAnalysis (*workerReverb, request.settings, request.seconds);
+        asyncStudies.fetch_add (1);
+        juce::MessageManager::callAsync ([card = selfRef, r = std::make_shared<Analysis> (std::move (result))]() mutable {
+            if (auto* c = card.getComponent())
+                c->resultArrived (std::move (*r));
+        });
+        lock.lock();
+    }
+}
+
+void ReverbCard::resultArrived (Analysis result)
+{
+    if (lastRequestValid && lastRequest == Request { result.settings, result.seconds })
+        lastRequestValid = false;
+    const auto answered = result.settings;
+    apply (std::move (result));
+    // A result overtaken by further knob moves leaves the card stale; the next paint asks again.
+    analysisDirty = settings() != answered;
+    repaint (plotBounds);
+}
+
+float ReverbCard::tailDb (float seconds)
+{
+    if (isStale())
+        analyse();
+    if (envelopeLeft.empty() || analysedSeconds <= 0.0f)
+        return -200.0f;
+    const int i = std::clamp ((int) (seconds / analysedSeconds * (float) kEnvelopePoints), 0, kEnvelopePoints - 1);
+    return std::max (envelopeLeft[(size_t) i], envelopeRight[(size_t) i]);
+}
+
+const std::vector<std::vector<float>>& ReverbCard::waterfall()
+{
+    if (isStale())
+        analyse();
+    return slices;
+}
+
+//==============================================================================
+void ReverbCard::updateTimer()
+{
+    if (isShowing() && view() == View::Room)
+    {
+        if (! isTimerRunning())
+        {
+            lastTickMs = juce::Time::getMillisecondCounterHiRes();
+            startTimerHz (30);
+        }
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void ReverbCard::visibilityChanged()
+{
+    updateTimer();
+}
+
+void ReverbCard::timerCallback()
+{
+    MUP_TRACE_SCOPE ("ReverbCard::timerCallback");
+    if (! isShowing())
+    {
+        stopTimer();
+        return;
+    }
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double dt = std::clamp ((now - lastTickMs) / 1000.0, 0.0, 0.1);
+    lastTickMs = now;
+    roomScale += (targetScale (sizeKnob.getValue()) - roomScale) * 0.15f;
+    roomPhase = std::fmod (roomPhase + dt, std::clamp (decayKnob.getValue() * 1.2, 2.2, 6.0));
+    repaint (plotBounds);
+}
+
+//==============================================================================
+void ReverbCard::mouseDown (const juce::MouseEvent& e)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::mouseDown");
+    dragSeconds = graphSeconds();
+    dragStartX = e.position.x;
+    dragStartDecay = (float) decayKnob.getValue();
+    dragging = plotBounds.contains (e.getPosition());
+    if (dragging)
+        dragTo (e.position.x);
+}
+
+void ReverbCard::mouseDrag (const juce::MouseEvent& e)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::mouseDrag");
+    if (dragging)
+        dragTo (e.position.x);
+}
+
+void ReverbCard::mouseUp (const juce::MouseEvent&)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::mouseUp");
+    dragging = false;
+    analysisDirty = true;
+    repaint();
+}
+
+void ReverbCard::dragTo (float x)
+{
+    const float width = std::max ((float) plotBounds.getWidth() - 28.0f, 0.0f);
+    const float p = width > 0.0f ? std::clamp ((x - ((float) plotBounds.getX() + 14.0f)) / width, 0.0f, 1.0f) : 0.0f;
+    switch (view())
+    {
+        case View::Waterfall:
+            decayKnob.setValue (std::clamp ((double) dragStartDecay * std::pow (2.0, (x - dragStartX) / kDragDoubling),
+                                            decayKnob.getMinimum(), decayKnob.getMaximum()),
+                                juce::sendNotificationSync);
+            break;
+        case View::Bloom:
+            decayKnob.setValue (std::clamp ((double) (p * graphSeconds()) - preDelayKnob.getValue() / 1000.0,
+                                            decayKnob.getMinimum(), decayKnob.getMaximum()),
+                                juce::sendNotificationSync);
+            break;
+        case View::Room:
+            sizeKnob.setValue (std::round (p * 100.0f), juce::sendNotificationSync);
+            break;
+    }
+}
+
+//==============================================================================
+void ReverbCard::resized()
+{
+    MUP_TRACE_SCOPE ("ReverbCard::resized");
+    const auto f = layoutFrame();
+    const int nw = viewSelector.naturalWidth();
+    const int sw = std::min (f.headerLeft, nw);
+    viewSelector.setBounds (f.x0 + f.width - sw + (sw - nw) / 2, f.y0 + (f.headerHeight - 26) / 2, nw, 26);
+
+    const bool mini = f.width < kMiniBelow;
+    const std::vector<RingKnob*> knobs { &sizeKnob, &decayKnob, &preDelayKnob, &dampingKnob, &lowCutKnob, &mixKnob };
+    for (auto* knob : knobs)
+        knob->setMini (mini);
+
+    const int rest = f.height - f.headerHeight;
+    const int g1 = std::min (rest, 10);
+    const int top = f.y0 + f.headerHeight + g1;
+    const int r = rest - g1;
+    const int ph = std::min (r, std::max (r - (mini ? 88 : 104), 40));
+    plotBounds = { f.x0, top, f.width, ph };
+    const int r2 = r - ph;
+    const int g2 = std::min (r2, 12);
+    const int knobTop = top + ph + g2;
+    if (! mini)
+    {
+        sound::layoutKnobsEven (knobs, { f.x0, knobTop, f.width, std::min (r2 - g2, 92) });
+        return;
+    }
+    const int c = f.width / 3;
+    int natural = 0;
+    for (auto* knob : knobs)
+        natural = std::max (natural, knob->naturalWidth());
+    const int k = std::min (c, std::max (0, natural));
+    const int left = f.x0 + (c - k) / 2;
+    for (int i = 0; i < 6; ++i)
+        knobs[(size_t) i]->setBounds (left + (i % 3) * c, knobTop + (i / 3) * 42, k, 34);
+}
+
+void ReverbCard::paint (juce::Graphics& g)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::paint");
+    const float titleRight = paintFrame (g);
+    const auto f = frame();
+    sound::drawTitleTag (g, busTag, titleRight + 8.0f,
+                         juce::Rectangle<int> (f.x0, f.y0, f.width, f.headerHeight).toFloat());
+    sound::drawPlotPanel (g, plotBounds);
+    if (plotBounds.getHeight() < 40)
+        return;
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        const auto inset = plotBounds.reduced (2);
+        g.reduceClipRegion (inset);
+        const bool off = ! powerSwitch.getToggleState();
+        if (off)
+            g.beginTransparencyLayer (0.35f);
+        const auto q = juce::Rectangle<float> ((float) plotBounds.getX() + 2.0f, (float) plotBounds.getY() + 2.0f,
+                                               std::max ((float) plotBounds.getWidth() - 4.0f, 0.0f),
+                                               std::max ((float) plotBounds.getHeight() - 4.0f, 0.0f));
+        switch (view())
+        {
+            case View::Waterfall: paintWaterfall (g, q); break;
+            case View::Bloom: paintBloom (g, plotArea()); break;
+            case View::Room: paintRoom (g, q); break;
+        }
+        if (off)
+            g.endTransparencyLayer();
+    }
+    if (modulationTag.isNotEmpty())
+    {
+        g.setColour (MUPColors::COLOR_TEXT);
+        g.setFont (getDrawFont (12.0f).boldened());
+        g.drawText (modulationTag,
+                    juce::Rectangle<int> (plotBounds.getRight() - 90, plotBounds.getY() + 6, 82, 16),
+                    juce::Justification::centredRight, false);
+    }
+}
+
+void ReverbCard::paintWaterfall (juce::Graphics& g, juce::Rectangle<float> q)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::paintWaterfall");
+    refreshAnalysis();
+    if (slices.empty())
+        return;
+    const float dx = 0.16f * q.getWidth(), dy = 0.42f * q.getHeight();
+    const float x0 = q.getX() + 30.0f;
+    const float wf = q.getWidth() - 0.16f * q.getWidth() - 54.0f;
+    const float yb = q.getBottom() - 22.0f;
+    const auto dull = MUPColors::COLOR_REVERB_CURVE.darker (0.9f);
+    const auto bright = MUPColors::COLOR_REVERB_CURVE.brighter (0.9f);
+    const int n = (int) slices.size();
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = n > 1 ? (float) i / (float) (n - 1) : 1.0f;
+        const float x = x0 + (1.0f - t) * dx;
+        const float y = yb - (1.0f - t) * dy;
+        juce::Path outline;
+        outline.startNewSubPath (x, y);
+        const auto& levels = slices[(size_t) i];
+        for (int j = 0; j < (int) levels.size(); ++j)
+            outline.lineTo (x + wf * (float) j / 55.0f,
+                            y - 0.42f * q.getHeight() * std::clamp (levels[(size_t) j] / 70.0f + 1.0f, 0.0f, 1.0f));
+        outline.lineTo (x + wf, y);
+        outline.closeSubPath();
+        g.setColour (bright.interpolatedWith (dull, std::min (t, 1.0f)));
+        g.fillPath (outline);
+        g.setColour (MUPColors::COLOR_SURFACE_HIGHER.withAlpha (0.7f));
+        g.strokePath (outline, juce::PathStrokeType (1.2f));
+    }
+
+    g.setColour (MUPColors::COLOR_TEXT_DIM);
+    g.setFont (getDefaultFont (11.0f));
+    for (const auto& [hz, text] : { std::pair { 100.0f, "100" }, std::pair { 1000.0f, "1k" }, std::pair { 10000.0f, "10k" } })
+    {
+        const float cx = x0 + wf * std::log (hz / 40.0f) / std::log (250.0f);
+        g.drawText (text, juce::Rectangle<float> (cx - 20.0f, yb + 4.0f, 40.0f, 14.0f), juce::Justification::centred,
+                    false);
+    }
+    for (const auto& [a, text] : { std::pair { 1.0f, "0 s" }, std::pair { 0.5478488f, "1 s" }, std::pair { 0.0f, "20 s" } })
+        g.drawText (text, juce::Rectangle<float> (x0 + wf + a * dx + 4.0f, yb - a * dy - 7.0f, 50.0f, 14.0f),
+                    juce::Justification::centredLeft, false);
+
+    g.setColour (MUPColors::COLOR_TEXT);
+    g.setFont (getDrawFont (12.0f).boldened());
+    g.drawText ("Decay " + decayKnob.valueText(), juce::Rectangle<float> (q.getX() + 10.0f, q.getY() + 6.0f, 140.0f, 16.0f),
+                juce::Justification::centredLeft, false);
+}
+
+void ReverbCard::paintBloom (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::paintBloom");
+    const float G = graphSeconds();
+    refreshAnalysis();
+    const auto p = plotBounds.toFloat();
+
+    const float step = G > 6.0f ? 1.0f : 0.5f;
+    g.setFont (getDefaultFont (11.0f));
+    for (float t = step; t < G; t += step)
+    {
+        const float x = xForSeconds (t);
+        g.setColour (MUPColors::COLOR_TEXT_DIM.withAlpha (0.35f));
+        g.drawLine (x, p.getY() + 4.0f, x, p.getBottom() - 4.0f, 1.5f);
+        if (std::abs (t - std::round (t)) < 0.001f)
+        {
+            g.setColour (MUPColors::COLOR_TEXT_DIM);
+            g.drawText (juce::String ((int) std::round (t)) + " s",
+                        juce::Rectangle<float> (x + 4.0f, p.getBottom() - 18.0f, 40.0f, 14.0f),
+                        juce::Justification::centredLeft, false);
+        }
+    }
+
+    const float cy = r.getY() + r.getHeight() / 2.0f;
+    if ((int) envelopeLeft.size() == kEnvelopePoints && (int) brightness.size() == kEnvelopePoints)
+    {
+        const auto dull = MUPColors::COLOR_REVERB_CURVE.darker (0.9f);
+        const auto bright = MUPColors::COLOR_REVERB_CURVE.brighter (0.9f);
+        float lo = 1.0f, hi = 0.0f;
+        for (float b : brightness)
+        {
+            lo = std::min (lo, b);
+            hi = std::max (hi, b);
+        }
+        const float span = hi - lo + 1e-9f;
+        const float cw = r.getWidth() * analysedSeconds / G / (float) kEnvelopePoints;
+        const float hh2 = r.getHeight() / 2.0f - 2.0f;
+        juce::Path upper, lower;
+        for (int i = 0; i < kEnvelopePoints; ++i)
+        {
+            const float x = r.getX() + cw * (float) i;
+            const float up = hh2 * std::clamp (envelopeLeft[(size_t) i] / 60.0f + 1.0f, 0.0f, 1.0f);
+            const float down = hh2 * std::clamp (envelopeRight[(size_t) i] / 60.0f + 1.0f, 0.0f, 1.0f);
+            g.setColour (dull.interpolatedWith (bright, std::clamp ((brightness[(size_t) i] - lo) / span, 0.0f, 1.0f)));
+            g.fillRect (x, cy - up, cw + 0.6f, up + down);
+            if (i == 0)
+            {
+                upper.startNewSubPath (x, cy - up);
+                lower.startNewSubPath (x, cy + down);
+            }
+            else
+            {
+                upper.lineTo (x, cy - up);
+                lower.lineTo (x, cy + down);
+            }
+        }
+        g.setColour (MUPColors::COLOR_TEXT);
+        g.strokePath (upper, juce::PathStrokeType (2.0f));
+        g.strokePath (lower, juce::PathStrokeType (2.0f));
+    }
+
+    g.setColour (MUPColors::COLOR_TEXT_DIM.withMultipliedAlpha (0.6f));
+    sound::drawDashedHorizontal (g, r.getX(), r.getRight(), cy, 1.0f, 3.0f, 4.0f);
+
+    const double preDelay = preDelayKnob.getValue();
+    if (preDelay >= 40.0)
+    {
+        g.setColour (MUPColors::COLOR_TEXT_DIM);
+        g.setFont (getDefaultFont (10.0f));
+        g.drawText ("Pre " + preDelayKnob.valueText(), juce::Rectangle<float> (r.getX() + 2.0f, r.getY(), 90.0f, 12.0f),
+                    juce::Justification::centredLeft, false);
+        const float x = xForSeconds ((float) (preDelay / 1000.0));
+        g.setColour (MUPColors::COLOR_TEXT_DIM.withAlpha (0.6f));
+        g.fillRect (x, r.getY() + 14.0f, 1.0f, r.getBottom() - r.getY() - 14.0f);
+    }
+
+    const auto handle = decayHandle();
+    juce::Path line, dashed;
+    line.startNewSubPath (handle.x, p.getY() + 4.0f);
+    line.lineTo (handle.x, p.getBottom() - 4.0f);
+    const float dashes[] = { 4.0f, 4.0f };
+    juce::PathStrokeType (1.5f).createDashedStroke (dashed, line, dashes, 2);
+    g.setColour (MUPColors::COLOR_TEXT);
+    g.fillPath (dashed);
+    const auto circle = juce::Rectangle<float> (14.0f, 14.0f).withCentre ({ handle.x, cy });
+    g.setColour (MUPColors::COLOR_SURFACE);
+    g.fillEllipse (circle);
+    g.setColour (dragging ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_TEXT);
+    g.drawEllipse (circle, 2.5f);
+    g.setColour (MUPColors::COLOR_TEXT);
+    g.setFont (getDrawFont (12.0f).boldened());
+    if (handle.x + 70.0f > p.getRight())
+        g.drawText (decayKnob.valueText(), juce::Rectangle<float> (handle.x - 74.0f, r.getY(), 66.0f, 16.0f),
+                    juce::Justification::centredRight, false);
+    else
+        g.drawText (decayKnob.valueText(), juce::Rectangle<float> (handle.x + 8.0f, r.getY(), 66.0f, 16.0f),
+                    juce::Justification::centredLeft, false);
+}
+
+void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> q)
+{
+    MUP_TRACE_SCOPE ("ReverbCard::paintRoom");
+    if (! isTimerRunning())
+        roomScale = targetScale (sizeKnob.getValue());
+    const float f = roomScale;
+    const float A = 6.0f * f, B = 4.0f * f, C = 4.5f * std::sqrt (f);
+    const Projection at { q.getX() + q.getWidth() / 2.0f, q.getY() + 0.66f * q.getHeight(),
+                          std::min (2.8f * q.getHeight(), 0.9f * q.getWidth()) };
+    const auto curve = MUPColors::COLOR_REVERB_CURVE;
+    const float a = std::min (0.06f + 0.6f * (float) decayKnob.getValue() / 20.0f, 0.5f);
+
+    auto quad = [&] (juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3, juce::Point<float> p4, float alpha) {
+        juce::Path face;
+        face.startNewSubPath (p1);
+        face.lineTo (p2);
+        face.lineTo (p3);
+        face.lineTo (p4);
+        face.closeSubPath();
+        g.setColour (curve.withAlpha (alpha));
+        g.fillPath (face);
+    };
+    quad (at (-A, B, 0), at (A, B, 0), at (A, B, C), at (-A, B, C), a);
+    quad (at (-A, -B, 0), at (-A, B, 0), at (-A, B, C), at (-A, -B, C), a * 0.7f);
+    quad (at (-A, -B, 0), at (A, -B, 0), at (A, B, 0), at (-A, B, 0), a * 0.45f);
+
+    g.setColour (curve.darker (0.6f).withAlpha (0.35f));
+    auto line = [&] (juce::Point<float> p1, juce::Point<float> p2, float width) { g.drawLine ({ p1, p2 }, width); };
+    for (int X = -(int) std::floor (A); (float) X <= A; ++X)
+    {
+        line (at ((float) X, -B, 0), at ((float) X, B, 0), 1.0f);
+        line (at ((float) X, B, 0), at ((float) X, B, C), 1.0f);
+    }
+    for (int Y = -(int) std::floor (B); (float) Y <= B; ++Y)
+    {
+        line (at (-A, (float) Y, 0), at (A, (float) Y, 0), 1.0f);
+        line (at (-A, (float) Y, 0), at (-A, (float) Y, C), 1.0f);
+    }
+    if (C > 1.0f)
+        for (int Z = 1; (float) Z < C; ++Z)
+        {
+            line (at (-A, B, (float) Z), at (A, B, (float) Z), 1.0f);
+            line (at (-A, -B, (float) Z), at (-A, B, (float) Z), 1.0f);
+        }
+
+    g.setColour (MUPColors::COLOR_TEXT);
+    const float xs[] = { -A, A }, ys[] = { -B, B }, zs[] = { 0.0f, C };
+    for (float y : ys)
+        for (float z : zs)
+            line (at (-A, y, z), at (A, y, z), 2.2f);
+    for (float x : xs)
+        for (float z : zs)
+            line (at (x, -B, z), at (x, B, z), 2.2f);
+    for (float x : xs)
+        for (float y : ys)
+            line (at (x, y, 0), at (x, y, C), 2.2f);
+
+    const float sx = -0.45f * A, sy = -0.2f * B;
+    if (powerSwitch.getToggleState())
+    {
+        const auto n = (float) roomPhase - 0.008f * (float) preDelayKnob.getValue();
+        if (n > 0.0f)
+        {
+            const float alpha = std::max (1.0f - n / (1.1f * (float) decayKnob.getValue()), 0.0f);
+            const float rho = n * 343.0f / 40.0f;
+            const float radii[] = { rho, rho - 0.9f, rho - 1.8f };
+            const float alphas[] = { alpha, 0.7f * alpha, 0.4f * alpha };
+            for (int k = 0; k < 3; ++k)
+            {
+                if (radii[k] <= 0.0f)
+                    continue;
+                juce::Path ring;
+                bool open = false;
+                for (int i = 0; i <= 72; ++i)
+                {
+                    const float angle = (float) i * juce::MathConstants<float>::twoPi / 72.0f;
+                    const float x = sx + radii[k] * std::cos (angle), y = sy + radii[k] * std::sin (angle);
+                    if (std::abs (x) > A || std::abs (y) > B)
+                    {
+                        open = false;
+                        continue;
+                    }
+                    const auto pt = at (x, y, 0.02f);
+                    if (! open)
+                        ring.startNewSubPath (pt);
+                    else
+                        ring.lineTo (pt);
+                    open = true;
+                }
+                g.setColour (curve.withAlpha (alphas[k]));
+                g.strokePath (ring, juce::PathStrokeType (2.5f));
+            }
+        }
+    }
+
+    g.setFont (getDefaultFont (11.0f));
+    const auto source = at (sx, sy, 0);
+    g.setColour (curve);
+    g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (source));
+    const auto listener = at (0.35f * A, 0.15f * B, 0);
+    g.setColour (MUPColors::COLOR_TEXT);
+    g.fillEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre (listener));
+    g.setColour (MUPColors::COLOR_TEXT_DIM);
+    g.drawText ("Source", juce::Rectangle<float> (source.x + 9.0f, source.y - 6.0f, 60.0f, 12.0f),
+                juce::Justification::centredLeft, false);
+    g.drawText ("You", juce::Rectangle<float> (listener.x + 8.0f, listener.y - 6.0f, 40.0f, 12.0f),
+                juce::Justification::centredLeft, false);
+
+    g.setColour (MUPColors::COLOR_TEXT);
+    g.setFont (getDrawFont (13.0f).boldened());
+    g.drawText (roomText(), juce::Rectangle<float> (q.getX() + 10.0f, q.getY() + 6.0f, 200.0f, 16.0f),
+                juce::Justification::centredLeft, false);
+}
+
+} // namespace mup::ui

@@ -1,0 +1,202 @@
+// The FX page over a synthesizer and a Sound page: every card edit and every chain change reaches
+// the synthesizer and the stored sound, shown sounds set the cards without echoing back, the live
+// feed's waveform and note hits, heights, and the page painted in two themes.
+#include "SoundTestSupport.h"
+#include "ui/sound/FxPane.h"
+
+namespace mup::test
+{
+namespace
+{
+
+using mup::ui::FxPane;
+
+class FxPage : public SoundTest
+{
+protected:
+    void TearDown() override
+    {
+        fx.reset();
+        SoundTest::TearDown();
+    }
+
+    FxPane& makeFx()
+    {
+        makePage();
+        fx = std::make_unique<FxPane> (core(), *page);
+        return *fx;
+    }
+
+    const mup::SynthPreset& preset() { return page->getPreset(); }
+
+    std::unique_ptr<FxPane> fx;
+};
+
+TEST_F (FxPage, CardEditsReachTheSoundAndTheSynthesizer)
+{
+    auto& pane = makeFx();
+    pane.reverb.decayKnob.setValue (4.0, juce::sendNotificationSync);
+    pane.reverb.sizeKnob.setValue (80.0, juce::sendNotificationSync);
+    pane.digitalDelay.feedbackKnob.setValue (70.0, juce::sendNotificationSync);
+    pane.analogDelay.warmthKnob.setValue (90.0, juce::sendNotificationSync);
+    pane.chorus.setVoices (4, juce::sendNotificationSync);
+    pane.chorus.mixKnob.setValue (45.0, juce::sendNotificationSync);
+
+    EXPECT_FLOAT_EQ (preset().reverb_decay, 4.0f);
+    EXPECT_FLOAT_EQ (preset().reverb_size, 0.8f);
+    EXPECT_FLOAT_EQ (preset().delay_feedback, 0.7f);
+    EXPECT_FLOAT_EQ (preset().analog_warmth, 0.9f);
+    EXPECT_EQ (preset().chorus_voices, 4);
+    EXPECT_FLOAT_EQ (preset().chorus_mix, 0.45f);
+    EXPECT_TRUE (page->isPersistPending());
+
+    synth.render();
+    EXPECT_FLOAT_EQ (core().fx.reverb().getDecay(), 4.0f);
+    EXPECT_FLOAT_EQ (core().fx.reverb().getSize(), 0.8f);
+    EXPECT_FLOAT_EQ (core().fx.digitalDelay().getFeedback(), 0.7f);
+    EXPECT_FLOAT_EQ (core().fx.analogDelay().getWarmth(), 0.9f);
+    EXPECT_EQ (core().fx.chorus().getVoices(), 4);
+    EXPECT_FLOAT_EQ (core().fx.chorus().getMix(), 0.45f);
+}
+
+TEST_F (FxPage, DelayTimeStoresDivisionOrSecondsAndLeavesTheOther)
+{
+    auto& pane = makeFx();
+    const float time = preset().delay_time;
+    pane.digitalDelay.setSync (true, juce::dontSendNotification);
+    pane.digitalDelay.timeKnob.setValue (5.0, juce::sendNotificationSync);
+    EXPECT_TRUE (preset().delay_sync);
+    EXPECT_EQ (preset().delay_division, 5);
+    EXPECT_FLOAT_EQ (preset().delay_time, time);
+
+    pane.digitalDelay.setSync (false, juce::dontSendNotification);
+    pane.digitalDelay.timeKnob.setValue (250.0, juce::sendNotificationSync);
+    EXPECT_FALSE (preset().delay_sync);
+    EXPECT_FLOAT_EQ (preset().delay_time, 0.25f);
+    EXPECT_EQ (preset().delay_division, 5);
+}
+
+TEST_F (FxPage, ChainChangesReachTheSoundAndTheSynthesizer)
+{
+    auto& pane = makeFx();
+    pane.setSize (1100, pane.heightForWidth (1100));
+    int heightChanges = 0;
+    pane.onHeightChange = [&] { ++heightChanges; };
+    pane.rack.setChain ({ 0 }, false);
+    pane.rack.addToChain (3, -1);
+    pane.rack.addToChain (1, 0);
+    EXPECT_EQ (preset().fx_rack, (std::vector<int> { 1, 0, 3 }));
+    EXPECT_EQ (heightChanges, 2);
+    synth.render();
+    mup::dsp::MixFx out[mup::dsp::FxRack::kMaxChain] {};
+    const int n = core().fx.chain (out);
+    ASSERT_EQ (n, 3);
+    EXPECT_EQ (out[0], mup::dsp::MixFx::DigitalDelay);
+    EXPECT_EQ (out[2], mup::dsp::MixFx::Chorus);
+
+    pane.rack.removeFromChain (0);
+    EXPECT_EQ (preset().fx_rack, (std::vector<int> { 1, 3 }));
+}
+
+TEST_F (FxPage, ShowingASoundSetsTheCardsWithoutEchoing)
+{
+    auto& pane = makeFx();
+    pane.setSize (1100, pane.heightForWidth (1100));
+    auto& p = page->getPreset();
+    p.fx_rack = { 0 };
+    pane.showSound();
+    p.reverb_mix = 0.5f;
+    p.chorus_voices = 2;
+    p.fx_rack = { 0, 3 };
+    p.delay_sync = true;
+    p.delay_division = 2;
+    int heightChanges = 0;
+    pane.onHeightChange = [&] { ++heightChanges; };
+    const auto before = p;
+    pane.showSound();
+    EXPECT_DOUBLE_EQ (pane.reverb.mixKnob.getValue(), 50.0);
+    EXPECT_EQ (pane.chorus.voices(), 2);
+    EXPECT_EQ (pane.digitalDelay.timeKnob.valueText(), "1/8");
+    EXPECT_EQ (pane.rack.getChain(), (std::vector<int> { 0, 3 }));
+    EXPECT_EQ (pane.reverb.getOrder(), 1);
+    EXPECT_EQ (pane.chorus.getOrder(), 2);
+    EXPECT_EQ (p.fx_rack, before.fx_rack);
+    EXPECT_FALSE (page->isPersistPending()) << "a shown sound is not an edit";
+    EXPECT_EQ (heightChanges, 0) << "[0] and [0, 3] both end in a row of height 332";
+
+    p.fx_rack = { 3, 2, 1, 0 };
+    pane.showSound();
+    EXPECT_EQ (heightChanges, 1);
+    EXPECT_DOUBLE_EQ (pane.chorus.mixKnob.defaultValue, 35.0);
+}
+
+TEST_F (FxPage, LiveFeedSendsWavesOnlyToAChainedAnalogDelayAndHitsToAll)
+{
+    auto& pane = makeFx();
+    page->getPreset().fx_rack = { 0, 1, 3 };
+    pane.showSound();
+    pane.push();
+    const auto builtIn = pane.analogDelay.getInputWave();
+    synth.playChord();
+    synth.render (48000 / 10);
+    pane.tick();
+    EXPECT_EQ (pane.analogDelay.getInputWave(), builtIn) << "not in the chain: no waveform";
+    EXPECT_EQ (pane.digitalDelay.getHits().size(), 1u);
+    EXPECT_EQ (pane.analogDelay.getHits().size(), 1u);
+    EXPECT_GT (pane.chorus.getHitLevel(), 0.0f);
+
+    pane.rack.addToChain (2, -1);
+    synth.render (48000 / 20);
+    pane.tick();
+    EXPECT_NE (pane.analogDelay.getInputWave(), builtIn);
+    EXPECT_EQ (pane.digitalDelay.getHits().size(), 1u) << "a steady level is no new note";
+}
+
+TEST_F (FxPage, HeightAtAVeryNarrowWidth)
+{
+    auto& pane = makeFx();
+    EXPECT_EQ (pane.heightForWidth (20), pane.rack.heightForWidth (1) + 11);
+}
+
+TEST_F (FxPage, PagePaintedInTwoThemes)
+{
+    auto& pane = makeFx();
+    page->getPreset().fx_rack = { 0, 1, 2, 3 };
+    page->getPreset().reverb_enabled = true;
+    pane.showSound();
+    pane.setSize (1100, pane.heightForWidth (1100));
+    pane.reverb.setView (mup::ui::ReverbCard::View::Bloom, juce::dontSendNotification);
+    pane.digitalDelay.noteHit (1.0f);
+
+    for (const auto* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        const auto image = ui::paint (pane);
+        ui::savePng (image, juce::String ("fx-page-") + theme);
+        EXPECT_TRUE (near (ui::colourAt (image, 4, 300), MUPColors::COLOR_WINDOW, 4)) << theme;
+        for (const juce::Component* card : { (juce::Component*) &pane.reverb, (juce::Component*) &pane.digitalDelay,
+                                             (juce::Component*) &pane.analogDelay, (juce::Component*) &pane.chorus })
+        {
+            const auto at = card->getBounds() + pane.rack.getPosition();
+            EXPECT_TRUE (near (ui::colourAt (image, at.getX() + 6, at.getY() + 6), MUPColors::COLOR_SURFACE, 4)) << theme;
+        }
+        const auto plot = [&] (const juce::Rectangle<int>& r, const juce::Component& card) {
+            return r + card.getPosition() + pane.rack.getPosition();
+        };
+        // The first echo bar is drawn in the delay's curve colour over the plot panel.
+        const auto echo = pane.digitalDelay.echoes().front();
+        const auto bar = juce::Point<float> (pane.digitalDelay.xForSeconds (echo.seconds),
+                                             pane.digitalDelay.timeHandle().y + 20.0f)
+                             .toInt()
+                         + pane.digitalDelay.getPosition() + pane.rack.getPosition();
+        const auto barColour = ui::colourAt (image, bar.x, bar.y);
+        EXPECT_LT (ui::colourDistance (barColour, MUPColors::COLOR_DELAY_CURVE),
+                   ui::colourDistance (MUPColors::COLOR_SURFACE_HIGHER, MUPColors::COLOR_DELAY_CURVE) / 2)
+            << theme;
+        EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_CHORUS_CURVE, 40, plot (pane.chorus.getPlotBounds(), pane.chorus)))
+            << theme;
+    }
+}
+
+} // namespace
+} // namespace mup::test
