@@ -183,6 +183,88 @@ float Distortion::process (float x) noexcept
     return currentLevel * (x + (wet - x) * amount);
 }
 
+void Distortion::processBlock (float* samples, int count, const float* drives, const float* mixes, const float* levels,
+                               const DistortionStyle* styles) noexcept
+{
+    const auto sameFrom = [] (const auto* values, int a, int b) { return values == nullptr || values[b] == values[a]; };
+    int i = 0;
+    while (i < count)
+    {
+        if (drives != nullptr)
+            setDrive (drives[i]);
+        if (mixes != nullptr)
+            setMix (mixes[i]);
+        if (levels != nullptr)
+            setLevel (levels[i]);
+        if (styles != nullptr)
+            style = styles[i];
+        if (! isSteady())
+        {
+            samples[i] = process (samples[i]);
+            ++i;
+            continue;
+        }
+        // The run lasts while the settings stay where they are.
+        int end = i + 1;
+        while (end < count && sameFrom (drives, i, end) && sameFrom (mixes, i, end) && sameFrom (levels, i, end) && sameFrom (styles, i, end))
+            ++end;
+        processSteady (samples + i, end - i);
+        i = end;
+    }
+}
+
+bool Distortion::isSteady() const noexcept
+{
+    return started && ! (fade > 0.0f) && style == activeStyle
+           && currentDrive + (targetDrive - currentDrive) * smoothingCoeff == currentDrive
+           && currentMix + (targetMix - currentMix) * smoothingCoeff == currentMix
+           && currentLevel + (targetLevel - currentLevel) * smoothingCoeff == currentLevel;
+}
+
+void Distortion::processSteady (float* samples, int count) noexcept
+{
+    if (currentDrive <= 0.0f || currentMix <= 0.0f)
+    {
+        const float level = currentLevel;
+        for (int i = 0; i < count; ++i)
+            samples[i] *= level;
+        return;
+    }
+    switch (style)
+    {
+        case DistortionStyle::SoftClip: processSteadyAs<DistortionStyle::SoftClip> (samples, count); break;
+        case DistortionStyle::HardClip: processSteadyAs<DistortionStyle::HardClip> (samples, count); break;
+        case DistortionStyle::Overdrive: processSteadyAs<DistortionStyle::Overdrive> (samples, count); break;
+        case DistortionStyle::Foldback: processSteadyAs<DistortionStyle::Foldback> (samples, count); break;
+        case DistortionStyle::BitCrusher: processSteadyAs<DistortionStyle::BitCrusher> (samples, count); break;
+    }
+}
+
+// process() for one settled style: the same curve and blend, with the settings in locals so the
+// stateless styles become a plain loop over the samples.
+template <DistortionStyle Style>
+void Distortion::processSteadyAs (float* samples, int count) noexcept
+{
+    const float drive = currentDrive;
+    const float level = currentLevel;
+    const float amount = std::min (20.0f * drive, 1.0f) * currentMix;
+    const float pre = 1.0f + 4.0f * drive;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = samples[i];
+        float wet = 0.0f;
+        if constexpr (Style == DistortionStyle::SoftClip)
+            wet = std::tanh (x * pre);
+        else if constexpr (Style == DistortionStyle::HardClip)
+            wet = std::clamp (x * pre, -1.0f, 1.0f);
+        else if constexpr (Style == DistortionStyle::Foldback)
+            wet = fold (x * pre);
+        else
+            wet = wetFor (Style, x);
+        samples[i] = level * (x + (wet - x) * amount);
+    }
+}
+
 float Distortion::transfer (float x, float d) const noexcept
 {
     const float g = x * (1.0f + 4.0f * d);
