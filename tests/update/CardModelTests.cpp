@@ -19,78 +19,19 @@ using mup::platform::ScopedLauncher;
 using mup::platform::ScriptedDialogs;
 using mup::ui::UpdatesCardModel;
 
-namespace
-{
-LoopbackServer::Reply stalled()
-{
-    LoopbackServer::Reply reply;
-    reply.stallMs = 30000;
-    return reply;
-}
-} // namespace
-
 TEST (UpdatesCardModel, ShowsEachStateOfTheUpdater)
 {
-    struct Case
-    {
-        const char* why;
-        std::function<std::unique_ptr<Updater> (FakeService&, Updater::Options)> make;
-        juce::String status, button;
-        bool primary, enabled;
-    };
-    auto checked = [] (FakeService&, Updater::Options o, Transport t) {
-        o.transport = std::move (t);
-        auto u = std::make_unique<Updater> (o);
-        EXPECT_TRUE (checkAndWait (*u));
-        return u;
-    };
-    const Case cases[] = {
-        { "before any check", [] (FakeService&, Updater::Options o) { return std::make_unique<Updater> (o); }, "", "Check Now", false, true },
-        { "checking", [] (FakeService& s, Updater::Options o) {
-             s.updateReply = stalled;
-             o.transport = s.transport();
-             auto u = std::make_unique<Updater> (o);
-             u->checkNow();
-             EXPECT_TRUE (s.server->waitForRequests (1));
-             return u;
-         },
-          "Checking", "Check Now", false, true },
-        { "up to date", [&] (FakeService& s, Updater::Options o) {
-             return checked (s, o, fixedTransport (200, signedManifest ("chords", "1.0.0", "", "", false)));
-         },
-          "Up To Date", "Check Now", false, true },
-        { "unreachable", [&] (FakeService& s, Updater::Options o) { return checked (s, o, fixedTransport (0, {})); }, "Can't Reach The Update Server", "Check Now", false, true },
-        { "downloading", [] (FakeService& s, Updater::Options o) {
-             s.installerBytes = std::string (4 * 65536, 'z');
-             s.manifest = signedManifest ("chords", "1.1.0", s.installerUrl(), s.digest());
-             s.installerReply.stallAfterBytes = 65536;
-             o.transport = s.transport();
-             auto u = std::make_unique<Updater> (o);
-             u->checkNow();
-             EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return u->statusText() == "Downloading 25%"; })) << u->statusText();
-             return u;
-         },
-          "Downloading 25%", "Check Now", false, false },
-        { "ready", [&] (FakeService& s, Updater::Options o) { return checked (s, o, s.transport()); }, "Restart To Update To 1.1.0", "Restart To Update", true, true },
-        { "ready, plug-in", [&] (FakeService& s, Updater::Options o) {
-             o.isPlugin = true;
-             return checked (s, o, s.transport());
-         },
-          "Update 1.1.0 Ready, Close Your DAW To Install", "Install Update", true, true },
-        { "error", [&] (FakeService& s, Updater::Options o) { return checked (s, o, fixedTransport (200, juce::var())); }, text::invalidReply, "Check Now", false, true },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : cardStates())
     {
         FakeService service;
         auto updater = c.make (service, testOptions (scratchFolder ("card"), {}));
         UpdatesCardModel model (*updater);
         const auto view = model.view();
-        EXPECT_EQ (view.status, c.status) << c.why;
-        EXPECT_EQ (view.buttonText, c.button) << c.why;
-        EXPECT_EQ (view.buttonPrimary, c.primary) << c.why;
-        EXPECT_EQ (view.buttonEnabled, c.enabled) << c.why;
-        EXPECT_EQ (view.message, "") << c.why;
+        EXPECT_EQ (view.status, c.status) << c.name;
+        EXPECT_EQ (view.buttonText, c.button) << c.name;
+        EXPECT_EQ (view.buttonPrimary, c.primary) << c.name;
+        EXPECT_EQ (view.buttonEnabled, c.enabled) << c.name;
+        EXPECT_EQ (view.message, "") << c.name;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "JuceTestSupport.h"
 #include "TestHome.h"
 
+#include <gtest/gtest.h>
+
 namespace mup::update::test
 {
 juce::File scratchFolder (const char* name)
@@ -72,5 +74,55 @@ FakeService::FakeService (std::string installer, juce::String latestVersion, juc
         return missing;
     });
     manifest = signedManifest ("chords", latest, installerUrl(), digest());
+}
+
+std::vector<CardState> cardStates()
+{
+    auto stalled = [] {
+        LoopbackServer::Reply reply;
+        reply.stallMs = 30000;
+        return reply;
+    };
+    auto checked = [] (Updater::Options o, Transport t) {
+        o.transport = std::move (t);
+        auto u = std::make_unique<Updater> (o);
+        EXPECT_TRUE (checkAndWait (*u));
+        return u;
+    };
+    return {
+        { "before any check", [] (FakeService&, Updater::Options o) { return std::make_unique<Updater> (o); }, "", "Check Now", false, true },
+        { "checking", [stalled] (FakeService& s, Updater::Options o) {
+             s.updateReply = stalled;
+             o.transport = s.transport();
+             auto u = std::make_unique<Updater> (o);
+             u->checkNow();
+             EXPECT_TRUE (s.server->waitForRequests (1));
+             return u;
+         },
+          "Checking", "Check Now", false, true },
+        { "up to date", [checked] (FakeService&, Updater::Options o) {
+             return checked (o, fixedTransport (200, signedManifest ("chords", "1.0.0", "", "", false)));
+         },
+          "Up To Date", "Check Now", false, true },
+        { "unreachable", [checked] (FakeService&, Updater::Options o) { return checked (o, fixedTransport (0, {})); }, "Can't Reach The Update Server", "Check Now", false, true },
+        { "downloading", [] (FakeService& s, Updater::Options o) {
+             s.installerBytes = std::string (4 * 65536, 'z');
+             s.manifest = signedManifest ("chords", "1.1.0", s.installerUrl(), s.digest());
+             s.installerReply.stallAfterBytes = 65536;
+             o.transport = s.transport();
+             auto u = std::make_unique<Updater> (o);
+             u->checkNow();
+             EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return u->statusText() == "Downloading 25%"; })) << u->statusText();
+             return u;
+         },
+          "Downloading 25%", "Check Now", false, false },
+        { "ready", [checked] (FakeService& s, Updater::Options o) { return checked (o, s.transport()); }, "Restart To Update To 1.1.0", "Restart To Update", true, true },
+        { "ready, plug-in", [checked] (FakeService& s, Updater::Options o) {
+             o.isPlugin = true;
+             return checked (o, s.transport());
+         },
+          "Update 1.1.0 Ready, Close Your DAW To Install", "Install Update", true, true },
+        { "error", [checked] (FakeService&, Updater::Options o) { return checked (o, fixedTransport (200, juce::var())); }, text::invalidReply, "Check Now", false, true },
+    };
 }
 } // namespace mup::update::test

@@ -9,8 +9,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mup::update::test
 {
@@ -47,4 +49,17 @@ public:
     std::function<LoopbackServer::Reply()> updateReply; // overrides the manifest reply when set
     std::unique_ptr<LoopbackServer> server;
 };
+
+/** The updater brought into each state the updates card shows, through the real update cycle (the
+    loopback service, or a fixed reply), with what the card must show then. `make` may change the
+    service before its first request. */
+struct CardState
+{
+    const char* name;
+    std::function<std::unique_ptr<Updater> (FakeService&, Updater::Options)> make;
+    juce::String status, button;
+    bool primary, enabled;
+};
+
+std::vector<CardState> cardStates();
 } // namespace mup::update::test

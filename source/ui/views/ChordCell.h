@@ -65,6 +65,12 @@ public:
 
     const juce::String& getRoot() const { return root; }
     const juce::String& getQuality() const { return quality; }
+    const juce::StringArray& getNotes() const { return notes; }
+    bool isSelected() const { return selected; }
+    bool isShowingKeybind() const { return showKeybind; }
+    const juce::String& getKeybindLabel() const { return keybindLabel; }
+    bool isUsingJazzSymbols() const { return useJazzSymbols; }
+    bool isShowingPlayBar() const { return showPlayBar; }
     bool isTileMode() const { return tileMode; }
 
     /** The chord's harmonic function (0 tonic .. 3 outside) from its numeral. */

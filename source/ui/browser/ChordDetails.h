@@ -1,0 +1,360 @@
+// The chord inspector of MUP Chords: one chord in a key and scale with its voicing (inversion,
+// octave, guitar shape), shown as labels, a coloured header band, a piano, a four-fret chord box and
+// a twelve-fret neck, with steppers, switches, root and quality selects and lock and save buttons.
+// The Scale tab shows it in its cards layout, the Palette tab in its editor layout. The voicing
+// logic lives in ChordDetailsModel; this component shows it and turns clicks into its operations.
+// Message thread only.
+#pragma once
+
+#include "persistence/Prefs.h"
+#include "ui/browser/ChordDetailsHeaderLabel.h"
+#include "ui/browser/ChordDetailsModel.h"
+#include "ui/browser/StepButton.h"
+#include "ui/browser/StepperTagLabel.h"
+#include "ui/browser/UiFretboard.h"
+#include "ui/controls/ChordHeader.h"
+#include "ui/controls/RuledButton.h"
+#include "ui/controls/SelectBox.h"
+#include "ui/controls/SwitchToggle.h"
+#include "ui/views/Fret5Widget.h"
+#include "ui/views/LockToggleButton.h"
+#include "ui/views/PianoWidget.h"
+#include "ui/views/SaveToggleButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace mup::ui
+{
+
+class ChordDetails : public juce::Component
+    , public juce::ChangeListener
+{
+public:
+    using VoicingState = ChordDetailsModel::VoicingState;
+    using AutoInversionState = ChordDetailsModel::AutoInversionState;
+
+    /** The design sizes the layouts are built from. */
+    struct Metrics
+    {
+        int padLeft = 16;
+        int padRight = 16;
+        int degreeRowHeight = 22;
+        int notesRowHeight = 20;
+        int nameRowHeight = 24;
+        int gap = 8;
+        int rowHeight = 28;
+        int chipTagWidth = 0; // chipTagNaturalWidth
+        int stepButtonWidth = 28;
+        int chipValueWidth = 0; // widest value sample + 12
+        int chipGroupGap = 32;
+        int toggleHeight = 22;
+        int minKeyboardHeight = 80;
+        int keyboardDesignHeight = 242;
+        int chordBoxDesignWidth = 126;
+        int chordBoxDesignHeight = 121;
+        int neckDesignWidth = 540;
+        int neckDesignHeight = 158;
+    };
+
+    /** One stepper: tag, previous button, value, next button. */
+    struct Stepper
+    {
+        StepperTagLabel tag;
+        StepButton previous { StepButton::previous };
+        juce::Label value;
+        StepButton next { StepButton::next };
+    };
+
+    static constexpr int panelMarginTop = 8;
+    static constexpr int panelMarginRight = 0;
+    static constexpr int panelMarginBottom = 8;
+    static constexpr int panelMarginLeft = 0;
+    static constexpr int panelInsetTop = 16;
+
+    /** Role names by harmonic function. */
+    static inline const juce::StringArray kRoles { "Home", "Lift", "Tension", "Outside" };
+
+    ChordDetails();
+    ~ChordDetails() override;
+
+    //==============================================================================
+    // Callbacks, each optional.
+    std::function<void (const juce::StringArray& notes, juce::Colour functionColour)> onChordNotesChanged;
+    std::function<void (bool saved)> onSavedChanged;
+    std::function<void (bool leftHanded)> onLeftHandedChanged;
+    std::function<void (bool locked)> onLockChanged;
+    std::function<void (bool lock)> onLockAll;
+    /** A user's pick in the root or quality select; never a programmatic refill. */
+    std::function<void (const juce::String& root, const juce::String& quality)> onChordEdited;
+    std::function<void()> onDetailsChanged;
+
+    //==============================================================================
+    // State. A setter with a notify flag fires onDetailsChanged once, when asked and when it changed
+    // something (setChord, clear and setFretMode whenever asked).
+
+    /** The notes argument is replaced by the spelled voicing. Not affected by the lock. */
+    void setChord (const juce::String& root, const juce::String& quality, const juce::StringArray& notes,
+                   const juce::String& key, const juce::String& scale, int voicingIndex, bool notify);
+    void clear (bool notify);
+    void setKey (const juce::String& key, bool notify);
+    void setScale (const juce::String& scale, bool notify);
+    void setAccidentalStyle (const juce::String& style, bool notify);
+    /** A non-empty label replaces the computed degree text; never notifies. */
+    void setDegreeLabel (const juce::String& label);
+    void setUseJazzSymbols (bool on, bool notify);
+    void setAutoInversions (bool on, bool notify);
+    /** Not owned; null returns to the panel's own reference. */
+    void setSharedAutoInversionState (AutoInversionState* state);
+    void setSaved (bool saved, bool notify);
+    void setLocked (bool locked, bool notify);
+    void setPreferredOctave (int octave, bool notify);
+    /** Never notifies. */
+    void setOctaveCorrectionSpeed (float speed, bool notify);
+    void setInversion (int inversion, bool notify);
+    void cycleInversion (int delta, bool notify);
+    void restoreVoicing (int step, int octave, bool notify);
+    void cycleBaseOctave (int delta, bool notify);
+    void setVoicingPosition (float position, bool notify);
+    void setVoicingIndex (int index, bool notify);
+    void cycleVoicing (int delta, bool notify);
+    void setShowNoteNames (bool show, bool notify);
+    /** "fret" or "note" only. */
+    void setFretMode (const juce::String& mode, bool notify);
+    void setShowScaleOnFret12 (bool show, bool notify);
+    void canonicalizeInversionStep();
+
+    //==============================================================================
+    // Queries.
+    const juce::String& root() const { return model.root(); }
+    const juce::String& quality() const { return model.quality(); }
+    const juce::StringArray& notes() const { return model.notes(); }
+    const juce::String& key() const { return model.key(); }
+    const juce::String& scale() const { return model.scale(); }
+    bool isEmpty() const { return model.isEmpty(); }
+    bool useJazzSymbols() const { return jazzSymbols; }
+    bool useAutoInversions() const { return model.useAutoInversions(); }
+    bool showNoteNames() const { return noteNamesShown; }
+    bool showScaleOnFret12() const { return scaleShown; }
+    const juce::String& fretMode() const { return labelMode; }
+    bool usesFret12Diagram() const { return neckActive; }
+    int inversion() const { return model.inversion(); }
+    int maxInversion() const { return model.maxInversion(); }
+    int inversionStep() const { return model.inversionStep(); }
+    int baseOctave() const { return model.baseOctave(); }
+    int effectiveMidiOctave() const { return model.effectiveMidiOctave(); }
+    int preferredOctave() const { return model.preferredOctave(); }
+    float octaveCorrectionSpeed() const { return model.octaveCorrectionSpeed(); }
+    int voicingIndex() const { return model.voicingIndex(); }
+    int voicingCount() const { return model.voicingCount(); }
+    VoicingState voicingState() const { return model.voicingState(); }
+    AutoInversionState& autoInversionState() { return model.autoInversionState(); }
+    const AutoInversionState& autoInversionState() const { return model.autoInversionState(); }
+    const juce::String& accidentalStyle() const { return model.accidentalStyle(); }
+    int accidentalStyleEnum() const { return model.accidentalStyleEnum(); }
+    int chordRootPc() const { return model.chordRootPc(); }
+    int defaultBaseOctave() const { return model.defaultBaseOctave(); }
+    bool isLocked() const { return model.isLocked(); }
+    bool isSaved() const { return model.isSaved(); }
+    /** MIDI notes of the voicing, ascending, all within 0..127. */
+    const std::vector<int>& voicingMidiNotes() const { return model.voicingMidiNotes(); }
+    const ChordDetailsModel& state() const { return model; }
+
+    //==============================================================================
+    // Labels, figures and band.
+    void refreshLabels();
+    void updateControlEnabledState() { refreshLabels(); }
+    void updateComboSelection();
+    void populateRootCombo();
+    void populateQualityCombo();
+    void updatePianoHighlights();
+    /** Pitch classes of the key's scale in scale order; empty for a key or scale not known. */
+    std::vector<int> collectScalePitchClasses() const;
+    void updateFret12ScaleHighlights();
+    void applyVoicingToFretDiagram();
+    void updateFretHoverLabel (const juce::String& name);
+    /** The active figure's view options. */
+    mup::FretViewOptions fretViewOptions() const;
+    void setFretViewOptions (mup::FretViewOptions options, bool notify);
+    /** Switches the active figure between the neck and the chord box. */
+    void toggleFretDiagram (bool notify);
+    void updateBand();
+    void setFigureAnimationEnabled (bool on);
+    void updateFigureAnimation();
+
+    //==============================================================================
+    // Controls.
+    void refreshKeybindTexts();
+    /** Never notifies. */
+    void setShowKeybinds (bool show, bool notify);
+    bool showsKeybinds() const { return keybindsShown; }
+    /** Shows or hides the save and lock buttons together. */
+    void setLockVisible (bool visible);
+    bool isLockVisible() const { return lockVisible; }
+    void applyThemeColours();
+    void repaintHeaderSection();
+
+    //==============================================================================
+    // Layouts.
+    void setStripMode (bool on);
+    void setHorizontalMode (bool on);
+    void setCardsMode (bool on, int extraHeight);
+    void setEditorMode (bool on);
+    bool isStripMode() const { return stripMode; }
+    bool isHorizontalMode() const { return horizontalMode; }
+    bool isCardsMode() const { return cardsMode; }
+    bool isEditorMode() const { return editorMode; }
+    int cardsExtraHeight() const { return cardsExtra; }
+    void layoutPanel();
+
+    Metrics metrics() const;
+    static int chipTagNaturalWidth (bool compact = false);
+    static int chipValueNaturalWidth();
+    static int measureLabelTextWidth (const juce::Label& label);
+    static int chipRowMinWidth (const Metrics& m);
+    static int contentMinWidth (const Metrics& m);
+    int activeFretDiagramDesignHeight (const Metrics& m) const;
+    /** The panel layout's second row: guitar-voicing stepper, fret-view button and both switches. */
+    int secondRowWidth (const Metrics& m) const;
+    /** The neck's x in the panel plus the middle of its fret span. */
+    int fretSpanCentreX() const;
+
+    int naturalWidth() const;
+    int naturalMinWidth() const { return naturalWidth(); }
+    int naturalHeight() const;
+    int naturalMinHeight() const { return naturalHeight(); }
+    int naturalStripHeight() const;
+    static int naturalCardsWidth() { return 1093; }
+    static int naturalCardsHeight (int extraHeight) { return extraHeight + 679; }
+
+    /** The area inside the top card below the band, where the Scale tab puts its chord column;
+        empty outside the cards layout. */
+    juce::Rectangle<int> cardsSlotBounds() const { return slotBounds; }
+
+    /** What the layouts recorded, for painting (and for tests). */
+    struct Cards
+    {
+        juce::Rectangle<int> top, keys, voicing, fretboard;
+    };
+    const Cards& cards() const { return cardAreas; }
+    juce::Rectangle<int> contentArea() const { return contentBounds; }
+    juce::Rectangle<int> headerSection() const { return headerBounds; }
+    juce::Rectangle<int> dividerBounds() const { return divider; }
+
+    //==============================================================================
+    // The children, for the owning page and for tests.
+    ChordDetailsHeaderLabel& degreeLabel() { return degree; }
+    ChordDetailsHeaderLabel& nameLabel() { return nameText; }
+    ChordDetailsHeaderLabel& notesLabel() { return notesText; }
+    ChordDetailsHeaderLabel& shapeLabel() { return shape; }
+    ChordDetailsHeaderLabel& hoverLabel() { return hover; }
+    Stepper& inversionStepper() { return inversionControls; }
+    Stepper& octaveStepper() { return octaveControls; }
+    Stepper& voicingStepper() { return voicingControls; }
+    RuledButton& fretViewButton() { return fretView; }
+    SwitchToggle& leftHandedSwitch() { return leftHanded; }
+    SwitchToggle& showNotesSwitch() { return showNotes; }
+    SwitchToggle& showScaleSwitch() { return showScale; }
+    mup::PianoWidget& piano() { return keyboard; }
+    mup::Fret5Widget& chordBox() { return box; }
+    UiFretboard& neck() { return neckView; }
+    mup::SaveToggleButton& saveButton() { return save; }
+    mup::LockToggleButton& lockButton() { return lock; }
+    ChordHeader& band() { return header; }
+    SelectBox& rootSelect() { return rootBox; }
+    SelectBox& qualitySelect() { return qualityBox; }
+
+    //==============================================================================
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void visibilityChanged() override;
+    void lookAndFeelChanged() override;
+    void colourChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+private:
+    void wireControls();
+    void setUpChildren();
+    void notifyDetailsChanged();
+    void finishVoicingChange (bool changed, bool notify);
+    void handleRootComboChange();
+    void handleQualityComboChange();
+    void handleSaveClick();
+    void handleLockClick();
+    void showLockMenu();
+    void handleLeftHandedClick();
+    void handleShowScaleClick();
+    void stepGuitarVoicing (int delta);
+    void refreshFretViewButton();
+    void rebuildAfterSpellingChange();
+    void applyMirroredTo (bool mirrored);
+    void paintValueBoxes (juce::Graphics& g) const;
+    void paintCards (juce::Graphics& g) const;
+    void updateDividerBounds (juce::Rectangle<int> r);
+    void updateHeaderBounds (const Metrics& m, int height);
+    void keepVoicingInView();
+    int firstKeyForOctaves (int octaves) const;
+
+    void layoutPanelMode();
+    void layoutCards();
+    void layoutEditor();
+    void layoutStrip();
+    void layoutHorizontal();
+    void layoutChipGroup (int x, int y, int h, Stepper& stepper, int tagWidth, int valueWidth, bool compact);
+    void placeSwitchGroup (int gx, int y, int h, int group, int lh, int sw, bool scaleFirst);
+
+    ChordDetailsModel model;
+
+    std::optional<juce::String> explicitDegree;
+    bool jazzSymbols = false;
+    bool noteNamesShown = true;
+    juce::String labelMode { "fret" };
+    bool scaleShown = true;
+    bool neckActive = true;
+    bool lockVisible = false;
+    bool keybindsShown = true;
+    bool updatingControls = false;
+
+    bool stripMode = false;
+    bool horizontalMode = false;
+    bool cardsMode = false;
+    int cardsExtra = 100;
+    bool editorMode = false;
+    bool figureAnimation = true;
+
+    juce::Rectangle<int> contentBounds;
+    juce::Rectangle<int> headerBounds;
+    juce::Rectangle<int> divider;
+    juce::Rectangle<int> slotBounds;
+    Cards cardAreas;
+    int hoverMinX = 0; // the panel layout's hover label never grows left of this
+
+    // Children in the order they are added: later ones lie on top.
+    ChordDetailsHeaderLabel degree { ChordDetailsHeaderLabel::accent };
+    ChordDetailsHeaderLabel nameText { ChordDetailsHeaderLabel::text };
+    ChordDetailsHeaderLabel notesText { ChordDetailsHeaderLabel::dim };
+    Stepper inversionControls;
+    Stepper octaveControls;
+    Stepper voicingControls;
+    RuledButton fretView { {} };
+    SwitchToggle leftHanded { "Left-Handed" };
+    SwitchToggle showNotes { "Show Notes" };
+    SwitchToggle showScale { "Show Scale" };
+    ChordDetailsHeaderLabel hover { ChordDetailsHeaderLabel::dim };
+    ChordDetailsHeaderLabel shape { ChordDetailsHeaderLabel::dim };
+    mup::PianoWidget keyboard;
+    mup::Fret5Widget box;
+    UiFretboard neckView;
+    mup::SaveToggleButton save;
+    mup::LockToggleButton lock;
+    ChordHeader header;
+    SelectBox rootBox;
+    SelectBox qualityBox;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordDetails)
+};
+
+} // namespace mup::ui

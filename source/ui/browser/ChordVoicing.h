@@ -1,0 +1,84 @@
+// How the chord details voice a chord as MIDI notes: the close-position stack, the signed inversion
+// step (inversion plus whole octaves), the pull toward the preferred octave, the voicing-position
+// slider, and auto inversion, which picks the voicing that moves least from the last one played.
+// Plain functions of plain values, so they are tested without any component.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <climits>
+#include <vector>
+
+namespace mup::ui
+{
+
+/** The lowest and highest octave a chord's root may sit in. */
+inline constexpr int kLowestChordOctave = 2;
+inline constexpr int kHighestChordOctave = 7;
+
+/** The chord tones stacked upward in close position from the root in `octave` (MIDI 60 is C4), the
+    tone at index inversion mod n moved to the bottom, ascending. Notes outside 0..127 are kept:
+    callers that send notes pass them through `keepPlayableNotes`. */
+std::vector<int> stackChordMidisClose (int rootPc, const std::vector<int>& intervals, int inversion, int octave);
+
+/** The notes that exist in MIDI (0..127), in their order. */
+std::vector<int> keepPlayableNotes (std::vector<int> notes);
+
+/** step mod count (non-negative); 0 when count <= 0. */
+int inversionIndexFromStep (int step, int count);
+
+/** floor (step / count); 0 when count <= 0. */
+int inversionOctaveShiftFromStep (int step, int count);
+
+/** The step with its octave part clamped so that baseOctave plus the shift stays within 2..7; 0 for
+    a chord without tones. */
+int canonicalInversionStep (int step, int count, int baseOctave);
+
+/** clamp (baseOctave + floor (step / count), 2, 7). */
+int effectiveChordOctave (int step, int count, int baseOctave);
+
+/** Pitch class of a root name (blanks trimmed); 0 for a name that is not a note. */
+int rootPcForRoot (const juce::String& root);
+
+/** The base octave after the preferred octave moved: all the way at a speed of 1 or more, not at
+    all at 0, else the rounded share of the distance; always 2..7. */
+int pulledBaseOctave (int baseOctave, int preferredOctave, float speed);
+
+/** Where a 0..1 voicing-position slider puts a chord of `count` tones: every step of six octaves,
+    root position in octave 2 at 0 and the last inversion in octave 7 at 1. */
+struct VoicingPosition
+{
+    int baseOctave = kLowestChordOctave;
+    int inversionStep = 0;
+
+    bool operator== (const VoicingPosition&) const = default;
+};
+VoicingPosition voicingAtPosition (float position, int count);
+
+/** What auto inversion weighs: the new chord, the voicing it leads from and the octave pull. */
+struct AutoInversionRequest
+{
+    int rootPc = 0;
+    std::vector<int> intervals;
+    std::vector<int> referenceNotes; // the voicing the user last arrived at, ascending
+    int referenceRootPc = -1;        // that chord's root, −1 none
+    int baseOctave = 4;
+    int preferredOctave = 4;
+    float correctionSpeed = 0.5f;
+};
+
+struct AutoInversionChoice
+{
+    int step = 0;         // inversion + count × octave offset from the base octave
+    int cost = INT_MAX;   // INT_MAX when no candidate was weighed
+    bool weighed = false; // false: a single tone, no reference, or every candidate skipped
+};
+
+/** The inversion and octave of the new chord that moves least from the reference: bass movement
+    counts four times, the other voices once, the centre of gravity twice, a bass below the root's
+    own note costs extra (and is not tried at all after a root one to six semitones higher), and
+    the distance from the preferred octave costs by the correction speed. Equal costs prefer the
+    octave nearer the preferred one, then the lower octave offset, then the lower inversion. */
+AutoInversionChoice chooseAutoInversion (const AutoInversionRequest& request);
+
+} // namespace mup::ui

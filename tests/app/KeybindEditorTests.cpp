@@ -1,0 +1,207 @@
+// The key-binding editor: title case, grouping, the one- and two-column layouts, capture by a click
+// on a key box and the keys it accepts, refuses and cancels with.
+#include "app/KeybindEditorContent.h"
+
+#include "persistence/KeybindMap.h"
+#include "theme/MupDesign.h"
+#include "ui/UiTestKit.h"
+
+using namespace mup::test::ui;
+using mup::KeybindMap;
+using mup::ui::KeybindEditorContent;
+using mup::ui::KeybindRow;
+
+namespace
+{
+
+class KeybindEditorTest : public UiTest
+{
+protected:
+    KeybindRow& row (KeybindEditorContent& editor, const std::string& id)
+    {
+        for (auto& r : editor.getRows())
+            if (r->getActionId() == id)
+                return *r;
+        throw std::runtime_error ("no row " + id);
+    }
+
+    juce::Point<float> keyBoxCentre (KeybindRow& r) { return r.keyBoxBounds().getCentre().toFloat(); }
+};
+
+} // namespace
+
+TEST (TitleCase, CapitalisesAllButJoiningWordsAfterTheFirst)
+{
+    const std::pair<const char*, const char*> table[] = {
+        { "Switch to Scale tab", "Switch to Scale Tab" },
+        { "Scale visible on fret 12", "Scale Visible on Fret 12" },
+        { "the end of it", "The End of It" },
+        { "a or an", "A or an" },
+        { "Toggle fretboard handedness", "Toggle Fretboard Handedness" },
+        { "two  blanks", "Two  Blanks" },
+        { "keep ALL caps and mIxed", "Keep ALL Caps and MIxed" },
+        { "To", "To" },
+        { "on To", "On To" }, // the comparison is case-sensitive
+        { "", "" },
+    };
+    for (const auto& [in, out] : table)
+        EXPECT_EQ (mup::ui::titleCase (juce::String::fromUTF8 (in)), juce::String::fromUTF8 (out)) << in;
+}
+
+TEST_F (KeybindEditorTest, OneHeaderPerGroupAndOneRowPerActionInTableOrder)
+{
+    KeybindEditorContent editor;
+    editor.rebuild();
+    const auto& entries = KeybindMap::instance().entries();
+    ASSERT_EQ (editor.getRows().size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ (editor.getRows()[i]->getActionId(), entries[i].id);
+
+    ASSERT_EQ (editor.getHeaders().size(), 3u);
+    EXPECT_EQ (editor.getHeaders()[0]->label().getText(), "Global");
+    EXPECT_EQ (editor.getHeaders()[1]->label().getText(), "Chords");
+    EXPECT_EQ (editor.getHeaders()[2]->label().getText(), "Synth");
+
+    EXPECT_EQ (row (editor, "tab_chords").descriptionLabel().getText(), "Switch to Scale Tab");
+    EXPECT_EQ (row (editor, "play").keyLabel().getText(), "Space");
+    EXPECT_EQ (row (editor, "inversion_up").keyLabel().getText(), juce::String::fromUTF8 ("\xe2\x86\x92"));
+}
+
+TEST_F (KeybindEditorTest, GroupsStackBelow760AndSplitIntoTwoColumnsFrom760)
+{
+    KeybindEditorContent editor;
+    editor.rebuild();
+
+    const auto narrow = editor.layoutGroups (759);
+    ASSERT_EQ (narrow.size(), 3u);
+    EXPECT_EQ (narrow[0], juce::Rectangle<int> (0, 0, 759, 426));
+    EXPECT_EQ (narrow[1], juce::Rectangle<int> (0, 438, 759, 486));
+    EXPECT_EQ (narrow[2], juce::Rectangle<int> (0, 936, 759, 66));
+
+    // Total 1014: the middle of "Chords" (438 + 243) lies past 507, so it opens the second column.
+    const auto wide = editor.layoutGroups (760);
+    ASSERT_EQ (wide.size(), 3u);
+    EXPECT_EQ (wide[0], juce::Rectangle<int> (0, 0, 374, 426));
+    EXPECT_EQ (wide[1], juce::Rectangle<int> (386, 0, 374, 486));
+    EXPECT_EQ (wide[2], juce::Rectangle<int> (386, 498, 374, 66));
+
+    editor.setSize (760, 10);
+    EXPECT_EQ (editor.contentHeight(), 564);
+    editor.resized();
+    EXPECT_EQ (editor.getHeaders()[1]->getBounds(), juce::Rectangle<int> (396, 5, 354, 26));
+    EXPECT_EQ (row (editor, "play").getBounds(), juce::Rectangle<int> (396, 31, 354, 30));
+    EXPECT_EQ (row (editor, "play").keyBoxBounds(), juce::Rectangle<int> (234, 4, 120, 22));
+}
+
+TEST_F (KeybindEditorTest, ClickOnAKeyBoxCapturesTheNextKey)
+{
+    KeybindEditorContent editor;
+    editor.rebuild();
+    editor.setSize (800, 10);
+    editor.setSize (800, editor.contentHeight());
+    TestWindow window (editor, 800, editor.getHeight());
+    int changes = 0;
+    editor.onChanged = [&] { ++changes; };
+
+    auto& legato = row (editor, "legato");
+    click (legato, keyBoxCentre (legato));
+    EXPECT_EQ (editor.capturingAction(), "legato");
+    EXPECT_EQ (legato.keyLabel().getText(), "[press key...]");
+    EXPECT_TRUE (editor.hasKeyboardFocus (false));
+
+    EXPECT_TRUE (pressKey ('A', juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (KeybindMap::instance().get ("legato"), juce::KeyPress ('A', juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (legato.keyLabel().getText(),
+               KeybindMap::keyDescription (juce::KeyPress ('A', juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (editor.capturingAction().empty());
+    EXPECT_FALSE (legato.isCapturing());
+    EXPECT_EQ (changes, 1);
+}
+
+TEST_F (KeybindEditorTest, KeyOfAnotherActionIsBoundWithoutTouchingThatAction)
+{
+    KeybindEditorContent editor;
+    editor.rebuild();
+    editor.beginCapture ("legato");
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress ('R')));
+    EXPECT_EQ (KeybindMap::instance().get ("legato"), juce::KeyPress ('R'));
+    EXPECT_EQ (KeybindMap::instance().get ("cycle_theme"), juce::KeyPress ('R'));
+    EXPECT_EQ (row (editor, "cycle_theme").keyLabel().getText(), "R");
+    EXPECT_EQ (row (editor, "legato").keyLabel().getText(), "R");
+}
+
+TEST_F (KeybindEditorTest, EscapeCancelsCommandKeysAreRefusedAndIdleKeysPassThrough)
+{
+    KeybindEditorContent editor;
+    editor.rebuild();
+    int changes = 0;
+    editor.onChanged = [&] { ++changes; };
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "idle: not used";
+
+    editor.beginCapture ("mute");
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (editor.capturingAction(), "mute") << "the capture stays open";
+    EXPECT_EQ (row (editor, "mute").keyLabel().getText(), "[press key...]");
+
+    // A second click moves the capture; the first row shows its key again.
+    editor.beginCapture ("legato");
+    EXPECT_FALSE (row (editor, "mute").isCapturing());
+    EXPECT_EQ (row (editor, "mute").keyLabel().getText(), KeybindMap::instance().keyDisplay ("mute"));
+
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (editor.capturingAction().empty());
+    EXPECT_EQ (row (editor, "legato").keyLabel().getText(), "B");
+    EXPECT_EQ (KeybindMap::instance().get ("legato"), juce::KeyPress ('B'));
+    EXPECT_EQ (changes, 0);
+}
+
+TEST_F (KeybindEditorTest, TabShortcutRowsAreDimmedAndIgnoreClicks)
+{
+    KeybindEditorContent editor;
+    editor.rebuild();
+    editor.setSize (800, 10);
+    editor.setSize (800, editor.contentHeight());
+    TestWindow window (editor, 800, editor.getHeight());
+
+    auto& tab = row (editor, "tab_fx");
+    EXPECT_FALSE (tab.isEditable());
+    EXPECT_EQ (tab.keyLabel().findColour (juce::Label::textColourId), MUPColors::COLOR_TEXT_DIM);
+    click (tab, keyBoxCentre (tab));
+    EXPECT_TRUE (editor.capturingAction().empty());
+
+    // An editable row: a click on its description starts nothing, and neither does a press in the
+    // key box released outside it.
+    auto& legato = row (editor, "legato");
+    click (legato, { 10.0f, 15.0f });
+    EXPECT_TRUE (editor.capturingAction().empty());
+    mouseDown (legato, keyBoxCentre (legato));
+    mouseDragTo (legato, { 10.0f, 15.0f });
+    mouseUp (legato, { 10.0f, 15.0f });
+    EXPECT_TRUE (editor.capturingAction().empty());
+}
+
+TEST_F (KeybindEditorTest, PaintsGroupBoxesAndTheCapturingKeyBox)
+{
+    for (const auto* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        KeybindEditorContent editor;
+        editor.rebuild();
+        editor.setSize (800, 10);
+        editor.setSize (800, editor.contentHeight());
+        editor.beginCapture ("legato");
+        const auto image = paint (editor);
+        const auto box = editor.getGroupBoxes()[0];
+        EXPECT_EQ (dominantColour (image, box.reduced (4)), MUPColors::COLOR_SURFACE_HIGHER) << theme;
+        EXPECT_EQ (colourAt (image, box.getX(), box.getY() + 50), MUPColors::COLOR_BORDER) << theme;
+        auto& legato = row (editor, "legato");
+        const auto keyBox = legato.keyBoxBounds().translated (legato.getX(), legato.getY());
+        EXPECT_EQ (dominantColour (image, keyBox.reduced (3)), MUPColors::COLOR_ACCENT) << theme;
+        auto& play = row (editor, "play");
+        const auto idleBox = play.keyBoxBounds().translated (play.getX(), play.getY());
+        EXPECT_EQ (dominantColour (image, idleBox.reduced (3)), MUPColors::COLOR_SURFACE) << theme;
+        savePng (image, juce::String ("keybind-editor-") + theme);
+    }
+}

@@ -1,0 +1,230 @@
+// The voicing arithmetic of the chord details as tables: close stacks and their inversions, the
+// signed step with its octave carry, the octave pull, the voicing-position slider and auto
+// inversion with its skips and ties.
+#include "ui/browser/ChordVoicing.h"
+
+#include <gtest/gtest.h>
+
+namespace mup::ui
+{
+namespace
+{
+
+using Notes = std::vector<int>;
+
+const Notes kMajor { 0, 4, 7 };
+const Notes kNinth { 0, 4, 7, 10, 14 };
+
+TEST (ChordVoicing, CloseStacksAndTheirInversions)
+{
+    struct Case
+    {
+        int rootPc;
+        Notes intervals;
+        int inversion;
+        int octave;
+        Notes expected;
+    };
+    const Case cases[] = {
+        { 0, kMajor, 0, 4, { 60, 64, 67 } },
+        { 0, kMajor, 1, 4, { 64, 67, 72 } },
+        { 0, kMajor, 2, 4, { 67, 72, 76 } },
+        { 0, kMajor, 3, 4, { 60, 64, 67 } },  // inversion taken mod n
+        { 0, kMajor, -1, 4, { 67, 72, 76 } }, // and never negative
+        { 0, kNinth, 0, 4, { 60, 64, 67, 70, 74 } },
+        { 0, kNinth, 4, 4, { 74, 76, 79, 82, 84 } }, // the ninth in the bass: every other tone climbs over it
+        { 11, kMajor, 0, 3, { 59, 63, 66 } },        // B major: the fifth wraps past C into the next octave
+        { 5, kMajor, 2, 3, { 60, 65, 69 } },
+        { 0, { 0 }, 0, 4, { 60 } },
+        { 0, {}, 0, 4, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (stackChordMidisClose (c.rootPc, c.intervals, c.inversion, c.octave), c.expected)
+            << "root " << c.rootPc << " inversion " << c.inversion << " octave " << c.octave;
+}
+
+TEST (ChordVoicing, WideChordsInTheTopOctaveLoseTheNotesMidiDoesNotHave)
+{
+    // B ninth, fourth inversion, octave 7: the stack reaches 131.
+    const auto stack = stackChordMidisClose (11, kNinth, 4, 7);
+    EXPECT_EQ (stack.back(), 131);
+    const auto playable = keepPlayableNotes (stack);
+    EXPECT_EQ (playable, (Notes { 121, 123, 126 }));
+    EXPECT_EQ (keepPlayableNotes ({ -3, 0, 127, 128 }), (Notes { 0, 127 }));
+}
+
+TEST (ChordVoicing, StepsSplitIntoInversionAndOctaveWithFloorDivision)
+{
+    struct Case
+    {
+        int step, count, inversion, shift;
+    };
+    const Case cases[] = {
+        { 0, 3, 0, 0 },
+        { 2, 3, 2, 0 },
+        { 3, 3, 0, 1 },
+        { 5, 3, 2, 1 },
+        { -1, 3, 2, -1 },
+        { -3, 3, 0, -1 },
+        { -4, 3, 2, -2 },
+        { 7, 0, 0, 0 },
+        { -7, -2, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (inversionIndexFromStep (c.step, c.count), c.inversion) << c.step << " / " << c.count;
+        EXPECT_EQ (inversionOctaveShiftFromStep (c.step, c.count), c.shift) << c.step << " / " << c.count;
+    }
+}
+
+TEST (ChordVoicing, TheOctavePartOfAStepStaysWithinTheOctaveRange)
+{
+    struct Case
+    {
+        int step, count, base, canonical, effectiveOctave;
+    };
+    const Case cases[] = {
+        { 3, 3, 7, 0, 7 },   // next after the last inversion at octave 7: root position, still octave 7
+        { -1, 3, 2, 2, 2 },  // previous before root position at octave 2: last inversion, still octave 2
+        { 3, 3, 4, 3, 5 },   // in range: the carry stays
+        { -1, 3, 4, -1, 3 }, // one octave down, last inversion
+        { 20, 3, 4, 11, 7 }, // shift 6 clamped to 3
+        { -20, 4, 4, -8, 2 },
+        { 5, 0, 4, 0, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (canonicalInversionStep (c.step, c.count, c.base), c.canonical) << c.step << " at octave " << c.base;
+        EXPECT_EQ (effectiveChordOctave (c.canonical, c.count, c.base), c.effectiveOctave) << c.step << " at octave " << c.base;
+    }
+}
+
+TEST (ChordVoicing, RootNamesThatAreNotNotesCountAsC)
+{
+    EXPECT_EQ (rootPcForRoot ("Eb"), 3);
+    EXPECT_EQ (rootPcForRoot ("  F# "), 6);
+    EXPECT_EQ (rootPcForRoot ("B#"), 0);
+    EXPECT_EQ (rootPcForRoot ("H"), 0);
+    EXPECT_EQ (rootPcForRoot (""), 0);
+}
+
+TEST (ChordVoicing, ThePreferredOctavePullsTheBaseOctaveBySpeed)
+{
+    struct Case
+    {
+        int base, preferred;
+        float speed;
+        int expected;
+    };
+    const Case cases[] = {
+        { 3, 6, 0.5f, 5 }, // 3 + round (1.5): halves away from zero
+        { 3, 6, 1.0f, 6 },
+        { 3, 6, 2.0f, 6 },
+        { 3, 6, 0.0f, 3 },
+        { 5, 2, 0.5f, 3 }, // 5 + round (−1.5) = 3
+        { 4, 1, 1.0f, 2 }, // within 2..7 whatever the preferred octave
+        { 4, 8, 1.0f, 7 },
+        { 4, 0, 0.9f, 2 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (pulledBaseOctave (c.base, c.preferred, c.speed), c.expected)
+            << "from " << c.base << " toward " << c.preferred << " at " << c.speed;
+}
+
+TEST (ChordVoicing, TheVoicingPositionCoversEveryStepOfSixOctaves)
+{
+    struct Case
+    {
+        float position;
+        int count;
+        VoicingPosition expected;
+    };
+    const Case cases[] = {
+        { 0.0f, 3, { 2, 0 } },
+        { 1.0f, 3, { 7, 2 } }, // step 17 of 0..17
+        { 0.5f, 3, { 4, 2 } }, // 8.5 goes to the even step 8
+        { 0.5f, 1, { 4, 0 } }, // 2.5 goes to 2
+        { 0.5f, 4, { 5, 0 } }, // 11.5 goes to 12
+        { -1.0f, 3, { 2, 0 } },
+        { 2.0f, 4, { 7, 3 } },
+        { 0.3f, 0, { 2, 0 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (voicingAtPosition (c.position, c.count), c.expected) << c.position << " of " << c.count;
+}
+
+AutoInversionRequest leadFrom (Notes reference, int referenceRoot, int root, Notes intervals = kMajor)
+{
+    AutoInversionRequest r;
+    r.rootPc = root;
+    r.intervals = std::move (intervals);
+    r.referenceNotes = std::move (reference);
+    r.referenceRootPc = referenceRoot;
+    r.baseOctave = 4;
+    r.preferredOctave = 4;
+    r.correctionSpeed = 0.5f;
+    return r;
+}
+
+TEST (ChordVoicing, AutoInversionMovesLeastFromTheLastVoicing)
+{
+    struct Case
+    {
+        const char* what;
+        AutoInversionRequest request;
+        int step, cost;
+        Notes voicing; // of the winner, for the reader
+    };
+    auto slowPull = leadFrom ({ 60, 64, 67 }, 0, 5);
+    slowPull.correctionSpeed = 0.0f;
+    auto farOctave = leadFrom ({ 84, 88, 91 }, 0, 7);
+    farOctave.correctionSpeed = 0.0f;
+
+    const Case cases[] = {
+        { "C to F, half pull: root position stays near octave 4", leadFrom ({ 60, 64, 67 }, 0, 5), 0, 40, { 65, 69, 72 } },
+        { "C to F, no pull: second inversion an octave down", slowPull, -1, 5, { 60, 65, 69 } },
+        { "F to C: no bass under C after a root a fourth above", leadFrom ({ 65, 69, 72 }, 5, 0), 1, 8, { 64, 67, 72 } },
+        { "C to G an octave and a half up, no pull", farOctave, 4, 8, { 83, 86, 91 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto choice = chooseAutoInversion (c.request);
+        EXPECT_TRUE (choice.weighed) << c.what;
+        EXPECT_EQ (choice.step, c.step) << c.what;
+        EXPECT_EQ (choice.cost, c.cost) << c.what;
+    }
+}
+
+TEST (ChordVoicing, AutoInversionWithoutAReferenceOrWithOneToneStaysInRootPosition)
+{
+    EXPECT_FALSE (chooseAutoInversion (leadFrom ({}, -1, 5)).weighed);
+    EXPECT_EQ (chooseAutoInversion (leadFrom ({}, -1, 5)).step, 0);
+    const auto single = chooseAutoInversion (leadFrom ({ 60, 64, 67 }, 0, 7, { 0 }));
+    EXPECT_FALSE (single.weighed);
+    EXPECT_EQ (single.step, 0);
+}
+
+TEST (ChordVoicing, AutoInversionTiesPreferThePreferredOctaveThenTheEarlierCandidate)
+{
+    // E flat minor after F3 C5 G6 (root D), from octave 7 toward a preferred octave 4 with no pull:
+    // two candidates in octave 3 cost 74, as does the first inversion in octave 4, which wins
+    // because it lies in the preferred octave although it comes later.
+    auto request = leadFrom ({ 53, 72, 91 }, 2, 3, { 0, 3, 7 });
+    request.baseOctave = 7;
+    request.correctionSpeed = 0.0f;
+    const auto octaveTie = chooseAutoInversion (request);
+    EXPECT_EQ (octaveTie.cost, 74);
+    EXPECT_EQ (octaveTie.step, -8); // first inversion, three octaves below 7
+    EXPECT_EQ (stackChordMidisClose (3, { 0, 3, 7 }, inversionIndexFromStep (-8, 3), 4), (Notes { 66, 70, 75 }));
+
+    // C after C8: every offset from +3 up clamps to octave 7 and gives the same chord; the first
+    // (lowest offset) is kept, so the step does not carry octaves that do not exist.
+    request = leadFrom ({ 108, 112, 115 }, 0, 0);
+    request.correctionSpeed = 0.0f;
+    const auto clampTie = chooseAutoInversion (request);
+    EXPECT_EQ (clampTie.cost, 35);
+    EXPECT_EQ (clampTie.step, 2 + 3 * 3);
+}
+
+} // namespace
+} // namespace mup::ui
