@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -75,23 +74,12 @@ TEST_P (SoundReference, RendersWithin80dBOfTheStoredRender)
         GTEST_SKIP() << "wrote " << referencePath (sound);
     }
 
-    if (const char* dump = std::getenv ("SCRATCH_DUMP"))
-    {
-        std::ofstream o (std::string (dump) + "/" + referenceName (sound) + ".f32", std::ios::binary | std::ios::trunc);
-        o.write (reinterpret_cast<const char*> (rendered.data()), static_cast<std::streamsize> (rendered.size() * sizeof (float)));
-    }
-    if (const char* cmp = std::getenv ("SCRATCH_CMP"))
-    {
-        const auto base = readFloats (std::string (cmp) + "/" + referenceName (sound) + ".f32");
-        std::printf ("VSBASE %s %.2f exact=%d\n", referenceName (sound).c_str(), differenceDb (rendered, base), (int) (rendered == base));
-    }
     const auto stored = readFloats (referencePath (sound));
     ASSERT_EQ (stored.size(), rendered.size()) << referencePath (sound);
     double peak = 0.0;
     for (float x : stored)
         peak = std::max (peak, static_cast<double> (std::fabs (x)));
     ASSERT_GT (peak, 0.05) << "the reference must hold a real signal";
-    std::printf ("DIFF %s %.2f exact=%d\n", referenceName (sound).c_str(), differenceDb (rendered, stored), (int) (rendered == stored));
     EXPECT_LT (differenceDb (rendered, stored), -80.0);
 }
 

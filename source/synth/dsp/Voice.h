@@ -274,9 +274,9 @@ private:
     /** Working buffers of one chunk, on the render thread's stack. */
     struct ChunkBuffers
     {
-        std::array<float, kChunkLength> raw;   ///< the oscillators
-        std::array<float, kChunkLength> osc2;  ///< oscillator 2 before its level
-        std::array<float, kChunkLength> out;   ///< after filter and distortion, then after the gains
+        std::array<float, kChunkLength> raw;  ///< the oscillators
+        std::array<float, kChunkLength> osc2; ///< oscillator 2 before its level
+        std::array<float, kChunkLength> out;  ///< after filter and distortion, then after the gains
         std::array<float, kChunkLength> cutoff;
         std::array<float, kChunkLength> resonance;
         std::array<float, kChunkLength> filterMix;
