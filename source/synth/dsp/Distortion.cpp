@@ -1,5 +1,6 @@
 // Distortion styles: soft and hard clip, overdrive, foldback and bit crusher.
 #include "synth/dsp/Distortion.h"
+#include "synth/dsp/FastMath.h"
 #include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
@@ -78,10 +79,10 @@ void Distortion::setLevel (float level) noexcept
 
 float Distortion::overdriveCurve (float t) noexcept
 {
-    return (std::tanh (t + 0.2f) - kBias) / (1.0f + kBias);
+    return (fastTanh (t + 0.2f) - kBias) / (1.0f + kBias);
 }
 
-float Distortion::softClip (float u) const noexcept { return std::tanh (u); }
+float Distortion::softClip (float u) const noexcept { return fastTanh (u); }
 
 float Distortion::hardClip (float u) const noexcept { return std::clamp (u, -1.0f, 1.0f); }
 
@@ -254,7 +255,7 @@ void Distortion::processSteadyAs (float* samples, int count) noexcept
         const float x = samples[i];
         float wet = 0.0f;
         if constexpr (Style == DistortionStyle::SoftClip)
-            wet = std::tanh (x * pre);
+            wet = fastTanh (x * pre);
         else if constexpr (Style == DistortionStyle::HardClip)
             wet = std::clamp (x * pre, -1.0f, 1.0f);
         else if constexpr (Style == DistortionStyle::Foldback)
@@ -270,7 +271,7 @@ float Distortion::transfer (float x, float d) const noexcept
     const float g = x * (1.0f + 4.0f * d);
     switch (style)
     {
-        case DistortionStyle::SoftClip: return std::tanh (g) / (1.0f + 2.0f * d);
+        case DistortionStyle::SoftClip: return fastTanh (g) / (1.0f + 2.0f * d);
         case DistortionStyle::HardClip: return std::clamp (g / (1.0f + 0.5f * d), -1.0f, 1.0f);
         case DistortionStyle::Overdrive: return overdriveCurve (x * overdriveGain (d));
         case DistortionStyle::Foldback: return fold (g / (1.0f + 0.3f * d));

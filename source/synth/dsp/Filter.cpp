@@ -148,13 +148,13 @@ float Filter::saturate (float v, FilterStyle s) noexcept
 {
     switch (s)
     {
-        case FilterStyle::Ladder: return std::tanh (v);
-        case FilterStyle::DualStage: return 0.85f * std::tanh (1.5f * v);
+        case FilterStyle::Ladder: return fastTanh (v);
+        case FilterStyle::DualStage: return 0.85f * fastTanh (1.5f * v);
         case FilterStyle::Precision: return std::clamp (v, -1.2f, 1.2f);
         case FilterStyle::Smooth:
         {
             const float a = std::fabs (v);
-            return a <= 1.0f ? v : std::copysign (1.0f + std::tanh (a - 1.0f), v);
+            return a <= 1.0f ? v : std::copysign (1.0f + fastTanh (a - 1.0f), v);
         }
     }
     return v;
