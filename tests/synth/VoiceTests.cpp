@@ -629,3 +629,79 @@ TEST (Voice, ResetSilencesAndRestoresDefaults)
     v->setSampleRate (0.0f);
     EXPECT_EQ (v->getSampleRate(), 48000.0f);
 }
+
+// A voice renders a block in runs that it takes whole while nothing moves and sample by sample
+// where something does. Where the blocks fall must never show in the sound: a note through
+// switches, stage fades, glides, a modulation envelope settling and a swell-out renders the very
+// same samples in blocks of every size as one sample at a time.
+TEST (Voice, BlockSizeNeverChangesTheSamples)
+{
+    struct Event
+    {
+        int at;
+        std::function<void (Voice&)> apply;
+    };
+    const std::vector<Event> script {
+        { 0, [] (Voice& v) { v.noteOn (196.0f, 0.8f, true, 0.0f); } },
+        { 3000, [] (Voice& v) { v.setFilterType (FilterType::BandPass); } },
+        { 5111, [] (Voice& v) { v.setDistortionStyle (DistortionStyle::Foldback); } },
+        { 7003, [] (Voice& v) { v.setChainOrderFilterFirst (false); } },
+        { 9001, [] (Voice& v) { v.setFilterCutoff (600.0f); } },
+        { 11000, [] (Voice& v) { v.setOscLevel (OscId::Osc2, 0.0f); } },
+        { 12345, [] (Voice& v) { v.setDistortionEnabled (false); } },
+        { 14000, [] (Voice& v) { v.setOscWaveform (OscId::Osc1, WaveformType::Triangle); } },
+        { 16001, [] (Voice& v) { v.setFilterEnabled (false); } },
+        { 18000, [] (Voice& v) { v.setDistortionEnabled (true); } },
+        { 19999, [] (Voice& v) { v.setNotePan (-0.4f); } },
+        { 21000, [] (Voice& v) { v.swellOut (0.05f); } },
+    };
+    constexpr int kLength = 30000;
+
+    const auto renderScript = [&script] (int block) {
+        auto v = makeVoice();
+        v->setOscWaveform (OscId::Osc1, WaveformType::Sawtooth);
+        v->setOscWaveform (OscId::Osc2, WaveformType::Square);
+        v->setOscLevel (OscId::Osc2, 0.6f);
+        v->setOsc2DetuneCents (9.0f);
+        v->setFilterResonance (4.0f);
+        v->setDistortionStyle (DistortionStyle::Overdrive);
+        v->setDistortionDrive (0.6f);
+        v->setDistortionMix (0.7f);
+        v->setChainOrderFilterFirst (true);
+        v->setModEnvelope (ModTarget::Cutoff, 0.01f, 0.05f, 0.3f, 0.1f);
+        v->setModDepth (ModTarget::Cutoff, 0.5f);
+        Stereo out { std::vector<float> (kLength, 0.0f), std::vector<float> (kLength, 0.0f) };
+        int pos = 0;
+        for (size_t e = 0; e <= script.size(); ++e)
+        {
+            const int until = e < script.size() ? script[e].at : kLength;
+            while (pos < until)
+            {
+                const int n = std::min (block, until - pos);
+                v->render (out.left.data() + pos, out.right.data() + pos, n);
+                pos += n;
+            }
+            if (e < script.size())
+                script[e].apply (*v);
+        }
+        return out;
+    };
+
+    const auto bySample = renderScript (1);
+    ASSERT_GT (rms (bySample.left), 0.01);
+    for (int block : { 7, 63, 64, 65, 512 })
+    {
+        const auto r = renderScript (block);
+        int firstLeft = -1, firstRight = -1;
+        for (int i = 0; i < kLength && (firstLeft < 0 || firstRight < 0); ++i)
+        {
+            const auto at = static_cast<size_t> (i);
+            if (firstLeft < 0 && r.left[at] != bySample.left[at])
+                firstLeft = i;
+            if (firstRight < 0 && r.right[at] != bySample.right[at])
+                firstRight = i;
+        }
+        EXPECT_EQ (firstLeft, -1) << "blocks of " << block << ": left first differs at sample " << firstLeft;
+        EXPECT_EQ (firstRight, -1) << "blocks of " << block << ": right first differs at sample " << firstRight;
+    }
+}

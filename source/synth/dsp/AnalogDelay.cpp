@@ -1,5 +1,6 @@
 // Analog delay: targets, wow and flutter reads, darkened saturating feedback, hiss and freeze.
 #include "synth/dsp/AnalogDelay.h"
+#include "synth/dsp/FastMath.h"
 #include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
@@ -187,10 +188,10 @@ void AnalogDelay::process (float* left, float* right, int count) noexcept
 
         highPassOut = flushTiny (highPassCoeff * (highPassOut + yL - highPassPrevious));
         highPassPrevious = yL;
-        feedbackSample = std::tanh (drive * highPassOut) / drive;
+        feedbackSample = fastTanh (drive * highPassOut) / drive;
 
-        const float wetL = std::tanh (drive * yL) / drive;
-        const float wetR = std::tanh (drive * yR) / drive;
+        const float wetL = fastTanh (drive * yL) / drive;
+        const float wetR = fastTanh (drive * yR) / drive;
 
         const float inL = left[i];
         const float inR = right != nullptr ? right[i] : inL;

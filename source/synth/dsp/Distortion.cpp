@@ -1,5 +1,6 @@
 // Distortion styles: soft and hard clip, overdrive, foldback and bit crusher.
 #include "synth/dsp/Distortion.h"
+#include "synth/dsp/FastMath.h"
 #include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
@@ -78,10 +79,10 @@ void Distortion::setLevel (float level) noexcept
 
 float Distortion::overdriveCurve (float t) noexcept
 {
-    return (std::tanh (t + 0.2f) - kBias) / (1.0f + kBias);
+    return (fastTanh (t + 0.2f) - kBias) / (1.0f + kBias);
 }
 
-float Distortion::softClip (float u) const noexcept { return std::tanh (u); }
+float Distortion::softClip (float u) const noexcept { return fastTanh (u); }
 
 float Distortion::hardClip (float u) const noexcept { return std::clamp (u, -1.0f, 1.0f); }
 
@@ -183,12 +184,94 @@ float Distortion::process (float x) noexcept
     return currentLevel * (x + (wet - x) * amount);
 }
 
+void Distortion::processBlock (float* samples, int count, const float* drives, const float* mixes, const float* levels,
+                               const DistortionStyle* styles) noexcept
+{
+    const auto sameFrom = [] (const auto* values, int a, int b) { return values == nullptr || values[b] == values[a]; };
+    int i = 0;
+    while (i < count)
+    {
+        if (drives != nullptr)
+            setDrive (drives[i]);
+        if (mixes != nullptr)
+            setMix (mixes[i]);
+        if (levels != nullptr)
+            setLevel (levels[i]);
+        if (styles != nullptr)
+            style = styles[i];
+        if (! isSteady())
+        {
+            samples[i] = process (samples[i]);
+            ++i;
+            continue;
+        }
+        // The run lasts while the settings stay where they are.
+        int end = i + 1;
+        while (end < count && sameFrom (drives, i, end) && sameFrom (mixes, i, end) && sameFrom (levels, i, end) && sameFrom (styles, i, end))
+            ++end;
+        processSteady (samples + i, end - i);
+        i = end;
+    }
+}
+
+bool Distortion::isSteady() const noexcept
+{
+    return started && ! (fade > 0.0f) && style == activeStyle
+           && currentDrive + (targetDrive - currentDrive) * smoothingCoeff == currentDrive
+           && currentMix + (targetMix - currentMix) * smoothingCoeff == currentMix
+           && currentLevel + (targetLevel - currentLevel) * smoothingCoeff == currentLevel;
+}
+
+void Distortion::processSteady (float* samples, int count) noexcept
+{
+    if (currentDrive <= 0.0f || currentMix <= 0.0f)
+    {
+        const float level = currentLevel;
+        for (int i = 0; i < count; ++i)
+            samples[i] *= level;
+        return;
+    }
+    switch (style)
+    {
+        case DistortionStyle::SoftClip: processSteadyAs<DistortionStyle::SoftClip> (samples, count); break;
+        case DistortionStyle::HardClip: processSteadyAs<DistortionStyle::HardClip> (samples, count); break;
+        case DistortionStyle::Overdrive: processSteadyAs<DistortionStyle::Overdrive> (samples, count); break;
+        case DistortionStyle::Foldback: processSteadyAs<DistortionStyle::Foldback> (samples, count); break;
+        case DistortionStyle::BitCrusher: processSteadyAs<DistortionStyle::BitCrusher> (samples, count); break;
+    }
+}
+
+// process() for one settled style: the same curve and blend, with the settings in locals so the
+// stateless styles become a plain loop over the samples.
+template <DistortionStyle Style>
+void Distortion::processSteadyAs (float* samples, int count) noexcept
+{
+    const float drive = currentDrive;
+    const float level = currentLevel;
+    const float amount = std::min (20.0f * drive, 1.0f) * currentMix;
+    const float pre = 1.0f + 4.0f * drive;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = samples[i];
+        float wet = 0.0f;
+        if constexpr (Style == DistortionStyle::SoftClip)
+            wet = fastTanh (x * pre);
+        else if constexpr (Style == DistortionStyle::HardClip)
+            wet = std::clamp (x * pre, -1.0f, 1.0f);
+        else if constexpr (Style == DistortionStyle::Foldback)
+            wet = fold (x * pre);
+        else
+            wet = wetFor (Style, x);
+        samples[i] = level * (x + (wet - x) * amount);
+    }
+}
+
 float Distortion::transfer (float x, float d) const noexcept
 {
     const float g = x * (1.0f + 4.0f * d);
     switch (style)
     {
-        case DistortionStyle::SoftClip: return std::tanh (g) / (1.0f + 2.0f * d);
+        case DistortionStyle::SoftClip: return fastTanh (g) / (1.0f + 2.0f * d);
         case DistortionStyle::HardClip: return std::clamp (g / (1.0f + 0.5f * d), -1.0f, 1.0f);
         case DistortionStyle::Overdrive: return overdriveCurve (x * overdriveGain (d));
         case DistortionStyle::Foldback: return fold (g / (1.0f + 0.3f * d));

@@ -25,6 +25,10 @@ public:
     void setLevel (float level) noexcept;
 
     float process (float x) noexcept;
+    /** Runs `count` samples in place, exactly as as many calls of process() would; where given,
+        the per-sample drives, mixes, levels and styles are set before each sample. */
+    void processBlock (float* samples, int count, const float* drives = nullptr, const float* mixes = nullptr,
+                       const float* levels = nullptr, const DistortionStyle* styles = nullptr) noexcept;
 
     /** The shaped signal of one style, advancing that style's state. */
     float wetFor (DistortionStyle s, float x) noexcept;
@@ -51,6 +55,12 @@ public:
 
 private:
     static int crushBits (float drive) noexcept;
+    /** True while a sample changes nothing but the style's own state: drive, mix and level settled,
+        no style switch or fade under way. */
+    bool isSteady() const noexcept;
+    void processSteady (float* samples, int count) noexcept;
+    template <DistortionStyle Style>
+    void processSteadyAs (float* samples, int count) noexcept;
 
     float sampleRate = 48000.0f;
     float heldSample = 0.0f;

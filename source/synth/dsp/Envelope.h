@@ -40,6 +40,18 @@ public:
 
     static float smoothstep (float x) noexcept { return x * x * (3.0f - 2.0f * x); }
 
+    /** True while a tick changes nothing and returns getOutput(): idle, or holding a settled
+        sustain without a one-shot timer. Lets a block skip its per-sample ticks. */
+    bool isSteady() const noexcept
+    {
+        const auto s = getStage();
+        if (s == EnvelopeStage::Idle)
+            return getLevel() == 0.0f;
+        return s == EnvelopeStage::Sustain && ! (oneShotTime > 0.0f)
+               && smoothedSustain + (sustainLevel - smoothedSustain) * sustainCoeff == smoothedSustain
+               && getLevel() == smoothedSustain;
+    }
+
     bool isActive() const noexcept { return getStage() != EnvelopeStage::Idle; }
     bool isReleasing() const noexcept { return getStage() == EnvelopeStage::Release; }
     EnvelopeStage getStage() const noexcept { return stage.load (std::memory_order_relaxed); }

@@ -22,8 +22,6 @@ inline float fastTanh (float x) noexcept
     // Beyond this float tanh rounds to ±1.
     constexpr float kClamp = 7.90531110763549805f;
     const float a = x > kClamp ? kClamp : (x < -kClamp ? -kClamp : x);
-    if (std::fabs (a) < 0.0004f)
-        return a;
     // Estrin's scheme: the terms are paired so the chain of dependent operations stays short,
     // which is what a per-sample limiter waits for.
     const float t = a * a;
@@ -37,7 +35,10 @@ inline float fastTanh (float x) noexcept
     const float q01 = 4.89352518554385e-03f + 2.26843463243900e-03f * t;
     const float q23 = 1.18534705686654e-04f + 1.19825839466702e-06f * t;
     const float q = q01 + q23 * t2;
-    return p / q;
+    // Near zero tanh(a) rounds to a. A select rather than an early return keeps the function free
+    // of branches, so a loop over a buffer of samples vectorises.
+    const float r = p / q;
+    return std::fabs (a) < 0.0004f ? a : r;
 }
 
 /** 2^x with a relative error below 3e-7 for |x| < 126; NaN stays NaN. */

@@ -34,6 +34,15 @@ float highestCutoffRatio (FilterType t) noexcept
     }
 }
 
+/** Transparent up to the knee, then bends smoothly towards knee + 1. Both sides are worked out
+    and one is picked, so a loop of it has no branches and vectorises. */
+inline float limit (float y) noexcept
+{
+    const float a = std::fabs (y);
+    const float bent = std::copysign (kLimiterKnee + fastTanh (a - kLimiterKnee), y);
+    return a > kLimiterKnee ? bent : y;
+}
+
 double pick (FilterType t, double low, double band, double high) noexcept
 {
     return t == FilterType::BandPass ? band : t == FilterType::HighPass ? high
@@ -64,7 +73,6 @@ void Filter::updateCoefficients() noexcept
 
 void Filter::clearState() noexcept
 {
-    lastLow = lastBand = lastHigh = 0.0;
     section1 = {};
     section2 = {};
     cachedG = 0.0;
@@ -140,13 +148,13 @@ float Filter::saturate (float v, FilterStyle s) noexcept
 {
     switch (s)
     {
-        case FilterStyle::Ladder: return std::tanh (v);
-        case FilterStyle::DualStage: return 0.85f * std::tanh (1.5f * v);
+        case FilterStyle::Ladder: return fastTanh (v);
+        case FilterStyle::DualStage: return 0.85f * fastTanh (1.5f * v);
         case FilterStyle::Precision: return std::clamp (v, -1.2f, 1.2f);
         case FilterStyle::Smooth:
         {
             const float a = std::fabs (v);
-            return a <= 1.0f ? v : std::copysign (1.0f + std::tanh (a - 1.0f), v);
+            return a <= 1.0f ? v : std::copysign (1.0f + fastTanh (a - 1.0f), v);
         }
     }
     return v;
@@ -224,10 +232,6 @@ float Filter::process (float x) noexcept
         const auto feed = static_cast<float> (pick (feedType, l1, b1, h1));
         runSection (coefficients, feed, section2.s1, section2.s2, l2, b2, h2);
     }
-    lastLow = l2;
-    lastBand = b2;
-    lastHigh = h2;
-
     const auto outputOf = [&] (FilterType t, FilterStyle s) {
         return cascades (s) ? outputFor (t, s, x, l2, b2, h2) : outputFor (t, s, x, l1, b1, h1);
     };
@@ -245,16 +249,103 @@ float Filter::process (float x) noexcept
         return 0.0f;
     }
 
-    const float a = std::fabs (y);
-    if (a > kLimiterKnee)
-        y = std::copysign (kLimiterKnee + fastTanh (a - kLimiterKnee), y);
-    return y;
+    return limit (y);
 }
 
-void Filter::processBlock (float* samples, int count) noexcept
+void Filter::processBlock (float* samples, int count, const float* cutoffs, const float* resonances) noexcept
 {
+    int i = 0;
+    while (i < count)
+    {
+        if (cutoffs != nullptr)
+            setCutoff (cutoffs[i]);
+        if (resonances != nullptr)
+            setResonance (resonances[i]);
+        if (! isSteady())
+        {
+            samples[i] = process (samples[i]);
+            ++i;
+            continue;
+        }
+        // The run lasts while the targets stay where they are.
+        int end = i + 1;
+        while (end < count && (cutoffs == nullptr || cutoffs[end] == cutoffs[i]) && (resonances == nullptr || resonances[end] == resonances[i]))
+            ++end;
+        i += processSteady (samples + i, end - i);
+    }
+}
+
+bool Filter::isSteady() const noexcept
+{
+    return started && ! (fade > 0.0f) && type == activeType && style == activeStyle
+           && currentCutoff + (targetCutoff - currentCutoff) * cutoffCoeff == currentCutoff
+           && ! (std::fabs (currentCutoff - cutoffOfCachedG) > 1e-5f * currentCutoff)
+           && currentResonance + (targetResonance - currentResonance) * resonanceCoeff == currentResonance
+           && ! (std::fabs (currentResonance - qOfCachedK) > 0.01f) && cachedG == coefficients.g && cachedK == coefficients.k;
+}
+
+int Filter::processSteady (float* samples, int count) noexcept
+{
+    const bool cascade = cascades (activeStyle);
+    switch (activeType)
+    {
+        case FilterType::LowPass:
+            return cascade ? processSteadyAs<FilterType::LowPass, true> (samples, count)
+                           : processSteadyAs<FilterType::LowPass, false> (samples, count);
+        case FilterType::BandPass:
+            return cascade ? processSteadyAs<FilterType::BandPass, true> (samples, count)
+                           : processSteadyAs<FilterType::BandPass, false> (samples, count);
+        case FilterType::HighPass:
+            return cascade ? processSteadyAs<FilterType::HighPass, true> (samples, count)
+                           : processSteadyAs<FilterType::HighPass, false> (samples, count);
+    }
+    return 0;
+}
+
+// process() without the per-sample checks that isSteady() has answered for the whole run: the
+// same sections, output and limiter, with the state in locals so the compiler keeps it in registers.
+template <FilterType Type, bool Cascade>
+int Filter::processSteadyAs (float* samples, int count) noexcept
+{
+    const Coefficients c = coefficients;
+    const FilterStyle s = activeStyle;
+    const float gain = qCompensation (s);
+    Section first = section1;
+    Section second = section2;
+    int done = count;
     for (int i = 0; i < count; ++i)
-        samples[i] = process (samples[i]);
+    {
+        const float x = samples[i];
+        double low, band, high;
+        runSection (c, x, first.s1, first.s2, low, band, high);
+        if constexpr (Cascade)
+            runSection (c, static_cast<float> (pick (Type, low, band, high)), second.s1, second.s2, low, band, high);
+
+        float v = static_cast<float> (low);
+        if constexpr (Type == FilterType::BandPass)
+            v = saturate (static_cast<float> (band), s);
+        else if constexpr (Type == FilterType::HighPass)
+            v = static_cast<float> (high);
+        const float y = v * gain;
+
+        if (! std::isfinite (y))
+        {
+            clearState();
+            samples[i] = 0.0f;
+            done = i + 1;
+            break;
+        }
+        samples[i] = y;
+    }
+    if (done == count)
+    {
+        section1 = first;
+        section2 = second;
+    }
+    // The limiter keeps no state, so it runs over the whole run afterwards, where it vectorises.
+    for (int i = 0; i < done; ++i)
+        samples[i] = limit (samples[i]);
+    return done;
 }
 
 float Filter::magnitudeResponse (float hz) const noexcept

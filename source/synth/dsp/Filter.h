@@ -28,7 +28,9 @@ public:
     void snapToTarget() noexcept;
 
     float process (float x) noexcept;
-    void processBlock (float* samples, int count) noexcept;
+    /** Runs `count` samples in place, exactly as as many calls of process() would; where given,
+        `cutoffs` and `resonances` are set as the targets before each sample. */
+    void processBlock (float* samples, int count, const float* cutoffs = nullptr, const float* resonances = nullptr) noexcept;
 
     /** Linear magnitude of the analog prototype at the target settings, for drawing. */
     float magnitudeResponse (float hz) const noexcept;
@@ -70,9 +72,15 @@ private:
 
     void clearState() noexcept;
     void updateCoefficients() noexcept;
+    /** True while a sample changes nothing but the sections' state: no smoothing left to do, no
+        coefficient to recompute and no switch or fade under way. */
+    bool isSteady() const noexcept;
+    /** Steady samples until a non-finite output; returns how many it consumed. */
+    int processSteady (float* samples, int count) noexcept;
+    template <FilterType Type, bool Cascade>
+    int processSteadyAs (float* samples, int count) noexcept;
 
     float sampleRate = 48000.0f;
-    double lastLow = 0.0, lastBand = 0.0, lastHigh = 0.0;
     Section section1;
     Section section2;
     float targetCutoff = 2000.0f;

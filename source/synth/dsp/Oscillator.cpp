@@ -97,28 +97,6 @@ void Oscillator::resetPhase() noexcept
     crossfade = 0.0f;
 }
 
-float Oscillator::trianglePeak (float shape) noexcept
-{
-    return shape < 0.0f ? 0.05f : 0.05f + 0.9f * std::min (shape, 1.0f);
-}
-
-float Oscillator::sawPeak (float shape) noexcept
-{
-    const float k = (shape - 0.5f) * 2.0f;
-    return k < 0.0f ? 1.0f : 1.0f - 0.5f * std::min (k, 1.0f);
-}
-
-float Oscillator::slantedTriangle (float p, float peak) noexcept
-{
-    if (peak >= 1.0f)
-        return 2.0f * p - 1.0f;
-    if (peak <= 0.0f)
-        return 1.0f - 2.0f * p;
-    if (p < peak)
-        return 2.0f * p / peak - 1.0f;
-    return 1.0f - 2.0f * (p - peak) / (1.0f - peak);
-}
-
 float Oscillator::waveshape (float x, float shape) noexcept
 {
     if (shape == 0.5f)
@@ -136,7 +114,12 @@ float Oscillator::waveshape (float x, float shape) noexcept
     return x + (e - x) * k;
 }
 
-float Oscillator::polyBLEP (float t, float dt) const noexcept
+namespace
+{
+// The waveforms as functions of the phase, its increment dt (the band-limiting width, 0 for none)
+// and the shape, so the per-sample tick and the block loop share one definition.
+
+float polyBLEP (float t, float dt) noexcept
 {
     if (dt <= 0.0f)
         return 0.0f;
@@ -153,20 +136,16 @@ float Oscillator::polyBLEP (float t, float dt) const noexcept
     return 0.0f;
 }
 
-float Oscillator::genSine() const noexcept
-{
-    return waveshape (std::sin (kTwoPi * phase), effectiveShape);
-}
+float sineAt (float phase, float shape) noexcept { return Oscillator::waveshape (std::sin (kTwoPi * phase), shape); }
 
-float Oscillator::genSlanted (float peak) const noexcept
+float slantedAt (float phase, float dt, float peak) noexcept
 {
-    const float dt = phaseInc;
-    if (! usePolyBLEP || dt <= 0.0f)
-        return slantedTriangle (phase, peak);
+    if (dt <= 0.0f)
+        return Oscillator::slantedTriangle (phase, peak);
 
     const float margin = std::min (2.0f * dt, 0.5f);
     peak = std::clamp (peak, margin, 1.0f - margin);
-    const float v = slantedTriangle (phase, peak);
+    const float v = Oscillator::slantedTriangle (phase, peak);
     float d = phase - peak;
     if (d < 0.0f)
         d += 1.0f;
@@ -174,58 +153,105 @@ float Oscillator::genSlanted (float peak) const noexcept
     return v + dt * slopeJump / 2.0f * (polyBLAMP (phase, dt) - polyBLAMP (d, dt));
 }
 
-float Oscillator::genSawtooth() const noexcept
+float squareAt (float phase, float dt, float shape) noexcept
 {
-    float x = 2.0f * phase - 1.0f;
-    if (usePolyBLEP && phaseInc > 0.0f)
-        x -= polyBLEP (phase, phaseInc);
-    return waveshape (x, effectiveShape) * kSawGain;
-}
-
-float Oscillator::genSquare() const noexcept
-{
-    const float w = pulseWidth (effectiveShape);
+    const float w = pulseWidth (shape);
     float a = 2.0f * phase - 1.0f;
     const float q = fractionalPart (phase + w);
     float b = 2.0f * q - 1.0f;
-    if (usePolyBLEP && phaseInc > 0.0f)
+    if (dt > 0.0f)
     {
-        a -= polyBLEP (phase, phaseInc);
-        b -= polyBLEP (q, phaseInc);
+        a -= polyBLEP (phase, dt);
+        b -= polyBLEP (q, dt);
     }
     return (a - b) * 0.5f * kSquareGain;
 }
 
+template <WaveformType Type>
+float waveAt (float phase, float dt, float shape) noexcept
+{
+    if constexpr (Type == WaveformType::Sine)
+    {
+        return sineAt (phase, shape);
+    }
+    else if constexpr (Type == WaveformType::Triangle)
+    {
+        return slantedAt (phase, dt, Oscillator::trianglePeak (shape)) * kTriangleGain;
+    }
+    else if constexpr (Type == WaveformType::Sawtooth)
+    {
+        if (shape <= 0.5f)
+        {
+            float x = 2.0f * phase - 1.0f;
+            if (dt > 0.0f)
+                x -= polyBLEP (phase, dt);
+            return Oscillator::waveshape (x, shape) * kSawGain;
+        }
+        // Above the middle the saw leans into a slanted triangle, reaching the plain
+        // triangle (at its own gain) at shape 1.
+        const float k = (shape - 0.5f) * 2.0f;
+        return (kSawGain + 0.37f * k) * slantedAt (phase, dt, Oscillator::sawPeak (shape));
+    }
+    else
+    {
+        return squareAt (phase, dt, shape);
+    }
+}
+} // namespace
+
 float Oscillator::generate (WaveformType type) const noexcept
 {
-    const float s = effectiveShape;
+    // Band-limiting works from the phase increment; without it the corners stay sharp.
+    const float dt = usePolyBLEP && phaseInc > 0.0f ? phaseInc : 0.0f;
     switch (type)
     {
-        case WaveformType::Sine:
-            return genSine();
-
-        case WaveformType::Triangle:
-            return genSlanted (trianglePeak (s)) * kTriangleGain;
-
-        case WaveformType::Sawtooth:
-        {
-            if (s <= 0.5f)
-            {
-                float x = 2.0f * phase - 1.0f;
-                if (usePolyBLEP && phaseInc > 0.0f)
-                    x -= polyBLEP (phase, phaseInc);
-                return waveshape (x, s) * kSawGain;
-            }
-            // Above the middle the saw leans into a slanted triangle, reaching the plain
-            // triangle (at its own gain) at shape 1.
-            const float k = (s - 0.5f) * 2.0f;
-            return (kSawGain + 0.37f * k) * genSlanted (sawPeak (s));
-        }
-
-        case WaveformType::Square:
-            return genSquare();
+        case WaveformType::Sine: return waveAt<WaveformType::Sine> (phase, dt, effectiveShape);
+        case WaveformType::Triangle: return waveAt<WaveformType::Triangle> (phase, dt, effectiveShape);
+        case WaveformType::Sawtooth: return waveAt<WaveformType::Sawtooth> (phase, dt, effectiveShape);
+        case WaveformType::Square: return waveAt<WaveformType::Square> (phase, dt, effectiveShape);
     }
     return 0.0f;
+}
+
+void Oscillator::process (float* out, int count) noexcept
+{
+    // A settled shape and no waveform crossfade leave only the phase moving: one waveform, one
+    // shape, in a loop of its own.
+    const bool shapeSettled = smoothedShape + (targetShape - smoothedShape) * shapeCoeff == smoothedShape;
+    if (! shapeSettled || crossfade > 0.0f)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = tick();
+        return;
+    }
+    if (count <= 0)
+        return;
+    effectiveShape = smoothedShape;
+    started = true;
+    switch (waveform)
+    {
+        case WaveformType::Sine: processSteady<WaveformType::Sine> (out, count); break;
+        case WaveformType::Triangle: processSteady<WaveformType::Triangle> (out, count); break;
+        case WaveformType::Sawtooth: processSteady<WaveformType::Sawtooth> (out, count); break;
+        case WaveformType::Square: processSteady<WaveformType::Square> (out, count); break;
+    }
+}
+
+template <WaveformType Type>
+void Oscillator::processSteady (float* out, int count) noexcept
+{
+    const float dt = usePolyBLEP && phaseInc > 0.0f ? phaseInc : 0.0f;
+    const float shape = effectiveShape;
+    const float increment = phaseInc;
+    float p = phase;
+    for (int i = 0; i < count; ++i)
+    {
+        out[i] = waveAt<Type> (p, dt, shape);
+        p += increment;
+        if (p >= 1.0f)
+            p -= std::floor (p);
+    }
+    phase = p;
 }
 
 float Oscillator::shapeAt (WaveformType type, float phase, float shape) noexcept

@@ -51,18 +51,32 @@ public:
         return step();
     }
 
+    /** Writes `count` samples, exactly what as many calls of tick() return. */
+    void process (float* out, int count) noexcept;
+
     /** The value of one waveform at the current phase and effective shape, without advancing. */
     float generate (WaveformType type) const noexcept;
 
-    static float trianglePeak (float shape) noexcept;
-    static float sawPeak (float shape) noexcept;
-    static float slantedTriangle (float phase, float peak) noexcept;
+    static float trianglePeak (float shape) noexcept { return shape < 0.0f ? 0.05f : 0.05f + 0.9f * std::min (shape, 1.0f); }
+
+    static float sawPeak (float shape) noexcept
+    {
+        const float k = (shape - 0.5f) * 2.0f;
+        return k < 0.0f ? 1.0f : 1.0f - 0.5f * std::min (k, 1.0f);
+    }
+
+    static float slantedTriangle (float p, float peak) noexcept
+    {
+        if (peak >= 1.0f)
+            return 2.0f * p - 1.0f;
+        if (peak <= 0.0f)
+            return 1.0f - 2.0f * p;
+        if (p < peak)
+            return 2.0f * p / peak - 1.0f;
+        return 1.0f - 2.0f * (p - peak) / (1.0f - peak);
+    }
+
     static float waveshape (float x, float shape) noexcept;
-    float polyBLEP (float t, float dt) const noexcept;
-    float genSine() const noexcept;
-    float genSlanted (float peak) const noexcept;
-    float genSawtooth() const noexcept;
-    float genSquare() const noexcept;
 
     /** A plain drawing of one waveform: no band-limiting and no output gains. */
     static float shapeAt (WaveformType type, float phase, float shape) noexcept;
@@ -79,6 +93,9 @@ public:
     bool isUsingPolyBLEP() const noexcept { return usePolyBLEP; }
 
 private:
+    template <WaveformType Type>
+    void processSteady (float* out, int count) noexcept;
+
     float step() noexcept
     {
         started = true;

@@ -761,35 +761,59 @@ void Voice::renderBlock (float* left, float* right, int count) noexcept
     startBlock (count, Stereo);
     const BlockPlan plan = planBlock (Stereo);
 
-    for (int i = 0; i < count; ++i)
+    for (int pos = 0; pos < count;)
     {
-        advanceVelocityAndLevels (plan);
-        if (plan.pitchPerSample)
-            advancePitch (plan);
-        const float raw = oscillatorSample (plan);
-        modulateParameters (plan);
-        const float sample = processStages (raw, plan);
-        advanceNoteGains();
-        const float out = applyAmplitude (sample, plan);
-        const float pan = panAt (plan);
+        const int length = chunkLength (std::min (kChunkLength, count - pos));
+        renderChunk<Stereo> (plan, left + pos, Stereo ? right + pos : nullptr, length);
+        pos += length;
+    }
+}
 
-        if (! std::isfinite (out))
+/** A deferred switch applies, and a finished swell-out releases the note, at the last sample of a
+    chunk, so every stage of the chunk sees the settings and envelopes it would see sample by sample. */
+int Voice::chunkLength (int limit) const noexcept
+{
+    int length = limit;
+    if (pendingAny)
+    {
+        float gain = switchGain;
+        for (int i = 0; i < length; ++i)
         {
-            filter.reset();
-            distortion.reset();
-            continue;
-        }
-
-        if constexpr (Stereo)
-        {
-            left[i] += out * std::min (1.0f - pan, 1.0f);
-            right[i] += out * std::min (1.0f + pan, 1.0f);
-        }
-        else
-        {
-            left[i] += out;
+            gain -= switchStep;
+            if (gain <= 0.0f)
+            {
+                length = i + 1;
+                break;
+            }
         }
     }
+    if (swellingOut && swellStep < 0.0f)
+    {
+        float gain = swellGain;
+        for (int i = 0; i < length; ++i)
+        {
+            gain += swellStep;
+            if (gain <= 0.0f)
+            {
+                length = i + 1;
+                break;
+            }
+        }
+    }
+    return length;
+}
+
+/** Each stage runs over the whole chunk: the oscillators, the settings that move, filter and
+    distortion, then the gains into the output. Within a chunk no stage reads what a later one
+    changes (chunkLength sees to that), so the result is what the sample-by-sample order gives. */
+template <bool Stereo>
+void Voice::renderChunk (const BlockPlan& plan, float* left, float* right, int count) noexcept
+{
+    ChunkBuffers buffers;
+    renderOscillators (plan, buffers, count);
+    const ParameterTracks tracks = modulateParameters (plan, buffers, count);
+    const bool stagesFinite = processStages (plan, tracks, buffers, count);
+    applyGainsAndWrite<Stereo> (plan, buffers, stagesFinite, left, right, count);
 }
 
 /** The note's first block drops the declick gain to zero (unless a fade hides the restart), the
@@ -906,12 +930,42 @@ void Voice::applyBlockParameters (const BlockPlan& plan) noexcept
     effectiveFilterMix = smoothers[kFilterMix].second;
 }
 
-inline void Voice::advanceVelocityAndLevels (const BlockPlan& plan) noexcept
+//==============================================================================
+void Voice::renderOscillators (const BlockPlan& plan, ChunkBuffers& buffers, int count) noexcept
 {
-    smoothedVelocity += (velocityTarget - smoothedVelocity) * velocityCoeff;
-
-    if (plan.levelsSettled)
+    float* raw = buffers.raw.data();
+    const bool levelsSettled = smoothedLevel[0] == oscLevel[0] && smoothedLevel[1] == oscLevel[1];
+    const bool modulated = plan.pitchPerSample || plan.shape1Modulated || plan.level1Modulated || plan.shape2Modulated
+                           || plan.level2Modulated;
+    if (modulated || ! levelsSettled)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (! levelsSettled)
+                advanceLevels();
+            if (plan.pitchPerSample)
+                advancePitch (plan);
+            raw[i] = oscillatorSample (plan);
+        }
         return;
+    }
+
+    osc1.process (raw, count);
+    if (const float level1 = smoothedLevel[0]; level1 != 1.0f)
+        for (int i = 0; i < count; ++i)
+            raw[i] *= level1;
+    if (plan.osc2Audible)
+    {
+        float* o2 = buffers.osc2.data();
+        osc2.process (o2, count);
+        const float level2 = smoothedLevel[1];
+        for (int i = 0; i < count; ++i)
+            raw[i] += o2[i] * level2;
+    }
+}
+
+inline void Voice::advanceLevels() noexcept
+{
     for (size_t k = 0; k < 2; ++k)
     {
         smoothedLevel[k] += (oscLevel[k] - smoothedLevel[k]) * levelCoeff;
@@ -970,64 +1024,250 @@ inline float Voice::oscillatorSample (const BlockPlan& plan) noexcept
     return raw;
 }
 
-/** Glides the smoothed settings one sample and lays the modulation lanes over them; the amount of
-    modulation fades in when a lane starts, so a modulated parameter never jumps. */
-inline void Voice::modulateParameters (const BlockPlan& plan) noexcept
+//==============================================================================
+bool Voice::laneSteady (ModTarget target) const noexcept
 {
+    const auto& l = lanes[static_cast<size_t> (target)];
+    return l.step == 0.0f && (! l.envOn || envelopeFor (toIndex (target)).isSteady());
+}
+
+/** Glides the smoothed settings and lays the modulation lanes over them. When nothing moves within
+    the chunk (no smoother gliding, every lane holding still), one sample's values stand for all and
+    are set once; otherwise every sample's values go into the chunk's tracks. */
+Voice::ParameterTracks Voice::modulateParameters (const BlockPlan& plan, ChunkBuffers& buffers, int count) noexcept
+{
+    const bool moving = plan.moving && std::any_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); });
+    const bool amountSettled = modulationAmount + (plan.modulationTarget - modulationAmount) * kModulationAmountRate == modulationAmount;
+    const bool lanesSteady = (! plan.cutoffModulated || laneSteady (ModTarget::Cutoff))
+                             && (! plan.resonanceModulated || laneSteady (ModTarget::Resonance))
+                             && (! plan.filterMixModulated || laneSteady (ModTarget::FilterMix))
+                             && (! plan.driveModulated || laneSteady (ModTarget::Drive))
+                             && (! plan.distMixModulated || laneSteady (ModTarget::DistortionMix))
+                             && (! plan.styleModulated || laneSteady (ModTarget::DistortionStyle));
+
+    if (! moving && amountSettled && lanesSteady)
+    {
+        modulateParametersAt (plan, false, buffers, 0);
+        if (plan.cutoffModulated)
+            filter.setCutoff (buffers.cutoff[0]);
+        if (plan.resonanceModulated)
+            filter.setResonance (buffers.resonance[0]);
+        if (plan.filterMixModulated)
+            effectiveFilterMix = buffers.filterMix[0];
+        if (plan.driveModulated)
+            distortion.setDrive (buffers.drive[0]);
+        if (plan.distMixModulated)
+            distortion.setMix (buffers.distortionMix[0]);
+        if (plan.styleModulated)
+            distortion.style = buffers.style[0];
+        return {};
+    }
+
+    for (int i = 0; i < count; ++i)
+        modulateParametersAt (plan, moving, buffers, i);
+
+    ParameterTracks tracks;
+    if (moving || plan.cutoffModulated)
+        tracks.cutoff = buffers.cutoff.data();
+    if (moving || plan.resonanceModulated)
+        tracks.resonance = buffers.resonance.data();
+    if (moving || plan.filterMixModulated)
+        tracks.filterMix = buffers.filterMix.data();
+    if (moving || plan.driveModulated)
+        tracks.drive = buffers.drive.data();
+    if (moving || plan.distMixModulated)
+        tracks.distortionMix = buffers.distortionMix.data();
+    if (moving)
+        tracks.distortionLevel = buffers.distortionLevel.data();
+    if (plan.styleModulated)
+        tracks.style = buffers.style.data();
+    return tracks;
+}
+
+/** One sample of modulateParameters; the amount of modulation fades in when a lane starts, so a
+    modulated parameter never jumps. */
+inline void Voice::modulateParametersAt (const BlockPlan& plan, bool moving, ChunkBuffers& buffers, int i) noexcept
+{
+    const auto at = static_cast<size_t> (i);
     modulationAmount += (plan.modulationTarget - modulationAmount) * kModulationAmountRate;
 
-    if (plan.moving)
+    if (moving)
     {
         for (auto& s : smoothers)
             s.next();
-        distortion.setLevel (smoothers[kDistLevel].second);
+        buffers.distortionLevel[at] = smoothers[kDistLevel].second;
         if (! plan.cutoffModulated)
-            filter.setCutoff (std::exp2 (plan.keyTrack + smoothers[kLogCutoff].second));
+            buffers.cutoff[at] = std::exp2 (plan.keyTrack + smoothers[kLogCutoff].second);
         if (! plan.resonanceModulated)
-            filter.setResonance (smoothers[kResonance].second);
+            buffers.resonance[at] = smoothers[kResonance].second;
         if (! plan.filterMixModulated)
-            effectiveFilterMix = smoothers[kFilterMix].second;
+            buffers.filterMix[at] = smoothers[kFilterMix].second;
         if (! plan.driveModulated)
-            distortion.setDrive (smoothers[kDrive].second);
+            buffers.drive[at] = smoothers[kDrive].second;
         if (! plan.distMixModulated)
-            distortion.setMix (smoothers[kDistMix].second);
+            buffers.distortionMix[at] = smoothers[kDistMix].second;
     }
 
     if (plan.cutoffModulated)
     {
         const float octaves = laneValue (toIndex (ModTarget::Cutoff)) * kCutoffOctavesPerUnit * modulationAmount;
-        filter.setCutoff (std::clamp (std::exp2 (plan.keyTrack + smoothers[kLogCutoff].second + octaves), ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max));
+        buffers.cutoff[at] = std::clamp (std::exp2 (plan.keyTrack + smoothers[kLogCutoff].second + octaves), ranges::modulatedCutoffHz.min, ranges::modulatedCutoffHz.max);
     }
     if (plan.resonanceModulated)
     {
         const float q = smoothers[kResonance].second + laneValue (toIndex (ModTarget::Resonance)) * kResonancePerUnit * modulationAmount;
-        filter.setResonance (std::clamp (q, ranges::modulatedResonance.min, ranges::modulatedResonance.max));
+        buffers.resonance[at] = std::clamp (q, ranges::modulatedResonance.min, ranges::modulatedResonance.max);
     }
     if (plan.filterMixModulated)
     {
         const float e = laneEnvelopeOrOne (toIndex (ModTarget::FilterMix));
-        effectiveFilterMix = clamp01 (smoothers[kFilterMix].second * e + lane (ModTarget::FilterMix).ramp);
+        buffers.filterMix[at] = clamp01 (smoothers[kFilterMix].second * e + lane (ModTarget::FilterMix).ramp);
     }
     if (plan.driveModulated)
     {
         const float drive = smoothers[kDrive].second + laneValue (toIndex (ModTarget::Drive)) * kDrivePerUnit * modulationAmount;
-        distortion.setDrive (std::clamp (drive, ranges::distortionDrive.min, ranges::distortionDrive.max));
+        buffers.drive[at] = std::clamp (drive, ranges::distortionDrive.min, ranges::distortionDrive.max);
     }
     if (plan.distMixModulated)
     {
         const float e = laneEnvelopeOrOne (toIndex (ModTarget::DistortionMix));
-        distortion.setMix (clamp01 (smoothers[kDistMix].second * e + lane (ModTarget::DistortionMix).ramp));
+        buffers.distortionMix[at] = clamp01 (smoothers[kDistMix].second * e + lane (ModTarget::DistortionMix).ramp);
     }
     if (plan.styleModulated)
     {
         const float steps = laneValue (toIndex (ModTarget::DistortionStyle)) * kStyleStepsPerUnit + static_cast<float> (distortionStyle);
-        distortion.style = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, kLastDistortionStyle));
+        buffers.style[at] = static_cast<DistortionStyle> (std::clamp (static_cast<int> (steps), 0, kLastDistortionStyle));
     }
 }
 
+//==============================================================================
 /** Filter and distortion in the chosen order, each faded in or out over 5 ms when switched, then
-    the filter's dry/wet mix (which applies only while the filter runs inside the voice). */
-inline float Voice::processStages (float raw, const BlockPlan& plan) noexcept
+    the filter's dry/wet mix (which applies only while the filter runs inside the voice). While no
+    stage fades, each runs over the chunk as a whole; a non-finite sample clears both stages and the
+    rest of the chunk goes sample by sample. */
+bool Voice::processStages (const BlockPlan& plan, const ParameterTracks& tracks, ChunkBuffers& buffers, int count) noexcept
+{
+    const float* raw = buffers.raw.data();
+    float* out = buffers.out.data();
+    int from = 0;
+    bool finite = true;
+
+    const bool rampsSettled = filterStageGain == plan.filterTarget && distortionStageGain == plan.distortionTarget
+                              && filterMixWeight == plan.mixWeightTarget;
+    if (rampsSettled)
+    {
+        std::copy_n (raw, count, out);
+        if (filterFirst)
+        {
+            runFilterStage (tracks, out, 0, count);
+            runDistortionStage (tracks, out, 0, count);
+        }
+        else
+        {
+            runDistortionStage (tracks, out, 0, count);
+            runFilterStage (tracks, out, 0, count);
+        }
+
+        if (tracks.filterMix != nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const float w = 1.0f - filterMixWeight * (1.0f - tracks.filterMix[i]);
+                out[i] = w < 1.0f ? out[i] * w + raw[i] * (1.0f - w) : out[i];
+            }
+        }
+        else if (const float w = 1.0f - filterMixWeight * (1.0f - effectiveFilterMix); w < 1.0f)
+        {
+            for (int i = 0; i < count; ++i)
+                out[i] = out[i] * w + raw[i] * (1.0f - w);
+        }
+
+        from = count;
+        for (int i = 0; i < count; ++i)
+        {
+            if (! std::isfinite (out[i]))
+            {
+                filter.reset();
+                distortion.reset();
+                finite = false;
+                from = i + 1;
+                break;
+            }
+        }
+    }
+
+    for (int i = from; i < count; ++i)
+    {
+        applyTracksAt (tracks, i);
+        out[i] = processStagesAt (plan, raw[i]);
+        if (! std::isfinite (out[i]))
+        {
+            filter.reset();
+            distortion.reset();
+            finite = false;
+        }
+    }
+
+    if (tracks.filterMix != nullptr && count > 0)
+        effectiveFilterMix = tracks.filterMix[count - 1];
+    return finite;
+}
+
+/** The filter over samples [from, count); a stage that does not run still takes the chunk's last
+    settings, as it would have sample by sample. */
+void Voice::runFilterStage (const ParameterTracks& tracks, float* samples, int from, int count) noexcept
+{
+    const auto offset = [from] (const float* track) { return track != nullptr ? track + from : nullptr; };
+    if (filterStageGain > 0.0f)
+    {
+        filter.processBlock (samples + from, count - from, offset (tracks.cutoff), offset (tracks.resonance));
+        return;
+    }
+    if (tracks.cutoff != nullptr)
+        filter.setCutoff (tracks.cutoff[count - 1]);
+    if (tracks.resonance != nullptr)
+        filter.setResonance (tracks.resonance[count - 1]);
+}
+
+void Voice::runDistortionStage (const ParameterTracks& tracks, float* samples, int from, int count) noexcept
+{
+    const auto offset = [from] (const auto* track) { return track != nullptr ? track + from : nullptr; };
+    if (distortionStageGain > 0.0f)
+    {
+        distortion.processBlock (samples + from, count - from, offset (tracks.drive), offset (tracks.distortionMix),
+                                 offset (tracks.distortionLevel), offset (tracks.style));
+        return;
+    }
+    if (tracks.drive != nullptr)
+        distortion.setDrive (tracks.drive[count - 1]);
+    if (tracks.distortionMix != nullptr)
+        distortion.setMix (tracks.distortionMix[count - 1]);
+    if (tracks.distortionLevel != nullptr)
+        distortion.setLevel (tracks.distortionLevel[count - 1]);
+    if (tracks.style != nullptr)
+        distortion.style = tracks.style[count - 1];
+}
+
+inline void Voice::applyTracksAt (const ParameterTracks& tracks, int i) noexcept
+{
+    if (tracks.cutoff != nullptr)
+        filter.setCutoff (tracks.cutoff[i]);
+    if (tracks.resonance != nullptr)
+        filter.setResonance (tracks.resonance[i]);
+    if (tracks.filterMix != nullptr)
+        effectiveFilterMix = tracks.filterMix[i];
+    if (tracks.drive != nullptr)
+        distortion.setDrive (tracks.drive[i]);
+    if (tracks.distortionMix != nullptr)
+        distortion.setMix (tracks.distortionMix[i]);
+    if (tracks.distortionLevel != nullptr)
+        distortion.setLevel (tracks.distortionLevel[i]);
+    if (tracks.style != nullptr)
+        distortion.style = tracks.style[i];
+}
+
+/** One sample of processStages, with the stage fades moving. */
+inline float Voice::processStagesAt (const BlockPlan& plan, float raw) noexcept
 {
     filterStageGain = approach (filterStageGain, plan.filterTarget, rampStep);
     distortionStageGain = approach (distortionStageGain, plan.distortionTarget, rampStep);
@@ -1054,6 +1294,99 @@ inline float Voice::processStages (float raw, const BlockPlan& plan) noexcept
 
     const float w = 1.0f - filterMixWeight * (1.0f - effectiveFilterMix);
     return w < 1.0f ? x * w + raw * (1.0f - w) : x;
+}
+
+//==============================================================================
+/** True while no gain moves within the chunk: velocity, declick and envelopes settled, no switch
+    fade, swell, amplitude lane or pan lane. */
+bool Voice::gainsSteady (const BlockPlan& plan) const noexcept
+{
+    return ! plan.panModulated && ! lanes[static_cast<size_t> (ModTarget::Amplitude)].on && swellStep == 0.0f && ! pendingAny
+           && ! (switchGain < 1.0f) && smoothedVelocity + (velocityTarget - smoothedVelocity) * velocityCoeff == smoothedVelocity
+           && declickGain + (1.0f - declickGain) * kDeclickRiseRate == declickGain && ampEnv.isSteady() && declickEnv.isSteady();
+}
+
+/** The gains over the chunk, then the samples added into the output. A sample the gains make
+    non-finite is dropped and, as for a non-finite stage output, the stages start again clear. */
+template <bool Stereo>
+void Voice::applyGainsAndWrite (const BlockPlan& plan, ChunkBuffers& buffers, bool stagesFinite, float* left, float* right,
+                                int count) noexcept
+{
+    float* out = buffers.out.data();
+    std::array<float, kChunkLength> pans;
+    bool dropped = false;
+
+    const bool steady = gainsSteady (plan);
+    if (steady)
+    {
+        const float velocity = smoothedVelocity;
+        const float a = ampEnv.getOutput();
+        const float d = declickEnv.getOutput();
+        const float env = plan.blendDeclick ? d * (1.0f - plan.ampDepth) + a * plan.ampDepth : a;
+        // The product keeps the per-sample order of its factors, so the result is the same to the bit.
+        for (int i = 0; i < count; ++i)
+            out[i] = out[i] * velocity * masterAmplitude * env * declickGain * switchGain * swellGain;
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            smoothedVelocity += (velocityTarget - smoothedVelocity) * velocityCoeff;
+            advanceNoteGains();
+            const float x = out[i];
+            out[i] = applyAmplitude (x, plan);
+            pans[static_cast<size_t> (i)] = panAt (plan);
+            dropped = dropped || (std::isfinite (x) && ! std::isfinite (out[i]));
+        }
+    }
+
+    bool allFinite = true;
+    for (int i = 0; i < count; ++i)
+        allFinite = allFinite && std::isfinite (out[i]);
+
+    if (steady && allFinite)
+    {
+        if constexpr (Stereo)
+        {
+            const float toLeft = std::min (1.0f - notePan, 1.0f);
+            const float toRight = std::min (1.0f + notePan, 1.0f);
+            for (int i = 0; i < count; ++i)
+            {
+                left[i] += out[i] * toLeft;
+                right[i] += out[i] * toRight;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                left[i] += out[i];
+        }
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (! std::isfinite (out[i]))
+        {
+            dropped = dropped || (steady && stagesFinite);
+            continue;
+        }
+        if constexpr (Stereo)
+        {
+            const float pan = steady ? notePan : pans[static_cast<size_t> (i)];
+            left[i] += out[i] * std::min (1.0f - pan, 1.0f);
+            right[i] += out[i] * std::min (1.0f + pan, 1.0f);
+        }
+        else
+        {
+            left[i] += out[i];
+        }
+    }
+    if (dropped)
+    {
+        filter.reset();
+        distortion.reset();
+    }
 }
 
 /** The declick gain, the fade around deferred switches (which apply at its silent middle) and the

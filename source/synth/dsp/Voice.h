@@ -268,6 +268,37 @@ private:
     float laneEnvelopeOrOne (int target) noexcept;
     Lane& lane (ModTarget target) noexcept { return lanes[static_cast<size_t> (target)]; }
 
+    /** A block renders in chunks of at most this many samples, each stage over a whole chunk. */
+    static constexpr int kChunkLength = 64;
+
+    /** Working buffers of one chunk, on the render thread's stack. */
+    struct ChunkBuffers
+    {
+        std::array<float, kChunkLength> raw;  ///< the oscillators
+        std::array<float, kChunkLength> osc2; ///< oscillator 2 before its level
+        std::array<float, kChunkLength> out;  ///< after filter and distortion, then after the gains
+        std::array<float, kChunkLength> cutoff;
+        std::array<float, kChunkLength> resonance;
+        std::array<float, kChunkLength> filterMix;
+        std::array<float, kChunkLength> drive;
+        std::array<float, kChunkLength> distortionMix;
+        std::array<float, kChunkLength> distortionLevel;
+        std::array<DistortionStyle, kChunkLength> style;
+    };
+
+    /** The filter and distortion settings that move within a chunk, one value per sample; null
+        where a setting holds still (it is then set once before the chunk, or not at all). */
+    struct ParameterTracks
+    {
+        const float* cutoff = nullptr;
+        const float* resonance = nullptr;
+        const float* filterMix = nullptr;
+        const float* drive = nullptr;
+        const float* distortionMix = nullptr;
+        const float* distortionLevel = nullptr;
+        const DistortionStyle* style = nullptr;
+    };
+
     // The steps of one block, in the order renderBlock takes them.
     template <bool Stereo>
     void renderBlock (float* left, float* right, int count) noexcept;
@@ -275,11 +306,30 @@ private:
     BlockPlan planBlock (bool stereo) noexcept;
     void planPitch (BlockPlan& plan) noexcept;
     void applyBlockParameters (const BlockPlan& plan) noexcept;
-    void advanceVelocityAndLevels (const BlockPlan& plan) noexcept;
+    int chunkLength (int limit) const noexcept;
+    template <bool Stereo>
+    void renderChunk (const BlockPlan& plan, float* left, float* right, int count) noexcept;
+
+    // The stages of one chunk.
+    void renderOscillators (const BlockPlan& plan, ChunkBuffers& buffers, int count) noexcept;
+    ParameterTracks modulateParameters (const BlockPlan& plan, ChunkBuffers& buffers, int count) noexcept;
+    /** False when a stage output was not finite (the stages were then cleared). */
+    bool processStages (const BlockPlan& plan, const ParameterTracks& tracks, ChunkBuffers& buffers, int count) noexcept;
+    void runFilterStage (const ParameterTracks& tracks, float* samples, int from, int count) noexcept;
+    void runDistortionStage (const ParameterTracks& tracks, float* samples, int from, int count) noexcept;
+    template <bool Stereo>
+    void applyGainsAndWrite (const BlockPlan& plan, ChunkBuffers& buffers, bool stagesFinite, float* left, float* right,
+                             int count) noexcept;
+    bool gainsSteady (const BlockPlan& plan) const noexcept;
+    bool laneSteady (ModTarget target) const noexcept;
+
+    // The same stages one sample at a time, where a chunk cannot be taken as a whole.
+    void advanceLevels() noexcept;
     void advancePitch (const BlockPlan& plan) noexcept;
     float oscillatorSample (const BlockPlan& plan) noexcept;
-    void modulateParameters (const BlockPlan& plan) noexcept;
-    float processStages (float raw, const BlockPlan& plan) noexcept;
+    void modulateParametersAt (const BlockPlan& plan, bool moving, ChunkBuffers& buffers, int i) noexcept;
+    void applyTracksAt (const ParameterTracks& tracks, int i) noexcept;
+    float processStagesAt (const BlockPlan& plan, float raw) noexcept;
     void advanceNoteGains() noexcept;
     float applyAmplitude (float sample, const BlockPlan& plan) noexcept;
     float panAt (const BlockPlan& plan) noexcept;
