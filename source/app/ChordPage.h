@@ -60,6 +60,8 @@ public:
     /** An edit waiting on the page's edit timer; committed before undo and redo. */
     virtual bool hasPendingEdit() const { return false; }
     virtual void recordPendingEdit() {}
+    /** Forgets the page's own undo history and takes what it shows as committed. */
+    virtual void resetUndoHistory() {}
 
 private:
     bool midiBassOn = true;

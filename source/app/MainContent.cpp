@@ -75,6 +75,13 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
 
     wireAppToolbar();
 
+    soundAccess = std::make_unique<ui::SoundPageAccess<ui::SoundPane>> (*sound);
+    humanizeAccess = std::make_unique<ui::HumanizePageAccess<HumanizePane>> (*humanize);
+    presetManager = std::make_unique<ui::SynthPresetManager> (appToolbar, synth, *soundAccess);
+    presetManager->attachToToolbar();
+    presetManager->loadPresetLibrary();
+    sound->setPresetBar (&appToolbar.presetBar);
+
     pageTabs.onTabChanged = [this] (TabID id) { tabChanged (id); };
     synth.setTempoBpm (120.0f);
 
@@ -98,7 +105,10 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     settings->addAndMakeVisible (*updatesCard);
     appUpdater->checkIfDue();
 
-    undoSteps.clear();
+    settingsUndo = std::make_unique<ui::SettingsUndo> (undoSteps, appToolbar, synth, *soundAccess, *humanizeAccess);
+    settingsUndo->onResetHistory = [this] { palette->resetUndoHistory(); };
+    // Empties the undo manager and takes what start-up restored as the first committed settings.
+    settingsUndo->start();
 }
 
 MainContent::~MainContent()
@@ -106,6 +116,8 @@ MainContent::~MainContent()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     midiEngine.removeListener (this);
     removeKeyListener (this);
+    settingsUndo.reset();
+    presetManager.reset();
     chordStrummer.stopTimer();
     chordStrummer.onNotes = nullptr;
     chordStrummer.onRelease = nullptr;
@@ -134,7 +146,7 @@ void MainContent::linkTabs()
         { TabID::About, about.get() },
     };
     for (const auto& [id, page] : pages)
-        pageTabs.addTab (PageTabs::tabName (id), background, page, false);
+        pageTabs.addTab (ui::MupTabbedComponent::tabName (id), background, page, false);
     appToolbar.setTabs (pageTabs.getTabNames());
     appToolbar.onTabSelected = [this] (int index) { pageTabs.setCurrentTabIndex (index, true); };
 }
@@ -160,7 +172,7 @@ int MainContent::naturalWidth() const
 
 int MainContent::naturalHeight() const
 {
-    return ShellToolbar::naturalHeight() + scale->naturalHeight();
+    return ui::AppToolbar::kNaturalHeight + scale->naturalHeight();
 }
 
 void MainContent::setOnCycleTheme (std::function<void (int)> handler)
@@ -248,7 +260,7 @@ void MainContent::paint (juce::Graphics& g)
 void MainContent::resized()
 {
     auto area = getLocalBounds();
-    appToolbar.setBounds (area.removeFromTop (juce::jmin (ShellToolbar::naturalHeight(), area.getHeight())));
+    appToolbar.setBounds (area.removeFromTop (juce::jmin (ui::AppToolbar::kNaturalHeight, area.getHeight())));
     pageTabs.setBounds (area);
 }
 

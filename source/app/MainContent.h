@@ -4,10 +4,14 @@
 // applies incoming MIDI.
 #pragma once
 
+#include "app/AppToolbar.h"
 #include "app/ChordPage.h"
+#include "app/HumanizePageAccess.h"
+#include "app/MupTabbedComponent.h"
 #include "app/ScrollPage.h"
-#include "app/detail/PageTabs.h"
-#include "app/detail/ShellToolbar.h"
+#include "app/SettingsUndo.h"
+#include "app/SoundStateAccess.h"
+#include "app/SynthPresetManager.h"
 #include "midi/ChordStrummer.h"
 #include "midi/MidiEngine.h"
 #include "midi/pages/CcMapTarget.h"
@@ -41,7 +45,7 @@ class MainContent : public juce::Component
     , public mup_chords::MidiEngineListener
 {
 public:
-    using TabID = PageTabs::TabID;
+    using TabID = ui::MupTabbedComponent::TabID;
     enum PerformanceSurface
     {
         None = 0,
@@ -107,8 +111,8 @@ public:
 
     // The parts, for the window and for tests.
     UndoManager& undoManager() noexcept { return undoSteps; }
-    ShellToolbar& toolbar() noexcept { return appToolbar; }
-    PageTabs& tabs() noexcept { return pageTabs; }
+    ui::AppToolbar& toolbar() noexcept { return appToolbar; }
+    ui::MupTabbedComponent& tabs() noexcept { return pageTabs; }
     ChordPage& scalePage() noexcept { return *scale; }
     ChordPage& palettePage() noexcept { return *palette; }
     HumanizePane& humanizePage() noexcept { return *humanize; }
@@ -116,6 +120,8 @@ public:
     ui::SoundPane& soundPage() noexcept { return *sound; }
     ChordStrummer& strummer() noexcept { return chordStrummer; }
     update::Updater* updater() noexcept { return appUpdater.get(); }
+    ui::SynthPresetManager& presets() noexcept { return *presetManager; }
+    ui::SettingsUndo& settingsHistory() noexcept { return *settingsUndo; }
 
 private:
     void linkTabs();
@@ -135,8 +141,8 @@ private:
     UndoManager undoSteps;
     SynthCore& synth;
     mup_chords::MidiEngine& midiEngine;
-    ShellToolbar appToolbar;
-    PageTabs pageTabs;
+    ui::AppToolbar appToolbar;
+    ui::MupTabbedComponent pageTabs;
     juce::TooltipWindow tooltips { nullptr, 600 };
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
@@ -156,6 +162,11 @@ private:
     std::function<void (const juce::String&)> onThemeSelected;
     std::unique_ptr<update::Updater> appUpdater;
     std::unique_ptr<ui::UpdatesCard> updatesCard;
+    // After the pages they look at, so they go first.
+    std::unique_ptr<ui::SoundPageAccess<ui::SoundPane>> soundAccess;
+    std::unique_ptr<ui::HumanizePageAccess<HumanizePane>> humanizeAccess;
+    std::unique_ptr<ui::SynthPresetManager> presetManager;
+    std::unique_ptr<ui::SettingsUndo> settingsUndo;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContent)

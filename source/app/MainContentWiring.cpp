@@ -26,7 +26,7 @@ void MainContent::wireAppToolbar()
     sound->loadSynthPrefs();
     const bool holdMode = synth.playbackMode != SynthCore::PlaybackMode::Toggle;
     appToolbar.setState (juce::roundToInt (synth.volume * 100.0f), true, synth.portamentoEnabled, true, true, true,
-                         holdMode ? ShellToolbar::kHoldModeId : ShellToolbar::kToggleModeId, false);
+                         holdMode ? ui::AppToolbar::kPlayModeHold : ui::AppToolbar::kPlayModeToggle, false);
     appToolbar.setMuted (synth.muted);
 
     // Toolbar
@@ -50,8 +50,8 @@ void MainContent::wireAppToolbar()
         palette->setUseFlats (on);
     };
     appToolbar.onPlayModeChange = [this] (int id) {
-        synth.setPlaybackMode (id == ShellToolbar::kToggleModeId ? SynthCore::PlaybackMode::Toggle
-                                                                 : SynthCore::PlaybackMode::Hold);
+        synth.setPlaybackMode (id == ui::AppToolbar::kPlayModeToggle ? SynthCore::PlaybackMode::Toggle
+                                                                     : SynthCore::PlaybackMode::Hold);
         sound->syncFromAudioEngine();
     };
 
