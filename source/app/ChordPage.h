@@ -48,6 +48,13 @@ public:
     virtual void setPreferredOctave (int) {}
     virtual void setOctaveCorrectionSpeed (float) {}
     virtual void setLeftHanded (bool) {}
+    virtual void setFigureAnimationEnabled (bool) {}
+    /** The key hints follow a changed key table. */
+    virtual void refreshKeybindTexts() {}
+    // Settings only the Scale tab has.
+    virtual void setBassOctaveLock (bool, int) {}
+    virtual void setKeepPlayingOnScaleChange (bool) {}
+    virtual void setUpdateChordOnScaleChange (bool) {}
 
     // Incoming MIDI notes (only the Palette tab plays them).
     virtual void midiNoteOn (int, juce::uint8) {}

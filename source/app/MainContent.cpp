@@ -1,5 +1,6 @@
 #include "app/MainContent.h"
 
+#include "app/SettingsPane.h"
 #include "app/detail/PlaceholderPage.h"
 #include "app/detail/PrefAccess.h"
 #include "app/detail/StandInChordPage.h"
@@ -8,32 +9,12 @@
 #include "theme/MupDesign.h"
 #include "update/UpdateService.h"
 #include "update/Updater.h"
-#include "update/UpdatesCard.h"
 
 namespace mup::app
 {
 namespace
 {
 constexpr int kFxPageHeight = 900;
-
-// The Settings tab until the full page is in the tree: its caption and the updates card, so the
-// updater keeps its one control and the shut-down order is the real one.
-class SettingsStandIn : public PlaceholderPage
-{
-public:
-    SettingsStandIn()
-        : PlaceholderPage ("Settings", "The settings of this build are kept in preferences.json; the "
-                                       "Settings page itself is not part of this build yet.")
-    {
-    }
-
-    void resized() override
-    {
-        for (auto* child : getChildren())
-            if (auto* card = dynamic_cast<ui::UpdatesCard*> (child))
-                card->setBounds (24, 130, juce::jmin (getWidth() - 48, 560), card->naturalHeight());
-    }
-};
 } // namespace
 
 MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
@@ -43,7 +24,7 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     , scale (std::make_unique<StandInChordPage> (synthCore, "Scale", true))
     , palette (std::make_unique<StandInChordPage> (synthCore, "Palette", false))
     , humanize (std::make_unique<HumanizePane>())
-    , settings (std::make_unique<SettingsStandIn>())
+    , settings (std::make_unique<ui::SettingsPane> (synthCore))
     , sound (std::make_unique<ui::SoundPane> (synthCore))
     , soundScroll (std::make_unique<ScrollPage> (*sound, [this] (int width) { return sound->heightForWidth (width); }))
     , fx (std::make_unique<PlaceholderPage> ("FX", "The effects page is not part of this build yet."))
@@ -101,8 +82,7 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     if (adjustUpdater)
         adjustUpdater (options);
     appUpdater = std::make_unique<update::Updater> (std::move (options));
-    updatesCard = std::make_unique<ui::UpdatesCard> (*appUpdater);
-    settings->addAndMakeVisible (*updatesCard);
+    settings->setUpdater (*appUpdater);
     appUpdater->checkIfDue();
 
     settingsUndo = std::make_unique<ui::SettingsUndo> (undoSteps, appToolbar, synth, *soundAccess, *humanizeAccess);
@@ -123,10 +103,11 @@ MainContent::~MainContent()
     chordStrummer.onRelease = nullptr;
     chordStrummer.onSchedule = nullptr;
     synth.onEffectiveCutoff = nullptr;
-    // The card leaves before the updater it watches; the pages follow while both engines still exist.
-    updatesCard.reset();
-    appUpdater.reset();
+    // The Settings page takes its updates card with it, so it leaves before the updater the card
+    // watches; the other pages follow while both engines still exist.
     pageTabs.clearTabs();
+    settings.reset();
+    appUpdater.reset();
 }
 
 void MainContent::linkTabs()

@@ -9,6 +9,7 @@
 #include "app/HumanizePageAccess.h"
 #include "app/MupTabbedComponent.h"
 #include "app/ScrollPage.h"
+#include "app/SettingsPane.h"
 #include "app/SettingsUndo.h"
 #include "app/SoundStateAccess.h"
 #include "app/SynthPresetManager.h"
@@ -30,11 +31,6 @@
 #include <vector>
 
 class SynthCore;
-
-namespace mup::ui
-{
-class UpdatesCard;
-} // namespace mup::ui
 
 namespace mup::app
 {
@@ -118,6 +114,7 @@ public:
     HumanizePane& humanizePage() noexcept { return *humanize; }
     MidiPane& midiPage() noexcept { return *midiPane; }
     ui::SoundPane& soundPage() noexcept { return *sound; }
+    ui::SettingsPane& settingsPage() noexcept { return *settings; }
     ChordStrummer& strummer() noexcept { return chordStrummer; }
     update::Updater* updater() noexcept { return appUpdater.get(); }
     ui::SynthPresetManager& presets() noexcept { return *presetManager; }
@@ -128,6 +125,7 @@ private:
     /** Chains the source bar's selection callback so the target bar follows its key and scale. */
     void linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target);
     void wireAppToolbar();
+    void wireSettingsPage();
     void applySavedInterfacePrefs();
     void loadCcMap();
     void tabChanged (TabID tabId);
@@ -150,7 +148,7 @@ private:
     std::unique_ptr<ChordPage> palette;
     std::unique_ptr<MidiPane> midiPane;
     std::unique_ptr<HumanizePane> humanize;
-    std::unique_ptr<juce::Component> settings;
+    std::unique_ptr<ui::SettingsPane> settings;
     std::unique_ptr<ui::SoundPane> sound;
     std::unique_ptr<ScrollPage> soundScroll;
     std::unique_ptr<juce::Component> fx;
@@ -161,7 +159,6 @@ private:
     std::map<int, mup_chords::Midi::CcMapTarget> ccMap;
     std::function<void (const juce::String&)> onThemeSelected;
     std::unique_ptr<update::Updater> appUpdater;
-    std::unique_ptr<ui::UpdatesCard> updatesCard;
     // After the pages they look at, so they go first.
     std::unique_ptr<ui::SoundPageAccess<ui::SoundPane>> soundAccess;
     std::unique_ptr<ui::HumanizePageAccess<HumanizePane>> humanizeAccess;

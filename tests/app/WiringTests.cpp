@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "JuceTestSupport.h"
+#include "app/SettingsContent.h"
 #include "persistence/Prefs.h"
 
 using namespace mup::app;
@@ -242,4 +243,24 @@ TEST_F (WiringTest, UndoTakesBackAPlayingSettingChangedJustBefore)
     EXPECT_EQ (synth->legato, legato);
     c.redo();
     EXPECT_EQ (c.toolbar().legato(), ! legato);
+}
+
+TEST_F (WiringTest, SettingsPageReachesTheEnginesTheToolbarAndTheThemeHandler)
+{
+    auto& c = shell();
+    ASSERT_NE (c.settingsPage().content().getUpdatesCard(), nullptr) << "the updater was handed to the page";
+
+    c.settingsPage().onMidiAutoConnectInputChanged (false);
+    c.settingsPage().onMidiAutoConnectOutputChanged (false);
+    EXPECT_FALSE (midi->autoConnectInput);
+    EXPECT_FALSE (midi->autoConnectOutput);
+
+    c.settingsPage().onShowKeybindsChanged (false);
+    EXPECT_FALSE (c.toolbar().getShowKeybinds());
+
+    juce::String chosen;
+    c.setOnThemeSelected ([&] (const juce::String& id) { chosen = id; });
+    c.settingsPage().onThemeSelected ("ocean");
+    EXPECT_EQ (chosen, "ocean");
+    EXPECT_TRUE (static_cast<bool> (c.settingsPage().openThemeStudio));
 }
