@@ -24,6 +24,11 @@ public:
     std::function<void()> onHeldKeysEmpty;
     std::function<bool()> isActiveSurface;
     std::function<void (int delta)> onCycleTheme;
+    // Raised by the page when the user changed its spelling or hand, and when an undo of the page
+    // brought back another spelling (which the whole application then follows).
+    std::function<void (bool flats)> onUseFlatsChanged;
+    std::function<void (bool leftHanded)> onLeftHandedChanged;
+    std::function<void (bool flats)> onAccidentalRestored;
 
     /** The page's own key and scale bar, which the toolbar hosts while the page is shown. */
     virtual ui::KeyScaleToolbar& keyBar() = 0;

@@ -1,5 +1,6 @@
 #include "app/MainContent.h"
 
+#include "app/PalettePage.h"
 #include "app/SettingsPane.h"
 #include "app/detail/PlaceholderPage.h"
 #include "app/detail/PrefAccess.h"
@@ -22,7 +23,7 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     : synth (synthCore)
     , midiEngine (midi)
     , scale (std::make_unique<StandInChordPage> (synthCore, "Scale", true))
-    , palette (std::make_unique<StandInChordPage> (synthCore, "Palette", false))
+    , palette (std::make_unique<PalettePage> (synthCore, undoSteps))
     , humanize (std::make_unique<HumanizePane>())
     , settings (std::make_unique<ui::SettingsPane> (synthCore))
     , sound (std::make_unique<ui::SoundPane> (synthCore))

@@ -71,6 +71,14 @@ void MainContent::wireAppToolbar()
     scale->isActiveSurface = [this] { return surface == ScaleSurface; };
     palette->isActiveSurface = [this] { return surface == PaletteSurface; };
 
+    // The chord tabs toward each other and the toolbar
+    scale->onUseFlatsChanged = [this] (bool flats) { appToolbar.setUseFlats (flats, false); };
+    palette->onUseFlatsChanged = [this] (bool flats) { appToolbar.setUseFlats (flats, false); };
+    scale->onLeftHandedChanged = [this] (bool leftHanded) { palette->setLeftHanded (leftHanded); };
+    palette->onLeftHandedChanged = [this] (bool leftHanded) { scale->setLeftHanded (leftHanded); };
+    // Notifying, so both tabs take the spelling the undo brought back.
+    palette->onAccidentalRestored = [this] (bool flats) { appToolbar.setUseFlats (flats, true); };
+
     // Strummer and Humanize tab
     chordStrummer.onNotes = [this] (const std::vector<int>& notes, const std::vector<std::uint8_t>& velocities) {
         std::vector<float> floats;

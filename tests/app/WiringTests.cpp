@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "JuceTestSupport.h"
+#include "app/PalettePage.h"
 #include "app/SettingsContent.h"
 #include "persistence/Prefs.h"
 
@@ -263,4 +264,27 @@ TEST_F (WiringTest, SettingsPageReachesTheEnginesTheToolbarAndTheThemeHandler)
     c.settingsPage().onThemeSelected ("ocean");
     EXPECT_EQ (chosen, "ocean");
     EXPECT_TRUE (static_cast<bool> (c.settingsPage().openThemeStudio));
+}
+
+TEST_F (WiringTest, APaletteKeyPlaysThroughTheShellAndItsEditsShareTheUndoManager)
+{
+    auto& c = shell();
+    c.setSize (1200, 900);
+    c.switchToTab (mup::ui::MupTabbedComponent::Palette);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
+
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    ASSERT_TRUE (c.keyPressed (juce::KeyPress ('a')));
+    EXPECT_EQ (c.activeSurface(), MainContent::PaletteSurface);
+    EXPECT_FALSE (c.lastChordNotes().empty());
+    EXPECT_EQ (soundingMidiNotes(), c.lastChordNotes());
+
+    auto& pane = dynamic_cast<PalettePage&> (c.palettePage()).pane();
+    const auto before = pane.keyContents (0);
+    pane.clearKey (0);
+    ASSERT_NE (pane.keyContents (0), before);
+    // The edit has not settled yet: the shell's undo records it first, then takes it back.
+    c.undo();
+    EXPECT_FALSE (c.palettePage().hasPendingEdit());
+    EXPECT_EQ (pane.keyContents (0), before);
 }
