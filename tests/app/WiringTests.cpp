@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "JuceTestSupport.h"
+#include "app/MainWindow.h"
 #include "app/PalettePage.h"
 #include "app/SettingsContent.h"
 #include "persistence/Prefs.h"
@@ -287,4 +288,16 @@ TEST_F (WiringTest, APaletteKeyPlaysThroughTheShellAndItsEditsShareTheUndoManage
     c.undo();
     EXPECT_FALSE (c.palettePage().hasPendingEdit());
     EXPECT_EQ (pane.keyContents (0), before);
+}
+
+TEST_F (WiringTest, TheWindowsLookIsTheDefaultWhileTheWindowLives)
+{
+    auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
+    {
+        MainWindow window ("MUP Chords", std::make_unique<mup_chords::MidiEngine> (ports));
+        auto& look = window.getLookAndFeel();
+        EXPECT_NE (&look, before);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &look) << "dialogs and fonts follow the theme";
+    }
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
 }
