@@ -75,7 +75,7 @@ void KeyToDispatch (benchmark::State& state)
 {
     Shell shell;
     shell.strum (state.range (0) != 0);
-    shell.content->toolbar().setPlayModeId (mup::app::ShellToolbar::kToggleModeId, true);
+    shell.content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
     int degree = 0;
     for (auto _ : state)
     {
@@ -116,7 +116,7 @@ void ThemeSwitchAndRepaint (benchmark::State& state)
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     auto& c = *shell.content;
     c.setSize (c.naturalWidth(), c.naturalHeight());
-    c.tabs().setCurrentTab (mup::app::PageTabs::Humanize);
+    c.tabs().setCurrentTab (mup::ui::MupTabbedComponent::Humanize);
     for (auto _ : state)
     {
         MupDesign::cycleActiveTheme (1, &lookAndFeel);

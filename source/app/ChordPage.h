@@ -24,6 +24,11 @@ public:
     std::function<void()> onHeldKeysEmpty;
     std::function<bool()> isActiveSurface;
     std::function<void (int delta)> onCycleTheme;
+    // Raised by the page when the user changed its spelling or hand, and when an undo of the page
+    // brought back another spelling (which the whole application then follows).
+    std::function<void (bool flats)> onUseFlatsChanged;
+    std::function<void (bool leftHanded)> onLeftHandedChanged;
+    std::function<void (bool flats)> onAccidentalRestored;
 
     /** The page's own key and scale bar, which the toolbar hosts while the page is shown. */
     virtual ui::KeyScaleToolbar& keyBar() = 0;
@@ -48,6 +53,13 @@ public:
     virtual void setPreferredOctave (int) {}
     virtual void setOctaveCorrectionSpeed (float) {}
     virtual void setLeftHanded (bool) {}
+    virtual void setFigureAnimationEnabled (bool) {}
+    /** The key hints follow a changed key table. */
+    virtual void refreshKeybindTexts() {}
+    // Settings only the Scale tab has.
+    virtual void setBassOctaveLock (bool, int) {}
+    virtual void setKeepPlayingOnScaleChange (bool) {}
+    virtual void setUpdateChordOnScaleChange (bool) {}
 
     // Incoming MIDI notes (only the Palette tab plays them).
     virtual void midiNoteOn (int, juce::uint8) {}
@@ -60,6 +72,8 @@ public:
     /** An edit waiting on the page's edit timer; committed before undo and redo. */
     virtual bool hasPendingEdit() const { return false; }
     virtual void recordPendingEdit() {}
+    /** Forgets the page's own undo history and takes what it shows as committed. */
+    virtual void resetUndoHistory() {}
 
 private:
     bool midiBassOn = true;

@@ -1,5 +1,7 @@
 #include "app/MainContent.h"
 
+#include "app/PalettePage.h"
+#include "app/SettingsPane.h"
 #include "app/detail/PlaceholderPage.h"
 #include "app/detail/PrefAccess.h"
 #include "app/detail/StandInChordPage.h"
@@ -8,32 +10,12 @@
 #include "theme/MupDesign.h"
 #include "update/UpdateService.h"
 #include "update/Updater.h"
-#include "update/UpdatesCard.h"
 
 namespace mup::app
 {
 namespace
 {
 constexpr int kFxPageHeight = 900;
-
-// The Settings tab until the full page is in the tree: its caption and the updates card, so the
-// updater keeps its one control and the shut-down order is the real one.
-class SettingsStandIn : public PlaceholderPage
-{
-public:
-    SettingsStandIn()
-        : PlaceholderPage ("Settings", "The settings of this build are kept in preferences.json; the "
-                                       "Settings page itself is not part of this build yet.")
-    {
-    }
-
-    void resized() override
-    {
-        for (auto* child : getChildren())
-            if (auto* card = dynamic_cast<ui::UpdatesCard*> (child))
-                card->setBounds (24, 130, juce::jmin (getWidth() - 48, 560), card->naturalHeight());
-    }
-};
 } // namespace
 
 MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
@@ -41,9 +23,9 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     : synth (synthCore)
     , midiEngine (midi)
     , scale (std::make_unique<StandInChordPage> (synthCore, "Scale", true))
-    , palette (std::make_unique<StandInChordPage> (synthCore, "Palette", false))
+    , palette (std::make_unique<PalettePage> (synthCore, undoSteps))
     , humanize (std::make_unique<HumanizePane>())
-    , settings (std::make_unique<SettingsStandIn>())
+    , settings (std::make_unique<ui::SettingsPane> (synthCore))
     , sound (std::make_unique<ui::SoundPane> (synthCore))
     , soundScroll (std::make_unique<ScrollPage> (*sound, [this] (int width) { return sound->heightForWidth (width); }))
     , fx (std::make_unique<PlaceholderPage> ("FX", "The effects page is not part of this build yet."))
@@ -75,6 +57,13 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
 
     wireAppToolbar();
 
+    soundAccess = std::make_unique<ui::SoundPageAccess<ui::SoundPane>> (*sound);
+    humanizeAccess = std::make_unique<ui::HumanizePageAccess<HumanizePane>> (*humanize);
+    presetManager = std::make_unique<ui::SynthPresetManager> (appToolbar, synth, *soundAccess);
+    presetManager->attachToToolbar();
+    presetManager->loadPresetLibrary();
+    sound->setPresetBar (&appToolbar.presetBar);
+
     pageTabs.onTabChanged = [this] (TabID id) { tabChanged (id); };
     synth.setTempoBpm (120.0f);
 
@@ -94,11 +83,13 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     if (adjustUpdater)
         adjustUpdater (options);
     appUpdater = std::make_unique<update::Updater> (std::move (options));
-    updatesCard = std::make_unique<ui::UpdatesCard> (*appUpdater);
-    settings->addAndMakeVisible (*updatesCard);
+    settings->setUpdater (*appUpdater);
     appUpdater->checkIfDue();
 
-    undoSteps.clear();
+    settingsUndo = std::make_unique<ui::SettingsUndo> (undoSteps, appToolbar, synth, *soundAccess, *humanizeAccess);
+    settingsUndo->onResetHistory = [this] { palette->resetUndoHistory(); };
+    // Empties the undo manager and takes what start-up restored as the first committed settings.
+    settingsUndo->start();
 }
 
 MainContent::~MainContent()
@@ -106,15 +97,18 @@ MainContent::~MainContent()
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     midiEngine.removeListener (this);
     removeKeyListener (this);
+    settingsUndo.reset();
+    presetManager.reset();
     chordStrummer.stopTimer();
     chordStrummer.onNotes = nullptr;
     chordStrummer.onRelease = nullptr;
     chordStrummer.onSchedule = nullptr;
     synth.onEffectiveCutoff = nullptr;
-    // The card leaves before the updater it watches; the pages follow while both engines still exist.
-    updatesCard.reset();
-    appUpdater.reset();
+    // The Settings page takes its updates card with it, so it leaves before the updater the card
+    // watches; the other pages follow while both engines still exist.
     pageTabs.clearTabs();
+    settings.reset();
+    appUpdater.reset();
 }
 
 void MainContent::linkTabs()
@@ -134,7 +128,7 @@ void MainContent::linkTabs()
         { TabID::About, about.get() },
     };
     for (const auto& [id, page] : pages)
-        pageTabs.addTab (PageTabs::tabName (id), background, page, false);
+        pageTabs.addTab (ui::MupTabbedComponent::tabName (id), background, page, false);
     appToolbar.setTabs (pageTabs.getTabNames());
     appToolbar.onTabSelected = [this] (int index) { pageTabs.setCurrentTabIndex (index, true); };
 }
@@ -160,7 +154,7 @@ int MainContent::naturalWidth() const
 
 int MainContent::naturalHeight() const
 {
-    return ShellToolbar::naturalHeight() + scale->naturalHeight();
+    return ui::AppToolbar::kNaturalHeight + scale->naturalHeight();
 }
 
 void MainContent::setOnCycleTheme (std::function<void (int)> handler)
@@ -248,7 +242,7 @@ void MainContent::paint (juce::Graphics& g)
 void MainContent::resized()
 {
     auto area = getLocalBounds();
-    appToolbar.setBounds (area.removeFromTop (juce::jmin (ShellToolbar::naturalHeight(), area.getHeight())));
+    appToolbar.setBounds (area.removeFromTop (juce::jmin (ui::AppToolbar::kNaturalHeight, area.getHeight())));
     pageTabs.setBounds (area);
 }
 

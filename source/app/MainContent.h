@@ -4,10 +4,15 @@
 // applies incoming MIDI.
 #pragma once
 
+#include "app/AppToolbar.h"
 #include "app/ChordPage.h"
+#include "app/HumanizePageAccess.h"
+#include "app/MupTabbedComponent.h"
 #include "app/ScrollPage.h"
-#include "app/detail/PageTabs.h"
-#include "app/detail/ShellToolbar.h"
+#include "app/SettingsPane.h"
+#include "app/SettingsUndo.h"
+#include "app/SoundStateAccess.h"
+#include "app/SynthPresetManager.h"
 #include "midi/ChordStrummer.h"
 #include "midi/MidiEngine.h"
 #include "midi/pages/CcMapTarget.h"
@@ -27,11 +32,6 @@
 
 class SynthCore;
 
-namespace mup::ui
-{
-class UpdatesCard;
-} // namespace mup::ui
-
 namespace mup::app
 {
 
@@ -41,7 +41,7 @@ class MainContent : public juce::Component
     , public mup_chords::MidiEngineListener
 {
 public:
-    using TabID = PageTabs::TabID;
+    using TabID = ui::MupTabbedComponent::TabID;
     enum PerformanceSurface
     {
         None = 0,
@@ -107,21 +107,25 @@ public:
 
     // The parts, for the window and for tests.
     UndoManager& undoManager() noexcept { return undoSteps; }
-    ShellToolbar& toolbar() noexcept { return appToolbar; }
-    PageTabs& tabs() noexcept { return pageTabs; }
+    ui::AppToolbar& toolbar() noexcept { return appToolbar; }
+    ui::MupTabbedComponent& tabs() noexcept { return pageTabs; }
     ChordPage& scalePage() noexcept { return *scale; }
     ChordPage& palettePage() noexcept { return *palette; }
     HumanizePane& humanizePage() noexcept { return *humanize; }
     MidiPane& midiPage() noexcept { return *midiPane; }
     ui::SoundPane& soundPage() noexcept { return *sound; }
+    ui::SettingsPane& settingsPage() noexcept { return *settings; }
     ChordStrummer& strummer() noexcept { return chordStrummer; }
     update::Updater* updater() noexcept { return appUpdater.get(); }
+    ui::SynthPresetManager& presets() noexcept { return *presetManager; }
+    ui::SettingsUndo& settingsHistory() noexcept { return *settingsUndo; }
 
 private:
     void linkTabs();
     /** Chains the source bar's selection callback so the target bar follows its key and scale. */
     void linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target);
     void wireAppToolbar();
+    void wireSettingsPage();
     void applySavedInterfacePrefs();
     void loadCcMap();
     void tabChanged (TabID tabId);
@@ -135,8 +139,8 @@ private:
     UndoManager undoSteps;
     SynthCore& synth;
     mup_chords::MidiEngine& midiEngine;
-    ShellToolbar appToolbar;
-    PageTabs pageTabs;
+    ui::AppToolbar appToolbar;
+    ui::MupTabbedComponent pageTabs;
     juce::TooltipWindow tooltips { nullptr, 600 };
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
@@ -144,7 +148,7 @@ private:
     std::unique_ptr<ChordPage> palette;
     std::unique_ptr<MidiPane> midiPane;
     std::unique_ptr<HumanizePane> humanize;
-    std::unique_ptr<juce::Component> settings;
+    std::unique_ptr<ui::SettingsPane> settings;
     std::unique_ptr<ui::SoundPane> sound;
     std::unique_ptr<ScrollPage> soundScroll;
     std::unique_ptr<juce::Component> fx;
@@ -155,7 +159,11 @@ private:
     std::map<int, mup_chords::Midi::CcMapTarget> ccMap;
     std::function<void (const juce::String&)> onThemeSelected;
     std::unique_ptr<update::Updater> appUpdater;
-    std::unique_ptr<ui::UpdatesCard> updatesCard;
+    // After the pages they look at, so they go first.
+    std::unique_ptr<ui::SoundPageAccess<ui::SoundPane>> soundAccess;
+    std::unique_ptr<ui::HumanizePageAccess<HumanizePane>> humanizeAccess;
+    std::unique_ptr<ui::SynthPresetManager> presetManager;
+    std::unique_ptr<ui::SettingsUndo> settingsUndo;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContent)

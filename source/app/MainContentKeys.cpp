@@ -66,6 +66,8 @@ bool MainContent::isInversionOrOctaveKey (const juce::KeyPress& key)
 
 void MainContent::undo()
 {
+    // A settings change still settling becomes a step of its own before the step is undone.
+    settingsUndo->pollSettingsEdit (true);
     if (palette->hasPendingEdit())
         palette->recordPendingEdit();
     undoSteps.undo();
@@ -73,6 +75,7 @@ void MainContent::undo()
 
 void MainContent::redo()
 {
+    settingsUndo->pollSettingsEdit (true);
     if (palette->hasPendingEdit())
         palette->recordPendingEdit();
     undoSteps.redo();

@@ -2,8 +2,10 @@
 // interface preferences are pushed into the pages.
 #include "app/MainContent.h"
 
+#include "app/SettingsPane.h"
 #include "app/detail/PrefAccess.h"
 #include "synth/SynthCore.h"
+#include "ui/studio/ThemeStudioWindow.h"
 
 namespace mup::app
 {
@@ -26,7 +28,7 @@ void MainContent::wireAppToolbar()
     sound->loadSynthPrefs();
     const bool holdMode = synth.playbackMode != SynthCore::PlaybackMode::Toggle;
     appToolbar.setState (juce::roundToInt (synth.volume * 100.0f), true, synth.portamentoEnabled, true, true, true,
-                         holdMode ? ShellToolbar::kHoldModeId : ShellToolbar::kToggleModeId, false);
+                         holdMode ? ui::AppToolbar::kPlayModeHold : ui::AppToolbar::kPlayModeToggle, false);
     appToolbar.setMuted (synth.muted);
 
     // Toolbar
@@ -50,8 +52,8 @@ void MainContent::wireAppToolbar()
         palette->setUseFlats (on);
     };
     appToolbar.onPlayModeChange = [this] (int id) {
-        synth.setPlaybackMode (id == ShellToolbar::kToggleModeId ? SynthCore::PlaybackMode::Toggle
-                                                                 : SynthCore::PlaybackMode::Hold);
+        synth.setPlaybackMode (id == ui::AppToolbar::kPlayModeToggle ? SynthCore::PlaybackMode::Toggle
+                                                                     : SynthCore::PlaybackMode::Hold);
         sound->syncFromAudioEngine();
     };
 
@@ -68,6 +70,14 @@ void MainContent::wireAppToolbar()
     palette->onHeldKeysEmpty = [this] { handleHeldKeysEmpty (PaletteSurface); };
     scale->isActiveSurface = [this] { return surface == ScaleSurface; };
     palette->isActiveSurface = [this] { return surface == PaletteSurface; };
+
+    // The chord tabs toward each other and the toolbar
+    scale->onUseFlatsChanged = [this] (bool flats) { appToolbar.setUseFlats (flats, false); };
+    palette->onUseFlatsChanged = [this] (bool flats) { appToolbar.setUseFlats (flats, false); };
+    scale->onLeftHandedChanged = [this] (bool leftHanded) { palette->setLeftHanded (leftHanded); };
+    palette->onLeftHandedChanged = [this] (bool leftHanded) { scale->setLeftHanded (leftHanded); };
+    // Notifying, so both tabs take the spelling the undo brought back.
+    palette->onAccidentalRestored = [this] (bool flats) { appToolbar.setUseFlats (flats, true); };
 
     // Strummer and Humanize tab
     chordStrummer.onNotes = [this] (const std::vector<int>& notes, const std::vector<std::uint8_t>& velocities) {
@@ -118,6 +128,7 @@ void MainContent::wireAppToolbar()
     midiPane->onCcMappingChanged = [this] (int cc, int target) { setCcMapping (cc, target); };
 
     applySavedInterfacePrefs();
+    wireSettingsPage();
 
     appToolbar.onRandomVelocityChange = [this] (bool on) {
         humanize->velocityCard.setRandomOn (on);
@@ -145,6 +156,47 @@ void MainContent::wireAppToolbar()
         midiEngine.autoConnectOutput = prefBool (prefs, "midi_auto_output").value_or (true);
     }
     loadCcMap();
+}
+
+void MainContent::wireSettingsPage()
+{
+    // Each callback comes after the Settings page stored its own preference.
+    settings->onUseJazzSymbolsChanged = [this] (bool on) {
+        scale->setUseJazzSymbols (on);
+        palette->setUseJazzSymbols (on);
+    };
+    settings->onShowKeybindsChanged = [this] (bool on) {
+        scale->setShowKeybinds (on);
+        palette->setShowKeybinds (on);
+        appToolbar.setShowKeybinds (on, true);
+    };
+    settings->onAnimateFiguresChanged = [this] (bool on) {
+        scale->setFigureAnimationEnabled (on);
+        palette->setFigureAnimationEnabled (on);
+    };
+    settings->onPreferredOctaveChanged = [this] (int octave) {
+        scale->setPreferredOctave (octave);
+        palette->setPreferredOctave (octave);
+    };
+    settings->onOctaveCorrectionSpeedChanged = [this] (float speed) {
+        scale->setOctaveCorrectionSpeed (speed);
+        palette->setOctaveCorrectionSpeed (speed);
+    };
+    settings->onBassOctaveLockChanged = [this] (bool lock, int octave) { scale->setBassOctaveLock (lock, octave); };
+    settings->onKeybindsChanged = [this] {
+        scale->refreshKeybindTexts();
+        palette->refreshKeybindTexts();
+        appToolbar.refreshKeybindTexts();
+    };
+    settings->onKeepPlayingOnScaleChangeChanged = [this] (bool on) { scale->setKeepPlayingOnScaleChange (on); };
+    settings->onUpdateChordOnScaleChangeChanged = [this] (bool on) { scale->setUpdateChordOnScaleChange (on); };
+    settings->onMidiAutoConnectInputChanged = [this] (bool on) { midiEngine.autoConnectInput = on; };
+    settings->onMidiAutoConnectOutputChanged = [this] (bool on) { midiEngine.autoConnectOutput = on; };
+    settings->onThemeSelected = [this] (const std::string& themeId) {
+        if (onThemeSelected)
+            onThemeSelected (juce::String::fromUTF8 (themeId.c_str()));
+    };
+    settings->openThemeStudio = ui::showThemeStudio;
 }
 
 void MainContent::applySavedInterfacePrefs()

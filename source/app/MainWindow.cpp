@@ -16,6 +16,11 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
 {
     lookAndFeel = std::make_unique<MupLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
+    // Dialogs, menus and tooltips are windows of their own and fonts are resolved through the
+    // default look-and-feel: as the default it gives them the theme's colours and the bundled
+    // typefaces.
+    previousDefaultLookAndFeel = &juce::LookAndFeel::getDefaultLookAndFeel();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     installMupUiSeams();
     MupDesign::initFromPrefs (lookAndFeel.get());
 
@@ -63,6 +68,8 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
 MainWindow::~MainWindow()
 {
     setLookAndFeel (nullptr);
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (previousDefaultLookAndFeel);
     clearContentComponent();
     scaleToFit.reset();
     mainContent.reset();

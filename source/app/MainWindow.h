@@ -49,6 +49,7 @@ private:
     void fitToDisplay (int w, int h);
 
     std::unique_ptr<MupLookAndFeel> lookAndFeel;
+    juce::LookAndFeel* previousDefaultLookAndFeel = nullptr;
     std::unique_ptr<AudioEngine> audio;
     std::unique_ptr<mup_chords::MidiEngine> midi;
     std::unique_ptr<MainContent> mainContent;

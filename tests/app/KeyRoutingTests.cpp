@@ -37,7 +37,7 @@ protected:
 
 TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 {
-    content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
     content->scalePage().keyBar().setKeyPc (0, true);
     content->scalePage().keyBar().setScaleName ("Major", true);
     EXPECT_TRUE (pressKey ('2'));
@@ -50,10 +50,10 @@ TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 
 TEST_F (KeyRoutingTest, ClickingAControlLeavesTheKeysWithTheShell)
 {
-    content->toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
     content->scalePage().keyBar().setKeyPc (0, true);
     content->scalePage().keyBar().setScaleName ("Major", true);
-    click (content->toolbar().legatoSwitch, centreOf (content->toolbar().legatoSwitch));
+    click (content->toolbar().legatoToggle, centreOf (content->toolbar().legatoToggle));
     settle (20);
     EXPECT_EQ (focusedComponent(), content.get());
     EXPECT_TRUE (pressKey ('1'));
@@ -114,9 +114,9 @@ TEST_F (KeyRoutingTest, GlobalShortcutsActOnTheirTargets)
 
     pressShortcut ("ctrl + 5");
     settle (20);
-    EXPECT_EQ (content->tabs().currentTabId(), PageTabs::Humanize);
+    EXPECT_EQ (content->tabs().currentTabId(), mup::ui::MupTabbedComponent::Humanize);
     pressShortcut ("ctrl + 8");
-    EXPECT_EQ (content->tabs().currentTabId(), PageTabs::Fx);
+    EXPECT_EQ (content->tabs().currentTabId(), mup::ui::MupTabbedComponent::Fx);
 }
 
 TEST_F (KeyRoutingTest, CycleThemeMovesForwardAndShiftOnlyMatchesABindingWithShift)
@@ -150,7 +150,7 @@ TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
     auto& scale = dynamic_cast<StandInChordPage&> (content->scalePage());
     bool down = true;
     scale.isDegreeKeyDown = [&] (int) { return down; };
-    content->toolbar().setPlayModeId (ShellToolbar::kHoldModeId, true);
+    content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeHold, true);
 
     pressKey ('5');
     EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 67, 71, 74 }));

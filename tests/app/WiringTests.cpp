@@ -3,6 +3,9 @@
 #include "ShellTestSupport.h"
 
 #include "JuceTestSupport.h"
+#include "app/MainWindow.h"
+#include "app/PalettePage.h"
+#include "app/SettingsContent.h"
 #include "persistence/Prefs.h"
 
 using namespace mup::app;
@@ -99,9 +102,9 @@ TEST_F (WiringTest, GlideFromToolbarOrShortcutLeavesEverythingAgreeing)
 TEST_F (WiringTest, PlayModeAndRootBassOfTheToolbarDriveTheSynthesizer)
 {
     auto& c = shell();
-    c.toolbar().setPlayModeId (ShellToolbar::kToggleModeId, true);
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Toggle);
-    c.toolbar().setPlayModeId (ShellToolbar::kHoldModeId, true);
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeHold, true);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Hold);
 
     c.toolbar().setMidiBass (false, true);
@@ -128,7 +131,7 @@ TEST_F (WiringTest, PagePicturesAreNamedAfterTheTabsAndFailuresAreNamed)
         EXPECT_EQ (image.getHeight(), c.getHeight());
     }
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), names.size());
-    EXPECT_EQ (c.tabs().currentTabId(), PageTabs::About);
+    EXPECT_EQ (c.tabs().currentTabId(), mup::ui::MupTabbedComponent::About);
 
     // A folder that cannot exist (below a file): every picture is reported.
     const auto blocker = folder.getChildFile ("scale.png");
@@ -140,19 +143,19 @@ TEST_F (WiringTest, PagePicturesAreNamedAfterTheTabsAndFailuresAreNamed)
 TEST_F (WiringTest, TabChangesReachTheToolbarSelectorAfterTheSwitch)
 {
     auto& c = shell();
-    c.tabs().setCurrentTab (PageTabs::Humanize);
-    EXPECT_NE (c.toolbar().currentTab(), c.tabs().getCurrentTabIndex()) << "reported through the message queue";
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentTab() == c.tabs().getCurrentTabIndex(); }));
-    EXPECT_EQ (c.tabs().getTabNames()[c.toolbar().currentTab()], "Humanize");
+    c.tabs().setCurrentTab (mup::ui::MupTabbedComponent::Humanize);
+    EXPECT_NE (c.toolbar().tabSelector.getSelectedIndex(), c.tabs().getCurrentTabIndex()) << "reported through the message queue";
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().tabSelector.getSelectedIndex() == c.tabs().getCurrentTabIndex(); }));
+    EXPECT_EQ (c.tabs().getTabNames()[c.toolbar().tabSelector.getSelectedIndex()], "Humanize");
 
     c.toolbar().onTabSelected (1);
-    EXPECT_EQ (c.tabs().currentTabId(), PageTabs::Palette);
+    EXPECT_EQ (c.tabs().currentTabId(), mup::ui::MupTabbedComponent::Palette);
 }
 
 TEST_F (WiringTest, NaturalSizeCoversToolbarAndScaleTabAndAShortWindowGivesTheToolbarAll)
 {
     auto& c = shell();
-    EXPECT_EQ (c.naturalHeight(), ShellToolbar::naturalHeight() + c.scalePage().naturalHeight());
+    EXPECT_EQ (c.naturalHeight(), mup::ui::AppToolbar::kNaturalHeight + c.scalePage().naturalHeight());
     EXPECT_GE (c.naturalWidth(), c.scalePage().naturalWidth());
     c.setSize (800, 60);
     EXPECT_EQ (c.toolbar().getHeight(), 60);
@@ -162,10 +165,10 @@ TEST_F (WiringTest, NaturalSizeCoversToolbarAndScaleTabAndAShortWindowGivesTheTo
 TEST_F (WiringTest, SoundTabSwitchesGoThroughTheToolbarToTheSynthesizer)
 {
     auto& c = shell();
-    c.soundPage().onPlayModeChange (ShellToolbar::kToggleModeId);
-    EXPECT_EQ (c.toolbar().playModeId(), ShellToolbar::kToggleModeId);
+    c.soundPage().onPlayModeChange (mup::ui::AppToolbar::kPlayModeToggle);
+    EXPECT_EQ (c.toolbar().playModeId(), mup::ui::AppToolbar::kPlayModeToggle);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Toggle);
-    c.soundPage().onPlayModeChange (ShellToolbar::kHoldModeId);
+    c.soundPage().onPlayModeChange (mup::ui::AppToolbar::kPlayModeHold);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Hold);
 
     c.soundPage().onRootBassChange (false);
@@ -223,9 +226,78 @@ TEST_F (WiringTest, KeyBarsFollowEachOtherWithoutBouncingBack)
 TEST_F (WiringTest, TheToolbarShowsTheKeyBarOfTheChordTabOnScreen)
 {
     auto& c = shell();
-    EXPECT_EQ (c.toolbar().shownKeyToolbar(), &c.scalePage().keyBar());
-    c.tabs().setCurrentTab (PageTabs::Palette);
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().shownKeyToolbar() == &c.palettePage().keyBar(); }));
-    c.tabs().setCurrentTab (PageTabs::Sound);
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().shownKeyToolbar() == &c.scalePage().keyBar(); }));
+    EXPECT_EQ (c.toolbar().currentKeyToolbar(), &c.scalePage().keyBar());
+    c.tabs().setCurrentTab (mup::ui::MupTabbedComponent::Palette);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
+    c.tabs().setCurrentTab (mup::ui::MupTabbedComponent::Sound);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.scalePage().keyBar(); }));
+}
+
+TEST_F (WiringTest, UndoTakesBackAPlayingSettingChangedJustBefore)
+{
+    auto& c = shell();
+    const bool legato = c.toolbar().legato();
+    c.toolbar().setLegato (! legato, true);
+    ASSERT_EQ (synth->legato, ! legato);
+    // No poll has run yet: the undo itself must record the change before stepping back.
+    c.undo();
+    EXPECT_EQ (c.toolbar().legato(), legato);
+    EXPECT_EQ (synth->legato, legato);
+    c.redo();
+    EXPECT_EQ (c.toolbar().legato(), ! legato);
+}
+
+TEST_F (WiringTest, SettingsPageReachesTheEnginesTheToolbarAndTheThemeHandler)
+{
+    auto& c = shell();
+    ASSERT_NE (c.settingsPage().content().getUpdatesCard(), nullptr) << "the updater was handed to the page";
+
+    c.settingsPage().onMidiAutoConnectInputChanged (false);
+    c.settingsPage().onMidiAutoConnectOutputChanged (false);
+    EXPECT_FALSE (midi->autoConnectInput);
+    EXPECT_FALSE (midi->autoConnectOutput);
+
+    c.settingsPage().onShowKeybindsChanged (false);
+    EXPECT_FALSE (c.toolbar().getShowKeybinds());
+
+    juce::String chosen;
+    c.setOnThemeSelected ([&] (const juce::String& id) { chosen = id; });
+    c.settingsPage().onThemeSelected ("ocean");
+    EXPECT_EQ (chosen, "ocean");
+    EXPECT_TRUE (static_cast<bool> (c.settingsPage().openThemeStudio));
+}
+
+TEST_F (WiringTest, APaletteKeyPlaysThroughTheShellAndItsEditsShareTheUndoManager)
+{
+    auto& c = shell();
+    c.setSize (1200, 900);
+    c.switchToTab (mup::ui::MupTabbedComponent::Palette);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
+
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    ASSERT_TRUE (c.keyPressed (juce::KeyPress ('a')));
+    EXPECT_EQ (c.activeSurface(), MainContent::PaletteSurface);
+    EXPECT_FALSE (c.lastChordNotes().empty());
+    EXPECT_EQ (soundingMidiNotes(), c.lastChordNotes());
+
+    auto& pane = dynamic_cast<PalettePage&> (c.palettePage()).pane();
+    const auto before = pane.keyContents (0);
+    pane.clearKey (0);
+    ASSERT_NE (pane.keyContents (0), before);
+    // The edit has not settled yet: the shell's undo records it first, then takes it back.
+    c.undo();
+    EXPECT_FALSE (c.palettePage().hasPendingEdit());
+    EXPECT_EQ (pane.keyContents (0), before);
+}
+
+TEST_F (WiringTest, TheWindowsLookIsTheDefaultWhileTheWindowLives)
+{
+    auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
+    {
+        MainWindow window ("MUP Chords", std::make_unique<mup_chords::MidiEngine> (ports));
+        auto& look = window.getLookAndFeel();
+        EXPECT_NE (&look, before);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &look) << "dialogs and fonts follow the theme";
+    }
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
 }
