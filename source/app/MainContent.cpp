@@ -1,8 +1,8 @@
 #include "app/MainContent.h"
 
+#include "app/InfoPane.h"
 #include "app/PalettePage.h"
 #include "app/SettingsPane.h"
-#include "app/detail/PlaceholderPage.h"
 #include "app/detail/PrefAccess.h"
 #include "app/detail/StandInChordPage.h"
 #include "persistence/Prefs.h"
@@ -15,7 +15,6 @@ namespace mup::app
 {
 namespace
 {
-constexpr int kFxPageHeight = 900;
 } // namespace
 
 MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
@@ -28,9 +27,9 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     , settings (std::make_unique<ui::SettingsPane> (synthCore))
     , sound (std::make_unique<ui::SoundPane> (synthCore))
     , soundScroll (std::make_unique<ScrollPage> (*sound, [this] (int width) { return sound->heightForWidth (width); }))
-    , fx (std::make_unique<PlaceholderPage> ("FX", "The effects page is not part of this build yet."))
-    , fxScroll (std::make_unique<ScrollPage> (*fx, [] (int) { return kFxPageHeight; }))
-    , about (std::make_unique<PlaceholderPage> ("About", "MUP Chords 1.0.0"))
+    , fx (std::make_unique<ui::FxPane> (synthCore, *sound))
+    , fxScroll (std::make_unique<ScrollPage> (*fx, [this] (int width) { return fx->heightForWidth (width); }))
+    , about (std::make_unique<ui::InfoPane>())
 {
     // MIDI channels: a negative input channel means every channel.
     {
@@ -41,6 +40,10 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     }
 
     midiPane = std::make_unique<MidiPane> (midiEngine);
+
+    // The effects page shows the sound the Sound page holds and grows with its rack.
+    sound->onShown = [this] { fx->showSound(); };
+    fx->onHeightChange = [this] { fxScroll->layoutPage(); };
 
     addAndMakeVisible (appToolbar);
     addAndMakeVisible (pageTabs);
@@ -187,6 +190,8 @@ void MainContent::tabChanged (TabID tabId)
         palette->restorePerformanceChord();
         if (tabId == TabID::Sound)
             sound->syncFromAudioEngine();
+        if (tabId == TabID::Fx)
+            fx->pageShown();
     }
     if (auto* page = activePane())
         if (page->isShowing())

@@ -19,6 +19,7 @@
 #include "midi/pages/HumanizePane.h"
 #include "midi/pages/MidiPane.h"
 #include "persistence/UndoManager.h"
+#include "ui/sound/FxPane.h"
 #include "ui/sound/SoundPane.h"
 #include "update/Updater.h"
 
@@ -151,7 +152,7 @@ private:
     std::unique_ptr<ui::SettingsPane> settings;
     std::unique_ptr<ui::SoundPane> sound;
     std::unique_ptr<ScrollPage> soundScroll;
-    std::unique_ptr<juce::Component> fx;
+    std::unique_ptr<ui::FxPane> fx;
     std::unique_ptr<ScrollPage> fxScroll;
     std::unique_ptr<juce::Component> about;
     ChordStrummer chordStrummer;
