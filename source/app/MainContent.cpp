@@ -2,9 +2,9 @@
 
 #include "app/InfoPane.h"
 #include "app/PalettePage.h"
+#include "app/ScalePage.h"
 #include "app/SettingsPane.h"
 #include "app/detail/PrefAccess.h"
-#include "app/detail/StandInChordPage.h"
 #include "persistence/Prefs.h"
 #include "synth/SynthCore.h"
 #include "theme/MupDesign.h"
@@ -21,7 +21,7 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
                           const std::function<void (update::Updater::Options&)>& adjustUpdater)
     : synth (synthCore)
     , midiEngine (midi)
-    , scale (std::make_unique<StandInChordPage> (synthCore, "Scale", true))
+    , scale (std::make_unique<ScalePage> (synthCore))
     , palette (std::make_unique<PalettePage> (synthCore, undoSteps))
     , humanize (std::make_unique<HumanizePane>())
     , settings (std::make_unique<ui::SettingsPane> (synthCore))

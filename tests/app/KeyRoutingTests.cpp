@@ -3,9 +3,11 @@
 #include "ShellTestSupport.h"
 
 #include "JuceTestSupport.h"
-#include "app/detail/StandInChordPage.h"
+#include "app/ScalePage.h"
 #include "persistence/KeybindMap.h"
 #include "persistence/Prefs.h"
+
+#include <set>
 
 using namespace mup::app;
 using namespace mup::app::test;
@@ -33,6 +35,13 @@ protected:
 
     std::unique_ptr<TestWindow> window;
 };
+std::set<int> pitchClasses (const std::vector<int>& notes)
+{
+    std::set<int> pcs;
+    for (int n : notes)
+        pcs.insert (n % 12);
+    return pcs;
+}
 } // namespace
 
 TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
@@ -42,10 +51,16 @@ TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
     content->scalePage().keyBar().setScaleName ("Major", true);
     EXPECT_TRUE (pressKey ('2'));
     EXPECT_EQ (content->activeSurface(), MainContent::ScaleSurface);
-    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 62, 65, 69 }));
+    // Degree 2 of C major with its seventh: D, F, A and C, the bass on D.
+    const auto first = soundingMidiNotes();
+    ASSERT_FALSE (first.empty());
+    EXPECT_EQ (pitchClasses (first), (std::set<int> { 0, 2, 5, 9 }));
+    EXPECT_EQ (first.front() % 12, 2);
 
     EXPECT_TRUE (pressKey (juce::KeyPress::rightKey));
-    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 65, 69, 74 }));
+    const auto revoiced = soundingMidiNotes();
+    EXPECT_EQ (pitchClasses (revoiced), (std::set<int> { 0, 2, 5, 9 }));
+    EXPECT_NE (revoiced, first);
 }
 
 TEST_F (KeyRoutingTest, ClickingAControlLeavesTheKeysWithTheShell)
@@ -57,7 +72,7 @@ TEST_F (KeyRoutingTest, ClickingAControlLeavesTheKeysWithTheShell)
     settle (20);
     EXPECT_EQ (focusedComponent(), content.get());
     EXPECT_TRUE (pressKey ('1'));
-    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 60, 64, 67 }));
+    EXPECT_EQ (pitchClasses (soundingMidiNotes()), (std::set<int> { 0, 4, 7, 11 }));
 }
 
 TEST_F (KeyRoutingTest, TextFieldsKeepTheirKeysAndTheirUndo)
@@ -147,15 +162,22 @@ TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
 {
     content->scalePage().keyBar().setKeyPc (0, true);
     content->scalePage().keyBar().setScaleName ("Major", true);
-    auto& scale = dynamic_cast<StandInChordPage&> (content->scalePage());
+    auto& scale = dynamic_cast<ScalePage&> (content->scalePage());
     bool down = true;
-    scale.isDegreeKeyDown = [&] (int) { return down; };
+    scale.pane().setKeyDownQuery ([&] (int) { return down; });
     content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeHold, true);
 
+    // Degree 5 of C major: G, B and D sound (with the seventh, F).
+    const auto isDominantOfC = [] (const std::vector<int>& notes) {
+        std::set<int> pcs;
+        for (int n : notes)
+            pcs.insert (n % 12);
+        return pcs.count (7) && pcs.count (11) && pcs.count (2) && ! pcs.count (0);
+    };
     pressKey ('5');
-    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 67, 71, 74 }));
+    EXPECT_TRUE (isDominantOfC (soundingMidiNotes()));
     mup::test::pumpMessagesFor (100);
-    EXPECT_EQ (soundingMidiNotes(), (std::vector<int> { 67, 71, 74 }));
+    EXPECT_TRUE (isDominantOfC (soundingMidiNotes()));
     down = false;
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes().empty(); }, 2000));
     EXPECT_EQ (content->activeSurface(), MainContent::None);
