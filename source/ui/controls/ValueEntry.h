@@ -38,7 +38,7 @@ public:
     static void open (juce::Component& owner, juce::Rectangle<int> area, const juce::String& initialText,
                       std::function<void (const juce::String&)> onCommit);
 
-    /** `open` with the spec's text of its current value; a committed text that parses reaches
+    /** `open` showing the current value as its `Spec` formats it; a committed text that parses reaches
         `onValue`, any other is dropped. */
     static void openFor (juce::Component& owner, juce::Rectangle<int> area, const Spec& spec,
                          std::function<void (double)> onValue);
