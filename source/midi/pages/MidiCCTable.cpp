@@ -1,6 +1,7 @@
 #include "midi/pages/MidiCCTable.h"
 
 #include "midi/pages/CcMapTarget.h"
+#include "midi/pages/detail/CardTable.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
@@ -98,12 +99,7 @@ void MidiCCTable::showMappingMenu (int cc)
 
 void MidiCCTable::styleTable()
 {
-    table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    table.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
-    auto& header = table.getHeader();
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, MUPColors::COLOR_SURFACE_HIGHER);
-    header.setColour (juce::TableHeaderComponent::textColourId, MUPColors::COLOR_TEXT);
-    header.setColour (juce::TableHeaderComponent::outlineColourId, MUPColors::COLOR_BORDER);
+    styleCardTable (table);
 }
 
 void MidiCCTable::lookAndFeelChanged()

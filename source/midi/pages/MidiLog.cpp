@@ -1,5 +1,6 @@
 #include "midi/pages/MidiLog.h"
 
+#include "midi/pages/detail/CardTable.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
@@ -97,12 +98,7 @@ juce::String MidiLog::categoryName (mup_chords::MidiLogCategory category)
 
 void MidiLog::styleTable()
 {
-    table.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    table.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
-    auto& header = table.getHeader();
-    header.setColour (juce::TableHeaderComponent::backgroundColourId, MUPColors::COLOR_SURFACE_HIGHER);
-    header.setColour (juce::TableHeaderComponent::textColourId, MUPColors::COLOR_TEXT);
-    header.setColour (juce::TableHeaderComponent::outlineColourId, MUPColors::COLOR_BORDER);
+    styleCardTable (table);
 }
 
 void MidiLog::lookAndFeelChanged()
