@@ -14,6 +14,7 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
                         std::unique_ptr<AudioEngine> audioEngine)
     : juce::DocumentWindow (title, MUPColors::COLOR_WINDOW, juce::DocumentWindow::allButtons, true)
 {
+    startupStepDone ("window");
     lookAndFeel = std::make_unique<MupLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
     // Dialogs, menus and tooltips are windows of their own and fonts are resolved through the
@@ -21,15 +22,20 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
     // typefaces.
     previousDefaultLookAndFeel = &juce::LookAndFeel::getDefaultLookAndFeel();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    startupStepDone ("look-and-feel");
     installMupUiSeams();
+    startupStepDone ("ui seams");
     MupDesign::initFromPrefs (lookAndFeel.get());
+    startupStepDone ("theme");
 
     audio = audioEngine != nullptr ? std::move (audioEngine) : std::make_unique<AudioEngine>();
     restoreAudioPrefs();
+    startupStepDone ("audio engine");
 
     midi = midiEngine != nullptr ? std::move (midiEngine) : std::make_unique<mup_chords::MidiEngine>();
     midi->initialise();
     restoreMidiPrefs();
+    startupStepDone ("midi engine");
 
     mainContent = std::make_unique<MainContent> (*audio, *midi);
     mainContent->setOnCycleTheme ([this] (int delta) {
@@ -41,6 +47,8 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
         MupDesign::saveActiveThemeToPrefs();
         recolour();
     });
+
+    startupStepDone ("main content");
 
     const int w = mainContent->naturalWidth();
     const int h = mainContent->naturalHeight();
@@ -57,12 +65,16 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
     const auto border = getContentComponentBorder();
     setResizeLimits (border.getLeftAndRight() + juce::roundToInt (static_cast<float> (w) * 0.6f),
                      border.getTopAndBottom() + juce::roundToInt (static_cast<float> (h) * 0.6f), 4096, 4096);
+    startupStepDone ("wrapper");
     fitToDisplay (w, h);
+    startupStepDone ("fit to display");
 
     audio->start();
+    startupStepDone ("audio start");
     setVisible (true);
     // The content plays from the keyboard: it holds the focus from the first key on.
     mainContent->grabKeyboardFocus();
+    startupStepDone ("visible");
 }
 
 MainWindow::~MainWindow()

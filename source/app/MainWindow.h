@@ -43,7 +43,17 @@ public:
         native border (top, left, bottom, right), with a stand-in when the system reports none. */
     static juce::Rectangle<int> fitArea (juce::Rectangle<double> userArea, juce::BorderSize<int> frame);
 
+    /** Lets a benchmark time the start-up step by step: when set, the constructor calls it with each
+        step's name as that step ends. Never set in the application. */
+    static inline void (*onStartupStep) (const char* step) = nullptr;
+
 private:
+    static void startupStepDone (const char* step)
+    {
+        if (onStartupStep != nullptr)
+            onStartupStep (step);
+    }
+
     void restoreAudioPrefs();
     void restoreMidiPrefs();
     void fitToDisplay (int w, int h);

@@ -1,0 +1,126 @@
+// The main window's constructor, which is the application's start-up, timed step by step in this
+// process: the whole constructor is the benchmark's time, each step's share is a counter in
+// milliseconds, and the destructor (the shut-down) is one more. The engines are the platform's own,
+// as in the application. The process's first window is built once before timing, so the figures
+// are those of a warm process with saved settings; the cold first launch is AppLaunchToFirstFrame's.
+#include "TestDisplay.h"
+#include "app/MainWindow.h"
+
+#include <X11/Xlib.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct TemporaryHome
+{
+    TemporaryHome()
+    {
+        char path[] = "/tmp/mup-window-bench-XXXXXX";
+        if (::mkdtemp (path) != nullptr)
+            ::setenv ("HOME", path, 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+    }
+};
+
+/** Windows open on a bare virtual display (no window manager) once the atoms a manager would make
+    exist. A server started without -noreset forgets them when its last client leaves, so this
+    connection stays open while the windows are made. */
+class DisplayForWindows
+{
+public:
+    DisplayForWindows()
+        : keeper (XOpenDisplay (nullptr))
+    {
+        mup::test::claimTestDisplay();
+    }
+
+    ~DisplayForWindows()
+    {
+        if (keeper != nullptr)
+            XCloseDisplay (keeper);
+    }
+
+private:
+    ::Display* keeper;
+};
+
+std::vector<std::pair<std::string, Clock::time_point>> stepEnds;
+
+void recordStepEnd (const char* step)
+{
+    stepEnds.emplace_back (step, Clock::now());
+}
+
+/** A step's counter: "audio engine", the fifth, gives "05_audio_engine_ms"; the number keeps the
+    steps in their order in the listing, which sorts counters by name. */
+std::string counterName (size_t index, std::string step)
+{
+    for (auto& c : step)
+        if (c == ' ' || c == '-')
+            c = '_';
+    const auto number = std::to_string (index + 1);
+    return (number.size() < 2 ? "0" : "") + number + "_" + step + "_ms";
+}
+
+double milliseconds (Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli> (d).count();
+}
+
+void MainWindowStartup (benchmark::State& state)
+{
+    if (const char* name = std::getenv ("DISPLAY"); name == nullptr || *name == '\0')
+    {
+        state.SkipWithError ("no X display (DISPLAY is unset): run under xvfb-run -a -s \"-screen 0 1600x1200x24\"");
+        return;
+    }
+    DisplayForWindows display;
+    TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        mup::app::MainWindow firstWindow ("MUP Chords");
+    }
+
+    std::vector<std::pair<std::string, double>> steps; // in the order the constructor runs them
+    double shutdownMs = 0;
+    mup::app::MainWindow::onStartupStep = recordStepEnd;
+    for (auto _ : state)
+    {
+        stepEnds.clear();
+        const auto start = Clock::now();
+        auto window = std::make_unique<mup::app::MainWindow> ("MUP Chords");
+        const auto built = Clock::now();
+        window.reset();
+        shutdownMs += milliseconds (Clock::now() - built);
+        state.SetIterationTime (std::chrono::duration<double> (built - start).count());
+        // What the window posted (repaints, the tab change) is handled before the next one, as the
+        // application's loop would, so messages do not pile up across iterations.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        auto from = start;
+        for (size_t i = 0; i < stepEnds.size(); ++i)
+        {
+            if (steps.size() <= i)
+                steps.emplace_back (stepEnds[i].first, 0.0);
+            steps[i].second += milliseconds (stepEnds[i].second - from);
+            from = stepEnds[i].second;
+        }
+    }
+    mup::app::MainWindow::onStartupStep = nullptr;
+
+    for (size_t i = 0; i < steps.size(); ++i)
+        state.counters[counterName (i, steps[i].first)] = benchmark::Counter (steps[i].second, benchmark::Counter::kAvgIterations);
+    state.counters["shutdown_ms"] = benchmark::Counter (shutdownMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (MainWindowStartup)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,499 @@
+// The application as a user starts it, measured from outside the process: from exec to the first
+// frame on the X display, and the peak resident memory after start-up and after every page was
+// built and painted once (the snapshot run visits all eight tabs). Each launch gets a home folder of
+// its own, so no run sees the user's settings or another run's.
+//
+// The first frame is read off the display itself, not reported by the application: a window whose
+// top strip holds many colours has been painted (before its first paint it shows one colour, or the
+// background pattern behind it, which has two).
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+/** How long the application may run after its first frame before its resident set is read: long
+    enough for what it starts at launch (timers, the update check's schedule) to settle. */
+constexpr auto kSettleAfterFirstFrame = std::chrono::seconds (1);
+constexpr auto kLaunchTimeout = std::chrono::seconds (60);
+constexpr auto kQuitTimeout = std::chrono::seconds (20);
+/** Rows at the top of the window that are checked for paint: the toolbar, full of text. */
+constexpr int kStripHeight = 64;
+/** Distinct pixel values that only a painted frame shows (antialiased text gives dozens). */
+constexpr size_t kPaintedColours = 16;
+
+constexpr const char* kNoDisplay =
+    "no X display (DISPLAY is unset): run the benchmark under xvfb-run -a -s \"-screen 0 1600x1200x24\"";
+
+fs::path applicationPath()
+{
+    if (const char* path = std::getenv ("MUP_CHORDS_APP"); path != nullptr && *path != '\0')
+        return path;
+    return MUP_CHORDS_APP_PATH;
+}
+
+struct TemporaryFolder
+{
+    TemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "mup-startup-bench-XXXXXX").string();
+        if (::mkdtemp (pattern.data()) != nullptr)
+            path = pattern;
+    }
+
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (! path.empty())
+            fs::remove_all (path, ignored);
+    }
+
+    fs::path path;
+};
+
+/** MUP Chords as a child process with its own home folder; its output goes to a log file there. A
+    launch still running when it goes out of scope is killed. */
+class Launch
+{
+public:
+    Launch (const std::vector<std::string>& arguments, const fs::path& home)
+        : log (home / "output.log")
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry = *e;
+            // The settings folders follow HOME alone, so no run sees the user's files.
+            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0
+                && entry.rfind ("XDG_DATA_HOME=", 0) != 0)
+                env.push_back (entry);
+        }
+        env.push_back ("HOME=" + home.string());
+
+        const auto app = applicationPath().string();
+        std::vector<std::string> args { app };
+        args.insert (args.end(), arguments.begin(), arguments.end());
+
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        for (auto& e : env)
+            envp.push_back (e.data());
+        envp.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+        started = Clock::now();
+        if (posix_spawn (&child, app.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            child = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~Launch()
+    {
+        if (running())
+        {
+            ::kill (child, SIGKILL);
+            reap (Clock::now() + std::chrono::seconds (10));
+        }
+    }
+
+    bool spawned() const { return child > 0; }
+    pid_t pid() const { return child; }
+    Clock::time_point startTime() const { return started; }
+
+    bool running()
+    {
+        if (child <= 0 || exited)
+            return false;
+        return ! reap (Clock::now());
+    }
+
+    /** Waits for the exit until the deadline, reading the peak resident set as it goes; false when
+        the process still runs. */
+    bool reap (Clock::time_point deadline)
+    {
+        while (! exited)
+        {
+            samplePeak();
+            const pid_t r = ::waitpid (child, &status, WNOHANG);
+            if (r == child || (r < 0 && errno != EINTR))
+                exited = true;
+            else if (Clock::now() >= deadline)
+                return false;
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return true;
+    }
+
+    /** The orderly quit a user's close would give (the application turns SIGTERM into it). */
+    bool quit (std::chrono::seconds timeout)
+    {
+        if (! running())
+            return true;
+        ::kill (child, SIGTERM);
+        return reap (Clock::now() + timeout);
+    }
+
+    bool exitedCleanly() const { return exited && WIFEXITED (status) && WEXITSTATUS (status) == 0; }
+
+    /** The peak resident set of the process so far (after its exit: as last read while it ran). */
+    long peakResidentKiB()
+    {
+        samplePeak();
+        return peakKiB;
+    }
+
+    /** The end of what the application printed, for an error message. */
+    std::string outputTail() const
+    {
+        std::ifstream file (log);
+        std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+        if (text.size() > 600)
+            text = "..." + text.substr (text.size() - 600);
+        return text.empty() ? "(no output)" : text;
+    }
+
+private:
+    /** The kernel's high-water mark of the process's own memory. Not the rusage of its exit, which
+        also counts the memory of the process that launched it, as it stood before the exec. */
+    void samplePeak()
+    {
+        if (child <= 0 || exited)
+            return;
+        std::ifstream file ("/proc/" + std::to_string (child) + "/status");
+        for (std::string line; std::getline (file, line);)
+            if (line.rfind ("VmHWM:", 0) == 0)
+                peakKiB = std::max (peakKiB, std::strtol (line.c_str() + 6, nullptr, 10));
+    }
+
+    fs::path log;
+    pid_t child = -1;
+    Clock::time_point started;
+    bool exited = false;
+    int status = 0;
+    long peakKiB = 0;
+};
+
+int ignoreXError (Display*, XErrorEvent*)
+{
+    // A window can go away between the event and the grab; the grab then simply fails.
+    return 0;
+}
+
+/** Watches the display for the first painted frame of one process's window. Connects and starts
+    listening before the launch, so the window's mapping cannot be missed. */
+class FirstFrameWatch
+{
+public:
+    FirstFrameWatch()
+        : display (XOpenDisplay (nullptr))
+    {
+        if (display == nullptr)
+            return;
+        previousHandler = XSetErrorHandler (ignoreXError);
+        XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+        pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+        XSync (display, False);
+    }
+
+    ~FirstFrameWatch()
+    {
+        if (display == nullptr)
+            return;
+        XCloseDisplay (display);
+        XSetErrorHandler (previousHandler);
+    }
+
+    bool connected() const { return display != nullptr; }
+
+    /** When the launch's first frame was seen on the display; nothing, with the reason, when the
+        process ended or the deadline passed first. */
+    std::optional<Clock::time_point> waitForFirstFrame (Launch& app, Clock::time_point deadline, std::string& failure)
+    {
+        std::vector<Window> windows;
+        while (Clock::now() < deadline)
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+                if (event.type == MapNotify && windowPid (event.xmap.window) == app.pid())
+                    windows.push_back (event.xmap.window);
+            }
+            for (const auto window : windows)
+                if (painted (window))
+                    return Clock::now();
+            if (! app.running())
+            {
+                failure = "MUP Chords exited before its first frame (only one may run on a machine: did another "
+                          "one start?): "
+                          + app.outputTail();
+                return std::nullopt;
+            }
+            // Woken by the next event at once; while a window waits for paint, checked every millisecond.
+            pollfd fd { ConnectionNumber (display), POLLIN, 0 };
+            ::poll (&fd, 1, windows.empty() ? 5 : 1);
+        }
+        failure = "no painted window within " + std::to_string (kLaunchTimeout.count()) + " s";
+        return std::nullopt;
+    }
+
+private:
+    long windowPid (Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+        if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                &remaining, &data)
+                == Success
+            && data != nullptr)
+        {
+            if (format == 32 && count == 1)
+                pid = *reinterpret_cast<const long*> (data);
+            XFree (data);
+        }
+        return pid;
+    }
+
+    bool painted (Window window)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+            return false;
+        const int height = std::min (attributes.height, kStripHeight);
+        XImage* image = XGetImage (display, window, 0, 0, static_cast<unsigned> (attributes.width),
+                                   static_cast<unsigned> (height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return false;
+        std::vector<unsigned long> colours;
+        for (int y = 0; y < height && colours.size() < kPaintedColours; ++y)
+            for (int x = 0; x < attributes.width && colours.size() < kPaintedColours; ++x)
+                if (const auto pixel = XGetPixel (image, x, y); std::find (colours.begin(), colours.end(), pixel) == colours.end())
+                    colours.push_back (pixel);
+        XDestroyImage (image);
+        return colours.size() >= kPaintedColours;
+    }
+
+    Display* display = nullptr;
+    XErrorHandler previousHandler = nullptr;
+    Atom pidAtom = 0;
+};
+
+/** The application runs once per machine: a launch while another holds the framework's lock file
+    only hands its command line over and exits. Waits for the lock to be free; the holder's process
+    id when it is not. */
+std::optional<pid_t> waitForSingleInstanceLock (std::chrono::seconds timeout)
+{
+    const fs::path folder = fs::is_directory ("/var/tmp") ? "/var/tmp" : "/tmp";
+    const auto lockFile = folder / "juceAppLock_MUP Chords";
+    const auto deadline = Clock::now() + timeout;
+    for (;;)
+    {
+        const int fd = ::open (lockFile.c_str(), O_RDONLY);
+        if (fd < 0)
+            return std::nullopt;
+        struct flock lock
+        {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const bool free = ::fcntl (fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK;
+        ::close (fd);
+        if (free)
+            return std::nullopt;
+        if (Clock::now() >= deadline)
+            return lock.l_pid;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+}
+
+bool checkLaunchable (benchmark::State& state)
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        state.SkipWithError (kNoDisplay);
+        return false;
+    }
+    if (! fs::exists (applicationPath()))
+    {
+        state.SkipWithError (("MUP Chords is not built at " + applicationPath().string()
+                              + " (build the mup_chords target, or set MUP_CHORDS_APP)")
+                                 .c_str());
+        return false;
+    }
+    return true;
+}
+
+/** Before each launch: another instance, started by someone else, may be running. */
+std::string waitForNoOtherInstance()
+{
+    if (const auto holder = waitForSingleInstanceLock (kLaunchTimeout))
+        return "another MUP Chords (process " + std::to_string (*holder) + ") kept running for "
+               + std::to_string (kLaunchTimeout.count()) + " s, and only one may run on a machine";
+    return {};
+}
+
+/** Launches the application in the home folder and waits for its first frame, which it leaves
+    running; the time from exec to that frame. Nothing, with the reason, when it failed. */
+std::unique_ptr<Launch> launchToFirstFrame (const fs::path& home, Clock::duration& elapsed, std::string& failure)
+{
+    failure = waitForNoOtherInstance();
+    if (! failure.empty())
+        return nullptr;
+    FirstFrameWatch watch;
+    if (! watch.connected())
+    {
+        failure = "cannot connect to the X display";
+        return nullptr;
+    }
+    auto app = std::make_unique<Launch> (std::vector<std::string> {}, home);
+    if (! app->spawned())
+    {
+        failure = "could not start " + applicationPath().string();
+        return nullptr;
+    }
+    const auto frame = watch.waitForFirstFrame (*app, app->startTime() + kLaunchTimeout, failure);
+    if (! frame)
+        return nullptr;
+    elapsed = *frame - app->startTime();
+    return app;
+}
+
+/** Exec to the first painted frame, and the peak resident set a second after it. The first launch
+    of a new user (saved:0; it also starts the daily update check) and a launch with the settings a
+    first run saved (saved:1). One launch per iteration, ten repetitions: read the median. The CPU
+    column is this process's, not the application's. */
+void AppLaunchToFirstFrame (benchmark::State& state)
+{
+    if (! checkLaunchable (state))
+        return;
+    const bool savedSettings = state.range (0) != 0;
+    double peakMiB = 0;
+    std::string failure;
+    for (auto _ : state)
+    {
+        TemporaryFolder home;
+        Clock::duration elapsed {};
+        if (savedSettings)
+        {
+            auto firstRun = launchToFirstFrame (home.path, elapsed, failure);
+            if (firstRun == nullptr)
+                break;
+            std::this_thread::sleep_for (kSettleAfterFirstFrame);
+            if (! firstRun->quit (kQuitTimeout))
+            {
+                failure = "MUP Chords did not quit on SIGTERM";
+                break;
+            }
+        }
+        auto app = launchToFirstFrame (home.path, elapsed, failure);
+        if (app == nullptr)
+            break;
+        state.SetIterationTime (std::chrono::duration<double> (elapsed).count());
+
+        std::this_thread::sleep_for (kSettleAfterFirstFrame);
+        peakMiB += static_cast<double> (app->peakResidentKiB()) / 1024.0;
+        if (! app->quit (kQuitTimeout))
+        {
+            failure = "MUP Chords did not quit on SIGTERM";
+            break;
+        }
+    }
+    if (! failure.empty())
+        state.SkipWithError (failure.c_str());
+    state.counters["peak_rss_MiB"] = benchmark::Counter (peakMiB, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (AppLaunchToFirstFrame)
+    ->ArgName ("saved")
+    ->Arg (0)
+    ->Arg (1)
+    ->Iterations (1)
+    ->Repetitions (10)
+    ->ReportAggregatesOnly (true)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+
+/** The snapshot run: start-up, each of the eight tabs shown and painted, a picture of each written,
+    the quit. Its peak resident set is the application's after every page was built and drawn. The
+    time includes the fixed wait the snapshot mode makes before its pictures; the CPU column is this
+    process's. */
+void AppSnapshotAllTabs (benchmark::State& state)
+{
+    if (! checkLaunchable (state))
+        return;
+    double peakMiB = 0;
+    std::string failure;
+    for (auto _ : state)
+    {
+        failure = waitForNoOtherInstance();
+        if (! failure.empty())
+            break;
+        TemporaryFolder home;
+        const auto pictures = home.path / "pictures";
+        Launch app ({ "--snapshots", pictures.string() }, home.path);
+        if (! app.spawned())
+        {
+            failure = "could not start " + applicationPath().string();
+            break;
+        }
+        if (! app.reap (app.startTime() + kLaunchTimeout))
+        {
+            failure = "the snapshot run did not end within " + std::to_string (kLaunchTimeout.count()) + " s";
+            break;
+        }
+        state.SetIterationTime (std::chrono::duration<double> (Clock::now() - app.startTime()).count());
+        std::error_code error;
+        const auto written = std::distance (fs::directory_iterator (pictures, error), fs::directory_iterator());
+        if (! app.exitedCleanly() || written != 8)
+        {
+            failure = "the snapshot run failed (" + std::to_string (written) + " pictures): " + app.outputTail();
+            break;
+        }
+        peakMiB += static_cast<double> (app.peakResidentKiB()) / 1024.0;
+    }
+    if (! failure.empty())
+        state.SkipWithError (failure.c_str());
+    state.counters["peak_rss_MiB"] = benchmark::Counter (peakMiB, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (AppSnapshotAllTabs)
+    ->Iterations (1)
+    ->Repetitions (3)
+    ->ReportAggregatesOnly (true)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+
+} // namespace
