@@ -1,8 +1,7 @@
 // The main window's constructor, which is the application's start-up, timed step by step in this
 // process: the whole constructor is the benchmark's time, each step's share is a counter in
 // milliseconds, and the destructor (the shut-down) is one more. The engines are the platform's own,
-// as in the application. The process's first window is built once before timing, so the figures
-// are those of a warm process with saved settings; the cold first launch is AppLaunchToFirstFrame's.
+// as in the application. The whole launch, from exec to the first frame, is AppLaunchToFirstFrame's.
 #include "TestDisplay.h"
 #include "app/MainWindow.h"
 
@@ -76,7 +75,9 @@ double milliseconds (Clock::duration d)
     return std::chrono::duration<double, std::milli> (d).count();
 }
 
-void MainWindowStartup (benchmark::State& state)
+/** Builds and closes one window per iteration: the constructor is the time, its steps and the
+    destructor are counters. With warmUp an untimed window comes first. */
+void timeWindows (benchmark::State& state, bool warmUp)
 {
     if (const char* name = std::getenv ("DISPLAY"); name == nullptr || *name == '\0')
     {
@@ -86,6 +87,7 @@ void MainWindowStartup (benchmark::State& state)
     DisplayForWindows display;
     TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juce;
+    if (warmUp)
     {
         mup::app::MainWindow firstWindow ("MUP Chords");
     }
@@ -120,6 +122,30 @@ void MainWindowStartup (benchmark::State& state)
     for (size_t i = 0; i < steps.size(); ++i)
         state.counters[counterName (i, steps[i].first)] = benchmark::Counter (steps[i].second, benchmark::Counter::kAvgIterations);
     state.counters["shutdown_ms"] = benchmark::Counter (shutdownMs, benchmark::Counter::kAvgIterations);
+}
+
+/** Set once a benchmark of this file has built a window in this process. */
+bool windowBuilt = false;
+
+/** The process's first window, as in the application, where nothing was loaded before it: fonts,
+    themes, the audio and MIDI systems all start cold, and the home folder is new. One sample only,
+    so noisy; it runs first because this file is the first of the executable's sources. */
+void MainWindowFirstStartup (benchmark::State& state)
+{
+    if (std::exchange (windowBuilt, true))
+    {
+        state.SkipWithError ("not the first window of this process: run this benchmark alone, once");
+        return;
+    }
+    timeWindows (state, false);
+}
+BENCHMARK (MainWindowFirstStartup)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+/** Later windows of a warm process, with the settings the first one saved. */
+void MainWindowStartup (benchmark::State& state)
+{
+    windowBuilt = true;
+    timeWindows (state, true);
 }
 BENCHMARK (MainWindowStartup)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
 
