@@ -5,7 +5,9 @@
 //
 // The first frame is read off the display itself, not reported by the application: a window whose
 // top strip holds many colours has been painted (before its first paint it shows one colour, or the
-// background pattern behind it, which has two).
+// background pattern behind it, which has two). The window is found as it is mapped on the root, so
+// the display is a bare one, as xvfb-run gives, with no window manager reparenting it. Only one
+// instance runs on a machine: each launch waits until no other one runs.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -237,11 +239,18 @@ public:
 
     bool connected() const { return display != nullptr; }
 
-    /** When the launch's first frame was seen on the display; nothing, with the reason, when the
-        process ended or the deadline passed first. */
-    std::optional<Clock::time_point> waitForFirstFrame (Launch& app, Clock::time_point deadline, std::string& failure)
+    struct Sighting
+    {
+        Clock::time_point mapped;  // the window appeared
+        Clock::time_point painted; // its first frame was on the display
+    };
+
+    /** When the launch's window appeared and when its first frame was seen; nothing, with the
+        reason, when the process ended or the deadline passed first. */
+    std::optional<Sighting> waitForFirstFrame (Launch& app, Clock::time_point deadline, std::string& failure)
     {
         std::vector<Window> windows;
+        Clock::time_point mapped;
         while (Clock::now() < deadline)
         {
             while (XPending (display) > 0)
@@ -249,21 +258,25 @@ public:
                 XEvent event;
                 XNextEvent (display, &event);
                 if (event.type == MapNotify && windowPid (event.xmap.window) == app.pid())
+                {
+                    if (windows.empty())
+                        mapped = Clock::now();
                     windows.push_back (event.xmap.window);
+                }
             }
             for (const auto window : windows)
                 if (painted (window))
-                    return Clock::now();
+                    return Sighting { mapped, Clock::now() };
             if (! app.running())
             {
-                failure = "MUP Chords exited before its first frame (only one may run on a machine: did another "
-                          "one start?): "
-                          + app.outputTail();
+                failure = "MUP Chords exited before its first frame: " + app.outputTail();
                 return std::nullopt;
             }
-            // Woken by the next event at once; while a window waits for paint, checked every millisecond.
+            // Woken by the next event at once. A window waiting for its paint is checked every other
+            // millisecond: finer than the launch's spread, and light on the display server, which
+            // serves the application's paint too.
             pollfd fd { ConnectionNumber (display), POLLIN, 0 };
-            ::poll (&fd, 1, windows.empty() ? 5 : 1);
+            ::poll (&fd, 1, windows.empty() ? 5 : 2);
         }
         failure = "no painted window within " + std::to_string (kLaunchTimeout.count()) + " s";
         return std::nullopt;
@@ -367,133 +380,186 @@ std::string waitForNoOtherInstance()
     return {};
 }
 
-/** Launches the application in the home folder and waits for its first frame, which it leaves
-    running; the time from exec to that frame. Nothing, with the reason, when it failed. */
-std::unique_ptr<Launch> launchToFirstFrame (const fs::path& home, Clock::duration& elapsed, std::string& failure)
+/** A launch that ends at once, cleanly and without a window, found another instance that started
+    between the lock check and its own start, and handed its command line over: it is tried again. */
+constexpr int kAttempts = 5;
+
+bool handedOver (Launch& app)
 {
-    failure = waitForNoOtherInstance();
-    if (! failure.empty())
-        return nullptr;
-    FirstFrameWatch watch;
-    if (! watch.connected())
-    {
-        failure = "cannot connect to the X display";
-        return nullptr;
-    }
-    auto app = std::make_unique<Launch> (std::vector<std::string> {}, home);
-    if (! app->spawned())
-    {
-        failure = "could not start " + applicationPath().string();
-        return nullptr;
-    }
-    const auto frame = watch.waitForFirstFrame (*app, app->startTime() + kLaunchTimeout, failure);
-    if (! frame)
-        return nullptr;
-    elapsed = *frame - app->startTime();
-    return app;
+    return ! app.running() && app.exitedCleanly();
 }
 
-/** Exec to the first painted frame, and the peak resident set a second after it. The first launch
-    of a new user (saved:0; it also starts the daily update check) and a launch with the settings a
-    first run saved (saved:1). One launch per iteration, ten repetitions: read the median. The CPU
-    column is this process's, not the application's. */
+struct FirstFrame
+{
+    std::unique_ptr<Launch> app; // still running
+    double mappedMs = 0;         // exec to the window's appearance
+    double paintedMs = 0;        // exec to its first frame on the display
+};
+
+double millisecondsBetween (Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli> (to - from).count();
+}
+
+/** Launches the application in the home folder and waits for its first frame; nothing, with the
+    reason, when it failed. */
+std::optional<FirstFrame> launchToFirstFrame (const fs::path& home, std::string& failure)
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    {
+        failure = waitForNoOtherInstance();
+        if (! failure.empty())
+            return std::nullopt;
+        FirstFrameWatch watch;
+        if (! watch.connected())
+        {
+            failure = "cannot connect to the X display";
+            return std::nullopt;
+        }
+        auto app = std::make_unique<Launch> (std::vector<std::string> {}, home);
+        if (! app->spawned())
+        {
+            failure = "could not start " + applicationPath().string();
+            return std::nullopt;
+        }
+        if (const auto seen = watch.waitForFirstFrame (*app, app->startTime() + kLaunchTimeout, failure))
+        {
+            const auto start = app->startTime();
+            return FirstFrame { std::move (app), millisecondsBetween (start, seen->mapped),
+                                millisecondsBetween (start, seen->painted) };
+        }
+        if (! handedOver (*app))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/** The launches one measurement takes; the figure is their median. */
+constexpr int kLaunches = 10;
+
+/** Exec to the first painted frame, the median of ten launches, each a second longer to read the
+    peak resident set. The first launch of a new user (saved:0; it also starts the daily update
+    check), and a launch with the settings that such a first launch saved (saved:1). Counters: the
+    fastest and slowest launch, exec to the window's appearance (the rest is the first paint), and
+    the peak resident set, all medians but the extremes. The CPU column is this process's. */
 void AppLaunchToFirstFrame (benchmark::State& state)
 {
     if (! checkLaunchable (state))
         return;
     const bool savedSettings = state.range (0) != 0;
-    double peakMiB = 0;
+    std::vector<double> painted, mapped, peakMiB;
     std::string failure;
     for (auto _ : state)
     {
-        TemporaryFolder home;
-        Clock::duration elapsed {};
-        if (savedSettings)
+        for (int i = 0; i < kLaunches && failure.empty(); ++i)
         {
-            auto firstRun = launchToFirstFrame (home.path, elapsed, failure);
-            if (firstRun == nullptr)
-                break;
-            std::this_thread::sleep_for (kSettleAfterFirstFrame);
-            if (! firstRun->quit (kQuitTimeout))
+            TemporaryFolder home;
+            if (savedSettings)
             {
-                failure = "MUP Chords did not quit on SIGTERM";
-                break;
+                auto firstRun = launchToFirstFrame (home.path, failure);
+                if (! firstRun)
+                    break;
+                std::this_thread::sleep_for (kSettleAfterFirstFrame);
+                if (! firstRun->app->quit (kQuitTimeout))
+                    failure = "MUP Chords did not quit on SIGTERM";
             }
+            if (! failure.empty())
+                break;
+            auto run = launchToFirstFrame (home.path, failure);
+            if (! run)
+                break;
+            painted.push_back (run->paintedMs);
+            mapped.push_back (run->mappedMs);
+            std::this_thread::sleep_for (kSettleAfterFirstFrame);
+            peakMiB.push_back (static_cast<double> (run->app->peakResidentKiB()) / 1024.0);
+            if (! run->app->quit (kQuitTimeout))
+                failure = "MUP Chords did not quit on SIGTERM";
         }
-        auto app = launchToFirstFrame (home.path, elapsed, failure);
-        if (app == nullptr)
-            break;
-        state.SetIterationTime (std::chrono::duration<double> (elapsed).count());
-
-        std::this_thread::sleep_for (kSettleAfterFirstFrame);
-        peakMiB += static_cast<double> (app->peakResidentKiB()) / 1024.0;
-        if (! app->quit (kQuitTimeout))
+        if (! failure.empty())
         {
-            failure = "MUP Chords did not quit on SIGTERM";
-            break;
+            state.SkipWithError (failure.c_str());
+            return;
         }
+        state.SetIterationTime (median (painted) / 1000.0);
     }
-    if (! failure.empty())
-        state.SkipWithError (failure.c_str());
-    state.counters["peak_rss_MiB"] = benchmark::Counter (peakMiB, benchmark::Counter::kAvgIterations);
+    if (painted.empty())
+        return;
+    state.counters["fastest_ms"] = *std::min_element (painted.begin(), painted.end());
+    state.counters["slowest_ms"] = *std::max_element (painted.begin(), painted.end());
+    state.counters["window_shown_ms"] = median (mapped);
+    state.counters["peak_rss_MiB"] = median (peakMiB);
 }
 BENCHMARK (AppLaunchToFirstFrame)
     ->ArgName ("saved")
     ->Arg (0)
     ->Arg (1)
     ->Iterations (1)
-    ->Repetitions (10)
-    ->ReportAggregatesOnly (true)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
 
 /** The snapshot run: start-up, each of the eight tabs shown and painted, a picture of each written,
-    the quit. Its peak resident set is the application's after every page was built and drawn. The
-    time includes the fixed wait the snapshot mode makes before its pictures; the CPU column is this
-    process's. */
+    the quit; the median of three. Its peak resident set is the application's after every page was
+    built and drawn. The time includes the fixed wait the snapshot mode makes before its pictures;
+    the CPU column is this process's. */
 void AppSnapshotAllTabs (benchmark::State& state)
 {
     if (! checkLaunchable (state))
         return;
-    double peakMiB = 0;
+    std::vector<double> times, peakMiB;
     std::string failure;
     for (auto _ : state)
     {
-        failure = waitForNoOtherInstance();
+        for (int attempt = 0; times.size() < 3 && attempt < 3 + kAttempts && failure.empty(); ++attempt)
+        {
+            failure = waitForNoOtherInstance();
+            if (! failure.empty())
+                break;
+            TemporaryFolder home;
+            const auto pictures = home.path / "pictures";
+            Launch app ({ "--snapshots", pictures.string() }, home.path);
+            if (! app.spawned())
+            {
+                failure = "could not start " + applicationPath().string();
+                break;
+            }
+            if (! app.reap (app.startTime() + kLaunchTimeout))
+            {
+                failure = "the snapshot run did not end within " + std::to_string (kLaunchTimeout.count()) + " s";
+                break;
+            }
+            const double ms = millisecondsBetween (app.startTime(), Clock::now());
+            std::error_code error;
+            const auto written = std::distance (fs::directory_iterator (pictures, error), fs::directory_iterator());
+            if (written == 0 && app.exitedCleanly())
+                continue; // handed over to another instance
+            if (! app.exitedCleanly() || written != 8)
+            {
+                failure = "the snapshot run failed (" + std::to_string (written) + " pictures): " + app.outputTail();
+                break;
+            }
+            times.push_back (ms);
+            peakMiB.push_back (static_cast<double> (app.peakResidentKiB()) / 1024.0);
+        }
+        if (failure.empty() && times.size() < 3)
+            failure = "the snapshot runs kept meeting another instance of MUP Chords";
         if (! failure.empty())
-            break;
-        TemporaryFolder home;
-        const auto pictures = home.path / "pictures";
-        Launch app ({ "--snapshots", pictures.string() }, home.path);
-        if (! app.spawned())
         {
-            failure = "could not start " + applicationPath().string();
-            break;
+            state.SkipWithError (failure.c_str());
+            return;
         }
-        if (! app.reap (app.startTime() + kLaunchTimeout))
-        {
-            failure = "the snapshot run did not end within " + std::to_string (kLaunchTimeout.count()) + " s";
-            break;
-        }
-        state.SetIterationTime (std::chrono::duration<double> (Clock::now() - app.startTime()).count());
-        std::error_code error;
-        const auto written = std::distance (fs::directory_iterator (pictures, error), fs::directory_iterator());
-        if (! app.exitedCleanly() || written != 8)
-        {
-            failure = "the snapshot run failed (" + std::to_string (written) + " pictures): " + app.outputTail();
-            break;
-        }
-        peakMiB += static_cast<double> (app.peakResidentKiB()) / 1024.0;
+        state.SetIterationTime (median (times) / 1000.0);
     }
-    if (! failure.empty())
-        state.SkipWithError (failure.c_str());
-    state.counters["peak_rss_MiB"] = benchmark::Counter (peakMiB, benchmark::Counter::kAvgIterations);
+    state.counters["peak_rss_MiB"] = median (peakMiB);
 }
-BENCHMARK (AppSnapshotAllTabs)
-    ->Iterations (1)
-    ->Repetitions (3)
-    ->ReportAggregatesOnly (true)
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond);
+BENCHMARK (AppSnapshotAllTabs)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 } // namespace
