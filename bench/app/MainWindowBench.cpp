@@ -31,26 +31,21 @@ struct TemporaryHome
 };
 
 /** Windows open on a bare virtual display (no window manager) once the atoms a manager would make
-    exist. A server started without -noreset forgets them when its last client leaves, so this
-    connection stays open while the windows are made. */
-class DisplayForWindows
+    exist. A server started without -noreset forgets them when its last client leaves, so one
+    connection stays open for the life of the process, and another holds the server while the
+    display is claimed and the atoms are made. A display of a test pool is claimed once per process:
+    a second claim would wait for the first. */
+void prepareDisplayForWindows()
 {
-public:
-    DisplayForWindows()
-        : keeper (XOpenDisplay (nullptr))
-    {
+    [[maybe_unused]] static ::Display* const keeper = [] {
+        ::Display* holder = XOpenDisplay (nullptr);
         mup::test::claimTestDisplay();
-    }
-
-    ~DisplayForWindows()
-    {
-        if (keeper != nullptr)
-            XCloseDisplay (keeper);
-    }
-
-private:
-    ::Display* keeper;
-};
+        ::Display* claimed = XOpenDisplay (nullptr);
+        if (holder != nullptr)
+            XCloseDisplay (holder);
+        return claimed;
+    }();
+}
 
 std::vector<std::pair<std::string, Clock::time_point>> stepEnds;
 
@@ -81,10 +76,10 @@ void timeWindows (benchmark::State& state, bool warmUp)
 {
     if (const char* name = std::getenv ("DISPLAY"); name == nullptr || *name == '\0')
     {
-        state.SkipWithError ("no X display (DISPLAY is unset): run under xvfb-run -a -s \"-screen 0 1600x1200x24\"");
+        state.SkipWithError ("no X display (DISPLAY is unset): run the benchmark under xvfb-run -a -s \"-screen 0 1600x1200x24\" or scripts/with-displays");
         return;
     }
-    DisplayForWindows display;
+    prepareDisplayForWindows();
     TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     if (warmUp)

@@ -50,7 +50,7 @@ constexpr int kStripHeight = 64;
 constexpr size_t kPaintedColours = 16;
 
 constexpr const char* kNoDisplay =
-    "no X display (DISPLAY is unset): run the benchmark under xvfb-run -a -s \"-screen 0 1600x1200x24\"";
+    "no X display (DISPLAY is unset): run the benchmark under xvfb-run -a -s \"-screen 0 1600x1200x24\" or scripts/with-displays";
 
 fs::path applicationPath()
 {
