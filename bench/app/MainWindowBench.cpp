@@ -37,14 +37,23 @@ struct TemporaryHome
     a second claim would wait for the first. */
 void prepareDisplayForWindows()
 {
-    [[maybe_unused]] static ::Display* const keeper = [] {
+    struct Keeper
+    {
+        ::Display* display = nullptr;
+        ~Keeper()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+    };
+    static const Keeper keeper { [] {
         ::Display* holder = XOpenDisplay (nullptr);
         mup::test::claimTestDisplay();
         ::Display* claimed = XOpenDisplay (nullptr);
         if (holder != nullptr)
             XCloseDisplay (holder);
         return claimed;
-    }();
+    }() };
 }
 
 std::vector<std::pair<std::string, Clock::time_point>> stepEnds;
