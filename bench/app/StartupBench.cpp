@@ -169,6 +169,15 @@ public:
 
     bool exitedCleanly() const { return exited && WIFEXITED (status) && WEXITSTATUS (status) == 0; }
 
+    std::string describeExit() const
+    {
+        if (! exited)
+            return "still running";
+        if (WIFSIGNALED (status))
+            return "killed by signal " + std::to_string (WTERMSIG (status));
+        return "exit code " + std::to_string (WEXITSTATUS (status));
+    }
+
     /** The peak resident set of the process so far (after its exit: as last read while it ran). */
     long peakResidentKiB()
     {
@@ -269,7 +278,7 @@ public:
                     return Sighting { mapped, Clock::now() };
             if (! app.running())
             {
-                failure = "MUP Chords exited before its first frame: " + app.outputTail();
+                failure = "MUP Chords exited before its first frame (" + app.describeExit() + "): " + app.outputTail();
                 return std::nullopt;
             }
             // Woken by the next event at once. A window waiting for its paint is checked every other
@@ -380,13 +389,14 @@ std::string waitForNoOtherInstance()
     return {};
 }
 
-/** A launch that ends at once, cleanly and without a window, found another instance that started
-    between the lock check and its own start, and handed its command line over: it is tried again. */
+/** A launch that ends without a window, cleanly or while another instance holds the lock, found
+    that instance started between the lock check and its own start, and handed its command line
+    over: it is tried again. */
 constexpr int kAttempts = 5;
 
 bool handedOver (Launch& app)
 {
-    return ! app.running() && app.exitedCleanly();
+    return ! app.running() && (app.exitedCleanly() || waitForSingleInstanceLock (std::chrono::seconds (0)));
 }
 
 struct FirstFrame
@@ -539,11 +549,12 @@ void AppSnapshotAllTabs (benchmark::State& state)
             const double ms = millisecondsBetween (app.startTime(), Clock::now());
             std::error_code error;
             const auto written = std::distance (fs::directory_iterator (pictures, error), fs::directory_iterator());
-            if (written == 0 && app.exitedCleanly())
-                continue; // handed over to another instance
+            if (written == 0 && handedOver (app))
+                continue;
             if (! app.exitedCleanly() || written != 8)
             {
-                failure = "the snapshot run failed (" + std::to_string (written) + " pictures): " + app.outputTail();
+                failure = "the snapshot run failed (" + app.describeExit() + ", " + std::to_string (written)
+                          + " pictures): " + app.outputTail();
                 break;
             }
             times.push_back (ms);
