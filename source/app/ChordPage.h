@@ -1,8 +1,8 @@
 // What the shell needs of a page that plays chords (the Scale tab and the Palette tab): the chord
-// road's callbacks, the surface hand-over and the setters the shell pushes into both tabs. The
-// real tabs implement it; until they are in the tree the shell runs on stand-ins that do.
+// road's callbacks, the surface hand-over and the setters the shell pushes into both tabs.
 #pragma once
 
+#include "ui/browser/ChordDetails.h"
 #include "ui/browser/KeyScaleToolbar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,6 +16,15 @@ namespace mup::app
 class ChordPage : public juce::Component
 {
 public:
+    /** A chord the Scale tab played, as the Palette tab's strip shows it while the Palette is current. */
+    struct PerformanceChord
+    {
+        juce::String root, quality;
+        juce::StringArray notes;
+        juce::String key, scale;
+        ui::ChordDetails::VoicingState voicing;
+    };
+
     ~ChordPage() override = default;
 
     // Chord road: raised by the page, assigned by the main content.
@@ -29,6 +38,11 @@ public:
     std::function<void (bool flats)> onUseFlatsChanged;
     std::function<void (bool leftHanded)> onLeftHandedChanged;
     std::function<void (bool flats)> onAccidentalRestored;
+    // Hand-over between the chord tabs: the Scale tab reports the chord it is about to play; the
+    // Palette tab reports an inversion step meant for the other tab's chord and its own chord notes.
+    std::function<void (const PerformanceChord&)> onPerformanceChord;
+    std::function<void (int step)> onInversionStep;
+    std::function<void (const juce::StringArray& notes, juce::Colour colour)> onChordNotes;
 
     /** The page's own key and scale bar, which the toolbar hosts while the page is shown. */
     virtual ui::KeyScaleToolbar& keyBar() = 0;
@@ -68,6 +82,12 @@ public:
 
     // Performance hand-over between the tabs (the Palette tab's strip showing the Scale tab's chord).
     virtual void restorePerformanceChord() {}
+    /** Shows the other tab's chord in this page's chord strip. */
+    virtual void showPerformanceChord (const PerformanceChord&) {}
+    /** Steps the inversion of the chord this page shows. */
+    virtual void cycleInversion (int) {}
+    /** Marks the other tab's chord notes in this page's key bar. */
+    virtual void highlightChordNotes (const juce::StringArray&, juce::Colour) {}
     virtual bool showsHandedOverChord() const { return false; }
     /** An edit waiting on the page's edit timer; committed before undo and redo. */
     virtual bool hasPendingEdit() const { return false; }

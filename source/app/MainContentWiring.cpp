@@ -78,6 +78,16 @@ void MainContent::wireAppToolbar()
     palette->onLeftHandedChanged = [this] (bool leftHanded) { scale->setLeftHanded (leftHanded); };
     // Notifying, so both tabs take the spelling the undo brought back.
     palette->onAccidentalRestored = [this] (bool flats) { appToolbar.setUseFlats (flats, true); };
+    palette->onChordNotes = [this] (const juce::StringArray& notes, juce::Colour colour) {
+        scale->highlightChordNotes (notes, colour);
+    };
+    // The Palette strip mirrors a Scale chord only while the Palette is in view; its arrows then
+    // step that chord's inversion on the Scale tab.
+    scale->onPerformanceChord = [this] (const ChordPage::PerformanceChord& chord) {
+        if (pageTabs.currentTabId() == TabID::Palette)
+            palette->showPerformanceChord (chord);
+    };
+    palette->onInversionStep = [this] (int step) { scale->cycleInversion (step); };
 
     // Strummer and Humanize tab
     chordStrummer.onNotes = [this] (const std::vector<int>& notes, const std::vector<std::uint8_t>& velocities) {
@@ -207,6 +217,9 @@ void MainContent::applySavedInterfacePrefs()
         scale->setUseJazzSymbols (*jazz);
         palette->setUseJazzSymbols (*jazz);
     }
+    const bool animateFigures = prefsAnimateLaserGraphs (prefs);
+    scale->setFigureAnimationEnabled (animateFigures);
+    palette->setFigureAnimationEnabled (animateFigures);
     if (const auto octave = prefInt (prefs, "preferred_octave"))
     {
         scale->setPreferredOctave (*octave);

@@ -34,6 +34,14 @@ PalettePage::PalettePage (SynthCore& synth, UndoManager& undoManager)
         if (onLeftHandedChanged)
             onLeftHandedChanged (leftHanded);
     };
+    progression.onInversionStep = [this] (int step) {
+        if (onInversionStep)
+            onInversionStep (step);
+    };
+    progression.onChordNotes = [this] (const juce::StringArray& notes, juce::Colour colour) {
+        if (onChordNotes)
+            onChordNotes (notes, colour);
+    };
     addAndMakeVisible (progression);
 }
 

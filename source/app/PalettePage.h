@@ -40,6 +40,7 @@ public:
     void setPreferredOctave (int octave) override { progression.setPreferredOctave (octave); }
     void setOctaveCorrectionSpeed (float speed) override { progression.setOctaveCorrectionSpeed (speed); }
     void setLeftHanded (bool leftHanded) override { progression.setLeftHanded (leftHanded); }
+    void setFigureAnimationEnabled (bool on) override { progression.strip().setFigureAnimationEnabled (on); }
     void refreshKeybindTexts() override { progression.refreshKeybindTexts(); }
 
     void midiNoteOn (int note, juce::uint8 velocity) override { progression.midiNoteOn (note, velocity); }
@@ -47,6 +48,11 @@ public:
     void midiAllNotesOff() override { progression.midiAllNotesOff(); }
 
     void restorePerformanceChord() override { progression.restorePerformanceChord(); }
+    void showPerformanceChord (const PerformanceChord& chord) override
+    {
+        progression.showPerformanceChord (chord.root, chord.quality, chord.notes, chord.key, chord.scale,
+                                          chord.voicing);
+    }
     bool showsHandedOverChord() const override { return progression.isShowingOutsideChord(); }
     bool hasPendingEdit() const override { return progression.hasPendingEdit(); }
     void recordPendingEdit() override { progression.recordPaletteEdit(); }

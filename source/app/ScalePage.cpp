@@ -6,6 +6,12 @@ namespace mup::app
 ScalePage::ScalePage (SynthCore& synth)
     : chords (synth)
 {
+    chords.onPerformanceChord = [this] (const juce::String& root, const juce::String& quality,
+                                        const juce::StringArray& notes, const juce::String& key,
+                                        const juce::String& scale, const ChordsPane::VoicingState& voicing) {
+        if (onPerformanceChord)
+            onPerformanceChord ({ root, quality, notes, key, scale, voicing });
+    };
     chords.onChordPlayed = [this] (const std::vector<int>& notes, bool revoice) {
         if (onChordPlayed)
             onChordPlayed (notes, revoice);

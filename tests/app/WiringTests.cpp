@@ -5,6 +5,7 @@
 #include "JuceTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/PalettePage.h"
+#include "app/ScalePage.h"
 #include "app/SettingsContent.h"
 #include "persistence/Prefs.h"
 
@@ -300,4 +301,62 @@ TEST_F (WiringTest, TheWindowsLookIsTheDefaultWhileTheWindowLives)
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &look) << "dialogs and fonts follow the theme";
     }
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), before);
+}
+
+TEST_F (WiringTest, TheFigureAnimationSettingReachesBothChordTabs)
+{
+    seed ({ { "animate_laser_graphs", false } });
+    auto& c = shell();
+    auto& scaleDetails = dynamic_cast<ScalePage&> (c.scalePage()).pane().chordDetails();
+    auto& paletteStrip = dynamic_cast<PalettePage&> (c.palettePage()).pane().strip();
+    EXPECT_FALSE (scaleDetails.figureAnimationEnabled());
+    EXPECT_FALSE (paletteStrip.figureAnimationEnabled());
+
+    c.settingsPage().onAnimateFiguresChanged (true);
+    EXPECT_TRUE (scaleDetails.figureAnimationEnabled());
+    EXPECT_TRUE (paletteStrip.figureAnimationEnabled());
+}
+
+TEST_F (WiringTest, AScaleChordIsMirroredOnThePaletteStripOnlyWhileThePaletteIsShown)
+{
+    auto& c = shell();
+    c.setSize (1200, 900);
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    auto& scale = dynamic_cast<ScalePage&> (c.scalePage()).pane();
+
+    scale.playDegree (0);
+    ASSERT_EQ (c.activeSurface(), MainContent::ScaleSurface);
+    EXPECT_FALSE (c.palettePage().showsHandedOverChord()) << "the Scale tab is on screen";
+    scale.releasePlayback();
+
+    c.switchToTab (mup::ui::MupTabbedComponent::Palette);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
+    scale.playDegree (4);
+    ASSERT_EQ (c.activeSurface(), MainContent::ScaleSurface);
+    EXPECT_TRUE (c.palettePage().showsHandedOverChord());
+    auto& strip = dynamic_cast<PalettePage&> (c.palettePage()).pane().strip();
+    EXPECT_EQ (strip.chordRootPc(), scale.chordDetails().chordRootPc());
+
+    // The strip's arrows now step the Scale tab's chord, which sounds again in its new inversion.
+    const int before = scale.chordDetails().inversion();
+    const auto notesBefore = c.lastChordNotes();
+    ASSERT_TRUE (c.palettePage().keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_NE (scale.chordDetails().inversion(), before);
+    EXPECT_NE (c.lastChordNotes(), notesBefore);
+}
+
+TEST_F (WiringTest, ThePaletteChordNotesAreMarkedOnTheScaleTabsKeyBar)
+{
+    auto& c = shell();
+    c.setSize (1200, 900);
+    c.switchToTab (mup::ui::MupTabbedComponent::Palette);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    ASSERT_TRUE (c.keyPressed (juce::KeyPress ('a')));
+
+    const auto& paletteField = c.palettePage().keyBar().scaleNotesField;
+    const auto& scaleField = c.scalePage().keyBar().scaleNotesField;
+    ASSERT_FALSE (paletteField.getHighlightNotes().isEmpty());
+    EXPECT_EQ (scaleField.getHighlightNotes(), paletteField.getHighlightNotes());
+    EXPECT_EQ (scaleField.getHighlightColour(), paletteField.getHighlightColour());
 }

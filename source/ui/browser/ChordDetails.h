@@ -183,6 +183,7 @@ public:
     void toggleFretDiagram (bool notify);
     void updateBand();
     void setFigureAnimationEnabled (bool on);
+    bool figureAnimationEnabled() const { return figureAnimation; }
     void updateFigureAnimation();
 
     //==============================================================================
