@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -19,15 +21,33 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+/** The settings the windows save go to a folder of their own, removed afterwards. */
 struct TemporaryHome
 {
     TemporaryHome()
     {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
         char path[] = "/tmp/mup-window-bench-XXXXXX";
         if (::mkdtemp (path) != nullptr)
+        {
+            folder = path;
             ::setenv ("HOME", path, 1);
+        }
         ::unsetenv ("XDG_CONFIG_HOME");
     }
+
+    ~TemporaryHome()
+    {
+        std::error_code ignored;
+        if (! folder.empty())
+            std::filesystem::remove_all (folder, ignored);
+        if (previous)
+            ::setenv ("HOME", previous->c_str(), 1);
+    }
+
+    std::filesystem::path folder;
+    std::optional<std::string> previous;
 };
 
 /** Windows open on a bare virtual display (no window manager) once the atoms a manager would make
