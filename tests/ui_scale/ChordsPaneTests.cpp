@@ -311,12 +311,16 @@ TEST_F (ScaleTab, TheBoundKeysChangeKeyScaleVoicingAndViews)
         pane->setSize (1125, 934);
         const auto before = c.read (*pane);
         if (c.before.isNotEmpty())
+        {
             EXPECT_EQ (before, c.before);
+        }
         EXPECT_TRUE (pane->keyPressed (K (c.code, c.mods, 0)));
         const auto after = c.read (*pane);
         EXPECT_NE (after, before);
         if (c.after.isNotEmpty())
+        {
             EXPECT_EQ (after, c.after);
+        }
     }
     EXPECT_FALSE (pane->keyPressed (K ('Q', {}, 0)));
     mup::setFretViewOptions ({});
