@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 namespace mup::app::e2e
@@ -12,6 +13,7 @@ namespace
 constexpr double kLoudestRangeDb = 30.0;
 constexpr double kAboveNeighboursDb = 6.0;
 constexpr double kAboveOthersDb = 8.0;
+constexpr double kBelowParentDb = 3.0;
 constexpr int kSeparableFrom = 48; // C3: below it a semitone is under 7 Hz wide
 constexpr int kHighestOvertone = 8;
 
@@ -34,14 +36,16 @@ double goertzelPower (const std::vector<float>& samples, const std::vector<doubl
     return s1 * s1 + s2 * s2 - coefficient * s1 * s2;
 }
 
-/** Whether the note lies within a third of a semitone of an overtone of one of the notes. */
-bool isOvertoneOf (int note, const std::vector<int>& notes)
+/** The loudest of the notes that have the note among their overtones (within a third of a
+    semitone); nothing when none has. */
+std::optional<double> loudestParent (int note, const std::vector<int>& notes, const NoteLevels& levels)
 {
+    std::optional<double> loudest;
     for (const int n : notes)
         for (int k = 2; k <= kHighestOvertone; ++k)
             if (std::abs (n + 12.0 * std::log2 (k) - note) < 0.34)
-                return true;
-    return false;
+                loudest = std::max (loudest.value_or (-400.0), levels[n]);
+    return loudest;
 }
 
 bool contains (const std::vector<int>& notes, int note)
@@ -117,10 +121,23 @@ double rms (const std::vector<float>& samples)
                        << noteName (neighbour) << " (" << levels[neighbour] << " dB)\n";
     }
 
-    for (int n = std::max (kSeparableFrom, lowSeparable - 2); n <= std::min (NoteLevels::highest, highest + 2); ++n)
-        if (! contains (expected, n) && ! isOvertoneOf (n, expected) && levels[n] > weakest - kAboveOthersDb)
+    for (int n = std::max (kSeparableFrom, lowSeparable - 2); n <= std::min (NoteLevels::highest, highest + 12); ++n)
+    {
+        if (contains (expected, n))
+            continue;
+        // An overtone of a chord note is not a note of its own unless it is nearly as loud as it.
+        if (const auto parent = loudestParent (n, expected, levels))
+        {
+            if (levels[n] > *parent - kBelowParentDb)
+                faults << "  " << noteName (n) << " sounds too (" << levels[n] << " dB, louder than an overtone of "
+                       << *parent << " dB)\n";
+        }
+        else if (levels[n] > weakest - kAboveOthersDb)
+        {
             faults << "  " << noteName (n) << " sounds too (" << levels[n] << " dB, the weakest expected note "
                    << weakest << " dB)\n";
+        }
+    }
 
     if (faults.tellp() == 0)
         return ::testing::AssertionSuccess();

@@ -26,9 +26,10 @@ NoteLevels noteLevels (const std::vector<float>& samples, double sampleRate);
 double rms (const std::vector<float>& samples);
 
 /** Whether the recording sounds exactly the expected notes: each one stands out from its
-    neighbours and is no more than 30 dB below the loudest, and every other note from C3 up around
-    the chord (overtones of the chord's own notes aside) stays well below the weakest of them. Notes
-    below C3 lie too close together for the second test and are held to the first alone. */
+    neighbours and is no more than 30 dB below the loudest; every other note from C3 up, from just
+    below the chord to an octave above it, stays well below the weakest of them, or, when it is an
+    overtone of a chord note, below that note. Notes below C3 lie too close together for the second
+    test and are held to the first alone. */
 ::testing::AssertionResult soundsNotes (const NoteLevels& levels, const std::vector<int>& expected);
 
 } // namespace mup::app::e2e
