@@ -25,6 +25,8 @@ constexpr double kSoundingRms = 0.02; // a held chord at the default volume is t
 constexpr double kSilentRms = 0.002;
 constexpr int kStartMs = 15000;
 constexpr int kChangeMs = 6000; // time for a sound to settle or a reverb tail to die away
+// The server reports a late cycle a cycle or two after its sound was recorded.
+constexpr std::size_t kXrunMarginSamples = 4096;
 
 class AppSound : public ::testing::Test
 {
@@ -93,18 +95,23 @@ protected:
     }
 
     /** Waits until the last second of the recording sounds the notes: the attack of a new chord
-        and the reverb tail of the one before take a moment to pass, and on a loaded machine a late
-        audio cycle may click. The last result when it never does. */
+        and the reverb tail of the one before take a moment to pass, and a second with a click in
+        it (a late audio cycle on a loaded machine) is not judged. The last result when the notes
+        never sound. */
     ::testing::AssertionResult waitForNotes (const std::vector<int>& notes) const
     {
-        auto result = ::testing::AssertionFailure() << "nothing recorded";
+        const auto window = static_cast<std::size_t> (capture->sampleRate());
+        auto result = ::testing::AssertionFailure() << "no clean second was recorded";
         waitFor (
             [&] {
-                result = soundsNotes (noteLevels (capture->latest (1.0), capture->sampleRate()), notes);
+                const auto end = capture->recorded();
+                if (end < window || capture->lastXrunAt() + kXrunMarginSamples > end - window)
+                    return false;
+                result = soundsNotes (noteLevels (capture->samples (end - window, window), capture->sampleRate()), notes);
                 return static_cast<bool> (result);
             },
             kChangeMs);
-        return result;
+        return result << "\n(" << capture->xruns() << " xruns so far)";
     }
 
     juce::File scratch = juce::File::createTempFile ("mup-e2e-sound");
@@ -210,8 +217,10 @@ TEST_F (AppSound, HoldModeReturnsToTheEarlierDigitWhenTheLaterOneIsLetGo)
 TEST_F (AppSound, ToggleModeKeepsAChordAfterItsKeyAndTheSameDigitReleasesIt)
 {
     // The toolbar's Toggle segment: the strip's controls are laid out from the right edge.
-    const auto size = windowSize (window);
-    ASSERT_FALSE (size.isEmpty());
+    juce::Rectangle<int> size;
+    ASSERT_TRUE (waitFor ([&] { return ! (size = windowSize (window)).isEmpty(); }, kChangeMs))
+        << "running: " << application->running() << "\n"
+        << application->errors();
     ASSERT_TRUE (clickAt (window, { size.getWidth() - 483, 106 }));
 
     ASSERT_TRUE (sendKeys (window, { "1" }));

@@ -38,9 +38,10 @@ JackServer::JackServer (const juce::File& logFolder)
     static int counter = 0;
     serverName = "mup-e2e-" + juce::String (::getpid()) + "-" + juce::String (++counter);
     process = std::make_unique<AppProcess> (
-        // A long client time-out: on a loaded machine a client late for one cycle must not be
+        // Long cycles and a long client time-out: on a loaded machine (where the server may not get
+        // real-time scheduling either) a client late for a cycle clicks less often and is never
         // thrown out of the graph.
-        juce::StringArray { "jackd", "-n", serverName, "-t", "5000", "-d", "dummy", "-r", "48000", "-p", "512" },
+        juce::StringArray { "jackd", "-n", serverName, "-t", "5000", "-d", "dummy", "-r", "48000", "-p", "2048" },
         logFolder);
 }
 
@@ -86,7 +87,7 @@ JackCapture::JackCapture (const juce::String& serverName)
     inputs[0] = jack_port_register (client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     inputs[1] = jack_port_register (client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     if (inputs[0] == nullptr || inputs[1] == nullptr || jack_set_process_callback (client, &JackCapture::process, this) != 0
-        || jack_activate (client) != 0)
+        || jack_set_xrun_callback (client, &JackCapture::xrun, this) != 0 || jack_activate (client) != 0)
     {
         jack_client_close (client);
         client = nullptr;
@@ -112,6 +113,14 @@ int JackCapture::process (unsigned int frames, void* self)
     for (std::size_t i = 0; i < count; ++i)
         capture.buffer[start + i] = left[i] + right[i];
     capture.written.store (start + count, std::memory_order_release);
+    return 0;
+}
+
+int JackCapture::xrun (void* self)
+{
+    auto& capture = *static_cast<JackCapture*> (self);
+    capture.xrunAt.store (capture.written.load (std::memory_order_acquire), std::memory_order_release);
+    capture.xrunCount.fetch_add (1, std::memory_order_acq_rel);
     return 0;
 }
 

@@ -56,14 +56,22 @@ public:
     /** The last `seconds` of the recording. */
     std::vector<float> latest (double seconds) const;
 
+    /** Where in the recording the server last found a client late for its cycle (an xrun, heard as
+        a click), and how many it found; a loaded machine causes them. */
+    std::size_t lastXrunAt() const noexcept { return xrunAt.load (std::memory_order_acquire); }
+    int xruns() const noexcept { return xrunCount.load (std::memory_order_acquire); }
+
 private:
     static int process (unsigned int frames, void* self);
+    static int xrun (void* self);
 
     jack_client_t* client = nullptr;
     jack_port_t* inputs[2] {};
     double rate = 48000.0;
     std::vector<float> buffer;
     std::atomic<std::size_t> written { 0 };
+    std::atomic<std::size_t> xrunAt { 0 };
+    std::atomic<int> xrunCount { 0 };
     juce::StringArray sources;
 };
 
