@@ -21,7 +21,7 @@ namespace
 // octave 3, B3 C4 E4 G4, as the Scale tab shows.
 const std::vector<int> kCMaj7 { 48, 59, 60, 64, 67 };
 
-constexpr double kSoundingRms = 0.02; // a held chord at the default volume is ten times louder
+constexpr double kSoundingRms = 0.02; // a held chord at the default volume is twenty times louder
 constexpr double kSilentRms = 0.002;
 constexpr int kStartMs = 15000;
 constexpr int kChangeMs = 6000; // time for a sound to settle or a reverb tail to die away
@@ -42,7 +42,9 @@ protected:
         capture = std::make_unique<JackCapture> (server->name());
         ASSERT_TRUE (capture->isOpen());
         startApplication();
-        ASSERT_FALSE (window.isEmpty()) << application->errors();
+        ASSERT_FALSE (window.isEmpty()) << (application->running() ? "" : "it ended without a window: does another MUP "
+                                                                          "Chords on this machine hold the lock?\n")
+                                        << application->errors();
         ASSERT_TRUE (capture->connectOtherClients (kStartMs)) << application->errors();
     }
 
@@ -100,14 +102,14 @@ protected:
         never sound. */
     ::testing::AssertionResult waitForNotes (const std::vector<int>& notes) const
     {
-        const auto window = static_cast<std::size_t> (capture->sampleRate());
+        const auto span = static_cast<std::size_t> (capture->sampleRate());
         auto result = ::testing::AssertionFailure() << "no clean second was recorded";
         waitFor (
             [&] {
                 const auto end = capture->recorded();
-                if (end < window || capture->lastXrunAt() + kXrunMarginSamples > end - window)
+                if (end < span || capture->lastXrunAt() + kXrunMarginSamples > end - span)
                     return false;
-                result = soundsNotes (noteLevels (capture->samples (end - window, window), capture->sampleRate()), notes);
+                result = soundsNotes (noteLevels (capture->samples (end - span, span), capture->sampleRate()), notes);
                 return static_cast<bool> (result);
             },
             kChangeMs);
