@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 
 using namespace mup::app::e2e;
 
@@ -50,6 +51,10 @@ protected:
 
     void TearDown() override
     {
+        if (application != nullptr && HasFailure())
+            std::cerr << "The application " << (application->running() ? "was still running" : "had ended")
+                      << "; its errors:\n"
+                      << application->errors() << "\n";
         if (application != nullptr)
         {
             application->sendSignal (SIGTERM);

@@ -51,7 +51,14 @@ namespace
 {
 bool focus (const juce::String& window)
 {
-    return AppProcess::run ({ "xdotool", "windowfocus", "--sync", window }) == 0;
+    // A busy X server now and then lets the wait for the focus run out; a second try settles it.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (AppProcess::run ({ "xdotool", "windowfocus", "--sync", window }) == 0)
+            return true;
+        juce::Thread::sleep (200);
+    }
+    return false;
 }
 } // namespace
 
