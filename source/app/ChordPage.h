@@ -1,6 +1,5 @@
 // What the shell needs of a page that plays chords (the Scale tab and the Palette tab): the chord
-// road's callbacks, the surface hand-over and the setters the shell pushes into both tabs. The
-// real tabs implement it; until they are in the tree the shell runs on stand-ins that do.
+// road's callbacks, the surface hand-over and the setters the shell pushes into both tabs.
 #pragma once
 
 #include "ui/browser/ChordDetails.h"
