@@ -74,7 +74,14 @@ protected:
         for (int attempt = 0; attempt < 4 && window.isEmpty(); ++attempt)
         {
             application = std::make_unique<AppProcess> (app ({}), scratch.getChildFile ("app"));
-            waitFor ([this] { return ! application->running() || ! (window = visibleWindowId()).isEmpty(); }, kStartMs);
+            // The first window the application shows may give way to another at once, so the
+            // window is the one that takes the focus.
+            waitFor (
+                [this] {
+                    window = visibleWindowId();
+                    return ! application->running() || (window.isNotEmpty() && focusWindow (window));
+                },
+                kStartMs);
             if (window.isEmpty())
                 juce::Thread::sleep (2000);
         }

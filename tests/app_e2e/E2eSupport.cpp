@@ -47,11 +47,9 @@ juce::String visibleWindowId()
     return out.trim().upToFirstOccurrenceOf ("\n", false, false);
 }
 
-namespace
+bool focusWindow (const juce::String& window)
 {
-bool focus (const juce::String& window)
-{
-    // A busy X server now and then lets the wait for the focus run out; a second try settles it.
+    // A window that has only just appeared, or a busy X server, may not take the focus at once.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         if (AppProcess::run ({ "xdotool", "windowfocus", "--sync", window }) == 0)
@@ -60,11 +58,10 @@ bool focus (const juce::String& window)
     }
     return false;
 }
-} // namespace
 
 bool sendKeys (const juce::String& window, const juce::StringArray& keys)
 {
-    if (! focus (window))
+    if (! focusWindow (window))
         return false;
     juce::StringArray argv { "xdotool", "key", "--delay", "80" };
     argv.addArray (keys);
@@ -73,17 +70,17 @@ bool sendKeys (const juce::String& window, const juce::StringArray& keys)
 
 bool keyDown (const juce::String& window, const juce::String& key)
 {
-    return focus (window) && AppProcess::run ({ "xdotool", "keydown", key }) == 0;
+    return focusWindow (window) && AppProcess::run ({ "xdotool", "keydown", key }) == 0;
 }
 
 bool keyUp (const juce::String& window, const juce::String& key)
 {
-    return focus (window) && AppProcess::run ({ "xdotool", "keyup", key }) == 0;
+    return focusWindow (window) && AppProcess::run ({ "xdotool", "keyup", key }) == 0;
 }
 
 bool clickAt (const juce::String& window, juce::Point<int> point)
 {
-    return focus (window)
+    return focusWindow (window)
            && AppProcess::run ({ "xdotool", "mousemove", "--sync", "--window", window, juce::String (point.x),
                                  juce::String (point.y), "click", "1" })
                   == 0;

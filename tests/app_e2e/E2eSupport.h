@@ -23,6 +23,9 @@ juce::String windowId();
 /** The id of the application's visible main window at this moment; empty when there is none. */
 juce::String visibleWindowId();
 
+/** Gives the window the keyboard focus; false when it cannot have it (it is gone). */
+bool focusWindow (const juce::String& window);
+
 /** Focuses the window and types the keys (xdotool key names) with the X test extension. */
 bool sendKeys (const juce::String& window, const juce::StringArray& keys);
 
