@@ -230,6 +230,14 @@ void MainContent::applySavedInterfacePrefs()
         scale->setOctaveCorrectionSpeed (*speed);
         palette->setOctaveCorrectionSpeed (*speed);
     }
+    // The Settings page shows these from the same preferences, so the Scale tab must act on them
+    // from the start, not only after a switch is touched.
+    if (const auto keep = prefBool (prefs, "keep_playing_on_scale_change"))
+        scale->setKeepPlayingOnScaleChange (*keep);
+    if (const auto update = prefBool (prefs, "update_chord_on_scale_change"))
+        scale->setUpdateChordOnScaleChange (*update);
+    scale->setBassOctaveLock (prefBool (prefs, "bass_octave_lock").value_or (false),
+                              prefInt (prefs, "bass_lock_octave").value_or (2));
 
     StrumSettings strum;
     strum.enabled = false;

@@ -360,3 +360,34 @@ TEST_F (WiringTest, ThePaletteChordNotesAreMarkedOnTheScaleTabsKeyBar)
     EXPECT_EQ (scaleField.getHighlightNotes(), paletteField.getHighlightNotes());
     EXPECT_EQ (scaleField.getHighlightColour(), paletteField.getHighlightColour());
 }
+
+TEST_F (WiringTest, SavedScaleChangeAndBassLockSettingsReachTheScaleTabAtStart)
+{
+    {
+        // Nothing stored: the Settings page's fallbacks (keep playing, bass octave free) hold.
+        auto& c = shell();
+        auto& pane = dynamic_cast<ScalePage&> (c.scalePage()).pane();
+        EXPECT_FALSE (pane.bassOctaveLocked());
+        c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+        c.scalePage().keyBar().setKeyPc (0, true);
+        pane.playDegree (0);
+        ASSERT_TRUE (pane.isPlaying());
+        const auto before = pane.playingNotes();
+        c.scalePage().keyBar().setKeyPc (2, true);
+        EXPECT_TRUE (pane.isPlaying()) << "a key change keeps the chord sounding";
+        ASSERT_EQ (pane.playingNotes().size(), before.size());
+        EXPECT_EQ ((pane.playingNotes().front() - before.front() + 12) % 12, 2);
+    }
+    content.reset();
+
+    seed ({ { "keep_playing_on_scale_change", false }, { "bass_octave_lock", true }, { "bass_lock_octave", 4 } });
+    auto& c = shell();
+    auto& pane = dynamic_cast<ScalePage&> (c.scalePage()).pane();
+    EXPECT_TRUE (pane.bassOctaveLocked());
+    EXPECT_EQ (pane.bassLockedOctave(), 4);
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    pane.playDegree (1);
+    ASSERT_TRUE (pane.isPlaying());
+    c.scalePage().keyBar().setKeyPc (3, true);
+    EXPECT_FALSE (pane.isPlaying()) << "a key change stops the chord when the setting is off";
+}

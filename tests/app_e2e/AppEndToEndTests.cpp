@@ -1,6 +1,7 @@
 // MUP Chords as its users run it: snapshot mode, a second instance, keys from outside, quitting by
 // signal with the preferences on disk.
 #include "AppProcess.h"
+#include "E2eSupport.h"
 
 #include "JuceTestSupport.h"
 
@@ -11,39 +12,11 @@
 #include <csignal>
 #include <set>
 
-using mup::app::e2e::AppProcess;
+using namespace mup::app::e2e;
 
 namespace
 {
 const juce::StringArray kPictures { "scale", "palette", "sound", "fx", "humanize", "midi", "settings", "about" };
-
-juce::File home()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
-
-juce::File prefsFile()
-{
-    return home().getChildFile (".config/MUP_Chords/preferences.json");
-}
-
-juce::var readPrefs()
-{
-    return juce::JSON::parse (prefsFile().loadFileAsString());
-}
-
-void seedPrefs (const juce::String& json)
-{
-    prefsFile().getParentDirectory().createDirectory();
-    prefsFile().replaceWithText (json);
-}
-
-juce::StringArray app (const juce::StringArray& args)
-{
-    juce::StringArray argv { MUP_CHORDS_EXE };
-    argv.addArray (args);
-    return argv;
-}
 
 /** The share of pixels far from the corner's colour: 0 for a blank picture. */
 double nonBackgroundShare (const juce::Image& image)
@@ -60,35 +33,6 @@ double nonBackgroundShare (const juce::Image& image)
                 ++differing;
         }
     return total == 0 ? 0.0 : static_cast<double> (differing) / total;
-}
-
-juce::String windowId()
-{
-    juce::String out;
-    AppProcess::run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^MUP Chords$" }, 15000, &out);
-    return out.trim().upToFirstOccurrenceOf ("\n", false, false);
-}
-
-/** Focuses the window and types the keys with the X test extension, as a user would. */
-bool sendKeys (const juce::String& window, const juce::StringArray& keys)
-{
-    if (AppProcess::run ({ "xdotool", "windowfocus", "--sync", window }) != 0)
-        return false;
-    juce::StringArray argv { "xdotool", "key", "--delay", "80" };
-    argv.addArray (keys);
-    return AppProcess::run (argv) == 0;
-}
-
-bool waitFor (const std::function<bool()>& done, int timeoutMs)
-{
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        juce::Thread::sleep (25);
-    }
-    return true;
 }
 
 class AppEndToEnd : public ::testing::Test

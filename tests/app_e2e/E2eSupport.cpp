@@ -1,0 +1,117 @@
+#include "E2eSupport.h"
+
+#include "AppProcess.h"
+
+namespace mup::app::e2e
+{
+
+juce::StringArray app (const juce::StringArray& args)
+{
+    juce::StringArray argv { MUP_CHORDS_EXE };
+    argv.addArray (args);
+    return argv;
+}
+
+juce::File home()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File prefsFile()
+{
+    return home().getChildFile (".config/MUP_Chords/preferences.json");
+}
+
+juce::var readPrefs()
+{
+    return juce::JSON::parse (prefsFile().loadFileAsString());
+}
+
+void seedPrefs (const juce::String& json)
+{
+    prefsFile().getParentDirectory().createDirectory();
+    prefsFile().replaceWithText (json);
+}
+
+juce::String windowId()
+{
+    juce::String out;
+    AppProcess::run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^MUP Chords$" }, 15000, &out);
+    return out.trim().upToFirstOccurrenceOf ("\n", false, false);
+}
+
+juce::String visibleWindowId()
+{
+    juce::String out;
+    AppProcess::run ({ "xdotool", "search", "--onlyvisible", "--name", "^MUP Chords$" }, 5000, &out);
+    return out.trim().upToFirstOccurrenceOf ("\n", false, false);
+}
+
+bool focusWindow (const juce::String& window)
+{
+    // A window that has only just appeared, or a busy X server, may not take the focus at once.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (AppProcess::run ({ "xdotool", "windowfocus", "--sync", window }) == 0)
+            return true;
+        juce::Thread::sleep (200);
+    }
+    return false;
+}
+
+bool sendKeys (const juce::String& window, const juce::StringArray& keys)
+{
+    if (! focusWindow (window))
+        return false;
+    juce::StringArray argv { "xdotool", "key", "--delay", "80" };
+    argv.addArray (keys);
+    return AppProcess::run (argv) == 0;
+}
+
+bool keyDown (const juce::String& window, const juce::String& key)
+{
+    return focusWindow (window) && AppProcess::run ({ "xdotool", "keydown", key }) == 0;
+}
+
+bool keyUp (const juce::String& window, const juce::String& key)
+{
+    return focusWindow (window) && AppProcess::run ({ "xdotool", "keyup", key }) == 0;
+}
+
+bool clickAt (const juce::String& window, juce::Point<int> point)
+{
+    return focusWindow (window)
+           && AppProcess::run ({ "xdotool", "mousemove", "--sync", "--window", window, juce::String (point.x),
+                                 juce::String (point.y), "click", "1" })
+                  == 0;
+}
+
+juce::Rectangle<int> windowSize (const juce::String& window)
+{
+    juce::String out;
+    if (AppProcess::run ({ "xdotool", "getwindowgeometry", "--shell", window }, 10000, &out) != 0)
+        return {};
+    int width = 0, height = 0;
+    for (const auto& line : juce::StringArray::fromLines (out))
+    {
+        if (line.startsWith ("WIDTH="))
+            width = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        if (line.startsWith ("HEIGHT="))
+            height = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+    }
+    return { width, height };
+}
+
+bool waitFor (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > until)
+            return false;
+        juce::Thread::sleep (25);
+    }
+    return true;
+}
+
+} // namespace mup::app::e2e
