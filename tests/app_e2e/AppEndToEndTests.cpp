@@ -133,7 +133,7 @@ TEST_F (AppEndToEnd, ASecondInstanceExitsAndTheFirstKeepsRunning)
 TEST_F (AppEndToEnd, KeysFromOutsideReachTheShellAndThePreferencesReachTheDisk)
 {
     AppProcess run (app ({}), scratch);
-    const auto window = windowId();
+    auto window = windowId();
     ASSERT_FALSE (window.isEmpty()) << run.errors();
 
     // R cycles the theme; the choice is on disk within a second.

@@ -232,7 +232,13 @@ TEST_F (AppSound, ToggleModeKeepsAChordAfterItsKeyAndTheSameDigitReleasesIt)
 {
     // The toolbar's Toggle segment: the strip's controls are laid out from the right edge.
     juce::Rectangle<int> size;
-    ASSERT_TRUE (waitFor ([&] { return ! (size = windowSize (window)).isEmpty(); }, kChangeMs))
+    ASSERT_TRUE (waitFor (
+        [&] {
+            if (const auto current = visibleWindowId(); current.isNotEmpty())
+                window = current;
+            return ! (size = windowSize (window)).isEmpty();
+        },
+        kChangeMs))
         << "running: " << application->running() << "\n"
         << application->errors();
     ASSERT_TRUE (clickAt (window, { size.getWidth() - 483, 106 }));

@@ -47,19 +47,21 @@ juce::String visibleWindowId()
     return out.trim().upToFirstOccurrenceOf ("\n", false, false);
 }
 
-bool focusWindow (const juce::String& window)
+bool focusWindow (juce::String& window)
 {
     // A window that has only just appeared, or a busy X server, may not take the focus at once.
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < 4; ++attempt)
     {
         if (AppProcess::run ({ "xdotool", "windowfocus", "--sync", window }) == 0)
             return true;
         juce::Thread::sleep (200);
+        if (const auto current = visibleWindowId(); current.isNotEmpty())
+            window = current;
     }
     return false;
 }
 
-bool sendKeys (const juce::String& window, const juce::StringArray& keys)
+bool sendKeys (juce::String& window, const juce::StringArray& keys)
 {
     if (! focusWindow (window))
         return false;
@@ -68,17 +70,17 @@ bool sendKeys (const juce::String& window, const juce::StringArray& keys)
     return AppProcess::run (argv) == 0;
 }
 
-bool keyDown (const juce::String& window, const juce::String& key)
+bool keyDown (juce::String& window, const juce::String& key)
 {
     return focusWindow (window) && AppProcess::run ({ "xdotool", "keydown", key }) == 0;
 }
 
-bool keyUp (const juce::String& window, const juce::String& key)
+bool keyUp (juce::String& window, const juce::String& key)
 {
     return focusWindow (window) && AppProcess::run ({ "xdotool", "keyup", key }) == 0;
 }
 
-bool clickAt (const juce::String& window, juce::Point<int> point)
+bool clickAt (juce::String& window, juce::Point<int> point)
 {
     return focusWindow (window)
            && AppProcess::run ({ "xdotool", "mousemove", "--sync", "--window", window, juce::String (point.x),

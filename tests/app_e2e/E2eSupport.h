@@ -23,18 +23,20 @@ juce::String windowId();
 /** The id of the application's visible main window at this moment; empty when there is none. */
 juce::String visibleWindowId();
 
-/** Gives the window the keyboard focus; false when it cannot have it (it is gone). */
-bool focusWindow (const juce::String& window);
+/** Gives the window the keyboard focus; false when it cannot have it. When the window is gone, the
+    application's window of this moment takes its place (at start the application may replace its
+    first window), and `window` names it from then on. */
+bool focusWindow (juce::String& window);
 
 /** Focuses the window and types the keys (xdotool key names) with the X test extension. */
-bool sendKeys (const juce::String& window, const juce::StringArray& keys);
+bool sendKeys (juce::String& window, const juce::StringArray& keys);
 
 /** Focuses the window and presses or lets go of one key, so that the application sees it held. */
-bool keyDown (const juce::String& window, const juce::String& key);
-bool keyUp (const juce::String& window, const juce::String& key);
+bool keyDown (juce::String& window, const juce::String& key);
+bool keyUp (juce::String& window, const juce::String& key);
 
 /** Focuses the window and clicks the left mouse button at a point of it. */
-bool clickAt (const juce::String& window, juce::Point<int> point);
+bool clickAt (juce::String& window, juce::Point<int> point);
 
 /** The window's size; empty when it cannot be asked. */
 juce::Rectangle<int> windowSize (const juce::String& window);
