@@ -298,7 +298,7 @@ TEST_F (TraceTest, ChromeTraceFileLayout)
         "\\{\"displayTimeUnit\":\"ns\",\"traceEvents\":\\[\n"
         "\\{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":1,\"args\":\\{\"name\":\"MUP UI\"\\}\\},\n"
         "\\{\"name\":\"UiTraceTests::\\\\\"quoted\\\\\"and\\\\\\\\slashed\",\"cat\":\"mup_ui\",\"ph\":\"X\",\"pid\":1,"
-        "\"tid\":([0-9]+),\"ts\":(1[45][0-9][0-9]\\.[0-9]{3}),\"dur\":2250\\.500\\},\n"
+        "\"tid\":([0-9]+),\"ts\":([0-9]+\\.[0-9]{3}),\"dur\":2250\\.500\\},\n"
         "\\{\"name\":\"mark \\\\\"one\\\\\"\",\"ph\":\"i\",\"s\":\"g\",\"pid\":1,\"tid\":([0-9]+),\"ts\":[0-9]+\\.[0-9]{3}\\}\n"
         "\\]\\}\n");
     std::smatch match;
@@ -306,6 +306,8 @@ TEST_F (TraceTest, ChromeTraceFileLayout)
     if (! match.empty())
     {
         EXPECT_EQ (match[1].str(), match[3].str()) << "one thread, one number";
+        // Microseconds from the capture's start, which came before the event's start plus 1.5 ms.
+        EXPECT_GE (std::stod (match[2].str()), 1500.0);
     }
 
     EXPECT_FALSE (trace::writeChromeTrace ("/nonexistent-folder/ui.json"));
