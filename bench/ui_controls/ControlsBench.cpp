@@ -46,32 +46,32 @@ Interface& interface()
 void BM_ParseLinearDisplay (benchmark::State& state)
 {
     // A delay time in seconds shown in milliseconds; a bare number read in the unit on screen.
-    const mup::ui::ValueEntry::Spec spec { 0.0, 2.0, 0.0, 0.25,
-                                           [] (double s) { return juce::String (juce::roundToInt (s * 1000.0)) + " ms"; } };
+    const mup::ui::ValueEntry::Field entry { 0.0, 2.0, 0.0, 0.25,
+                                             [] (double s) { return juce::String (juce::roundToInt (s * 1000.0)) + " ms"; } };
     const juce::String typed ("375");
     for (auto _ : state)
-        benchmark::DoNotOptimize (mup::ui::ValueEntry::parse (typed, spec));
+        benchmark::DoNotOptimize (mup::ui::ValueEntry::parse (typed, entry));
 }
 BENCHMARK (BM_ParseLinearDisplay)->Unit (benchmark::kMicrosecond);
 
 void BM_ParseLogDisplay (benchmark::State& state)
 {
     // A position 0..1 shown as a frequency on a logarithmic scale: found by bisection.
-    const mup::ui::ValueEntry::Spec spec { 0.0, 1.0, 0.0, 0.5,
-                                           [] (double p) { return juce::String (20.0 * std::pow (1000.0, p), 1) + " Hz"; } };
+    const mup::ui::ValueEntry::Field entry { 0.0, 1.0, 0.0, 0.5,
+                                             [] (double p) { return juce::String (20.0 * std::pow (1000.0, p), 1) + " Hz"; } };
     const juce::String typed ("2.5 kHz");
     for (auto _ : state)
-        benchmark::DoNotOptimize (mup::ui::ValueEntry::parse (typed, spec));
+        benchmark::DoNotOptimize (mup::ui::ValueEntry::parse (typed, entry));
 }
 BENCHMARK (BM_ParseLogDisplay)->Unit (benchmark::kMicrosecond);
 
 void BM_ParseSteppedLabels (benchmark::State& state)
 {
     // The worst label search: a 512-step grid whose labels all miss.
-    const mup::ui::ValueEntry::Spec spec { 0.0, 512.0, 1.0, 3.0, [] (double v) { return juce::String (juce::roundToInt (v)); } };
+    const mup::ui::ValueEntry::Field entry { 0.0, 512.0, 1.0, 3.0, [] (double v) { return juce::String (juce::roundToInt (v)); } };
     const juce::String typed ("600 apples");
     for (auto _ : state)
-        benchmark::DoNotOptimize (mup::ui::ValueEntry::parse (typed, spec));
+        benchmark::DoNotOptimize (mup::ui::ValueEntry::parse (typed, entry));
 }
 BENCHMARK (BM_ParseSteppedLabels)->Unit (benchmark::kMicrosecond);
 

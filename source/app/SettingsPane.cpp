@@ -8,6 +8,19 @@
 namespace mup::ui
 {
 
+namespace
+{
+/** A callback that calls `target` as it stands when it fires (nothing while it is empty). */
+template <typename... Args>
+std::function<void (Args...)> forwardTo (std::function<void (Args...)>& target)
+{
+    return [&target] (Args... args) {
+        if (target)
+            target (std::forward<Args> (args)...);
+    };
+}
+} // namespace
+
 struct SettingsPane::Impl
 {
     explicit Impl (SynthCore& synth)
@@ -18,58 +31,19 @@ struct SettingsPane::Impl
     void build (SettingsPane& pane)
     {
         // Each forwarder reads the pane's callback when it fires, so the owner may assign later.
-        content.onUseJazzSymbolsChanged = [&pane] (bool on) {
-            if (pane.onUseJazzSymbolsChanged)
-                pane.onUseJazzSymbolsChanged (on);
-        };
-        content.onShowKeybindsChanged = [&pane] (bool on) {
-            if (pane.onShowKeybindsChanged)
-                pane.onShowKeybindsChanged (on);
-        };
-        content.onAnimateFiguresChanged = [&pane] (bool on) {
-            if (pane.onAnimateFiguresChanged)
-                pane.onAnimateFiguresChanged (on);
-        };
-        content.onPreferredOctaveChanged = [&pane] (int octave) {
-            if (pane.onPreferredOctaveChanged)
-                pane.onPreferredOctaveChanged (octave);
-        };
-        content.onOctaveCorrectionSpeedChanged = [&pane] (float speed) {
-            if (pane.onOctaveCorrectionSpeedChanged)
-                pane.onOctaveCorrectionSpeedChanged (speed);
-        };
-        content.onBassOctaveLockChanged = [&pane] (bool lock, int octave) {
-            if (pane.onBassOctaveLockChanged)
-                pane.onBassOctaveLockChanged (lock, octave);
-        };
-        content.onKeybindsChanged = [&pane] {
-            if (pane.onKeybindsChanged)
-                pane.onKeybindsChanged();
-        };
-        content.onKeepPlayingOnScaleChangeChanged = [&pane] (bool on) {
-            if (pane.onKeepPlayingOnScaleChangeChanged)
-                pane.onKeepPlayingOnScaleChangeChanged (on);
-        };
-        content.onUpdateChordOnScaleChangeChanged = [&pane] (bool on) {
-            if (pane.onUpdateChordOnScaleChangeChanged)
-                pane.onUpdateChordOnScaleChangeChanged (on);
-        };
-        content.onMidiAutoConnectInputChanged = [&pane] (bool on) {
-            if (pane.onMidiAutoConnectInputChanged)
-                pane.onMidiAutoConnectInputChanged (on);
-        };
-        content.onMidiAutoConnectOutputChanged = [&pane] (bool on) {
-            if (pane.onMidiAutoConnectOutputChanged)
-                pane.onMidiAutoConnectOutputChanged (on);
-        };
-        content.onThemeSelected = [&pane] (const std::string& id) {
-            if (pane.onThemeSelected)
-                pane.onThemeSelected (id);
-        };
-        content.openThemeStudio = [&pane] (juce::Component& origin, std::function<void()> onApplied) {
-            if (pane.openThemeStudio)
-                pane.openThemeStudio (origin, std::move (onApplied));
-        };
+        content.onUseJazzSymbolsChanged = forwardTo (pane.onUseJazzSymbolsChanged);
+        content.onShowKeybindsChanged = forwardTo (pane.onShowKeybindsChanged);
+        content.onAnimateFiguresChanged = forwardTo (pane.onAnimateFiguresChanged);
+        content.onPreferredOctaveChanged = forwardTo (pane.onPreferredOctaveChanged);
+        content.onOctaveCorrectionSpeedChanged = forwardTo (pane.onOctaveCorrectionSpeedChanged);
+        content.onBassOctaveLockChanged = forwardTo (pane.onBassOctaveLockChanged);
+        content.onKeybindsChanged = forwardTo (pane.onKeybindsChanged);
+        content.onKeepPlayingOnScaleChangeChanged = forwardTo (pane.onKeepPlayingOnScaleChangeChanged);
+        content.onUpdateChordOnScaleChangeChanged = forwardTo (pane.onUpdateChordOnScaleChangeChanged);
+        content.onMidiAutoConnectInputChanged = forwardTo (pane.onMidiAutoConnectInputChanged);
+        content.onMidiAutoConnectOutputChanged = forwardTo (pane.onMidiAutoConnectOutputChanged);
+        content.onThemeSelected = forwardTo (pane.onThemeSelected);
+        content.openThemeStudio = forwardTo (pane.openThemeStudio);
 
         viewport.setScrollBarsShown (true, false, false, false);
         viewport.setScrollBarThickness (8);

@@ -130,15 +130,15 @@ void KnobRow::valueTyped()
     const auto text = valueLabel.getText().trim();
     const double m = params.displayMultiplier != 0.0 ? params.displayMultiplier : 1.0;
 
-    mup::ui::ValueEntry::Spec spec;
-    spec.min = params.minimum * m;
-    spec.max = params.maximum * m;
-    spec.step = params.interval * m;
-    spec.current = knob.getValue() * m;
-    spec.formatter = [this, m] (double shown) { return valueText (shown / m); };
+    mup::ui::ValueEntry::Field entry;
+    entry.min = params.minimum * m;
+    entry.max = params.maximum * m;
+    entry.step = params.interval * m;
+    entry.current = knob.getValue() * m;
+    entry.formatter = [this, m] (double shown) { return valueText (shown / m); };
 
     double value = 0.0;
-    if (const auto parsed = mup::ui::ValueEntry::parse (text, spec))
+    if (const auto parsed = mup::ui::ValueEntry::parse (text, entry))
     {
         value = *parsed / m;
     }

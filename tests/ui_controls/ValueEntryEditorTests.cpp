@@ -139,14 +139,14 @@ TEST_F (ValueEditor, OpenForParsesTheCommittedTextAndDropsWhatDoesNotParse)
     Panel panel;
     TestWindow window (panel, 200, 100);
     std::vector<double> values;
-    const ValueEntry::Spec spec { 0.0, 2.0, 0.0, 0.25, [] (double s) { return juce::String (juce::roundToInt (s * 1000.0)) + " ms"; } };
+    const ValueEntry::Field entry { 0.0, 2.0, 0.0, 0.25, [] (double s) { return juce::String (juce::roundToInt (s * 1000.0)) + " ms"; } };
 
-    ValueEntry::openFor (*panel.control, { 0, 0, 100, 20 }, spec, [&] (double v) { values.push_back (v); });
+    ValueEntry::openFor (*panel.control, { 0, 0, 100, 20 }, entry, [&] (double v) { values.push_back (v); });
     EXPECT_EQ (editor()->getText(), "250 ms"); // the control's own text of its value
     typeText ("1.5 s");
     pressKey (juce::KeyPress::returnKey);
 
-    ValueEntry::openFor (*panel.control, { 0, 0, 100, 20 }, spec, [&] (double v) { values.push_back (v); });
+    ValueEntry::openFor (*panel.control, { 0, 0, 100, 20 }, entry, [&] (double v) { values.push_back (v); });
     typeText ("loud");
     pressKey (juce::KeyPress::returnKey);
 

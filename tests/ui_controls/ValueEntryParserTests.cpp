@@ -20,52 +20,52 @@ juce::String hertzOrKilohertz (double hz)
     return hz >= 1000.0 ? juce::String (hz / 1000.0, 1) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz";
 }
 
-ValueEntry::Spec cutoffKnob (double current)
+ValueEntry::Field cutoffKnob (double current)
 {
     return { 20.0, 20000.0, 0.0, current, hertzOrKilohertz };
 }
 
 /** Values in seconds shown in milliseconds. */
-ValueEntry::Spec millisecondsOfSeconds()
+ValueEntry::Field millisecondsOfSeconds()
 {
     return { 0.0, 2.0, 0.0, 0.25, [] (double s) { return juce::String (juce::roundToInt (s * 1000.0)) + " ms"; } };
 }
 
 /** Values in milliseconds shown in seconds with two decimals. */
-ValueEntry::Spec secondsOfMilliseconds()
+ValueEntry::Field secondsOfMilliseconds()
 {
     return { 0.0, 5000.0, 0.0, 1000.0, [] (double ms) { return juce::String (ms / 1000.0, 2) + " s"; } };
 }
 
 /** A proportion 0..1 shown as a frequency on a logarithmic scale, 20 Hz to 20 kHz. */
-ValueEntry::Spec logFrequencyOfProportion()
+ValueEntry::Field logFrequencyOfProportion()
 {
     return { 0.0, 1.0, 0.0, 0.5, [] (double p) { return juce::String (20.0 * std::pow (1000.0, p), 1) + " Hz"; } };
 }
 
 /** A proportion shown as what is left of it, in percent: the display falls as the value rises. */
-ValueEntry::Spec remainingPercent()
+ValueEntry::Field remainingPercent()
 {
     return { 0.0, 1.0, 0.0, 0.2, [] (double p) { return juce::String (juce::roundToInt ((1.0 - p) * 100.0)) + " %"; } };
 }
 
-ValueEntry::Spec percentOfUnit()
+ValueEntry::Field percentOfUnit()
 {
     return { 0.0, 1.0, 0.0, 0.5, [] (double p) { return juce::String (juce::roundToInt (p * 100.0)) + "%"; } };
 }
 
-ValueEntry::Spec offOrNumber()
+ValueEntry::Field offOrNumber()
 {
     return { 0.0, 10.0, 1.0, 4.0, [] (double v) { return v < 0.5 ? juce::String ("Off") : juce::String (juce::roundToInt (v)); } };
 }
 
 /** Every value shown as a word, so only label matching can read it. */
-ValueEntry::Spec wordLabels (double step)
+ValueEntry::Field wordLabels (double step)
 {
     return { 0.0, 1000.0, step, 36.0, [] (double v) { return "v" + juce::String (juce::roundToInt (v)); } };
 }
 
-ValueEntry::Spec noFormatter (double lo, double hi)
+ValueEntry::Field noFormatter (double lo, double hi)
 {
     return { lo, hi, 0.0, lo, {} };
 }
@@ -73,7 +73,7 @@ ValueEntry::Spec noFormatter (double lo, double hi)
 struct Case
 {
     const char* what;
-    ValueEntry::Spec spec;
+    ValueEntry::Field entry;
     const char* typed;
     std::optional<double> expected;
     double tolerance = 1e-9;
@@ -148,7 +148,7 @@ TEST (ValueEntryParser, TypedTextGivesTheValueTheUserMeant)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto parsed = ValueEntry::parse (c.typed, c.spec);
+        const auto parsed = ValueEntry::parse (c.typed, c.entry);
         ASSERT_EQ (parsed.has_value(), c.expected.has_value()) << "typed \"" << c.typed << "\"";
         if (c.expected)
         {
@@ -161,13 +161,13 @@ TEST (ValueEntryParser, TypingWhatANonLinearDisplayShowsShowsItAgain)
 {
     // The round trip a user relies on, everywhere on the range: type what is shown and the control
     // shows the same again.
-    for (const auto& spec : { logFrequencyOfProportion(), remainingPercent() })
+    for (const auto& entry : { logFrequencyOfProportion(), remainingPercent() })
         for (double p = 0.05; p < 1.0; p += 0.1)
         {
-            const auto shown = spec.formatter (p);
-            const auto parsed = ValueEntry::parse (shown, spec);
+            const auto shown = entry.formatter (p);
+            const auto parsed = ValueEntry::parse (shown, entry);
             ASSERT_TRUE (parsed.has_value()) << shown;
-            EXPECT_EQ (spec.formatter (*parsed), shown);
+            EXPECT_EQ (entry.formatter (*parsed), shown);
         }
 }
 

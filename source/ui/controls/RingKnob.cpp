@@ -497,12 +497,12 @@ void RingKnob::showValueEditor()
     if (! isEnabled())
         return;
 
-    ValueEntry::Spec spec;
-    spec.min = min;
-    spec.max = max;
-    spec.step = step;
-    spec.current = value;
-    spec.formatter = [safe = juce::Component::SafePointer<RingKnob> (this)] (double v) {
+    ValueEntry::Field entry;
+    entry.min = min;
+    entry.max = max;
+    entry.step = step;
+    entry.current = value;
+    entry.formatter = [safe = juce::Component::SafePointer<RingKnob> (this)] (double v) {
         return safe != nullptr ? safe->textFor (v) : ValueEntry::defaultText (v);
     };
 
@@ -517,7 +517,7 @@ void RingKnob::showValueEditor()
         area = { (getWidth() - width) / 2, juce::roundToInt (geometry().ringSize), width, 20 };
     }
 
-    ValueEntry::openFor (*this, area, spec, [safe = juce::Component::SafePointer<RingKnob> (this)] (double v) {
+    ValueEntry::openFor (*this, area, entry, [safe = juce::Component::SafePointer<RingKnob> (this)] (double v) {
         if (auto* knob = safe.getComponent())
             knob->storeAndReport (knob->snap (v));
     });

@@ -268,25 +268,25 @@ juce::String ValueEntry::defaultText (double value)
     return juce::String (buffer.data(), (size_t) (result.ptr - buffer.data()));
 }
 
-std::optional<double> ValueEntry::parse (const juce::String& text, const Spec& spec)
+std::optional<double> ValueEntry::parse (const juce::String& text, const Field& entry)
 {
     const auto t = text.trim();
     if (t.isEmpty())
         return std::nullopt;
 
-    const double lo = std::min (spec.min, spec.max);
-    const double hi = std::max (spec.min, spec.max);
+    const double lo = std::min (entry.min, entry.max);
+    const double hi = std::max (entry.min, entry.max);
     static const std::function<juce::String (double)> plainText = &ValueEntry::defaultText;
-    const auto& fmt = spec.formatter ? spec.formatter : plainText;
+    const auto& fmt = entry.formatter ? entry.formatter : plainText;
 
     // 1. The control's own texts: "Off", a note name, a note division, in any case and spacing.
     const auto target = labelKey (t);
     const auto matches = [&] (double c) { return labelKey (fmt (c)) == target; };
-    for (const double c : { lo, hi, spec.current })
+    for (const double c : { lo, hi, entry.current })
         if (matches (c))
             return juce::jlimit (lo, hi, c);
-    if (spec.step > 0.0 && (hi - lo) / spec.step <= 512.0)
-        for (double c = lo; c <= hi + spec.step * 0.5; c += spec.step)
+    if (entry.step > 0.0 && (hi - lo) / entry.step <= 512.0)
+        for (double c = lo; c <= hi + entry.step * 0.5; c += entry.step)
             if (matches (c))
                 return juce::jlimit (lo, hi, c);
 
@@ -303,7 +303,7 @@ std::optional<double> ValueEntry::parse (const juce::String& text, const Spec& s
     int candidateCount = 0;
     candidates[(std::size_t) candidateCount++] = { typed->value, typed->kind };
     if (! typed->hasUnit)
-        if (const auto shown = read (fmt (spec.current)); shown && shown->hasUnit)
+        if (const auto shown = read (fmt (entry.current)); shown && shown->hasUnit)
         {
             candidates[(std::size_t) candidateCount++] = { typed->value * shown->factor, shown->kind };
             if (shown->kind == frequency)
@@ -478,12 +478,12 @@ void ValueEntry::open (juce::Component& owner, juce::Rectangle<int> area, const 
     editor->selectAll();
 }
 
-void ValueEntry::openFor (juce::Component& owner, juce::Rectangle<int> area, const Spec& spec,
+void ValueEntry::openFor (juce::Component& owner, juce::Rectangle<int> area, const Field& entry,
                           std::function<void (double)> onValue)
 {
-    const auto initial = spec.formatter ? spec.formatter (spec.current) : defaultText (spec.current);
-    open (owner, area, initial, [spec, onValue = std::move (onValue)] (const juce::String& text) {
-        if (const auto value = parse (text, spec); value && onValue)
+    const auto initial = entry.formatter ? entry.formatter (entry.current) : defaultText (entry.current);
+    open (owner, area, initial, [entry, onValue = std::move (onValue)] (const juce::String& text) {
+        if (const auto value = parse (text, entry); value && onValue)
             onValue (*value);
     });
 }

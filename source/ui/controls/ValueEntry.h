@@ -15,7 +15,7 @@ class ValueEntry
 {
 public:
     /** What the parser and the editor need to know of a control. */
-    struct Spec
+    struct Field
     {
         double min = 0.0;
         double max = 1.0;  // the parser orders min and max itself
@@ -26,9 +26,9 @@ public:
 
     /** The value a text stands for, inside the ordered range but not snapped to the step; nothing
         when the text cannot be understood. */
-    static std::optional<double> parse (const juce::String& text, const Spec& spec);
+    static std::optional<double> parse (const juce::String& text, const Field& entry);
 
-    /** The text of a value when a spec has no formatter: the shortest plain decimal that reads back
+    /** The text of a value when an entry has no formatter: the shortest plain decimal that reads back
         to the same number. */
     static juce::String defaultText (double value);
 
@@ -38,9 +38,9 @@ public:
     static void open (juce::Component& owner, juce::Rectangle<int> area, const juce::String& initialText,
                       std::function<void (const juce::String&)> onCommit);
 
-    /** `open` showing the current value as its `Spec` formats it; a committed text that parses reaches
+    /** `open` showing the current value as its `Field` formats it; a committed text that parses reaches
         `onValue`, any other is dropped. */
-    static void openFor (juce::Component& owner, juce::Rectangle<int> area, const Spec& spec,
+    static void openFor (juce::Component& owner, juce::Rectangle<int> area, const Field& entry,
                          std::function<void (double)> onValue);
 
     /** An editor is open (for this owner, when one is given). */

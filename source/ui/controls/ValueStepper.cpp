@@ -375,12 +375,12 @@ void ValueStepper::showValueEditor()
     if (! isEnabled())
         return;
 
-    ValueEntry::Spec spec;
-    spec.min = min;
-    spec.max = max;
-    spec.step = 1.0;
-    spec.current = value;
-    spec.formatter = [safe = juce::Component::SafePointer<ValueStepper> (this)] (double v) {
+    ValueEntry::Field entry;
+    entry.min = min;
+    entry.max = max;
+    entry.step = 1.0;
+    entry.current = value;
+    entry.formatter = [safe = juce::Component::SafePointer<ValueStepper> (this)] (double v) {
         const int i = (int) std::lround (v);
         if (auto* stepper = safe.getComponent(); stepper != nullptr && stepper->formatter)
             return stepper->formatter (i);
@@ -388,7 +388,7 @@ void ValueStepper::showValueEditor()
     };
 
     const juce::Rectangle<int> area (35, 1, std::max (getWidth() - 70, 0), std::max (getHeight() - 2, 0));
-    ValueEntry::openFor (*this, area, spec, [safe = juce::Component::SafePointer<ValueStepper> (this)] (double v) {
+    ValueEntry::openFor (*this, area, entry, [safe = juce::Component::SafePointer<ValueStepper> (this)] (double v) {
         if (auto* stepper = safe.getComponent())
         {
             const int next = juce::jlimit (stepper->min, stepper->max, (int) std::lround (v));

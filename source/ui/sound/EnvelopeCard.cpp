@@ -269,12 +269,12 @@ void EnvelopeCard::showValueEditor (Param p)
 {
     if (! isEnabled())
         return;
-    ValueEntry::Spec spec;
-    spec.min = p == Param::Sustain ? 0.0 : kMinMs;
-    spec.max = p == Param::Sustain ? 100.0 : kMaxMs;
-    spec.step = 1.0;
-    spec.current = field (params, p);
-    spec.formatter = [p] (double v) { return valueText (p, v); };
+    ValueEntry::Field entry;
+    entry.min = p == Param::Sustain ? 0.0 : kMinMs;
+    entry.max = p == Param::Sustain ? 100.0 : kMaxMs;
+    entry.step = 1.0;
+    entry.current = field (params, p);
+    entry.formatter = [p] (double v) { return valueText (p, v); };
 
     const auto row = valueRow.toFloat();
     const float column = row.getWidth() / 4.0f;
@@ -283,7 +283,7 @@ void EnvelopeCard::showValueEditor (Param p)
     const auto area = juce::Rectangle<float>::leftTopRightBottom (std::round (x), std::round (y), std::round (x + column),
                                                                   std::round (y + row.getHeight() / 2.0f + 2.0f))
                           .toNearestInt();
-    ValueEntry::openFor (*this, area, spec, [this, p] (double value) {
+    ValueEntry::openFor (*this, area, entry, [this, p] (double value) {
         field (params, p) = p == Param::Sustain ? std::round (value) : value;
         params = clamped (params);
         repaint();

@@ -58,7 +58,7 @@ ReverbCard::ReverbCard()
     , mixKnob ("Mix")
     , selfRef (this)
 {
-    struct Spec
+    struct KnobSetup
     {
         RingKnob* knob;
         double min, max, step;
@@ -66,7 +66,7 @@ ReverbCard::ReverbCard()
         double initial;
         std::function<juce::String (double)> text;
     };
-    const Spec specs[] = {
+    const KnobSetup setups[] = {
         { &sizeKnob, 0.0, 100.0, 1.0, false, 60.0, sound::fmtPercent },
         { &decayKnob, (double) dsp::Reverb::kMinDecaySec, 20.0, 0.0, true, 2.5, decayText },
         { &preDelayKnob, 0.0, 250.0, 1.0, false, 20.0, sound::fmtMs },
@@ -74,15 +74,15 @@ ReverbCard::ReverbCard()
         { &lowCutKnob, 20.0, 1000.0, 0.0, true, 120.0, sound::fmtHz },
         { &mixKnob, 0.0, 100.0, 1.0, false, 25.0, sound::fmtPercent },
     };
-    for (const auto& spec : specs)
+    for (const auto& setup : setups)
     {
-        spec.knob->setRange (spec.min, spec.max, spec.step, spec.log);
-        spec.knob->setFormatter (spec.text);
-        spec.knob->setValue (spec.initial, juce::dontSendNotification);
-        spec.knob->defaultValue = spec.initial;
-        spec.knob->setArcColourSource ([] { return MUPColors::COLOR_REVERB_CURVE; });
-        spec.knob->onValueChange = [this] (double) { knobEdited(); };
-        addAndMakeVisible (*spec.knob);
+        setup.knob->setRange (setup.min, setup.max, setup.step, setup.log);
+        setup.knob->setFormatter (setup.text);
+        setup.knob->setValue (setup.initial, juce::dontSendNotification);
+        setup.knob->defaultValue = setup.initial;
+        setup.knob->setArcColourSource ([] { return MUPColors::COLOR_REVERB_CURVE; });
+        setup.knob->onValueChange = [this] (double) { knobEdited(); };
+        addAndMakeVisible (*setup.knob);
     }
 
     viewSelector.setCompact (true);
