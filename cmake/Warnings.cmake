@@ -1,9 +1,18 @@
-# Warnings for our own targets only; JUCE's sources are compiled without them.
+# Warnings for our own targets only; JUCE's sources are compiled without them. Our code is kept free
+# of warnings, so they fail the build (-DMUP_WARNINGS_AS_ERRORS=OFF for a compiler that brings new
+# ones). Not in sanitizer builds: the sanitizers' instrumentation makes GCC's flow-based warnings
+# report code that is fine, as GCC's manual says. A precompiled header that cannot be used is
+# reported too: its target would compile slowly.
+option(MUP_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" ON)
+
 add_library(mup_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(mup_warnings INTERFACE
         -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual
-        -Wno-missing-field-initializers)
+        -Wno-missing-field-initializers -Winvalid-pch)
+    if(MUP_WARNINGS_AS_ERRORS AND NOT MUP_SANITIZE)
+        target_compile_options(mup_warnings INTERFACE -Werror)
+    endif()
 endif()
 # Shadowed locals: GCC's spelling, and Clang's nearest equivalent.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -15,4 +24,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
     # GCC 12 reports juce::ListenerList's on-stack iterator bookkeeping (registered, then removed
     # before the call returns) as a dangling pointer wherever a listener list is called.
     target_compile_options(mup_warnings INTERFACE -Wno-dangling-pointer)
+    # It also reports the standard library's own string copies, once inlined into our code at -O3,
+    # as reaching past their buffer or overlapping themselves. Which copies it flags depends on what
+    # is inlined where, so a change of unity batch can bring one up in any file.
+    target_compile_options(mup_warnings INTERFACE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
 endif()

@@ -1,5 +1,6 @@
 // The shell's costs: a key press to the synthesizer and the MIDI send (strumming off and on), one
 // dispatched chord, building the main content, and a theme switch with the whole content repainted.
+#include "BenchKit.h"
 #include "app/MainContent.h"
 #include "midi/MidiLoopback.h"
 #include "persistence/seams/MupUiSeams.h"
@@ -9,35 +10,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <unistd.h>
+#include <optional>
 
 namespace
 {
-/** The preferences the shell writes go to a folder of their own, never the user's. */
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        char path[] = "/tmp/mup-app-bench-XXXXXX";
-        if (::mkdtemp (path) != nullptr)
-            ::setenv ("HOME", path, 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-    }
-};
-
 struct Shell
 {
-    TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
+    std::optional<mup::bench::TemporaryHome> home;
     std::shared_ptr<mup_chords::LoopbackMidiPorts> ports = mup_chords::LoopbackMidiPorts::create();
     std::unique_ptr<mup_chords::MidiEngine> midi;
-    std::unique_ptr<SynthCore> synth = std::make_unique<SynthCore>();
+    std::unique_ptr<SynthCore> synth;
     std::unique_ptr<mup::app::MainContent> content;
 
     Shell()
     {
+        mup::bench::needFramework();
+        home.emplace(); // the preferences this shell writes go to a folder of its own
         mup::installMupUiSeams();
+        synth = std::make_unique<SynthCore>();
         ports->addOutputDevice ("Out");
         ports->setRecording (false);
         midi = std::make_unique<mup_chords::MidiEngine> (ports);

@@ -2,79 +2,21 @@
 // process: the whole constructor is the benchmark's time, each step's share is a counter in
 // milliseconds, and the destructor (the shut-down) is one more. The engines are the platform's own,
 // as in the application. The whole launch, from exec to the first frame, is AppLaunchToFirstFrame's.
-#include "TestDisplay.h"
+#include "BenchKit.h"
+#include "WindowDisplay.h"
 #include "app/MainWindow.h"
 
-#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-/** The settings the windows save go to a folder of their own, removed afterwards. */
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        char path[] = "/tmp/mup-window-bench-XXXXXX";
-        if (::mkdtemp (path) != nullptr)
-        {
-            folder = path;
-            ::setenv ("HOME", path, 1);
-        }
-        ::unsetenv ("XDG_CONFIG_HOME");
-    }
-
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        if (! folder.empty())
-            std::filesystem::remove_all (folder, ignored);
-        if (previous)
-            ::setenv ("HOME", previous->c_str(), 1);
-    }
-
-    std::filesystem::path folder;
-    std::optional<std::string> previous;
-};
-
-/** Windows open on a bare virtual display (no window manager) once the atoms a manager would make
-    exist. A server started without -noreset forgets them when its last client leaves, so one
-    connection stays open for the life of the process, and another holds the server while the
-    display is claimed and the atoms are made. A display of a test pool is claimed once per process:
-    a second claim would wait for the first. */
-void prepareDisplayForWindows()
-{
-    struct Keeper
-    {
-        ::Display* display = nullptr;
-        ~Keeper()
-        {
-            if (display != nullptr)
-                XCloseDisplay (display);
-        }
-    };
-    static const Keeper keeper { [] {
-        ::Display* holder = XOpenDisplay (nullptr);
-        mup::test::claimTestDisplay();
-        ::Display* claimed = XOpenDisplay (nullptr);
-        if (holder != nullptr)
-            XCloseDisplay (holder);
-        return claimed;
-    }() };
-}
 
 std::vector<std::pair<std::string, Clock::time_point>> stepEnds;
 
@@ -108,8 +50,8 @@ void timeWindows (benchmark::State& state, bool warmUp)
         state.SkipWithError ("no X display (DISPLAY is unset): run the benchmark under xvfb-run -a -s \"-screen 0 1600x1200x24\" or scripts/with-displays");
         return;
     }
-    prepareDisplayForWindows();
-    TemporaryHome home;
+    mup::bench::prepareDisplayForWindows();
+    mup::bench::TemporaryHome home; // the settings the windows save, removed afterwards
     juce::ScopedJuceInitialiser_GUI juce;
     if (warmUp)
     {

@@ -1,40 +1,17 @@
 // The shell's recurring costs: one settings poll with nothing changed (it runs four times a second
 // for as long as the application does), the toolbar's paint, and a layout pass of the Settings page.
+#include "BenchKit.h"
 #include "app/AppToolbar.h"
 #include "app/SettingsPane.h"
 #include "app/SettingsUndo.h"
 #include "app/SoundStateAccess.h"
 #include "persistence/UndoManager.h"
-#include "persistence/seams/MupUiSeams.h"
 #include "synth/SynthCore.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    ~Interface() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-Interface& interface()
-{
-    static Interface instance;
-    return instance;
-}
 
 class SoundPage final : public mup::ui::SoundStateAccess
 {
@@ -59,7 +36,7 @@ public:
 
 void BM_SettingsPollUnchanged (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::UndoManager undo;
     auto synth = std::make_unique<SynthCore>();
     mup::ui::AppToolbar toolbar;
@@ -76,7 +53,7 @@ BENCHMARK (BM_SettingsPollUnchanged)->Unit (benchmark::kMicrosecond);
 
 void BM_ToolbarPaint (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::AppToolbar toolbar;
     toolbar.setTabs ({ "Scale", "Palette", "Sound", "FX", "Humanize", "MIDI", "Settings", "About" });
     toolbar.setSize (1400, toolbar.naturalHeight());
@@ -91,7 +68,7 @@ BENCHMARK (BM_ToolbarPaint)->Unit (benchmark::kMicrosecond);
 
 void BM_SettingsPageLayout (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     auto synth = std::make_unique<SynthCore>();
     mup::ui::SettingsPane pane (*synth);
     int width = 1000;

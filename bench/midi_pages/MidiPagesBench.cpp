@@ -1,12 +1,10 @@
 // The MIDI tab under a flood of incoming messages (notes, controllers and pitch bend, each one
 // logged and shown on its card), and the paint cost of the MIDI and Humanize tabs.
+#include "BenchKit.h"
 #include "midi/MidiEngine.h"
 #include "midi/MidiLoopback.h"
 #include "midi/pages/HumanizePane.h"
 #include "midi/pages/MidiPane.h"
-#include "persistence/seams/MupUiSeams.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,25 +14,7 @@
 namespace
 {
 
-/** The framework, the embedded fonts and themes and the look-and-feel, once per process. */
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-void needInterface()
-{
-    static Interface instance;
-}
+using mup::bench::needInterface;
 
 /** An engine on loopback ports with an input and an output connected, and the MIDI tab on it. */
 struct MidiTab

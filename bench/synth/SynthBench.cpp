@@ -1,19 +1,18 @@
 // Cost per sample of one voice (filter and distortion on), with and without live modulation, and
 // of the plate reverb (the counter "per_sample" reads in seconds, n = nanoseconds); and the default
-// sound through the voice bank with 1, 8 and 32 voices, with and without its effects, now and with
-// the render path as it was before it was optimised.
+// sound through the voice bank with 1, 8 and 32 voices, with and without its effects. To time a
+// change against an earlier commit, scripts/bench-compare builds that commit and runs both.
 #include "synth/dsp/FxRack.h"
 #include "synth/dsp/ModRouting.h"
 #include "synth/dsp/Reverb.h"
 #include "synth/dsp/Voice.h"
 #include "synth/dsp/VoiceBank.h"
 
-#include "BankRender.h"
+#include "DefaultSoundRender.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -113,39 +112,25 @@ void BM_PlateReverb (benchmark::State& state)
 }
 BENCHMARK (BM_PlateReverb);
 
-/** The default sound through the bank and (when on) its effects, timed block by block against the
-    render path as it was before it was optimised, interleaved so both see the same machine load.
-    Counters: µs per 512-sample block now and before, the share of the block's real-time budget
-    (10.7 ms at 48 kHz) each takes, and the ratio now/before. */
-void BM_DefaultSoundAgainstReference (benchmark::State& state)
+/** The default sound through the bank and (when on) its effects, one 512-sample block per
+    iteration. Counters: the sounding voices, and the share of the block's real-time budget (10.7 ms
+    at 48 kHz) that it takes. */
+void BM_DefaultSound (benchmark::State& state)
 {
     const auto voices = static_cast<int> (state.range (0));
     const bool effects = state.range (1) != 0;
-    auto current = makeCurrentRender (voices, effects, kRate);
-    auto reference = makeReferenceRender (voices, effects, kRate);
+    auto render = std::make_unique<DefaultSoundRender> (voices, effects, kRate);
     std::vector<float> left (kBankBlock), right (kBankBlock);
-
-    double currentNs = 0.0, referenceNs = 0.0;
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        current->process (left.data(), right.data(), kBankBlock);
-        const auto t1 = std::chrono::steady_clock::now();
-        reference->process (left.data(), right.data(), kBankBlock);
-        const auto t2 = std::chrono::steady_clock::now();
-        currentNs += std::chrono::duration<double, std::nano> (t1 - t0).count();
-        referenceNs += std::chrono::duration<double, std::nano> (t2 - t1).count();
+        render->process (left.data(), right.data(), kBankBlock);
         benchmark::DoNotOptimize (left.data());
     }
 
-    const auto blocks = static_cast<double> (state.iterations());
-    const double budgetNs = 1.0e9 * kBankBlock / kRate;
-    state.counters["voices"] = current->soundingVoices();
-    state.counters["now_us"] = currentNs / blocks / 1000.0;
-    state.counters["before_us"] = referenceNs / blocks / 1000.0;
-    state.counters["now_budget"] = currentNs / blocks / budgetNs;
-    state.counters["before_budget"] = referenceNs / blocks / budgetNs;
-    state.counters["ratio"] = currentNs / referenceNs;
+    const double budgetSeconds = kBankBlock / kRate;
+    state.counters["voices"] = render->soundingVoices();
+    state.counters["budget"] = benchmark::Counter (static_cast<double> (state.iterations()) * budgetSeconds,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_DefaultSoundAgainstReference)->ArgNames ({ "voices", "effects" })->ArgsProduct ({ { 1, 8, 32 }, { 0, 1 } });
+BENCHMARK (BM_DefaultSound)->ArgNames ({ "voices", "effects" })->ArgsProduct ({ { 1, 8, 32 }, { 0, 1 } });
 } // namespace

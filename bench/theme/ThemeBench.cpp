@@ -1,11 +1,11 @@
 // The cost of a full theme change across the eight built-in themes: registry rebuild, legacy and
 // design-constant colours, and the look-and-feel's colour table.
+#include "BenchKit.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupTokens.h"
 
-#include <BinaryData.h>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -15,13 +15,11 @@ struct ThemeSystem
 {
     ThemeSystem()
     {
-        MupThemeJson::loadBundledThemes (BinaryData::themes_json, (std::size_t) BinaryData::themes_jsonSize);
-        MupDesign::reloadThemesFromDisk();
+        mup::bench::needInterface();
         for (const auto& row : MupDesign::allThemes())
             ids.push_back (row.id);
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
     std::vector<std::string> ids;
 };
 

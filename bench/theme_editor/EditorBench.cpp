@@ -1,8 +1,7 @@
 // What a colour drag costs in the theme editor: every mouse move on the saturation square or the
 // hue ring writes the colour and re-colours the whole editor, and the editor is then repainted.
 // Also the chord-notes matcher, which tries every root and quality.
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
+#include "BenchKit.h"
 #include "theme_editor/SaturationValueField.h"
 #include "theme_editor/ThemeEditorRoot.h"
 #include "theme_editor/mup_chord_match.h"
@@ -11,21 +10,6 @@
 
 namespace
 {
-
-/** The framework and the look-and-feel, once per process. */
-struct Interface
-{
-    Interface() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-Interface& interface()
-{
-    static Interface instance;
-    return instance;
-}
 
 /** The editor at its start size with the picker open on the accent colour. */
 struct OpenPicker
@@ -40,7 +24,7 @@ struct OpenPicker
         panel = root.getColourPicker()->getPanel();
     }
 
-    ThemeEditorRoot root { &interface().lookAndFeel };
+    ThemeEditorRoot root { &mup::bench::needInterface() };
     ThemeColourPickerPanel* panel = nullptr;
 };
 

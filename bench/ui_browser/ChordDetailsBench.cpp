@@ -1,9 +1,7 @@
 // What one chord change costs in the chord details: a new root through setChord (guitar shape
 // ranking, auto inversion from the previous voicing, labels, band, piano, figures) and the
 // relayout that follows, in the Scale tab's cards layout; and the voicing arithmetic alone.
-#include "persistence/seams/MupUiSeams.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
+#include "BenchKit.h"
 #include "ui/browser/ChordDetails.h"
 #include "ui/browser/ChordVoicing.h"
 
@@ -12,25 +10,7 @@
 namespace
 {
 
-/** The framework, the embedded fonts and themes and the look-and-feel, once per process. */
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-void needInterface()
-{
-    static Interface instance;
-}
+using mup::bench::needInterface;
 
 const char* const kRoots[] = { "C", "F", "Bb", "Eb", "Ab", "Db", "F#", "B", "E", "A", "D", "G" };
 const char* const kQualities[] = { "maj7", "m7", "7", "m7b5" };

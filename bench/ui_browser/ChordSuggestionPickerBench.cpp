@@ -1,6 +1,6 @@
 // Costs of the suggestion picker: rebuilding the tiles from the engine's largest answer, and the
 // harmonic-function rule that colours each tile.
-#include "BrowserBenchInterface.h"
+#include "BenchKit.h"
 #include "core/MusicTheory.h"
 #include "core/Suggestions.h"
 #include "ui/browser/ChordSuggestionPicker.h"
@@ -31,7 +31,7 @@ std::vector<mup::Suggestion> manySuggestions()
 
 void BM_PickerRebuild192 (benchmark::State& state)
 {
-    mup::bench::needBrowserInterface();
+    mup::bench::needInterface();
     ChordSuggestionPicker picker;
     picker.setSize (760, 400);
     picker.setKey (0, { 0, 2, 4, 5, 7, 9, 11 });

@@ -1,6 +1,6 @@
 // Costs of the chord column: a rebuild (diatonic chords and two shape rankings per row), a key
 // change, and painting the seven tiles at the Scale tab's size.
-#include "BrowserBenchInterface.h"
+#include "BenchKit.h"
 #include "ui/browser/DiatonicChordColumn.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +12,7 @@ using mup::ui::DiatonicChordColumn;
 
 void BM_ColumnRebuild (benchmark::State& state)
 {
-    mup::bench::needBrowserInterface();
+    mup::bench::needInterface();
     DiatonicChordColumn column;
     for (auto _ : state)
         column.refreshDiatonicChords (false);
@@ -22,7 +22,7 @@ BENCHMARK (BM_ColumnRebuild)->Unit (benchmark::kMicrosecond);
 
 void BM_ColumnKeyChange (benchmark::State& state)
 {
-    mup::bench::needBrowserInterface();
+    mup::bench::needInterface();
     DiatonicChordColumn column;
     const char* keys[] { "C", "G", "D", "A", "E", "B", "F#", "Db", "Ab", "Eb", "Bb", "F" };
     size_t i = 0;
@@ -33,7 +33,7 @@ BENCHMARK (BM_ColumnKeyChange)->Unit (benchmark::kMicrosecond);
 
 void BM_ColumnPaintTiles (benchmark::State& state)
 {
-    mup::bench::needBrowserInterface();
+    mup::bench::needInterface();
     DiatonicChordColumn column;
     column.setHorizontal (true);
     column.setSize (1065, 96);

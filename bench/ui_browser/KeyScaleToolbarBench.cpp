@@ -1,6 +1,6 @@
 // Costs of the key bar: the one-off measurement of the widest scale-notes text, and what a key,
 // scale or spelling change and a host's width query cost afterwards.
-#include "BrowserBenchInterface.h"
+#include "BenchKit.h"
 #include "ui/browser/KeyScaleToolbar.h"
 
 #include <benchmark/benchmark.h>
@@ -8,13 +8,13 @@
 namespace
 {
 
-using mup::bench::needBrowserInterface;
+using mup::bench::needInterface;
 using mup::ui::KeyScaleToolbar;
 
 // Measured once per process: only meaningful as the first benchmark of a run.
 void BM_WidestScaleNotesTextFirstUse (benchmark::State& state)
 {
-    needBrowserInterface();
+    needInterface();
     for (auto _ : state)
         benchmark::DoNotOptimize (KeyScaleToolbar::maxScaleNotesTextWidth());
     state.SetLabel ("288 scale texts measured");
@@ -23,7 +23,7 @@ BENCHMARK (BM_WidestScaleNotesTextFirstUse)->Iterations (1)->Unit (benchmark::kM
 
 void BM_KeyBarConstruct (benchmark::State& state)
 {
-    needBrowserInterface();
+    needInterface();
     for (auto _ : state)
     {
         KeyScaleToolbar bar (KeyScaleToolbar::Style::Full);
@@ -35,7 +35,7 @@ BENCHMARK (BM_KeyBarConstruct)->Unit (benchmark::kMicrosecond);
 
 void BM_KeyBarKeyChange (benchmark::State& state)
 {
-    needBrowserInterface();
+    needInterface();
     KeyScaleToolbar bar (KeyScaleToolbar::Style::Full);
     int pc = 0;
     for (auto _ : state)
@@ -45,7 +45,7 @@ BENCHMARK (BM_KeyBarKeyChange)->Unit (benchmark::kMicrosecond);
 
 void BM_KeyBarSpellingChange (benchmark::State& state)
 {
-    needBrowserInterface();
+    needInterface();
     KeyScaleToolbar bar (KeyScaleToolbar::Style::Full);
     bool flats = false;
     for (auto _ : state)
@@ -58,7 +58,7 @@ BENCHMARK (BM_KeyBarSpellingChange)->Unit (benchmark::kMicrosecond);
 
 void BM_KeyBarHostedWidth (benchmark::State& state)
 {
-    needBrowserInterface();
+    needInterface();
     KeyScaleToolbar bar (KeyScaleToolbar::Style::Full);
     for (auto _ : state)
         benchmark::DoNotOptimize (bar.hostedWidth());

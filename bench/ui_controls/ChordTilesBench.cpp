@@ -1,44 +1,14 @@
 // Paint costs of the chord widgets that repaint often: the chord header per animation frame (the
 // figure-row fast path against a full repaint), one palette cell, and the fretboard.
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
-#include "theme/MupThemeJson.h"
+#include "BenchKit.h"
 #include "ui/controls/ChordHeader.h"
 #include "ui/controls/Fretboard.h"
 #include "ui/controls/PaletteCell.h"
 
-#include <BinaryData.h>
 #include <benchmark/benchmark.h>
 
 namespace
 {
-
-/** The embedded fonts and themes with the application look-and-feel, and no user files. */
-struct Interface
-{
-    Interface()
-    {
-        MupThemeJson::loadBundledThemes (BinaryData::themes_json, (std::size_t) BinaryData::themes_jsonSize);
-        mup::ui::BundledAssets assets;
-        assets.jetBrainsMonoRegular = { BinaryData::JetBrainsMonoRegular_ttf, (std::size_t) BinaryData::JetBrainsMonoRegular_ttfSize };
-        assets.dejaVuSans = { BinaryData::DejaVuSans_ttf, (std::size_t) BinaryData::DejaVuSans_ttfSize };
-        assets.jetBrainsMonoBold = { BinaryData::JetBrainsMonoBold_ttf, (std::size_t) BinaryData::JetBrainsMonoBold_ttfSize };
-        assets.dejaVuSansBold = { BinaryData::DejaVuSansBold_ttf, (std::size_t) BinaryData::DejaVuSansBold_ttfSize };
-        loadBundledFonts (assets);
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-Interface& interface()
-{
-    static Interface instance;
-    return instance;
-}
 
 mup::ui::ChordHeader::State seventhChord()
 {
@@ -58,7 +28,7 @@ mup::ui::ChordHeader::State seventhChord()
 /** One frame: the figure row only, as the 20 Hz animation repaints it (clip = the row). */
 void BM_ChordHeaderFramePaint (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::ChordHeader header;
     header.setState (seventhChord());
     header.setSize (900, 88);
@@ -80,7 +50,7 @@ BENCHMARK (BM_ChordHeaderFramePaint)->Unit (benchmark::kMicrosecond);
 /** The whole band: text, chips, figures with labels. */
 void BM_ChordHeaderFullPaint (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::ChordHeader header;
     header.setState (seventhChord());
     header.setSize (900, 88);
@@ -95,7 +65,7 @@ BENCHMARK (BM_ChordHeaderFullPaint)->Unit (benchmark::kMicrosecond);
 
 void BM_PaletteCellPaint (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     const mup::ui::PaletteCell cell { "Cmaj7", "Imaj7", mup::ui::ChordHeader::functionColour (mup::ui::ChordHeader::tonic) };
     juce::Image image (juce::Image::ARGB, 110, 64, true);
     mup::ui::PaletteCell::Look look;
@@ -111,7 +81,7 @@ BENCHMARK (BM_PaletteCellPaint)->Unit (benchmark::kMicrosecond);
 /** The chord details' neck: a chord shape over the scale's highlights. */
 void BM_FretboardPaint (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::Fretboard neck;
     neck.setSize (600, 160);
     neck.setClickEnabled (false);

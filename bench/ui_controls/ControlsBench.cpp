@@ -1,8 +1,6 @@
 // The control kit's costs: reading a typed value on a linear and on a logarithmic display, and
 // painting each control into an image, as a repaint does.
-#include "persistence/seams/MupUiSeams.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
+#include "BenchKit.h"
 #include "ui/controls/CardFrame.h"
 #include "ui/controls/RefreshButton.h"
 #include "ui/controls/RingKnob.h"
@@ -19,28 +17,6 @@
 
 namespace
 {
-
-/** The framework, the embedded fonts and themes, the application look-and-feel, a dark theme. */
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    ~Interface() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-Interface& interface()
-{
-    static Interface instance;
-    return instance;
-}
 
 //==============================================================================
 void BM_ParseLinearDisplay (benchmark::State& state)
@@ -88,7 +64,7 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
 
 void BM_PaintRingKnob (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::RingKnob knob ("Cutoff");
     knob.setRange (20.0, 20000.0, 0.0, true);
     knob.setValue (2000.0, juce::dontSendNotification);
@@ -101,7 +77,7 @@ BENCHMARK (BM_PaintRingKnob)->Unit (benchmark::kMicrosecond);
 void BM_PaintRingKnobModulationOnly (benchmark::State& state)
 {
     // What a moving modulated position repaints: the ring area only.
-    interface();
+    mup::bench::needInterface();
     mup::ui::RingKnob knob ("Cutoff");
     knob.setRange (20.0, 20000.0, 0.0, true);
     knob.setValue (2000.0, juce::dontSendNotification);
@@ -120,7 +96,7 @@ BENCHMARK (BM_PaintRingKnobModulationOnly)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintMiniKnob (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::RingKnob knob ("Mix");
     knob.setMini (true);
     knob.setValue (0.3, juce::dontSendNotification);
@@ -131,7 +107,7 @@ BENCHMARK (BM_PaintMiniKnob)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintSegmentedControl (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::SegmentedControl segments ({ "Up", "Down", "Random" }, 1);
     segments.setSize (300, 28);
     paintRepeatedly (state, segments);
@@ -140,7 +116,7 @@ BENCHMARK (BM_PaintSegmentedControl)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintSelectBox (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::SelectBox box;
     box.addItemList ({ "IAC Bus 1", "Network Session" }, 1);
     box.setSelectedId (1, juce::dontSendNotification);
@@ -151,7 +127,7 @@ BENCHMARK (BM_PaintSelectBox)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintRuledButton (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::RuledButton button ("Save");
     button.setPrimary (true);
     button.setSize (90, 28);
@@ -161,7 +137,7 @@ BENCHMARK (BM_PaintRuledButton)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintSwitchToggle (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::SwitchToggle toggle ("Glide");
     toggle.setKeyHint ("G");
     toggle.setToggleState (true, juce::dontSendNotification);
@@ -172,7 +148,7 @@ BENCHMARK (BM_PaintSwitchToggle)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintValueStepper (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::ValueStepper stepper;
     stepper.setRange (0, 127);
     stepper.setValue (64, juce::dontSendNotification);
@@ -183,7 +159,7 @@ BENCHMARK (BM_PaintValueStepper)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintRefreshButton (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::RefreshButton button;
     button.setSize (28, 28);
     paintRepeatedly (state, button);
@@ -192,7 +168,7 @@ BENCHMARK (BM_PaintRefreshButton)->Unit (benchmark::kMicrosecond);
 
 void BM_PaintCard (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     juce::Image image (juce::Image::ARGB, 300, 200, true, juce::SoftwareImageType());
     for (auto _ : state)
     {

@@ -1,42 +1,12 @@
 // Paint costs of the section lane: a whole 8-bar lane with 8 chords as a repaint draws it, and the
 // same lane while one of its chords is dragged (slots, landing outline and ghost).
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
-#include "theme/MupThemeJson.h"
+#include "BenchKit.h"
 #include "ui/controls/SectionLane.h"
 
-#include <BinaryData.h>
 #include <benchmark/benchmark.h>
 
 namespace
 {
-
-/** The embedded fonts and themes with the application look-and-feel, and no user files. */
-struct Interface
-{
-    Interface()
-    {
-        MupThemeJson::loadBundledThemes (BinaryData::themes_json, (std::size_t) BinaryData::themes_jsonSize);
-        mup::ui::BundledAssets assets;
-        assets.jetBrainsMonoRegular = { BinaryData::JetBrainsMonoRegular_ttf, (std::size_t) BinaryData::JetBrainsMonoRegular_ttfSize };
-        assets.dejaVuSans = { BinaryData::DejaVuSans_ttf, (std::size_t) BinaryData::DejaVuSans_ttfSize };
-        assets.jetBrainsMonoBold = { BinaryData::JetBrainsMonoBold_ttf, (std::size_t) BinaryData::JetBrainsMonoBold_ttfSize };
-        assets.dejaVuSansBold = { BinaryData::DejaVuSansBold_ttf, (std::size_t) BinaryData::DejaVuSansBold_ttfSize };
-        loadBundledFonts (assets);
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-Interface& interface()
-{
-    static Interface instance;
-    return instance;
-}
 
 mup::ui::SongSection eightBarsEightChords()
 {
@@ -79,7 +49,7 @@ mup::ui::SongSection eightBarsEightChords()
 /** The whole lane, one row of eight bars, a selected chord and the playhead. */
 void BM_SectionLanePaint (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::SectionLane lane;
     lane.setSize (900, mup::ui::SectionLane::heightFor (8, 900));
     lane.setSection (eightBarsEightChords());
@@ -97,7 +67,7 @@ BENCHMARK (BM_SectionLanePaint)->Unit (benchmark::kMicrosecond);
 /** One frame of a move: the faint chord, the slots, the landing outline and the tilted ghost. */
 void BM_SectionLanePaintDuringMove (benchmark::State& state)
 {
-    interface();
+    mup::bench::needInterface();
     mup::ui::SectionLane lane;
     lane.setSize (900, mup::ui::SectionLane::heightFor (8, 900));
     lane.setSection (eightBarsEightChords());

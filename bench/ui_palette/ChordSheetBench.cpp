@@ -1,13 +1,11 @@
 // The cost of printing a chord sheet: a 35-chord sheet with its legend to a PDF (three Letter pages
 // of 300-dpi pictures; time, size and peak memory), one page rendered and one deflated, and one page
 // as a 200-dpi PNG.
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
+#include "BenchKit.h"
 #include "ui/palette/ChordSheet.h"
 #include "ui/palette/ChordSheetWriters.h"
 #include "ui/palette/detail/ChordSheetDeflate.h"
 
-#include <BinaryData.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,18 +17,12 @@ namespace
 {
 using namespace mup::chords;
 
-/** Fonts and look-and-feel as in the application, once for the process. */
+/** The interface as in the application and a 35-chord sheet, once for the process. */
 struct Printing
 {
     Printing()
     {
-        mup::ui::BundledAssets assets;
-        assets.jetBrainsMonoRegular = { BinaryData::JetBrainsMonoRegular_ttf, (std::size_t) BinaryData::JetBrainsMonoRegular_ttfSize };
-        assets.dejaVuSans = { BinaryData::DejaVuSans_ttf, (std::size_t) BinaryData::DejaVuSans_ttfSize };
-        assets.jetBrainsMonoBold = { BinaryData::JetBrainsMonoBold_ttf, (std::size_t) BinaryData::JetBrainsMonoBold_ttfSize };
-        assets.dejaVuSansBold = { BinaryData::DejaVuSansBold_ttf, (std::size_t) BinaryData::DejaVuSansBold_ttfSize };
-        loadBundledFonts (assets);
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        mup::bench::needInterface();
 
         static const char* roots[] = { "C", "G", "D", "A", "E", "B", "F#", "Db", "Ab", "Eb", "Bb", "F" };
         static const char* qualities[] = { "M", "m", "7", "maj7", "m7", "dim", "sus4" };
@@ -46,8 +38,6 @@ struct Printing
             sheet.keys[k] = { "C", "I", juce::Colour (0xFFE0533D), true };
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
     ChordSheet sheet;
 };
 

@@ -1,10 +1,8 @@
 // Costs of the Palette tab on the message thread: a key change that lays out all seventeen keys
 // again (strip, tiles and suggestions included), a dice roll over ten empty keys, and the snapshot
 // and comparison that every settled edit pays for undo.
-#include "persistence/seams/MupUiSeams.h"
+#include "BenchKit.h"
 #include "synth/SynthCore.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
 #include "ui/palette/ProgressionPane.h"
 
 #include <benchmark/benchmark.h>
@@ -19,18 +17,13 @@ struct Tab
 {
     Tab()
     {
-        mup::installMupUiSeams();
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
+        mup::bench::needInterface();
         synth = std::make_unique<SynthCore>();
         pane = std::make_unique<ProgressionPane> (*synth);
         pane->setSize (1000, 1100);
         pane->seedRandom (1);
     }
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
     std::unique_ptr<SynthCore> synth;
     std::unique_ptr<ProgressionPane> pane;
 };

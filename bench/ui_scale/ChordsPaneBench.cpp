@@ -2,9 +2,7 @@
 // (the owner's play call, as the application makes it), for the same degree again, a new degree,
 // a key change that keeps the chord playing, and an inversion step of the sounding chord. Each
 // press is timed alone; the median and the 99th percentile are reported in microseconds.
-#include "persistence/seams/MupUiSeams.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
+#include "BenchKit.h"
 #include "ui/browser/scale/ChordsPane.h"
 
 #include <benchmark/benchmark.h>
@@ -16,26 +14,11 @@
 namespace
 {
 
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
 /** A laid-out tab whose owner sends each chord to the synthesizer, in Hold mode with every key up. */
 struct Tab
 {
     Tab()
     {
-        static Interface interface;
         synth->setPlaybackMode (SynthCore::PlaybackMode::Hold);
         pane.setSize (1125, 934);
         pane.setKeyDownQuery ([] (int) { return false; });
@@ -47,6 +30,7 @@ struct Tab
         };
     }
 
+    MupLookAndFeel& lookAndFeel = mup::bench::needInterface(); // before anything of the interface is built
     std::unique_ptr<SynthCore> synth = std::make_unique<SynthCore>();
     mup::ChordsPane pane { *synth };
     long dispatched = 0;

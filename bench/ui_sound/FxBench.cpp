@@ -1,9 +1,7 @@
 // Costs of the FX page's heavy paths: one reverb study (the default sound and the worst case: the
 // longest render), the time the message thread is blocked by a reverb card's first picture (a study
 // on the spot), and the paints of the cards that animate at 60 Hz.
-#include "persistence/seams/MupUiSeams.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
+#include "BenchKit.h"
 #include "ui/sound/AnalogDelayCard.h"
 #include "ui/sound/ChorusCard.h"
 #include "ui/sound/DigitalDelayCard.h"
@@ -19,24 +17,7 @@
 namespace
 {
 
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-void needInterface()
-{
-    static Interface instance;
-}
+using mup::bench::needInterface;
 
 double percentile95 (const std::vector<double>& v)
 {

@@ -1,10 +1,8 @@
 // Costs of the Sound page's busiest paths: the output scope's refresh and paint, which run 30 times
 // a second while the page shows (time per frame and heap allocations per frame), the filter card's
 // paint (201 response points), and the page's layout.
-#include "persistence/seams/MupUiSeams.h"
+#include "BenchKit.h"
 #include "synth/SynthCore.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
 #include "ui/sound/FilterCard.h"
 #include "ui/sound/OutputScopeCard.h"
 #include "ui/sound/SoundPane.h"
@@ -21,25 +19,7 @@
 namespace
 {
 
-/** The framework, the embedded fonts and themes and the look-and-feel, once per process. */
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-void needInterface()
-{
-    static Interface instance;
-}
+using mup::bench::needInterface;
 
 /** A synthesizer that has played a chord for a quarter of a second, so its output taps are full. */
 std::unique_ptr<SynthCore> soundingSynth()

@@ -1,8 +1,8 @@
 // One colour change in the theme studio with a main window open: the registry re-resolved, the
 // design colours and look-and-feel re-coloured, every window's controls refreshed, and every window
 // repainted. Run it on a display (scripts/with-displays build/bench/ui_studio/ui_studio_bench).
+#include "BenchKit.h"
 #include "TestDisplay.h"
-#include "persistence/seams/MupUiSeams.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "ui/studio/MupThemeStudio.h"
@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -92,24 +91,15 @@ public:
 };
 
 /** Takes a display before the framework opens one. */
-struct Display
+struct ClaimedDisplay
 {
-    Display() { mup::test::claimTestDisplay(); }
+    ClaimedDisplay() { mup::test::claimTestDisplay(); }
 };
 
 struct Interface
 {
     Interface()
     {
-        // Preferences and themes go to a scratch home, never the real one.
-        const auto home = juce::File::createTempFile ("studio-bench-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-
-        juce::LookAndFeel::setDefaultLookAndFeel (&defaultLook);
-        mup::installMupUiSeams();
-        MupDesign::initFromPrefs (&defaultLook);
         main = std::make_unique<MainWindowStandIn>();
         mup::ui::showThemeStudio (main->content, {});
         settle();
@@ -142,9 +132,8 @@ struct Interface
         return juce::Colour ((juce::uint8) (step * 7), (juce::uint8) (step * 13), (juce::uint8) (step * 29));
     }
 
-    Display display;
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel defaultLook;
+    ClaimedDisplay display;
+    MupLookAndFeel& defaultLook = mup::bench::needInterface ("natural"); // the theme of a first start
     std::unique_ptr<MainWindowStandIn> main;
     mup::ui::MupThemeStudio* studio = nullptr;
     int step = 0;
@@ -221,7 +210,7 @@ BENCHMARK (BM_PartRefreshMainWindow)->Unit (benchmark::kMillisecond);
 
 void BM_PartRefreshStudioWindow (benchmark::State& state)
 {
-    auto& ui = interface();
+    interface();
     for (auto _ : state)
         refreshThemedControls (*mup::ui::ThemeStudioWindow::instance());
     Interface::repaintAllNow();

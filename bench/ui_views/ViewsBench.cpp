@@ -1,8 +1,6 @@
 // Paint costs of the views that repaint with every chord: the piano with a chord highlighted (the
 // chord details and the MIDI monitor) and the chord box.
-#include "persistence/seams/MupUiSeams.h"
-#include "theme/MupDesign.h"
-#include "theme/MupTheme.h"
+#include "BenchKit.h"
 #include "ui/views/Fret5Widget.h"
 #include "ui/views/PianoWidget.h"
 
@@ -11,25 +9,7 @@
 namespace
 {
 
-/** The framework, the embedded fonts and themes and the look-and-feel, once per process. */
-struct Interface
-{
-    Interface()
-    {
-        mup::installMupUiSeams();
-        MupDesign::reloadThemesFromDisk();
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        MupDesign::setActiveTheme ("modern_lab", &lookAndFeel);
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    MupLookAndFeel lookAndFeel;
-};
-
-void needInterface()
-{
-    static Interface instance;
-}
+using mup::bench::needInterface;
 
 void BM_PianoPaint61KeysWithChord (benchmark::State& state)
 {

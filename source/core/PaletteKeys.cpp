@@ -22,7 +22,7 @@ constexpr int kKeyCount = 17;
 constexpr int kLayoutKeys = 12;
 constexpr int kWhiteKeyMask = 0xAB5; // pitch classes 0, 2, 4, 5, 7, 9, 11
 
-int liftPc (int value)
+int pitchClassOf (int value)
 {
     return ((value % 12) + 12) % 12;
 }
@@ -118,12 +118,12 @@ std::vector<KeyboardKeyState> buildKeyboardSlots (int rootPc, int firstNote, int
     std::array<int, 12> degreeOfPc;
     degreeOfPc.fill (-1);
     for (int i = 0; i < 7; ++i)
-        degreeOfPc[static_cast<std::size_t> (liftPc (degrees->pitches[static_cast<std::size_t> (i)]))] = i;
+        degreeOfPc[static_cast<std::size_t> (pitchClassOf (degrees->pitches[static_cast<std::size_t> (i)]))] = i;
 
     for (int k = 0; k < static_cast<int> (keys.size()); ++k)
     {
         auto& key = keys[static_cast<std::size_t> (k)];
-        key.pitchClass = liftPc (firstNote + k);
+        key.pitchClass = pitchClassOf (firstNote + k);
         key.inLayout = true;
         const int degree = degreeOfPc[static_cast<std::size_t> (key.pitchClass)];
         if (k < kLayoutKeys && degree >= 0)
@@ -159,12 +159,12 @@ std::vector<KeyboardKeyState> buildKeyboardSlotsMappedToC (int rootPc, const std
 
 int pianoKeyIndexForMidiNote (int note, int firstNote, int count)
 {
-    const int pc = liftPc (note);
+    const int pc = pitchClassOf (note);
     int best = -1;
     int bestDistance = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (liftPc (firstNote + i) != pc)
+        if (pitchClassOf (firstNote + i) != pc)
             continue;
         const int distance = std::abs (firstNote + i - note);
         if (best < 0 || distance < bestDistance)
@@ -194,7 +194,7 @@ int paletteKeyIndexForKeyCode (const std::vector<KeyboardKeyState>& keys, int fi
     for (int i = 0; i < static_cast<int> (keys.size()); ++i)
     {
         const auto& key = keys[static_cast<std::size_t> (i)];
-        if (! key.inLayout || liftPc (key.pitchClass) != row->pitchClass)
+        if (! key.inLayout || pitchClassOf (key.pitchClass) != row->pitchClass)
             continue;
         const int distance = std::abs (firstNote + i - row->midiNote);
         if (best < 0 || distance < bestDistance)
@@ -211,7 +211,7 @@ char paletteKeyCodeForIndex (const std::vector<KeyboardKeyState>& keys, int firs
     if (index < 0 || index >= static_cast<int> (keys.size()) || ! keys[static_cast<std::size_t> (index)].inLayout)
         return 0;
     const int note = firstNote + index;
-    const int pc = liftPc (note);
+    const int pc = pitchClassOf (note);
     const bool upper = note > kLowerRowTop;
     if (pc <= 4)
         return kComputerKeys[static_cast<std::size_t> (upper ? 12 + pc : pc)].character;
@@ -229,7 +229,7 @@ PaletteKeyRoles paletteKeyRoles (const std::vector<KeyboardKeyState>& keys, int 
     else
     {
         for (const int pc : scalePitches (rootPc, scaleName))
-            members |= 1 << liftPc (pc);
+            members |= 1 << pitchClassOf (pc);
     }
 
     PaletteKeyRoles roles;
@@ -238,7 +238,7 @@ PaletteKeyRoles paletteKeyRoles (const std::vector<KeyboardKeyState>& keys, int 
         const auto& key = keys[static_cast<std::size_t> (i)];
         if (! key.inLayout)
             continue;
-        if (((members >> liftPc (key.pitchClass)) & 1) != 0)
+        if (((members >> pitchClassOf (key.pitchClass)) & 1) != 0)
             roles.inScale.push_back (i);
         else
             roles.outOfScale.push_back (i);

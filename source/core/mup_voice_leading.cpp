@@ -9,7 +9,7 @@ namespace
 // Records carry room for seven notes; a larger count from a caller is read as seven.
 constexpr std::uint8_t kMaxNotes = 7;
 
-int circularDistance (int a, int b)
+int pitchClassDistance (int a, int b)
 {
     const int d = a > b ? a - b : b - a;
     return d <= 6 ? d : 12 - d;
@@ -80,7 +80,7 @@ extern "C"
             mup_chord_info_t rotated;
             rotate (*chord, r, rotated);
             const int cost = mup_voice_leading_cost (rotated.notes, count, previous, 1);
-            const int bassMove = circularDistance (rotated.notes[0] % 12, previousBass);
+            const int bassMove = pitchClassDistance (rotated.notes[0] % 12, previousBass);
             if (cost < bestCost || (cost == bestCost && cost < 255 && bassMove < bestBassMove))
             {
                 bestCost = cost;
@@ -110,7 +110,7 @@ extern "C"
                 const int p = chord.notes[k] % 12;
                 int nearest = 12;
                 for (std::size_t j = 0; j < n; ++j)
-                    nearest = std::min (nearest, circularDistance (p, notes[j] % 12));
+                    nearest = std::min (nearest, pitchClassDistance (p, notes[j] % 12));
                 total = std::min (total + nearest, 255);
             }
         }

@@ -24,7 +24,7 @@ bool isAsciiSpace (char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isNumberByte (char c)
+bool isNumberCharacter (char c)
 {
     return isDigit (c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
@@ -84,7 +84,7 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
             continue;
         }
 
-        if (isNumberByte (c))
+        if (isNumberCharacter (c))
         {
             auto end = i + 1;
             // The reader skips white space after a leading minus and takes whatever comes next as
@@ -96,7 +96,7 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
                 if (end == text.size() || ! isDigit (text[end]))
                     return std::nullopt;
             }
-            while (end < text.size() && isNumberByte (text[end]))
+            while (end < text.size() && isNumberCharacter (text[end]))
                 ++end;
 
             std::string token;

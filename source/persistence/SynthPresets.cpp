@@ -187,7 +187,7 @@ void appendObjects (std::string& out, const Item* items, std::size_t count, Visi
     out += ']';
 }
 
-std::string presetToJson (const SynthPreset& preset)
+std::string synthPresetToJson (const SynthPreset& preset)
 {
     std::string out;
     out.reserve (2048);
@@ -306,7 +306,7 @@ void readRoutes (const JsonValue& object, std::string_view key, std::array<int, 
             table[i] = readEntry (list->elements[i].intValue);
 }
 
-bool objectToPreset (const JsonValue& value, SynthPreset& preset)
+bool objectToSynthPreset (const JsonValue& value, SynthPreset& preset)
 {
     if (value.type != JsonValue::Type::Object)
         return false;
@@ -399,7 +399,7 @@ void setChainFilterFirst (SynthPreset& preset, bool filterFirst)
 
 std::string serializeSynthPreset (const SynthPreset& preset)
 {
-    return presetToJson (preset);
+    return synthPresetToJson (preset);
 }
 
 bool deserializeSynthPreset (std::string_view text, SynthPreset& preset)
@@ -407,17 +407,17 @@ bool deserializeSynthPreset (std::string_view text, SynthPreset& preset)
     JsonValue value;
     if (! JsonParser (text).parse (value))
         return false;
-    return objectToPreset (value, preset);
+    return objectToSynthPreset (value, preset);
 }
 
 std::string serializeSynthLibrary (const std::vector<SynthPreset>& presets)
 {
-    return detail::presetLibraryText (presets, presetToJson);
+    return detail::presetLibraryText (presets, synthPresetToJson);
 }
 
 bool deserializeSynthLibrary (std::string_view text, std::vector<SynthPreset>& presets)
 {
-    return detail::presetsFromLibraryText (text, presets, objectToPreset);
+    return detail::presetsFromLibraryText (text, presets, objectToSynthPreset);
 }
 
 std::string synthPresetsPath()

@@ -7,7 +7,7 @@ namespace mup::platform
 {
 namespace
 {
-Clock*& currentOverride()
+Clock*& clockOverride()
 {
     static Clock* current = nullptr;
     return current;
@@ -16,7 +16,7 @@ Clock*& currentOverride()
 
 Clock& wallClock()
 {
-    if (auto* replacement = currentOverride())
+    if (auto* replacement = clockOverride())
         return *replacement;
     static SystemClock system;
     return system;
@@ -29,10 +29,10 @@ std::int64_t SystemClock::secondsSinceEpoch() const
 }
 
 ScopedClock::ScopedClock (Clock& replacement)
-    : previous (currentOverride())
+    : previous (clockOverride())
 {
-    currentOverride() = &replacement;
+    clockOverride() = &replacement;
 }
 
-ScopedClock::~ScopedClock() { currentOverride() = previous; }
+ScopedClock::~ScopedClock() { clockOverride() = previous; }
 } // namespace mup::platform

@@ -7,7 +7,7 @@ namespace mup::platform
 {
 namespace
 {
-Dialogs*& currentOverride()
+Dialogs*& dialogsOverride()
 {
     static Dialogs* current = nullptr;
     return current;
@@ -49,7 +49,7 @@ void show (juce::AlertWindow* window, std::function<void (int)> done)
 
 Dialogs& dialogs()
 {
-    if (auto* replacement = currentOverride())
+    if (auto* replacement = dialogsOverride())
         return *replacement;
     static SystemDialogs system;
     return system;
@@ -271,10 +271,10 @@ void ScriptedDialogs::chooseFolder (const juce::String& title, const juce::File&
 }
 
 ScopedDialogs::ScopedDialogs (Dialogs& replacement)
-    : previous (currentOverride())
+    : previous (dialogsOverride())
 {
-    currentOverride() = &replacement;
+    dialogsOverride() = &replacement;
 }
 
-ScopedDialogs::~ScopedDialogs() { currentOverride() = previous; }
+ScopedDialogs::~ScopedDialogs() { dialogsOverride() = previous; }
 } // namespace mup::platform

@@ -12,7 +12,7 @@ namespace mup::platform
 {
 namespace
 {
-Launcher*& currentOverride()
+Launcher*& launcherOverride()
 {
     static Launcher* current = nullptr;
     return current;
@@ -93,7 +93,7 @@ bool spawnDetached (const juce::StringArray& arguments)
 
 Launcher& launcher()
 {
-    if (auto* replacement = currentOverride())
+    if (auto* replacement = launcherOverride())
         return *replacement;
     static SystemLauncher system;
     return system;
@@ -173,10 +173,10 @@ bool RecordingLauncher::revealFile (const juce::File& file) { return record (Kin
 bool RecordingLauncher::startProgram (const juce::StringArray& arguments) { return record (Kind::StartProgram, arguments); }
 
 ScopedLauncher::ScopedLauncher (Launcher& replacement)
-    : previous (currentOverride())
+    : previous (launcherOverride())
 {
-    currentOverride() = &replacement;
+    launcherOverride() = &replacement;
 }
 
-ScopedLauncher::~ScopedLauncher() { currentOverride() = previous; }
+ScopedLauncher::~ScopedLauncher() { launcherOverride() = previous; }
 } // namespace mup::platform

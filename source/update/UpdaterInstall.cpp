@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::int64_t secondsNow (const Updater::Options& options)
+std::int64_t nowInSeconds (const Updater::Options& options)
 {
     return options.now ? options.now() : mup::platform::wallClock().secondsSinceEpoch();
 }
@@ -132,7 +132,7 @@ juce::File Updater::backupSettings (juce::String& errorOut)
 
     // A second backup in the same minute gets "(2)"; the version's dots are no file extension.
     const auto destination = backups.getNonexistentChildFile (
-        backupFolderName (secondsNow (opts), opts.productName, opts.version), {}, true);
+        backupFolderName (nowInSeconds (opts), opts.productName, opts.version), {}, true);
 
     bool ok = true;
     for (const auto& folder : toCopy)

@@ -19,7 +19,7 @@ namespace
 using mup::RankedShape;
 using mup::ShapeCandidate;
 
-const std::vector<int> kMajor = { 0, 4, 7 };
+const std::vector<int> kMajorIntervals = { 0, 4, 7 };
 
 struct Expected
 {
@@ -29,8 +29,8 @@ struct Expected
     std::vector<std::string> sources;
 };
 
-const std::vector<std::string> kAll = { "manual", "chords-db", "guitar-chords-db-json" };
-const std::vector<std::string> kManual = { "manual" };
+const std::vector<std::string> kEverySource = { "manual", "chords-db", "guitar-chords-db-json" };
+const std::vector<std::string> kManualOnly = { "manual" };
 const std::vector<std::string> kCaged = { "generated-caged" };
 const std::vector<std::string> kSearch = { "generated-search" };
 
@@ -58,8 +58,8 @@ std::vector<std::string> fretStrings (const std::vector<ShapeCandidate>& shapes)
 TEST (RankedVoicings, CMajorTopTen)
 {
     const std::vector<Expected> expected = {
-        { "x32010", -23, "open C", kAll },
-        { "x35553", 1, "A-shape barre", kManual },
+        { "x32010", -23, "open C", kEverySource },
+        { "x35553", 1, "A-shape barre", kManualOnly },
         { "032010", 8, "search from fret 0", kSearch },
         { "8aa988", 9, "E-shape barre", kCaged },
         { "875558", 10, "search from fret 4", kSearch },
@@ -69,9 +69,9 @@ TEST (RankedVoicings, CMajorTopTen)
         { "332513", 32, "search from fret 1", kSearch },
         { "caa9xc", 43, "search from fret 9", kSearch },
     };
-    expectRanking (mup::detail::rankVoicings ("C", "M", kMajor), expected);
+    expectRanking (mup::detail::rankVoicings ("C", "M", kMajorIntervals), expected);
 
-    const std::vector<ShapeCandidate> top = mup::getRankedVoicings ("C", "M", kMajor, 10);
+    const std::vector<ShapeCandidate> top = mup::getRankedVoicings ("C", "M", kMajorIntervals, 10);
     ASSERT_EQ (top.size(), 10u);
     for (std::size_t i = 0; i < top.size(); ++i)
         EXPECT_EQ (top[i].fretString(), expected[i].frets);
@@ -82,10 +82,10 @@ TEST (RankedVoicings, CMajorTopTen)
     EXPECT_TRUE (top[3].fingers.empty());
 
     // The movable A-shape repeats the curated barre and the windows 5, 7 and 8 repeat other shapes.
-    const auto all = fretStrings (mup::getRankedVoicings ("C", "M", kMajor, -1));
+    const auto all = fretStrings (mup::getRankedVoicings ("C", "M", kMajorIntervals, -1));
     EXPECT_EQ (std::count (all.begin(), all.end(), "x35553"), 1);
     EXPECT_EQ (all.size(), 10u);
-    for (const RankedShape& r : mup::detail::rankVoicings ("C", "M", kMajor))
+    for (const RankedShape& r : mup::detail::rankVoicings ("C", "M", kMajorIntervals))
     {
         EXPECT_NE (r.shape.name, "search from fret 5");
         EXPECT_NE (r.shape.name, "search from fret 7");
@@ -95,20 +95,20 @@ TEST (RankedVoicings, CMajorTopTen)
 
 TEST (RankedVoicings, SearchShapeCanBeatCuratedBarre)
 {
-    expectRanking (mup::detail::rankVoicings ("F", "M", kMajor),
+    expectRanking (mup::detail::rankVoicings ("F", "M", kMajorIntervals),
                    { { "103211", -12, "search from fret 0", kSearch },
-                     { "133211", -6, "E-shape barre", kAll },
-                     { "xx3211", -1, "small F", kManual } });
+                     { "133211", -6, "E-shape barre", kEverySource },
+                     { "xx3211", -1, "small F", kManualOnly } });
     // The movable E-shape has the curated frets and is dropped, the curated one stays.
-    const auto all = fretStrings (mup::getRankedVoicings ("F", "M", kMajor, -1));
+    const auto all = fretStrings (mup::getRankedVoicings ("F", "M", kMajorIntervals, -1));
     EXPECT_EQ (std::count (all.begin(), all.end(), "133211"), 1);
 }
 
 TEST (RankedVoicings, EMajorHasNoMovableEShape)
 {
-    expectRanking (mup::detail::rankVoicings ("E", "M", kMajor),
-                   { { "022100", -26, "open E", kAll }, { "x79997", 5, "A-shape barre", kCaged } });
-    for (const ShapeCandidate& s : mup::getRankedVoicings ("E", "M", kMajor, -1))
+    expectRanking (mup::detail::rankVoicings ("E", "M", kMajorIntervals),
+                   { { "022100", -26, "open E", kEverySource }, { "x79997", 5, "A-shape barre", kCaged } });
+    for (const ShapeCandidate& s : mup::getRankedVoicings ("E", "M", kMajorIntervals, -1))
         EXPECT_NE (s.name, "E-shape barre");
 }
 
@@ -130,30 +130,30 @@ TEST (RankedVoicings, EnharmonicRootsShareOneList)
     const std::vector<int> minor7 = mup::qualityIntervals ("m7");
     EXPECT_EQ (fretStrings (mup::getRankedVoicings ("Bb", "m7", minor7, -1)),
                fretStrings (mup::getRankedVoicings ("A#", "m7", minor7, -1)));
-    EXPECT_EQ (fretStrings (mup::getRankedVoicings ("Bb", "M", kMajor, 10)),
-               fretStrings (mup::getRankedVoicings ("A#", "M", kMajor, 10)));
+    EXPECT_EQ (fretStrings (mup::getRankedVoicings ("Bb", "M", kMajorIntervals, 10)),
+               fretStrings (mup::getRankedVoicings ("A#", "M", kMajorIntervals, 10)));
 }
 
 TEST (RankedVoicings, ResultCountsAndEmptyChords)
 {
-    const std::size_t all = mup::getRankedVoicings ("G", "M", kMajor, -1).size();
+    const std::size_t all = mup::getRankedVoicings ("G", "M", kMajorIntervals, -1).size();
     EXPECT_GT (all, 3u);
-    EXPECT_TRUE (mup::getRankedVoicings ("G", "M", kMajor, 0).empty());
-    EXPECT_EQ (mup::getRankedVoicings ("G", "M", kMajor, 3).size(), 3u);
-    EXPECT_EQ (mup::getRankedVoicings ("G", "M", kMajor, 1000).size(), all);
+    EXPECT_TRUE (mup::getRankedVoicings ("G", "M", kMajorIntervals, 0).empty());
+    EXPECT_EQ (mup::getRankedVoicings ("G", "M", kMajorIntervals, 3).size(), 3u);
+    EXPECT_EQ (mup::getRankedVoicings ("G", "M", kMajorIntervals, 1000).size(), all);
     EXPECT_TRUE (mup::getRankedVoicings ("G", "M", {}, 10).empty());
     // Without the root among the chord tones no shape can sound the root and only chord tones.
     EXPECT_TRUE (mup::getRankedVoicings ("G", "M", { 4, 7 }, 10).empty());
     // A code without curated or movable shapes still gets searched shapes.
     EXPECT_FALSE (mup::getRankedVoicings ("D", "sus4", mup::qualityIntervals ("sus4"), 10).empty());
-    EXPECT_FALSE (mup::getRankedVoicings ("D", "nonsense", kMajor, 10).empty());
+    EXPECT_FALSE (mup::getRankedVoicings ("D", "nonsense", kMajorIntervals, 10).empty());
 }
 
 TEST (RankedVoicings, UnknownRootThrows)
 {
-    EXPECT_EQ (mup::test::invalidArgumentMessage ([] { mup::getRankedVoicings ("H", "M", kMajor, 10); }),
+    EXPECT_EQ (mup::test::invalidArgumentMessage ([] { mup::getRankedVoicings ("H", "M", kMajorIntervals, 10); }),
                "Unknown note: H");
-    EXPECT_EQ (mup::test::invalidArgumentMessage ([] { mup::getRankedVoicings ("", "M", kMajor, 10); }),
+    EXPECT_EQ (mup::test::invalidArgumentMessage ([] { mup::getRankedVoicings ("", "M", kMajorIntervals, 10); }),
                "Unknown note: ");
 }
 

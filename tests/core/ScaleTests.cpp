@@ -10,10 +10,10 @@ namespace
 {
 
 using Q = mup_chord_quality_t;
-constexpr Q M = MUP_QUALITY_MAJOR;
-constexpr Q m = MUP_QUALITY_MINOR;
-constexpr Q d = MUP_QUALITY_DIM;
-constexpr Q A = MUP_QUALITY_AUG;
+constexpr Q Maj = MUP_QUALITY_MAJOR;
+constexpr Q Min = MUP_QUALITY_MINOR;
+constexpr Q Dim = MUP_QUALITY_DIM;
+constexpr Q Aug = MUP_QUALITY_AUG;
 
 struct ScaleCase
 {
@@ -26,18 +26,18 @@ struct ScaleCase
 const std::vector<ScaleCase>& scaleCases()
 {
     static const std::vector<ScaleCase> cases = {
-        { MUP_SCALE_MAJOR, "Major", { 0, 2, 4, 5, 7, 9, 11 }, { M, m, m, M, M, m, d } },
-        { MUP_SCALE_NATURAL_MINOR, "Natural Minor", { 0, 2, 3, 5, 7, 8, 10 }, { m, d, M, m, m, M, M } },
-        { MUP_SCALE_HARMONIC_MINOR, "Harmonic Minor", { 0, 2, 3, 5, 7, 8, 11 }, { m, d, A, m, M, M, d } },
-        { MUP_SCALE_MELODIC_MINOR, "Melodic Minor", { 0, 2, 3, 5, 7, 9, 11 }, { m, m, A, M, M, d, d } },
+        { MUP_SCALE_MAJOR, "Major", { 0, 2, 4, 5, 7, 9, 11 }, { Maj, Min, Min, Maj, Maj, Min, Dim } },
+        { MUP_SCALE_NATURAL_MINOR, "Natural Minor", { 0, 2, 3, 5, 7, 8, 10 }, { Min, Dim, Maj, Min, Min, Maj, Maj } },
+        { MUP_SCALE_HARMONIC_MINOR, "Harmonic Minor", { 0, 2, 3, 5, 7, 8, 11 }, { Min, Dim, Aug, Min, Maj, Maj, Dim } },
+        { MUP_SCALE_MELODIC_MINOR, "Melodic Minor", { 0, 2, 3, 5, 7, 9, 11 }, { Min, Min, Aug, Maj, Maj, Dim, Dim } },
         { MUP_SCALE_PENTATONIC_MAJOR, "Pentatonic Major", { 0, 2, 4, 7, 9 }, {} },
         { MUP_SCALE_PENTATONIC_MINOR, "Pentatonic Minor", { 0, 3, 5, 7, 10 }, {} },
         { MUP_SCALE_BLUES, "Blues", { 0, 3, 5, 6, 7, 10 }, {} },
-        { MUP_SCALE_DORIAN, "Dorian", { 0, 2, 3, 5, 7, 9, 10 }, { m, m, M, M, m, d, M } },
-        { MUP_SCALE_PHRYGIAN, "Phrygian", { 0, 1, 3, 5, 7, 8, 10 }, { m, M, M, m, d, M, m } },
-        { MUP_SCALE_LYDIAN, "Lydian", { 0, 2, 4, 6, 7, 9, 11 }, { M, M, m, d, M, m, m } },
-        { MUP_SCALE_MIXOLYDIAN, "Mixolydian", { 0, 2, 4, 5, 7, 9, 10 }, { M, m, d, M, m, m, M } },
-        { MUP_SCALE_LOCRIAN, "Locrian", { 0, 1, 3, 5, 6, 8, 10 }, { d, M, m, m, M, M, m } },
+        { MUP_SCALE_DORIAN, "Dorian", { 0, 2, 3, 5, 7, 9, 10 }, { Min, Min, Maj, Maj, Min, Dim, Maj } },
+        { MUP_SCALE_PHRYGIAN, "Phrygian", { 0, 1, 3, 5, 7, 8, 10 }, { Min, Maj, Maj, Min, Dim, Maj, Min } },
+        { MUP_SCALE_LYDIAN, "Lydian", { 0, 2, 4, 6, 7, 9, 11 }, { Maj, Maj, Min, Dim, Maj, Min, Min } },
+        { MUP_SCALE_MIXOLYDIAN, "Mixolydian", { 0, 2, 4, 5, 7, 9, 10 }, { Maj, Min, Dim, Maj, Min, Min, Maj } },
+        { MUP_SCALE_LOCRIAN, "Locrian", { 0, 1, 3, 5, 6, 8, 10 }, { Dim, Maj, Min, Min, Maj, Maj, Min } },
     };
     return cases;
 }
@@ -111,7 +111,7 @@ TEST (Scales, TriadQualitiesStopAtMaxAndAreAbsentForFiveAndSixNoteScales)
     Q triads[7];
     std::uint8_t count = 0;
     mup_scale_get_triad_qualities (MUP_SCALE_HARMONIC_MINOR, triads, 3, &count);
-    EXPECT_EQ (std::vector<Q> (triads, triads + count), (std::vector<Q> { m, d, A }));
+    EXPECT_EQ (std::vector<Q> (triads, triads + count), (std::vector<Q> { Min, Dim, Aug }));
     mup_scale_get_triad_qualities (MUP_SCALE_PENTATONIC_MINOR, triads, 7, &count);
     EXPECT_EQ (count, 0);
 }

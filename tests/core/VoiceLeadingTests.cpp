@@ -25,12 +25,12 @@ mup_chord_info_t chord (std::uint8_t root, std::vector<std::uint8_t> notes,
     return c;
 }
 
-std::vector<int> notesOf (const mup_chord_info_t& c)
+std::vector<int> chordNotes (const mup_chord_info_t& c)
 {
     return std::vector<int> (c.notes, c.notes + c.count);
 }
 
-std::vector<int> intervalsOf (const mup_chord_info_t& c)
+std::vector<int> chordIntervals (const mup_chord_info_t& c)
 {
     return std::vector<int> (c.intervals, c.intervals + c.count);
 }
@@ -55,8 +55,8 @@ TEST (ApplyInversion, RotatesNotesAndIntervalsTogether)
     {
         mup_chord_info_t out {};
         EXPECT_EQ (mup_chord_apply_inversion (&cMajor, c.n, &out), c.rotation) << "n " << c.n;
-        EXPECT_EQ (notesOf (out), c.notes) << "n " << c.n;
-        EXPECT_EQ (intervalsOf (out), c.intervals) << "n " << c.n;
+        EXPECT_EQ (chordNotes (out), c.notes) << "n " << c.n;
+        EXPECT_EQ (chordIntervals (out), c.intervals) << "n " << c.n;
         EXPECT_EQ (out.root, 0);
         EXPECT_EQ (out.quality, MUP_QUALITY_MAJOR);
         EXPECT_STREQ (out.degree, "I");
@@ -67,8 +67,8 @@ TEST (ApplyInversion, WorksInPlaceAndRejectsEmptyInput)
 {
     mup_chord_info_t seventh = chord (7, { 7, 11, 2, 5 }, MUP_QUALITY_DOM7, "V");
     EXPECT_EQ (mup_chord_apply_inversion (&seventh, 3, &seventh), 3);
-    EXPECT_EQ (notesOf (seventh), (std::vector<int> { 5, 7, 11, 2 }));
-    EXPECT_EQ (intervalsOf (seventh), (std::vector<int> { 10, 0, 4, 7 }));
+    EXPECT_EQ (chordNotes (seventh), (std::vector<int> { 5, 7, 11, 2 }));
+    EXPECT_EQ (chordIntervals (seventh), (std::vector<int> { 10, 0, 4, 7 }));
 
     mup_chord_info_t out = chord (0, { 0, 4, 7 });
     const mup_chord_info_t empty {};
@@ -83,7 +83,7 @@ TEST (ApplyInversion, WorksInPlaceAndRejectsEmptyInput)
     mup_chord_info_t oversized = chord (0, { 0, 2, 4, 5, 7, 9, 11 });
     oversized.count = 200;
     EXPECT_EQ (mup_chord_apply_inversion (&oversized, 8, &out), 1);
-    EXPECT_EQ (notesOf (out), (std::vector<int> { 2, 4, 5, 7, 9, 11, 0 }));
+    EXPECT_EQ (chordNotes (out), (std::vector<int> { 2, 4, 5, 7, 9, 11, 0 }));
 }
 
 TEST (VoiceLeadingCost, SumsTheDistanceOfEveryReferenceNoteToTheCandidate)
@@ -120,12 +120,12 @@ TEST (BestInversion, PrefersTheBassNearestThePreviousBass)
     mup_chord_info_t out {};
     // Every rotation costs the same; C F A keeps the bass on C.
     EXPECT_EQ (mup_chord_best_inversion (&fMajor, &cMajor, &out), 2);
-    EXPECT_EQ (notesOf (out), (std::vector<int> { 0, 5, 9 }));
+    EXPECT_EQ (chordNotes (out), (std::vector<int> { 0, 5, 9 }));
     EXPECT_STREQ (out.degree, "IV");
 
     const mup_chord_info_t gMajor = chord (7, { 7, 11, 2 });
     EXPECT_EQ (mup_chord_best_inversion (&gMajor, &cMajor, &out), 1); // B is a semitone from C
-    EXPECT_EQ (notesOf (out), (std::vector<int> { 11, 2, 7 }));
+    EXPECT_EQ (chordNotes (out), (std::vector<int> { 11, 2, 7 }));
 
     EXPECT_EQ (mup_chord_best_inversion (&cMajor, &cMajor, &out), 0);
 }
@@ -136,7 +136,7 @@ TEST (BestInversion, CopiesTheChordWithoutAPreviousOneAndRejectsBadInput)
     const mup_chord_info_t none {};
     mup_chord_info_t out {};
     EXPECT_EQ (mup_chord_best_inversion (&fMajor, &none, &out), 0);
-    EXPECT_EQ (notesOf (out), (std::vector<int> { 5, 9, 0 }));
+    EXPECT_EQ (chordNotes (out), (std::vector<int> { 5, 9, 0 }));
 
     out.count = 3;
     EXPECT_EQ (mup_chord_best_inversion (&none, &fMajor, &out), 0);

@@ -25,7 +25,7 @@ mup_voicing_t voicing (std::vector<int> notes, std::int8_t referencePc = -1)
     return v;
 }
 
-const std::uint8_t kMajor[3] = { 0, 4, 7 };
+const std::uint8_t kMajorTriad[3] = { 0, 4, 7 };
 
 // ---- Stacking and steps ----------------------------------------------------------------------
 
@@ -67,10 +67,10 @@ TEST (VoicingStack, ClosePositionInversionsAndOctaves)
     EXPECT_EQ (mup_voicing_stack_close (0, many, 17, 0, 4, &out), 0);
     EXPECT_EQ (out.count, 0);
     out = voicing ({ 1, 2 });
-    EXPECT_EQ (mup_voicing_stack_close (0, kMajor, 0, 0, 4, &out), 0);
+    EXPECT_EQ (mup_voicing_stack_close (0, kMajorTriad, 0, 0, 4, &out), 0);
     EXPECT_EQ (out.count, 0);
     EXPECT_EQ (mup_voicing_stack_close (0, nullptr, 3, 0, 4, &out), 0);
-    EXPECT_EQ (mup_voicing_stack_close (0, kMajor, 3, 0, 4, nullptr), 0);
+    EXPECT_EQ (mup_voicing_stack_close (0, kMajorTriad, 3, 0, 4, nullptr), 0);
     EXPECT_EQ (mup_voicing_stack_close (0, many, 16, 0, 4, &out), 1);
     EXPECT_EQ (out.count, 16);
     EXPECT_EQ (out.notes[15], 60 + 15 * 12); // unison intervals climb octave by octave
@@ -133,13 +133,13 @@ TEST (VoicingSteps, VoicingFromStepKeepsOctavesInRange)
     for (const auto& c : cases)
     {
         mup_voicing_t out {};
-        EXPECT_EQ (mup_voicing_from_step (0, kMajor, 3, c.base, c.step, &out), 1);
+        EXPECT_EQ (mup_voicing_from_step (0, kMajorTriad, 3, c.base, c.step, &out), 1);
         EXPECT_EQ (notesOf (out), c.notes) << c.base << " " << c.step;
     }
     mup_voicing_t out = voicing ({ 1 });
-    EXPECT_EQ (mup_voicing_from_step (0, kMajor, 0, 4, 0, &out), 0);
+    EXPECT_EQ (mup_voicing_from_step (0, kMajorTriad, 0, 4, 0, &out), 0);
     EXPECT_EQ (out.count, 0);
-    EXPECT_EQ (mup_voicing_from_step (0, kMajor, 3, 4, 0, nullptr), 0);
+    EXPECT_EQ (mup_voicing_from_step (0, kMajorTriad, 3, 4, 0, nullptr), 0);
 }
 
 // ---- Lead cost and automatic step --------------------------------------------------------------
@@ -185,17 +185,17 @@ TEST (VoicingLead, AutomaticStepLeadsFromThePrevious)
     };
     for (const auto& c : cases)
     {
-        const int step = mup_voicing_auto_step (c.root, kMajor, 3, 4, 4, &previous, c.weight);
+        const int step = mup_voicing_auto_step (c.root, kMajorTriad, 3, 4, 4, &previous, c.weight);
         EXPECT_EQ (step, c.step) << int (c.root) << " weight " << c.weight;
         mup_voicing_t out {};
-        mup_voicing_from_step (c.root, kMajor, 3, 4, step, &out);
+        mup_voicing_from_step (c.root, kMajorTriad, 3, 4, step, &out);
         EXPECT_EQ (notesOf (out), c.notes) << int (c.root);
     }
 
     const mup_voicing_t empty {};
-    EXPECT_EQ (mup_voicing_auto_step (5, kMajor, 3, 4, 4, &empty, 0.5f), 0);
-    EXPECT_EQ (mup_voicing_auto_step (5, kMajor, 3, 4, 4, nullptr, 0.5f), 0);
-    EXPECT_EQ (mup_voicing_auto_step (5, kMajor, 1, 4, 4, &previous, 0.5f), 0);
+    EXPECT_EQ (mup_voicing_auto_step (5, kMajorTriad, 3, 4, 4, &empty, 0.5f), 0);
+    EXPECT_EQ (mup_voicing_auto_step (5, kMajorTriad, 3, 4, 4, nullptr, 0.5f), 0);
+    EXPECT_EQ (mup_voicing_auto_step (5, kMajorTriad, 1, 4, 4, &previous, 0.5f), 0);
     EXPECT_EQ (mup_voicing_auto_step (5, nullptr, 3, 4, 4, &previous, 0.5f), 0);
     std::uint8_t many[17] = {};
     EXPECT_EQ (mup_voicing_auto_step (5, many, 17, 4, 4, &previous, 0.5f), 0);

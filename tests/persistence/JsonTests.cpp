@@ -23,7 +23,7 @@ bool parseText (const std::string& text, JsonValue& out)
     return parser.parse (out);
 }
 
-JsonValue parsed (const std::string& text)
+JsonValue parsedJson (const std::string& text)
 {
     JsonValue value;
     EXPECT_TRUE (parseText (text, value)) << text;
@@ -89,11 +89,11 @@ TEST (JsonParser, AcceptsAndRejectsWholeDocuments)
 
 TEST (JsonParser, EmptyContainersAndOrderOfMembers)
 {
-    EXPECT_EQ (parsed ("[ \n ]").type, Type::Array);
-    EXPECT_TRUE (parsed ("[ \n ]").elements.empty());
-    EXPECT_EQ (parsed ("{}").type, Type::Object);
+    EXPECT_EQ (parsedJson ("[ \n ]").type, Type::Array);
+    EXPECT_TRUE (parsedJson ("[ \n ]").elements.empty());
+    EXPECT_EQ (parsedJson ("{}").type, Type::Object);
 
-    const auto doc = parsed ("{\"z\":1,\"a\":[true,null,\"s\"],\"a\":2}");
+    const auto doc = parsedJson ("{\"z\":1,\"a\":[true,null,\"s\"],\"a\":2}");
     ASSERT_EQ (doc.members.size(), 3u);
     EXPECT_EQ (doc.members[0].first, "z");
     EXPECT_EQ (doc.members[1].first, "a");
@@ -368,7 +368,7 @@ TEST (JsonWriter, WrittenDocumentsReadBackExactly)
     mup::appendInt (doc, -1234567890123);
     doc += "}";
 
-    const auto root = parsed (doc);
+    const auto root = parsedJson (doc);
     ASSERT_EQ (root.members.size(), 3u);
     const auto& readFloats = root.members[0].second.elements;
     ASSERT_EQ (readFloats.size(), floats.size());
@@ -397,14 +397,14 @@ TEST (JsonWriter, NonFiniteFloatsKeepTheDocumentReadable)
     mup::appendFloat (doc, 0.25f);
     doc += "}";
 
-    const auto root = parsed (doc);
+    const auto root = parsedJson (doc);
     EXPECT_EQ (mup::jsonFloat (root, "gain", 0.75f), 0.75f);
     EXPECT_EQ (mup::jsonFloat (root, "level", 0.75f), 0.25f);
 }
 
 TEST (JsonReaders, TakeTheFirstMemberAndItsUsableTypes)
 {
-    const auto doc = parsed (R"({
+    const auto doc = parsedJson (R"({
         "int": 4294967297, "big": 1e300, "small": -1e300, "pos": 3.9, "neg": -3.9,
         "two": 2, "zero": 0, "one": 1.0, "yes": true, "no": false, "text": "hello", "nothing": null,
         "list": [1], "object": {"int": 5},
@@ -481,7 +481,7 @@ TEST (JsonReaders, NonObjectsGiveTheFallback)
 {
     for (const auto& text : { "[1,2]", "\"a\"", "7", "null" })
     {
-        const auto value = parsed (text);
+        const auto value = parsedJson (text);
         EXPECT_EQ (mup::jsonInt (value, "a", 3), 3);
         EXPECT_EQ (mup::jsonFloat (value, "a", 3.0f), 3.0f);
         EXPECT_EQ (mup::jsonBool (value, "a", true), true);

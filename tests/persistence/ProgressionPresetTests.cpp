@@ -30,7 +30,7 @@ std::string cellsText (const std::string& cells)
     return "{\"cells\":[" + cells + "]}";
 }
 
-ProgressionPreset read (const std::string& text)
+ProgressionPreset readProgression (const std::string& text)
 {
     ProgressionPreset preset;
     EXPECT_TRUE (mup::deserializePreset (text, preset)) << text;
@@ -38,7 +38,7 @@ ProgressionPreset read (const std::string& text)
 }
 
 // A preset with every field away from its default, including texts that need escaping.
-ProgressionPreset richPreset (const std::string& name)
+ProgressionPreset richProgression (const std::string& name)
 {
     ProgressionPreset preset;
     preset.name = name;
@@ -98,7 +98,7 @@ TEST (PresetText, DefaultPresetWritesTheFixedLayoutWithoutOptionalKeys)
     expected += "]}";
     EXPECT_EQ (text, expected);
 
-    EXPECT_EQ (read (text), ProgressionPreset {});
+    EXPECT_EQ (readProgression (text), ProgressionPreset {});
 }
 
 TEST (PresetText, RolesLayoutAndFlagsAreWrittenOnlyWhenSet)
@@ -118,10 +118,10 @@ TEST (PresetText, RolesLayoutAndFlagsAreWrittenOnlyWhenSet)
 
 TEST (PresetText, EveryFieldSurvivesARoundTrip)
 {
-    const auto preset = richPreset ("Mine \"quoted\" \\ back\tslash\n\u266d");
+    const auto preset = richProgression ("Mine \"quoted\" \\ back\tslash\n\u266d");
     const auto text = mup::serializePreset (preset);
     EXPECT_EQ (text.find ('\n'), std::string::npos) << "one line";
-    EXPECT_EQ (read (text), preset);
+    EXPECT_EQ (readProgression (text), preset);
 }
 
 TEST (PresetText, ReaderDefaultsAndClamps)
@@ -189,13 +189,13 @@ TEST (PresetText, ReaderDefaultsAndClamps)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        c.check (read (c.text));
+        c.check (readProgression (c.text));
     }
 
     std::string twenty;
     for (int i = 0; i < 20; ++i)
         twenty += (i == 0 ? "{\"root\":\"" : ",{\"root\":\"") + mup::pcToNote (i, "sharp") + "\"}";
-    const auto many = read (cellsText (twenty));
+    const auto many = readProgression (cellsText (twenty));
     EXPECT_EQ (many.cells[0].root, "C");
     EXPECT_EQ (many.cells[16].root, "E");
 }
@@ -205,9 +205,9 @@ TEST (PresetText, RejectedTextLeavesThePresetUntouched)
     for (const std::string text : { "[]", "not json", "", "{\"name\":", "\"text\"", "{} {}" })
     {
         SCOPED_TRACE (text);
-        auto preset = richPreset ("kept");
+        auto preset = richProgression ("kept");
         EXPECT_FALSE (mup::deserializePreset (text, preset));
-        EXPECT_EQ (preset, richPreset ("kept"));
+        EXPECT_EQ (preset, richProgression ("kept"));
     }
 }
 
@@ -224,7 +224,7 @@ TEST (PresetSurfaceText, MapsBothWays)
 //==============================================================================
 TEST (PresetLibraryText, RoundTripsAndSkipsNonObjects)
 {
-    const std::vector<ProgressionPreset> presets { richPreset ("one"), ProgressionPreset {}, richPreset ("one") };
+    const std::vector<ProgressionPreset> presets { richProgression ("one"), ProgressionPreset {}, richProgression ("one") };
     const auto text = mup::serializeLibrary (presets);
     EXPECT_EQ (text.rfind ("{\"version\":1,\"presets\":[{\"version\":1,", 0), 0u);
 
@@ -245,7 +245,7 @@ TEST (PresetLibraryText, RejectedLibraryLeavesTheListUntouched)
     for (const std::string text : { "{\"presets\":{}}", "{\"presets\":[1,]}", "{}", "[]", "{\"version\":1}", "garbage" })
     {
         SCOPED_TRACE (text);
-        std::vector<ProgressionPreset> list { richPreset ("kept") };
+        std::vector<ProgressionPreset> list { richProgression ("kept") };
         EXPECT_FALSE (mup::deserializeLibrary (text, list));
         ASSERT_EQ (list.size(), 1u);
         EXPECT_EQ (list[0].name, "kept");
@@ -264,7 +264,7 @@ TEST_F (PresetLibraryFile, SavesAndLoadsInTheDataFolder)
     EXPECT_EQ (mup::progressionsPath(), libraryFile().string());
     EXPECT_TRUE (mup::loadUserPresets().empty()) << "no file yet";
 
-    const std::vector<ProgressionPreset> presets { richPreset ("A"), richPreset ("B") };
+    const std::vector<ProgressionPreset> presets { richProgression ("A"), richProgression ("B") };
     ASSERT_TRUE (mup::saveUserPresets (presets));
     EXPECT_EQ (readFile (libraryFile()), mup::serializeLibrary (presets));
     EXPECT_EQ (mup::loadUserPresets(), presets);
@@ -285,7 +285,7 @@ TEST_F (PresetLibraryFile, DamagedOrForeignFilesLoadNothing)
 TEST_F (PresetLibraryFile, EntriesMarkedFactoryLoadAsUserPresets)
 {
     // Otherwise the entry would be left out of the next save, which keeps only user presets.
-    auto marked = richPreset ("hand-edited");
+    auto marked = richProgression ("hand-edited");
     marked.factory = true;
     writeFile (libraryFile(), mup::serializeLibrary ({ marked }));
 
@@ -297,7 +297,7 @@ TEST_F (PresetLibraryFile, EntriesMarkedFactoryLoadAsUserPresets)
 
 TEST_F (PresetLibraryFile, AFailedSaveKeepsTheOldLibraryAndReportsFailure)
 {
-    ASSERT_TRUE (mup::saveUserPresets ({ richPreset ("precious") }));
+    ASSERT_TRUE (mup::saveUserPresets ({ richProgression ("precious") }));
     const auto before = readFile (libraryFile());
 
     // A folder where the temporary file has to go makes the write fail before the old file is touched.
@@ -311,7 +311,7 @@ TEST_F (PresetLibraryFile, WithoutAHomeNothingIsReadOrWritten)
 {
     mup::test::ScopedHome noHome (nullptr);
     EXPECT_EQ (mup::progressionsPath(), "");
-    EXPECT_FALSE (mup::saveUserPresets ({ richPreset ("A") }));
+    EXPECT_FALSE (mup::saveUserPresets ({ richProgression ("A") }));
     EXPECT_TRUE (mup::loadUserPresets().empty());
 }
 
@@ -320,7 +320,7 @@ TEST (PresetFile, ExportAndImportRoundTrip)
 {
     const auto folder = mup::test::makeScratchDir ("mupc");
     const auto path = (folder / "My Song.mupc").string();
-    const auto preset = richPreset ("My Song");
+    const auto preset = richProgression ("My Song");
 
     ASSERT_TRUE (mup::exportPresetFile (preset, path));
     EXPECT_EQ (readFile (path), mup::serializePreset (preset));
@@ -341,7 +341,7 @@ TEST (PresetFile, ImportedPresetsAreUserPresets)
     // An exported built-in preset says factory; imported as such it would vanish at the next save.
     const auto folder = mup::test::makeScratchDir ("mupc");
     const auto path = (folder / "Built in.mupc").string();
-    auto builtIn = richPreset ("Built in");
+    auto builtIn = richProgression ("Built in");
     builtIn.factory = true;
     ASSERT_TRUE (mup::exportPresetFile (builtIn, path));
     ASSERT_NE (readFile (path).find ("\"factory\":true"), std::string::npos);
@@ -364,7 +364,7 @@ TEST (PresetFile, ExportFailuresAreReported)
 TEST (PresetFile, DamagedAndHostileFilesFailOrGiveAPlayablePreset)
 {
     const auto folder = mup::test::makeScratchDir ("mupc");
-    const auto valid = mup::serializePreset (richPreset ("valid"));
+    const auto valid = mup::serializePreset (richProgression ("valid"));
 
     struct Case
     {
@@ -399,12 +399,12 @@ TEST (PresetFile, DamagedAndHostileFilesFailOrGiveAPlayablePreset)
         const auto path = (folder / "case.mupc").string();
         writeFile (path, c.bytes);
 
-        auto preset = richPreset ("untouched");
+        auto preset = richProgression ("untouched");
         EXPECT_EQ (mup::importPresetFile (path, preset), c.accepted);
         if (c.accepted)
             expectPlayable (preset);
         else
-            EXPECT_EQ (preset, richPreset ("untouched"));
+            EXPECT_EQ (preset, richProgression ("untouched"));
     }
 }
 
@@ -509,7 +509,7 @@ TEST (FactoryPresets, WrittenLoadoutsReadBackEqual)
         EXPECT_NE (text.find (",\"diatonic_whites\":true"), std::string::npos);
         EXPECT_NE (text.find (",\"follow_sevenths\":true"), std::string::npos);
         EXPECT_NE (text.find ("\"factory\":true"), std::string::npos);
-        EXPECT_EQ (read (text), loadout);
+        EXPECT_EQ (readProgression (text), loadout);
     }
 }
 
@@ -521,7 +521,7 @@ TEST_F (AllPresets, LoadoutsComeFirstThenTheUserLibrary)
 {
     EXPECT_EQ (mup::allPresets(), mup::factoryPresets());
 
-    ASSERT_TRUE (mup::saveUserPresets ({ richPreset ("A"), richPreset ("B") }));
+    ASSERT_TRUE (mup::saveUserPresets ({ richProgression ("A"), richProgression ("B") }));
     const auto all = mup::allPresets();
     ASSERT_EQ (all.size(), 9u);
     for (std::size_t i = 0; i < 7; ++i)

@@ -17,7 +17,7 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
 template <typename Fx>
 void processBlocks (Fx& fx, std::vector<float>& left, std::vector<float>* right, int block = 512)

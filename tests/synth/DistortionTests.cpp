@@ -14,7 +14,7 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
 Distortion makeDistortion (DistortionStyle style, float drive, float mix = 1.0f, float level = 1.0f)
 {

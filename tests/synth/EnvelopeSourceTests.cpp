@@ -2,6 +2,8 @@
 // detaching, and the source taps and levels read by the voice bank.
 #include "synth/dsp/Voice.h"
 
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,9 +12,9 @@ using namespace mup::dsp;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
-std::unique_ptr<Voice> makeVoice()
+std::unique_ptr<Voice> makePlainVoice()
 {
     auto v = std::make_unique<Voice>();
     v->setSampleRate (kRate);
@@ -21,7 +23,7 @@ std::unique_ptr<Voice> makeVoice()
     return v;
 }
 
-void render (Voice& v, int n)
+void advance (Voice& v, int n)
 {
     std::vector<float> out (static_cast<size_t> (n), 0.0f);
     for (int i = 0; i < n; i += 64)
@@ -38,7 +40,7 @@ void setSourceLfo (Voice& v, int source, int param, float value)
 
 TEST (EnvelopeSource, FollowingTargetsTakeShapeAndScaledDepth)
 {
-    auto v = makeVoice();
+    auto v = makePlainVoice();
     v->setEnvelopeSource (0, 0.02f, 0.1f, 0.6f, 0.3f, 1.0f);
     v->setModSource (ModTarget::Cutoff, 0, 0.5f);
     v->setModSource (ModTarget::Pitch, 0, -1.0f);
@@ -66,7 +68,7 @@ TEST (EnvelopeSource, FollowingTargetsTakeShapeAndScaledDepth)
 
 TEST (EnvelopeSource, AssignmentsAreRefusedOrDetached)
 {
-    auto v = makeVoice();
+    auto v = makePlainVoice();
     v->setModSource (ModTarget::Cutoff, 1, 0.5f);
     v->setModSource (ModTarget::Cutoff, -1, 0.5f);
     EXPECT_EQ (v->getModSource (ModTarget::Cutoff), 1) << "a negative source is refused";
@@ -92,7 +94,7 @@ TEST (EnvelopeSource, AssignmentsAreRefusedOrDetached)
 
 TEST (EnvelopeSource, AmplitudeFollowingASourceKeepsItsDepthPositive)
 {
-    auto v = makeVoice();
+    auto v = makePlainVoice();
     v->setEnvelopeSource (3, 0.25f, 0.0f, 1.0f, 0.4f, -1.0f);
     v->setModSource (ModTarget::Amplitude, 3, 0.4f);
     EXPECT_EQ (v->getModDepth (ModTarget::Amplitude), 0.0f);
@@ -123,12 +125,12 @@ TEST (EnvelopeSource, ModulatedSourceStretchesFollowersAndRestoresThem)
     };
     for (const auto& c : cases)
     {
-        auto v = makeVoice();
+        auto v = makePlainVoice();
         v->setEnvelopeSource (1, 0.01f, 0.2f, 0.5f, 0.3f, 0.8f);
         v->setModSource (ModTarget::Cutoff, 1, 1.0f);
         v->noteOn (440.0f, 1.0f, true, 0.0f);
         setSourceLfo (*v, 1, c.param, c.offset);
-        render (*v, 64);
+        advance (*v, 64);
         const auto& env = v->getModEnvelope (ModTarget::Cutoff);
         EXPECT_FLOAT_EQ (env.getAttackTime(), c.attack) << "param " << c.param << " offset " << c.offset;
         EXPECT_FLOAT_EQ (env.getDecayTime(), c.decay) << "param " << c.param << " offset " << c.offset;
@@ -139,7 +141,7 @@ TEST (EnvelopeSource, ModulatedSourceStretchesFollowersAndRestoresThem)
 
         // The block after the modulation ends restores the unmodulated shape exactly.
         setSourceLfo (*v, 1, c.param, 0.0f);
-        render (*v, 64);
+        advance (*v, 64);
         EXPECT_FLOAT_EQ (env.getAttackTime(), 0.01f);
         EXPECT_FLOAT_EQ (env.getDecayTime(), 0.2f);
         EXPECT_FLOAT_EQ (env.getSustainLevel(), 0.5f);
@@ -150,14 +152,14 @@ TEST (EnvelopeSource, ModulatedSourceStretchesFollowersAndRestoresThem)
 
 TEST (EnvelopeSource, TapsRunTheSourceEnvelopeWithTheNote)
 {
-    auto v = makeVoice();
+    auto v = makePlainVoice();
     v->setEnvelopeSource (2, 0.001f, 0.0f, 0.5f, 0.05f, -0.5f);
     v->noteOn (440.0f, 1.0f, true, 0.0f);
     EXPECT_EQ (v->getSourceLevel (2), 0.0f) << "not tapped";
 
     v->setSourceTaps (0b0100);
     EXPECT_TRUE (v->getSourceEnvelope (2).isActive()) << "tapped while held: starts at once";
-    render (*v, 4800);
+    advance (*v, 4800);
     EXPECT_NEAR (v->getSourceLevel (2), 0.5f * -0.5f, 1e-4f);
     EXPECT_EQ (v->getSourceLevel (1), 0.0f);
     EXPECT_EQ (v->getSourceLevel (7), 0.0f);
@@ -179,15 +181,15 @@ TEST (EnvelopeSource, TapsRunTheSourceEnvelopeWithTheNote)
 TEST (EnvelopeSource, SourceParameterTargetsHaveEnvelopesTickedPerBlock)
 {
     // An envelope on "source 0 sustain" (target 20) moves the source's sustain as it runs.
-    auto v = makeVoice();
+    auto v = makePlainVoice();
     v->setEnvelopeSource (0, 0.001f, 0.0f, 0.2f, 0.1f, 1.0f);
     v->setModSource (ModTarget::Cutoff, 0, 1.0f);
     const auto sustainTarget = modTarget (envSourceTarget (0, 2));
     v->setModEnvelope (sustainTarget, 0.01f, 0.0f, 1.0f, 0.1f);
     v->setModDepth (sustainTarget, 0.5f);
     v->noteOn (440.0f, 1.0f, true, 0.0f);
-    render (*v, 2400);
+    advance (*v, 2400);
     EXPECT_EQ (v->getEnvelopeStage (sustainTarget), EnvelopeStage::Sustain);
-    render (*v, 64);
+    advance (*v, 64);
     EXPECT_FLOAT_EQ (v->getModEnvelope (ModTarget::Cutoff).getSustainLevel(), 0.7f);
 }

@@ -1,6 +1,8 @@
 // Envelope: stage timings, the retrigger fade, one-shot release, inversion and the trigger flag.
 #include "synth/dsp/Envelope.h"
 
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,7 @@ using mup::dsp::EnvelopeStage;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
 std::unique_ptr<Envelope> makeEnvelope (float attack, float decay, float sustain, float release)
 {

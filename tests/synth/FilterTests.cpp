@@ -13,7 +13,7 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
 Filter makeFilter (FilterType type, FilterStyle style, float cutoff, float q)
 {

@@ -14,7 +14,7 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 constexpr auto R = MixFx::Reverb;
 constexpr auto DD = MixFx::DigitalDelay;
 constexpr auto AD = MixFx::AnalogDelay;

@@ -94,8 +94,10 @@ TEST (Invariance, SampleRateDoesNotChangeTheSound)
                 };
                 const double a = level (base, 48000.0f);
                 if (a > 0.01)
+                {
                     EXPECT_NEAR (20.0 * std::log10 (level (r, rate) / a), 0.0, 1.0)
                         << referenceName (sound) << " at " << rate << " Hz, window at " << t << " s";
+                }
             }
             EXPECT_NEAR (noteLevel (r, rate) / noteLevel (base, 48000.0f), 1.0, 0.1) << referenceName (sound) << " at " << rate << " Hz";
         }

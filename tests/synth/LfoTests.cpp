@@ -2,6 +2,8 @@
 // fade-in.
 #include "synth/dsp/Lfo.h"
 
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,7 @@ using mup::dsp::LfoWaveform;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 constexpr int kSlice = 32;
 
 Lfo makeLfo (LfoWaveform waveform = LfoWaveform::Sine)

@@ -15,8 +15,8 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
-constexpr int kSlice = 32;
+using mup::test::kRate;
+constexpr int kModSlice = 32;
 
 std::unique_ptr<ModRouting> makeRouting()
 {
@@ -26,7 +26,7 @@ std::unique_ptr<ModRouting> makeRouting()
     return r;
 }
 
-std::unique_ptr<Voice> makeVoice()
+std::unique_ptr<Voice> makeRoutedVoice()
 {
     auto v = std::make_unique<Voice>();
     v->setSampleRate (kRate);
@@ -40,12 +40,12 @@ std::vector<float> renderRouted (ModRouting& routing, Voice& voice, int n)
 {
     std::vector<float> out (static_cast<size_t> (n), 0.0f);
     ModRouting::TargetValues values {};
-    for (int i = 0; i < n; i += kSlice)
+    for (int i = 0; i < n; i += kModSlice)
     {
-        routing.advanceLfos (kSlice);
+        routing.advanceLfos (kModSlice);
         routing.fillGlobalMod (values, false);
         voice.setLfoMod (values.data());
-        voice.render (out.data() + i, kSlice);
+        voice.render (out.data() + i, kModSlice);
     }
     return out;
 }
@@ -56,9 +56,9 @@ double lfoCycles (ModRouting& routing, LfoId id, int n)
     int wraps = 0;
     double previous = routing.getLfo (id).getPhase();
     const double start = previous;
-    for (int i = 0; i < n; i += kSlice)
+    for (int i = 0; i < n; i += kModSlice)
     {
-        routing.advanceLfos (kSlice);
+        routing.advanceLfos (kModSlice);
         const double phase = routing.getLfo (id).getPhase();
         if (phase < previous)
             ++wraps;
@@ -105,7 +105,7 @@ TEST (ModRouting, RouteToPitchMovesTheVoiceBySemitones)
     r->setLfoParams (LfoId::A, LfoWaveform::Sine, 1.0f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
     r->setRouteAmount (LfoId::A, ModTarget::Pitch, 0.5f);
     r->reset();
-    auto v = makeVoice();
+    auto v = makeRoutedVoice();
     v->noteOn (440.0f, 1.0f, true, 0.0f);
     const auto out = renderRouted (*r, *v, static_cast<int> (kRate));
     const auto window = [&] (double centre) {
@@ -173,7 +173,7 @@ TEST (ModRouting, LfosModulateEachOther)
     r->reset();
     EXPECT_EQ (r->getLfo (LfoId::A).getValue(), 1.0f);
     r->setRouteAmount (LfoId::A, ModTarget::LfoAPhase, 1.0f);
-    r->advanceLfos (kSlice);
+    r->advanceLfos (kModSlice);
     EXPECT_EQ (r->getLfo (LfoId::A).getValue(), -1.0f);
 }
 
@@ -193,7 +193,7 @@ TEST (ModRouting, EnvelopeRoutesDriveTheLfosFromTheNewestVoice)
     EXPECT_EQ (r->sourceTapMask(), 0b0101);
 
     // Source 2 holds at 0.5 in the newest voice: LFO A runs 2^(2 x 0.5) = 2 times faster.
-    auto v = makeVoice();
+    auto v = makeRoutedVoice();
     v->setEnvelopeSource (2, 0.001f, 0.0f, 0.5f, 0.1f, 1.0f);
     v->setSourceTaps (r->sourceTapMask());
     v->noteOn (440.0f, 1.0f, true, 0.0f);
@@ -202,7 +202,7 @@ TEST (ModRouting, EnvelopeRoutesDriveTheLfosFromTheNewestVoice)
     r->updateSourceLevels (v.get());
     EXPECT_NEAR (r->getSourceLevel (2), 0.5f, 1e-5f);
     EXPECT_NEAR (r->envRouteMod (ModTarget::LfoARate), 0.5f, 1e-5f);
-    r->advanceLfos (kSlice);
+    r->advanceLfos (kModSlice);
     EXPECT_NEAR (r->getLfo (LfoId::A).getRateFactor(), 2.0f, 1e-4f);
 
     // Without a voice the levels fall to zero; clearing the route turns routing off.
@@ -243,7 +243,7 @@ TEST (ModRouting, PublishesRoutedAndNewestVoiceLevels)
     r->reset();
     r->setRouteAmount (LfoId::A, ModTarget::Cutoff, 0.5f);
 
-    auto v = makeVoice();
+    auto v = makeRoutedVoice();
     v->setModEnvelope (ModTarget::Cutoff, 0.001f, 0.0f, 0.8f, 0.1f);
     v->setModDepth (ModTarget::Cutoff, 0.5f);
     v->noteOn (440.0f, 1.0f, true, 0.0f);

@@ -13,7 +13,7 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
 Oscillator makeOscillator (WaveformType type, float hz, float shape = 0.5f, bool polyBlep = true)
 {

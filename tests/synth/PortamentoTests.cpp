@@ -1,6 +1,8 @@
 // Glide: lengths in both modes, the linear path, and the cases that jump.
 #include "synth/dsp/Portamento.h"
 
+#include "SignalMeasure.h"
+
 #include <gtest/gtest.h>
 
 using mup::dsp::GlideMode;
@@ -8,7 +10,7 @@ using mup::dsp::Portamento;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
 Portamento makeGlide (float ms, GlideMode mode)
 {

@@ -12,6 +12,9 @@ namespace mup::test
 
 inline constexpr double kPi = 3.14159265358979323846;
 
+/** The sample rate the synthesizer is rendered at in its tests. */
+inline constexpr float kRate = 48000.0f;
+
 /** Renders n samples from a per-sample generator. */
 inline std::vector<float> renderSamples (int n, const std::function<float()>& next)
 {

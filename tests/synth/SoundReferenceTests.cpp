@@ -5,6 +5,7 @@
 // To store new references after a deliberate change of the sound, run this test once with the
 // environment variable MUP_WRITE_SYNTH_REFERENCES=1; it then writes the files instead of comparing.
 #include "ReferenceSounds.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 
 std::string referencePath (ReferenceSound sound)
 {
@@ -85,4 +86,4 @@ TEST_P (SoundReference, RendersWithin80dBOfTheStoredRender)
 
 INSTANTIATE_TEST_SUITE_P (Sounds, SoundReference,
                           ::testing::Values (ReferenceSound::Default, ReferenceSound::FilterHeavy, ReferenceSound::DistortionHeavy),
-                          [] (const auto& info) { return referenceName (info.param); });
+                          [] (const auto& test) { return referenceName (test.param); });

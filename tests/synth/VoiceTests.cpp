@@ -16,7 +16,7 @@ using namespace mup::test;
 
 namespace
 {
-constexpr float kRate = 48000.0f;
+using mup::test::kRate;
 constexpr int kBlock = 256;
 
 std::unique_ptr<Voice> makeVoice()

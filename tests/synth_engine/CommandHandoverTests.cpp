@@ -5,7 +5,7 @@
 #include "FakeAudioDevice.h"
 #include "synth/AudioEngine.h"
 
-#include "../common/JuceTestSupport.h"
+#include "JuceTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "synth/SynthCore.h"
 #include "synth/dsp/VoiceBankProbe.h"
 
-#include "../synth/SignalMeasure.h"
+#include "SignalMeasure.h"
 
 #include <cmath>
 #include <memory>
@@ -16,7 +16,6 @@ using mup::dsp::VoiceBankProbe;
 namespace mup::test
 {
 
-inline constexpr float kRate = 48000.0f;
 inline constexpr int kBlock = 512;
 
 inline float midiHz (int note) { return 440.0f * std::exp2 ((static_cast<float> (note) - 69.0f) / 12.0f); }

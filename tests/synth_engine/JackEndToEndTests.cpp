@@ -5,7 +5,7 @@
 #include "FakeAudioDevice.h"
 #include "synth/AudioEngine.h"
 
-#include "../common/JuceTestSupport.h"
+#include "JuceTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -152,7 +152,7 @@ private:
     std::unique_ptr<juce::AudioIODeviceType> jack;
 };
 
-bool rendersAgain (const AudioEngine& engine, std::uint32_t samples = 8 * kBlock)
+bool rendersAgainOnJack (const AudioEngine& engine, std::uint32_t samples = 8 * kBlock)
 {
     const auto start = engine.scopeWriteIndex.load();
     return pumpMessagesUntil ([&] { return engine.scopeWriteIndex.load() - start >= samples; }, 10000);
@@ -169,7 +169,7 @@ std::vector<float> newestOutput (const AudioEngine& engine)
 void expectChordHeard (AudioEngine& engine, const std::vector<int>& notes)
 {
     engine.playChordExplicit (notes, std::vector<float> (notes.size(), 0.9f), notes, false, true);
-    ASSERT_TRUE (rendersAgain (engine, 16 * kBlock));
+    ASSERT_TRUE (rendersAgainOnJack (engine, 16 * kBlock));
     std::vector<float> hz;
     for (int n : notes)
         hz.push_back (midiHz (n));
@@ -204,7 +204,7 @@ TEST (JackEndToEnd, ChordsRenderOnTheServerAndSwitchingRollsBackFromABrokenOutpu
         engine->setSlop (0.0f);
 
         engine->start();
-        ASSERT_TRUE (rendersAgain (*engine)) << "the device's callback renders";
+        ASSERT_TRUE (rendersAgainOnJack (*engine)) << "the device's callback renders";
         EXPECT_FLOAT_EQ (engine->sampleRate, 48000.0f);
         EXPECT_LT (peak (newestOutput (*engine), 0, 4096), 1e-6) << "no chord from before the start plays";
         expectChordHeard (*engine, { 69, 76, 81 });
@@ -217,12 +217,12 @@ TEST (JackEndToEnd, ChordsRenderOnTheServerAndSwitchingRollsBackFromABrokenOutpu
         ASSERT_TRUE (engine->setDevice (sinkIndex));
         EXPECT_EQ (engine->getCurrentDeviceIndex(), sinkIndex);
         EXPECT_TRUE (engine->isRunning());
-        ASSERT_TRUE (rendersAgain (*engine));
+        ASSERT_TRUE (rendersAgainOnJack (*engine));
         expectChordHeard (*engine, { 72, 79 });
 
         ASSERT_TRUE (engine->setDevice (0));
         EXPECT_GT (engine->getCurrentDeviceIndex(), 0);
-        EXPECT_TRUE (rendersAgain (*engine));
+        EXPECT_TRUE (rendersAgainOnJack (*engine));
         engine->stop();
     }
 
@@ -230,7 +230,7 @@ TEST (JackEndToEnd, ChordsRenderOnTheServerAndSwitchingRollsBackFromABrokenOutpu
     auto engine = std::make_unique<AudioEngine> ([] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (new JackWithBrokenOutput()); });
     makePlainSine (*engine);
     engine->start();
-    ASSERT_TRUE (rendersAgain (*engine));
+    ASSERT_TRUE (rendersAgainOnJack (*engine));
     const int systemIndex = engine->getCurrentDeviceIndex();
     const int brokenIndex = engine->getDeviceNames().indexOf (JackWithBrokenOutput::kBroken);
     ASSERT_GT (brokenIndex, 0);
@@ -239,7 +239,7 @@ TEST (JackEndToEnd, ChordsRenderOnTheServerAndSwitchingRollsBackFromABrokenOutpu
     EXPECT_EQ (log.countStartingWith ("MUP_Chords: audio output switch failed: "), 1);
     EXPECT_TRUE (engine->isRunning());
     EXPECT_EQ (engine->getCurrentDeviceIndex(), systemIndex);
-    ASSERT_TRUE (rendersAgain (*engine)) << "the previous device renders again";
+    ASSERT_TRUE (rendersAgainOnJack (*engine)) << "the previous device renders again";
     expectChordHeard (*engine, { 74, 81 });
     engine->stop();
 }

@@ -11,10 +11,7 @@ using namespace mup::ui;
 namespace
 {
 
-juce::Colour argb (juce::uint32 value)
-{
-    return juce::Colour (value);
-}
+using mup::test::argb;
 
 std::string builtInBytes()
 {

@@ -1,4 +1,5 @@
 // Legacy theme colours: derivation of unset fields, the editable slot list and the design constants.
+#include "ThemeTestSupport.h"
 #include "theme/MupDesign.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,7 @@ using MupDesign::ThemeColors;
 namespace
 {
 
-juce::Colour argb (juce::uint32 value)
-{
-    return juce::Colour (value);
-}
+using mup::test::argb;
 
 } // namespace
 

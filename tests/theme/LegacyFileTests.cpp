@@ -12,10 +12,7 @@ using mup::test::themeFixture;
 namespace
 {
 
-juce::Colour argb (juce::uint32 value)
-{
-    return juce::Colour (value);
-}
+using mup::test::argb;
 
 const std::string kBorderWidthWarning = ": no canonical token for chordCellBorderWidth (float, not a colour); left at defaults";
 

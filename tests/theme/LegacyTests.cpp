@@ -1,5 +1,6 @@
 // The legacy base-palette model (ramps, series, token rules) and the conversion of a legacy theme
 // into a sixteen-slot palette with token assignments.
+#include "ThemeTestSupport.h"
 #include "theme/MupThemeLegacy.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,7 @@ using namespace mup::ui::legacy;
 namespace
 {
 
-juce::Colour argb (juce::uint32 value)
-{
-    return juce::Colour (value);
-}
+using mup::test::argb;
 
 LegacyThemeDefinition defaultLegacy()
 {

@@ -1,4 +1,5 @@
 // Palette model and colour arithmetic: assignment resolution, variants, mixing and contrast.
+#include "ThemeTestSupport.h"
 #include "theme/MupDesign.h"
 #include "theme/MupPalette.h"
 
@@ -9,10 +10,7 @@ using namespace mup::ui;
 namespace
 {
 
-juce::Colour argb (juce::uint32 value)
-{
-    return juce::Colour (value);
-}
+using mup::test::argb;
 
 ThemePalette paletteWithSlot0 (juce::Colour colour)
 {

@@ -18,10 +18,7 @@ using mup::test::themeFixture;
 namespace
 {
 
-juce::Colour argb (juce::uint32 value)
-{
-    return juce::Colour (value);
-}
+using mup::test::argb;
 
 juce::File scratchFile (const char* name)
 {

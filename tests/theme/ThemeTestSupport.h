@@ -1,15 +1,22 @@
-// Small helpers shared by the theme tests: fixture paths and parsing themes text.
+// Small helpers shared by the theme tests: fixture paths, parsing themes text and colours.
 #pragma once
 
 #include "theme/MupThemeJson.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <optional>
 #include <string>
 
 namespace mup::test
 {
+
+/** A colour written as 0xAARRGGBB. */
+inline juce::Colour argb (juce::uint32 value)
+{
+    return juce::Colour (value);
+}
 
 inline juce::File themeFixture (const char* name)
 {

@@ -1,5 +1,6 @@
 // Colour tokens and the registry: catalogue, token resolution before and after a theme is set,
 // custom assignments and listener bookkeeping.
+#include "ThemeTestSupport.h"
 #include "theme/MupTokens.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,7 @@ using namespace mup::ui;
 namespace
 {
 
-juce::Colour argb (juce::uint32 value)
-{
-    return juce::Colour (value);
-}
+using mup::test::argb;
 
 // A palette whose every shade differs from the default palette, so a test sees which palette a
 // token was resolved on.

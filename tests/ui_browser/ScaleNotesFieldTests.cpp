@@ -15,8 +15,8 @@ class ScaleNotesFieldTest : public UiTest
 {
 };
 
-const juce::String flat = musicalFlatGlyph();
-const juce::String sharp = musicalSharpGlyph();
+const juce::String flatSign = musicalFlatGlyph();
+const juce::String sharpSign = musicalSharpGlyph();
 
 } // namespace
 
@@ -27,10 +27,10 @@ TEST_F (ScaleNotesFieldTest, ThePitchClassOfANoteName)
         { "c", 0 },
         { " G ", 7 },
         { "F#", 6 },
-        { "F" + sharp, 6 },
-        { "E" + flat, 3 },
+        { "F" + sharpSign, 6 },
+        { "E" + flatSign, 3 },
         { "Eb4", 3 },
-        { "E" + flat + "4", 3 },
+        { "E" + flatSign + "4", 3 },
         { "Cb", 11 },
         { "B#", 0 },
         { "Bbb", 9 },
@@ -61,7 +61,7 @@ TEST_F (ScaleNotesFieldTest, TheChordsNotesLightTheirChipsWhateverTheirSpellingO
     EXPECT_EQ (field.getHighlightColour(), red);
 
     // A new chord replaces the old one's marks.
-    field.setHighlight ({ "F" + sharp + "3" }, red);
+    field.setHighlight ({ "F" + sharpSign + "3" }, red);
     for (int pc = 0; pc < 12; ++pc)
         EXPECT_EQ (field.isPitchClassHighlighted (pc), pc == 6) << pc;
     field.setHighlight ({}, red);
@@ -101,7 +101,7 @@ TEST_F (ScaleNotesFieldTest, ChipsAreThirtyPixelsApartAndSqueezeIntoANarrowField
 TEST_F (ScaleNotesFieldTest, PaintedAsChipsOrAsABoxInTwoThemes)
 {
     ScaleNotesField field;
-    field.setText ("E" + flat + "  F  G  A" + flat + "  B" + flat + "  C  D");
+    field.setText ("E" + flatSign + "  F  G  A" + flatSign + "  B" + flatSign + "  C  D");
     field.setSize (206, 52);
 
     for (const auto* theme : kContrastingThemes)

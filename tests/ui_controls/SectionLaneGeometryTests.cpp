@@ -18,7 +18,7 @@ using Rect = juce::Rectangle<float>;
 namespace
 {
 
-LaneChord chordOf (int id, double start, double length, const char* symbol = "C", int function = 0)
+LaneChord placedChord (int id, double start, double length, const char* symbol = "C", int function = 0)
 {
     LaneChord chord;
     chord.id = id;
@@ -131,7 +131,7 @@ TEST_F (LaneGeometry, NineBarsInTwoRows)
 TEST_F (LaneGeometry, ChordsAcrossRowsKeepClearOfRowEnds)
 {
     // Two bars a row (beat width 26): beats 14 to 18 end one row and start the next.
-    layOut (212, sectionOf (6, { chordOf (1, 14, 4), chordOf (2, 18, 2) }));
+    layOut (212, sectionOf (6, { placedChord (1, 14, 4), placedChord (2, 18, 2) }));
     ASSERT_EQ (lane.beatsPerRow(), 8);
     const auto segments = lane.chordSegments (lane.getSection().chords[0]);
     ASSERT_EQ (segments.size(), 2u);
@@ -143,7 +143,7 @@ TEST_F (LaneGeometry, ChordsAcrossRowsKeepClearOfRowEnds)
     EXPECT_FLOAT_EQ (lane.chordBounds (lane.getSection().chords[1]).getX() - segments[1].getRight(), 6.0f);
 
     // In a lane too narrow for its beats, a block is still 4 px wide.
-    layOut (30, sectionOf (1, { chordOf (1, 1, 1) }));
+    layOut (30, sectionOf (1, { placedChord (1, 1, 1) }));
     EXPECT_EQ (lane.chordBounds (lane.getSection().chords[0]).getWidth(), 4.0f);
 
     // Nothing beyond the section is drawn, and a span is never an empty list.
@@ -155,7 +155,7 @@ TEST_F (LaneGeometry, ChordsAcrossRowsKeepClearOfRowEnds)
 TEST_F (LaneGeometry, BoxesAndEdgeZonesOfABlock)
 {
     // One bar a row of 104 px: beat width 26.
-    layOut (108, sectionOf (2, { chordOf (1, 0, 2), chordOf (2, 2, 1), chordOf (3, 4, 4) }));
+    layOut (108, sectionOf (2, { placedChord (1, 0, 2), placedChord (2, 2, 1), placedChord (3, 4, 4) }));
     const auto& chords = lane.getSection().chords;
     const auto wide = lane.chordBounds (chords[2]);
     EXPECT_EQ (lane.removeBounds (chords[2]), Rect (wide.getRight() - 32, wide.getBottom() - 24, 20, 20));
@@ -199,7 +199,7 @@ TEST_F (LaneGeometry, BoxesAndEdgeZonesOfABlock)
 
 TEST_F (LaneGeometry, HitTestsTakeLeftAndTopEdgesOnly)
 {
-    layOut (836, sectionOf (4, { chordOf (1, 4, 4) }));
+    layOut (836, sectionOf (4, { placedChord (1, 4, 4) }));
     const auto block = lane.chordBounds (lane.getSection().chords[0]);
     EXPECT_NE (lane.chordAt (block.getTopLeft()), nullptr);
     EXPECT_EQ (lane.chordAt ({ block.getRight(), block.getCentreY() }), nullptr);
@@ -246,16 +246,16 @@ TEST_F (LaneGeometry, BeatsUnderThePointer)
 
 TEST_F (LaneGeometry, IdsAndBestSlots)
 {
-    layOut (836, sectionOf (4, { chordOf (4, 0, 4), chordOf (9, 8, 4) }));
+    layOut (836, sectionOf (4, { placedChord (4, 0, 4), placedChord (9, 8, 4) }));
     EXPECT_EQ (lane.nextId(), 10);
     layOut (836, sectionOf (4, {}));
     EXPECT_EQ (lane.nextId(), 1);
-    layOut (836, sectionOf (4, { chordOf (-3, 0, 4) }));
+    layOut (836, sectionOf (4, { placedChord (-3, 0, 4) }));
     EXPECT_EQ (lane.nextId(), 1);
 
     // Open slots: {4,4} {8,4} {12,4}.
-    layOut (836, sectionOf (4, { chordOf (1, 0, 4) }));
-    const LaneChord tile = chordOf (0, 0, 4, "G7", 2);
+    layOut (836, sectionOf (4, { placedChord (1, 0, 4) }));
+    const LaneChord tile = placedChord (0, 0, 4, "G7", 2);
     EXPECT_EQ (lane.bestSlot (tile), -1) << "no scoring function";
     struct Case
     {
@@ -300,9 +300,9 @@ TEST_F (LaneGeometry, DropsOfTilesAndLaneChords)
 {
     // Beat width 52. C over bar 1, F over beats 4 and 5, G7 over beat 8 and half of beat 9, E7 on
     // beat 12; the open slots are {6,2}, {10,2} and {13,3}.
-    const auto start = sectionOf (4, { chordOf (1, 0, 4, "C", 0), chordOf (2, 4, 2, "F", 1), chordOf (3, 8, 1.5, "G7", 2),
-                                       chordOf (4, 12, 1, "E7", 3) });
-    const LaneChord tile = chordOf (0, 0, 4, "Am", 0);
+    const auto start = sectionOf (4, { placedChord (1, 0, 4, "C", 0), placedChord (2, 4, 2, "F", 1), placedChord (3, 8, 1.5, "G7", 2),
+                                       placedChord (4, 12, 1, "E7", 3) });
+    const LaneChord tile = placedChord (0, 0, 4, "Am", 0);
 
     struct Case
     {
@@ -352,8 +352,8 @@ TEST_F (LaneGeometry, MovesAndSwapsNeverOverlapOrLoseAChord)
 {
     // Drops of the lane's own chords anywhere in and around a two-row lane, on every grid; the
     // only chord that may go is one dropped outside the lane.
-    const auto start = sectionOf (12, { chordOf (1, 0, 3, "C"), chordOf (2, 3, 1, "Dm"), chordOf (3, 6, 4, "G7"), chordOf (4, 16, 2, "Am"),
-                                        chordOf (5, 28, 7, "F"), chordOf (6, 40, 1, "E7") });
+    const auto start = sectionOf (12, { placedChord (1, 0, 3, "C"), placedChord (2, 3, 1, "Dm"), placedChord (3, 6, 4, "G7"), placedChord (4, 16, 2, "Am"),
+                                        placedChord (5, 28, 7, "F"), placedChord (6, 40, 1, "E7") });
     std::mt19937 random (20240611);
     std::uniform_real_distribution<float> x (-10.0f, 846.0f), y (-10.0f, 298.0f);
     layOut (836, start);

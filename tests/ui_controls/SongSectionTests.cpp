@@ -24,7 +24,7 @@ struct Place
     double length;
 };
 
-SongSection sectionOf (int bars, std::initializer_list<Place> places)
+SongSection sectionWith (int bars, std::initializer_list<Place> places)
 {
     SongSection section;
     section.bars = bars;
@@ -59,17 +59,17 @@ TEST (SongSection, OpenSlotsStopAtBarLinesAndChords)
         Slots slots;
     };
     const Case cases[] = {
-        { "empty 4 bars", sectionOf (4, {}), { { 0, 4 }, { 4, 4 }, { 8, 4 }, { 12, 4 } } },
-        { "a chord over part of beat 1 and part of beat 2 takes both", sectionOf (1, { { 1, 1.5, 1.0 } }), { { 0, 1 }, { 3, 1 } } },
-        { "a chord across a bar line", sectionOf (2, { { 1, 2.0, 4.0 } }), { { 0, 2 }, { 6, 2 } } },
-        { "touching chords leave nothing between them", sectionOf (2, { { 1, 0.0, 3.0 }, { 2, 3.0, 2.0 } }), { { 5, 3 } } },
-        { "a chord running past the end", sectionOf (2, { { 1, 6.0, 10.0 } }), { { 0, 4 }, { 4, 2 } } },
-        { "a chord before the start", sectionOf (1, { { 1, -3.0, 4.0 } }), { { 1, 3 } } },
-        { "rounding noise does not take a neighbouring beat", sectionOf (1, { { 1, 0.9999999999, 1.0000000002 } }), { { 0, 1 }, { 2, 2 } } },
-        { "a chord of no length takes nothing", sectionOf (1, { { 1, 2.0, 0.0 } }), { { 0, 4 } } },
-        { "a chord with no place is ignored", sectionOf (1, { { 1, nan, 2.0 }, { 2, 1.0, nan } }), { { 0, 4 } } },
-        { "no bars count as one", sectionOf (0, {}), { { 0, 4 } } },
-        { "a full section has none", sectionOf (1, { { 1, 0.0, 4.0 } }), {} },
+        { "empty 4 bars", sectionWith (4, {}), { { 0, 4 }, { 4, 4 }, { 8, 4 }, { 12, 4 } } },
+        { "a chord over part of beat 1 and part of beat 2 takes both", sectionWith (1, { { 1, 1.5, 1.0 } }), { { 0, 1 }, { 3, 1 } } },
+        { "a chord across a bar line", sectionWith (2, { { 1, 2.0, 4.0 } }), { { 0, 2 }, { 6, 2 } } },
+        { "touching chords leave nothing between them", sectionWith (2, { { 1, 0.0, 3.0 }, { 2, 3.0, 2.0 } }), { { 5, 3 } } },
+        { "a chord running past the end", sectionWith (2, { { 1, 6.0, 10.0 } }), { { 0, 4 }, { 4, 2 } } },
+        { "a chord before the start", sectionWith (1, { { 1, -3.0, 4.0 } }), { { 1, 3 } } },
+        { "rounding noise does not take a neighbouring beat", sectionWith (1, { { 1, 0.9999999999, 1.0000000002 } }), { { 0, 1 }, { 2, 2 } } },
+        { "a chord of no length takes nothing", sectionWith (1, { { 1, 2.0, 0.0 } }), { { 0, 4 } } },
+        { "a chord with no place is ignored", sectionWith (1, { { 1, nan, 2.0 }, { 2, 1.0, nan } }), { { 0, 4 } } },
+        { "no bars count as one", sectionWith (0, {}), { { 0, 4 } } },
+        { "a full section has none", sectionWith (1, { { 1, 0.0, 4.0 } }), {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ (describe (c.section.openSlots()), describe (c.slots)) << c.name;
@@ -77,10 +77,10 @@ TEST (SongSection, OpenSlotsStopAtBarLinesAndChords)
 
 TEST (SongSection, BarsAreKeptWithinWhatTheLaneCanCount)
 {
-    EXPECT_EQ (sectionOf (0, {}).totalBeats(), 4);
-    EXPECT_EQ (sectionOf (-7, {}).totalBeats(), 4);
-    EXPECT_EQ (sectionOf (9, {}).totalBeats(), 36);
-    EXPECT_EQ (sectionOf (std::numeric_limits<int>::max(), {}).totalBeats(), 4 * SongSection::maxBars);
+    EXPECT_EQ (sectionWith (0, {}).totalBeats(), 4);
+    EXPECT_EQ (sectionWith (-7, {}).totalBeats(), 4);
+    EXPECT_EQ (sectionWith (9, {}).totalBeats(), 36);
+    EXPECT_EQ (sectionWith (std::numeric_limits<int>::max(), {}).totalBeats(), 4 * SongSection::maxBars);
 }
 
 TEST (ChordEdit, RangesOnTheGrid)
@@ -98,19 +98,19 @@ TEST (ChordEdit, RangesOnTheGrid)
     };
     const double third = 1.0 / 3.0;
     const Case cases[] = {
-        { "tail up to the next chord", sectionOf (4, { { 1, 0, 4 }, { 2, 6, 2 } }), Kind::Tail, 1, 1.0, Kind::Tail, 1, -1, 4, 1, 6 },
-        { "tail up to the section's end", sectionOf (4, { { 1, 0, 4 } }), Kind::Tail, 1, 1.0, Kind::Tail, 1, -1, 4, 1, 16 },
-        { "tail on a coarse grid keeps at least one step", sectionOf (4, { { 1, 1, 1 } }), Kind::Tail, 1, 4.0, Kind::Tail, 1, -1, 2, 4, 16 },
-        { "tail held at the grid line before the next chord", sectionOf (4, { { 1, 0, 2 }, { 2, 7, 1 } }), Kind::Tail, 1, 2.0, Kind::Tail, 1, -1, 2, 2, 6 },
-        { "head back to the previous chord's end", sectionOf (4, { { 1, 0, 3 }, { 2, 4, 2 } }), Kind::Head, 2, 1.0, Kind::Head, -1, 2, 4, 3, 5 },
-        { "head back to the section's start", sectionOf (4, { { 2, 4, 2 } }), Kind::Head, 2, 1.0, Kind::Head, -1, 2, 4, 0, 5 },
-        { "joint between touching chords", sectionOf (4, { { 1, 0, 4 }, { 2, 4, 4 } }), Kind::Joint, 1, 1.0, Kind::Joint, 1, 2, 4, 1, 7 },
-        { "joint without a neighbour is a tail", sectionOf (4, { { 1, 0, 4 }, { 2, 5, 3 } }), Kind::Joint, 1, 1.0, Kind::Tail, 1, -1, 4, 1, 5 },
-        { "move over the whole section", sectionOf (4, { { 1, 2, 4 } }), Kind::Move, 1, 1.0, Kind::Move, 1, -1, 2, 0, 12 },
-        { "move on a grid of two bars in two bars", sectionOf (2, { { 1, 0, 4 } }), Kind::Move, 1, 8.0, Kind::Move, 1, -1, 0, 0, 0 },
-        { "triplet grid lands exactly on the bar line", sectionOf (1, { { 1, 0, 1 } }), Kind::Tail, 1, third, Kind::Tail, 1, -1, 1, third, 4 },
-        { "no room pins the value to where it was", sectionOf (4, { { 1, 0, 1 }, { 2, 2, 1 } }), Kind::Tail, 1, 4.0, Kind::Tail, 1, -1, 1, 1, 1 },
-        { "a longer chord than the section cannot move", sectionOf (1, { { 1, 0, 6 } }), Kind::Move, 1, 1.0, Kind::Move, 1, -1, 0, 0, 0 },
+        { "tail up to the next chord", sectionWith (4, { { 1, 0, 4 }, { 2, 6, 2 } }), Kind::Tail, 1, 1.0, Kind::Tail, 1, -1, 4, 1, 6 },
+        { "tail up to the section's end", sectionWith (4, { { 1, 0, 4 } }), Kind::Tail, 1, 1.0, Kind::Tail, 1, -1, 4, 1, 16 },
+        { "tail on a coarse grid keeps at least one step", sectionWith (4, { { 1, 1, 1 } }), Kind::Tail, 1, 4.0, Kind::Tail, 1, -1, 2, 4, 16 },
+        { "tail held at the grid line before the next chord", sectionWith (4, { { 1, 0, 2 }, { 2, 7, 1 } }), Kind::Tail, 1, 2.0, Kind::Tail, 1, -1, 2, 2, 6 },
+        { "head back to the previous chord's end", sectionWith (4, { { 1, 0, 3 }, { 2, 4, 2 } }), Kind::Head, 2, 1.0, Kind::Head, -1, 2, 4, 3, 5 },
+        { "head back to the section's start", sectionWith (4, { { 2, 4, 2 } }), Kind::Head, 2, 1.0, Kind::Head, -1, 2, 4, 0, 5 },
+        { "joint between touching chords", sectionWith (4, { { 1, 0, 4 }, { 2, 4, 4 } }), Kind::Joint, 1, 1.0, Kind::Joint, 1, 2, 4, 1, 7 },
+        { "joint without a neighbour is a tail", sectionWith (4, { { 1, 0, 4 }, { 2, 5, 3 } }), Kind::Joint, 1, 1.0, Kind::Tail, 1, -1, 4, 1, 5 },
+        { "move over the whole section", sectionWith (4, { { 1, 2, 4 } }), Kind::Move, 1, 1.0, Kind::Move, 1, -1, 2, 0, 12 },
+        { "move on a grid of two bars in two bars", sectionWith (2, { { 1, 0, 4 } }), Kind::Move, 1, 8.0, Kind::Move, 1, -1, 0, 0, 0 },
+        { "triplet grid lands exactly on the bar line", sectionWith (1, { { 1, 0, 1 } }), Kind::Tail, 1, third, Kind::Tail, 1, -1, 1, third, 4 },
+        { "no room pins the value to where it was", sectionWith (4, { { 1, 0, 1 }, { 2, 2, 1 } }), Kind::Tail, 1, 4.0, Kind::Tail, 1, -1, 1, 1, 1 },
+        { "a longer chord than the section cannot move", sectionWith (1, { { 1, 0, 6 } }), Kind::Move, 1, 1.0, Kind::Move, 1, -1, 0, 0, 0 },
     };
     for (const auto& c : cases)
     {
@@ -128,7 +128,7 @@ TEST (ChordEdit, RangesOnTheGrid)
 
 TEST (ChordEdit, NothingToEditWithoutAGridOrAChord)
 {
-    const auto section = sectionOf (4, { { 1, 0, 4 } });
+    const auto section = sectionWith (4, { { 1, 0, 4 } });
     EXPECT_FALSE (ChordEdit::begin (section, Kind::Tail, 1, 0.0));
     EXPECT_FALSE (ChordEdit::begin (section, Kind::Tail, 1, -1.0));
     EXPECT_FALSE (ChordEdit::begin (section, Kind::Tail, 1, std::numeric_limits<double>::quiet_NaN()));
@@ -153,7 +153,7 @@ TEST (ChordEdit, ApplyingMovesOnlyTheEditedEnds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto section = sectionOf (4, { { 1, 0, 4 }, { 2, 8, 4 } });
+        auto section = sectionWith (4, { { 1, 0, 4 }, { 2, 8, 4 } });
         const int id = c.kind == Kind::Head ? 2 : 1;
         ChordEdit::begin (section, c.kind, id, 1.0)->apply (section, c.value);
         EXPECT_EQ (section.chords[0].start, c.first.start);
@@ -163,14 +163,14 @@ TEST (ChordEdit, ApplyingMovesOnlyTheEditedEnds)
     }
 
     // The joint moves the boundary: the first chord's end and the second's start, whose end stays.
-    auto section = sectionOf (4, { { 1, 0, 4 }, { 2, 4, 4 } });
+    auto section = sectionWith (4, { { 1, 0, 4 }, { 2, 4, 4 } });
     ChordEdit::begin (section, Kind::Joint, 1, 1.0)->apply (section, 6.0);
     EXPECT_EQ (section.chords[0].length, 6.0);
     EXPECT_EQ (section.chords[1].start, 6.0);
     EXPECT_EQ (section.chords[1].length, 2.0);
 
     // A chord whose id is the "none" value of the other side is left alone.
-    auto withOddId = sectionOf (4, { { 1, 0, 4 }, { -1, 8, 4 } });
+    auto withOddId = sectionWith (4, { { 1, 0, 4 }, { -1, 8, 4 } });
     ChordEdit::begin (withOddId, Kind::Tail, 1, 1.0)->apply (withOddId, 5.0);
     EXPECT_EQ (withOddId.chords[1].start, 8.0);
     EXPECT_EQ (withOddId.chords[1].length, 4.0);

@@ -24,7 +24,7 @@ using namespace mup::ui;
 using namespace mup::test::ui;
 using Accidentals = KeyScaleToolbar::AccidentalStyle;
 
-juce::File fixture (const char* name)
+juce::File paletteFixture (const char* name)
 {
     return juce::File (MUP_PALETTE_FIXTURES_DIR).getChildFile (name);
 }
@@ -860,8 +860,8 @@ TEST_F (PaletteTab, HostilePresetFilesAreRefusedWithAMessageAndChangeNothing)
 
     platform::ScriptedDialogs dialogs;
     platform::ScopedDialogs scoped (dialogs);
-    for (const auto& file : { fixture ("wrong-types.mupc"), fixture ("truncated.mupc"), fixture ("bad-utf8.mupc"),
-                              fixture ("a-list.mupc"), huge })
+    for (const auto& file : { paletteFixture ("wrong-types.mupc"), paletteFixture ("truncated.mupc"), paletteFixture ("bad-utf8.mupc"),
+                              paletteFixture ("a-list.mupc"), huge })
     {
         dialogs.shown.clear();
         EXPECT_FALSE (pane->importPresetFrom (file)) << file.getFileName();
@@ -871,7 +871,7 @@ TEST_F (PaletteTab, HostilePresetFilesAreRefusedWithAMessageAndChangeNothing)
     }
     huge.deleteFile();
 
-    EXPECT_TRUE (pane->importPresetFrom (fixture ("good.mupc")));
+    EXPECT_TRUE (pane->importPresetFrom (paletteFixture ("good.mupc")));
     EXPECT_EQ (pane->keyBar().keyPc(), 7);
 }
 

@@ -8,8 +8,8 @@ namespace mup::test
 namespace
 {
 
-const auto muted = std::optional<int>();
-const FretShape openC { { 0, muted }, { 1, 3 }, { 2, 2 }, { 3, 0 }, { 4, 1 }, { 5, 0 } };
+const auto unplayed = std::optional<int>();
+const FretShape openC { { 0, unplayed }, { 1, 3 }, { 2, 2 }, { 3, 0 }, { 4, 1 }, { 5, 0 } };
 const FretShape barreAt5 { { 0, 5 }, { 1, 7 }, { 2, 7 }, { 3, 6 }, { 4, 5 }, { 5, 5 } };
 
 class MiniDiagramTest : public ViewsTest

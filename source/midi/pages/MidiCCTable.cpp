@@ -14,9 +14,7 @@ namespace mup
 namespace
 {
 
-constexpr int kMargin = 14;
-constexpr int kColumnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::draggable
-                             | juce::TableHeaderComponent::appearsOnColumnMenu;
+using ui::card::kInset;
 
 } // namespace
 
@@ -25,10 +23,10 @@ MidiCCTable::MidiCCTable()
 {
     table.setModel (this);
     auto& header = table.getHeader();
-    header.addColumn ("CC#", ccColumn, 40, 40, -1, kColumnFlags);
-    header.addColumn ("Name", nameColumn, 130, 130, -1, kColumnFlags);
-    header.addColumn ("Value", valueColumn, 60, 60, -1, kColumnFlags);
-    header.addColumn ("Map", mapColumn, 150, 150, -1, kColumnFlags);
+    header.addColumn ("CC#", ccColumn, 40, 40, -1, kCardTableColumnFlags);
+    header.addColumn ("Name", nameColumn, 130, 130, -1, kCardTableColumnFlags);
+    header.addColumn ("Value", valueColumn, 60, 60, -1, kCardTableColumnFlags);
+    header.addColumn ("Map", mapColumn, 150, 150, -1, kCardTableColumnFlags);
     table.addMouseListener (this, true);
 
     clearButton.onClick = [this] { clear(); };
@@ -175,9 +173,9 @@ void MidiCCTable::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiCCTable::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
-    ui::card::drawTitle (g, "CC Monitor", juce::Rectangle<int> (kMargin, kMargin, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
+    ui::card::drawTitle (g, "CC Monitor", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
 
     const auto t = table.getBounds();
     const juce::Rectangle<int> frame (t.getX() - 2, t.getY() - 2, std::max (t.getWidth() + 4, 0), std::max (t.getHeight() + 4, 0));
@@ -191,12 +189,12 @@ void MidiCCTable::resized()
 {
     MUP_TRACE_SCOPE ("MidiCCTable::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
 
     const int n = clearButton.naturalWidth();
     const int slot = std::min (I, n);
-    clearButton.setBounds (kMargin + I - slot + (slot - n) / 2, kMargin + (std::min (J, 30) - 28) / 2, n, 28);
+    clearButton.setBounds (kInset + I - slot + (slot - n) / 2, kInset + (std::min (J, 30) - 28) / 2, n, 28);
 
     const int band = std::min (J, 40);
     table.setBounds (16, 16 + band, std::max (I, 4) - 4, std::max (J - band, 4) - 4);

@@ -15,9 +15,7 @@ namespace
 
 using Category = mup_chords::MidiLogCategory;
 
-constexpr int kMargin = 14;
-constexpr int kColumnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::draggable
-                             | juce::TableHeaderComponent::appearsOnColumnMenu;
+using ui::card::kInset;
 
 // The category colours never follow the theme: a category keeps one colour for the whole session,
 // and the two borrowed from the design are their built-in values.
@@ -42,10 +40,10 @@ MidiLog::MidiLog()
     table.setModel (this);
 
     auto& header = table.getHeader();
-    header.addColumn ("Time", timeColumn, 70, 70, -1, kColumnFlags);
-    header.addColumn ("Dir", dirColumn, 30, 30, -1, kColumnFlags);
-    header.addColumn ("Message", messageColumn, 100, 100, -1, kColumnFlags);
-    header.addColumn ("Data", dataColumn, 80, 80, -1, kColumnFlags);
+    header.addColumn ("Time", timeColumn, 70, 70, -1, kCardTableColumnFlags);
+    header.addColumn ("Dir", dirColumn, 30, 30, -1, kCardTableColumnFlags);
+    header.addColumn ("Message", messageColumn, 100, 100, -1, kCardTableColumnFlags);
+    header.addColumn ("Data", dataColumn, 80, 80, -1, kCardTableColumnFlags);
 
     clearButton.onClick = [this] { clear(); };
     addAndMakeVisible (clearButton);
@@ -153,9 +151,9 @@ void MidiLog::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiLog::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
-    ui::card::drawTitle (g, "Event Log", juce::Rectangle<int> (kMargin, kMargin, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
+    ui::card::drawTitle (g, "Event Log", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
 
     const auto t = table.getBounds();
     const juce::Rectangle<int> frame (t.getX() - 2, t.getY() - 2, std::max (t.getWidth() + 4, 0), std::max (t.getHeight() + 4, 0));
@@ -170,17 +168,17 @@ void MidiLog::resized()
     MUP_TRACE_SCOPE ("MidiLog::resized");
 
     const int w = getWidth();
-    const int I = std::max (0, w - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
+    const int I = std::max (0, w - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
 
     const int n = clearButton.naturalWidth();
     const int slot = std::min (I, n);
-    clearButton.setBounds (kMargin + I - slot + (slot - n) / 2, kMargin + (std::min (J, 30) - 28) / 2, n, 28);
+    clearButton.setBounds (kInset + I - slot + (slot - n) / 2, kInset + (std::min (J, 30) - 28) / 2, n, 28);
 
     const int band = std::min (J, 40);
     table.setBounds (16, 16 + band, std::max (I, 4) - 4, std::max (J - band, 4) - 4);
 
-    const int inner = w - 2 * kMargin > 4 ? w - 2 * kMargin : 4;
+    const int inner = w - 2 * kInset > 4 ? w - 2 * kInset : 4;
     const int scrollBar = table.getViewport()->getScrollBarThickness();
     table.getHeader().setColumnWidth (dataColumn, std::max (80, inner - scrollBar - 204));
 }

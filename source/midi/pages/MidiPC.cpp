@@ -10,7 +10,7 @@ namespace mup
 namespace
 {
 
-constexpr int kMargin = 14;
+using ui::card::kInset;
 constexpr int kGap = 10;
 
 int modeFromIndex (int index)
@@ -117,11 +117,11 @@ void MidiPC::resized()
 {
     MUP_TRACE_SCOPE ("MidiPC::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
-    const int top = kMargin + std::min (J, 40);
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int top = kInset + std::min (J, 40);
     constexpr int h = 28;
-    const int right = kMargin + I;
+    const int right = kInset + I;
 
     const int b = std::min (I, std::max (64, sendButton.naturalWidth()));
     sendButton.setBounds (right - b, top, b, h);
@@ -134,7 +134,7 @@ void MidiPC::resized()
     R -= p;
     R -= std::min (R, kGap);
 
-    int x = kMargin;
+    int x = kInset;
     const int m = std::min (modeControl.naturalWidth(), R);
     modeControl.setBounds (x, top, m, h);
     R -= m;
@@ -162,9 +162,9 @@ void MidiPC::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiPC::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
-    ui::card::drawTitle (g, "Program Change", juce::Rectangle<int> (kMargin, kMargin, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
+    ui::card::drawTitle (g, "Program Change", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
 
     const std::pair<const ui::ValueStepper*, const char*> captions[] = {
         { &bankMsbStepper, "Bank MSB" }, { &bankLsbStepper, "Bank LSB" }, { &programStepper, "Program" }

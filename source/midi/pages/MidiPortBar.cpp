@@ -12,7 +12,7 @@ namespace mup
 namespace
 {
 
-constexpr int kMargin = 14;
+using ui::card::kInset;
 constexpr int kLabelColumn = 52;
 constexpr int kRowHeight = 28;
 constexpr int kRowGap = 10;
@@ -172,9 +172,9 @@ void MidiPortBar::setOutputChannel (int channel)
 
 juce::Rectangle<int> MidiPortBar::titleRow() const
 {
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
-    return { kMargin, kMargin, I, std::min (J, 30) };
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
+    return { kInset, kInset, I, std::min (J, 30) };
 }
 
 juce::Rectangle<int> MidiPortBar::outputTitleRow() const
@@ -185,14 +185,14 @@ juce::Rectangle<int> MidiPortBar::outputTitleRow() const
 
 void MidiPortBar::cardBounds (juce::Rectangle<int>& inputRow, juce::Rectangle<int>& outputRow) const
 {
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
     const int t = std::min (J, 40);
     const int r1 = std::min (kRowHeight, J - t);
     const int gap = std::min (kRowGap, J - t - r1);
     const int r2 = std::min (kRowHeight, J - t - r1 - gap);
-    inputRow = { kMargin, kMargin + t, I, r1 };
-    outputRow = { kMargin, kMargin + t + r1 + gap, I, r2 };
+    inputRow = { kInset, kInset + t, I, r1 };
+    outputRow = { kInset, kInset + t + r1 + gap, I, r2 };
 }
 
 void MidiPortBar::layoutRow (juce::Rectangle<int> row, ui::SelectBox& portBox, ui::SelectBox& channelBox,
@@ -254,13 +254,13 @@ void MidiPortBar::paint (juce::Graphics& g)
     for (int i = 0; i < 2; ++i)
     {
         const auto row = rows[i];
-        const juce::Rectangle<float> dot ((float) (kMargin + (d - 10) / 2), (float) (row.getY() + (row.getHeight() - 10) / 2),
+        const juce::Rectangle<float> dot ((float) (kInset + (d - 10) / 2), (float) (row.getY() + (row.getHeight() - 10) / 2),
                                           10.0f, 10.0f);
         g.setColour (connected[i] ? ui::ThemeRegistry::instance().resolve ("harmony.tonic") : MUPColors::COLOR_SURFACE_HIGHER);
         g.fillEllipse (dot);
         g.setColour (MUPColors::COLOR_BORDER);
         g.drawEllipse (dot, 1.5f);
-        ui::card::drawCaption (g, captions[i], juce::Rectangle<int> (kMargin + d + e, row.getY(), l - e, row.getHeight()).toFloat());
+        ui::card::drawCaption (g, captions[i], juce::Rectangle<int> (kInset + d + e, row.getY(), l - e, row.getHeight()).toFloat());
     }
 
     const int a = channelCaptionWidth();

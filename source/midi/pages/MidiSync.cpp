@@ -12,7 +12,7 @@ namespace mup
 namespace
 {
 
-constexpr int kMargin = 14;
+using ui::card::kInset;
 constexpr int kBoxHeight = 44;
 
 } // namespace
@@ -40,9 +40,9 @@ MidiSync::~MidiSync() = default;
 
 juce::Rectangle<int> MidiSync::contentRow() const
 {
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
-    return { kMargin, kMargin + std::min (J, 40), I, kBoxHeight };
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
+    return { kInset, kInset + std::min (J, 40), I, kBoxHeight };
 }
 
 void MidiSync::setBPM (double bpm)
@@ -120,9 +120,9 @@ void MidiSync::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiSync::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
-    ui::card::drawTitle (g, "Sync & Transport", juce::Rectangle<int> (kMargin, kMargin, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
+    ui::card::drawTitle (g, "Sync & Transport", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
 
     g.setColour (MUPColors::COLOR_SURFACE_HIGHER);
     g.fillRect (bpmBox);

@@ -13,7 +13,7 @@ namespace mup
 namespace
 {
 
-constexpr int kMargin = 14;
+using ui::card::kInset;
 constexpr int kMaxShownVelocities = 12;
 
 // The bar is drawn in a design space of 300 x 110 scaled to its bounds; velocity 0 sits at x 14
@@ -328,28 +328,28 @@ void MidiVelocity::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiVelocity::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
     const int c = std::min (I, randomSwitch.getWidth() + 8);
-    ui::card::drawTitle (g, "Velocity", juce::Rectangle<int> (kMargin + c, kMargin, I - c, std::min (J, 30)).toFloat());
+    ui::card::drawTitle (g, "Velocity", juce::Rectangle<int> (kInset + c, kInset, I - c, std::min (J, 30)).toFloat());
 }
 
 void MidiVelocity::resized()
 {
     MUP_TRACE_SCOPE ("MidiVelocity::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kMargin);
-    const int J = std::max (0, getHeight() - 2 * kMargin);
+    const int I = std::max (0, getWidth() - 2 * kInset);
+    const int J = std::max (0, getHeight() - 2 * kInset);
 
-    const int switchY = kMargin + (std::min (J, 30) - 24) / 2;
-    randomSwitch.setBounds (kMargin - (34 - std::min (I, 34)) / 2, switchY, 34, 24);
+    const int switchY = kInset + (std::min (J, 30) - 24) / 2;
+    randomSwitch.setBounds (kInset - (34 - std::min (I, 34)) / 2, switchY, 34, 24);
     const int bassWidth = bassSwitch.naturalWidth();
-    bassSwitch.setBounds (kMargin + I - bassWidth, switchY, bassWidth, 24);
+    bassSwitch.setBounds (kInset + I - bassWidth, switchY, bassWidth, 24);
 
-    const int T = kMargin + std::min (J, 40);
+    const int T = kInset + std::min (J, 40);
     const int K = J - std::min (J, 40);
     const int m = std::min (K, std::clamp (K, 144, 200) - 104);
-    bar.setBounds (kMargin, T, I, m);
+    bar.setBounds (kInset, T, I, m);
 
     const int gap = std::min (K - m, 12);
     const int R = K - m - gap;
@@ -357,7 +357,7 @@ void MidiVelocity::resized()
     const int knobY = T + m + gap + (R - k) / 2;
 
     const int q4 = I / 4;
-    int columnX = kMargin;
+    int columnX = kInset;
     int left = I;
     for (auto* knob : { &centreKnob, &rangeKnob, &qKnob, &bassKnob })
     {

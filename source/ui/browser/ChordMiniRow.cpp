@@ -189,7 +189,7 @@ void ChordMiniRow::setChordShape (const FretShape& shape, int rootPc, bool notif
         notifyRowChanged();
 }
 
-void ChordMiniRow::setMiniFretViewOptions (FretViewOptions options, bool notify)
+void ChordMiniRow::setMiniFretViewOptions (mup::FretViewOptions options, bool notify)
 {
     diagram.setViewOptions (options);
     if (notify)

@@ -12,7 +12,7 @@ namespace mup::ui
 namespace
 {
 
-int floorDiv (int a, int b)
+int floorDivide (int a, int b)
 {
     const int q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
@@ -79,14 +79,14 @@ int inversionIndexFromStep (int step, int count)
 
 int inversionOctaveShiftFromStep (int step, int count)
 {
-    return count <= 0 ? 0 : floorDiv (step, count);
+    return count <= 0 ? 0 : floorDivide (step, count);
 }
 
 int canonicalInversionStep (int step, int count, int baseOctave)
 {
     if (count <= 0)
         return 0;
-    const int shift = std::clamp (floorDiv (step, count), kLowestChordOctave - baseOctave, kHighestChordOctave - baseOctave);
+    const int shift = std::clamp (floorDivide (step, count), kLowestChordOctave - baseOctave, kHighestChordOctave - baseOctave);
     return positiveMod (step, count) + count * shift;
 }
 

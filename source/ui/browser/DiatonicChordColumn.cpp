@@ -130,7 +130,7 @@ void DiatonicChordColumn::setUseJazzSymbols (bool on, bool notify)
         notifyColumnChanged();
 }
 
-void DiatonicChordColumn::setFretViewOptions (FretViewOptions options, bool notify)
+void DiatonicChordColumn::setFretViewOptions (mup::FretViewOptions options, bool notify)
 {
     for (auto& r : rows)
         r.setMiniFretViewOptions (options, false);

@@ -52,7 +52,7 @@ constexpr std::array<Ratio, 12> kRatios { {
     { 8, 15, "M7" },
 } };
 
-juce::Font captionFont()
+juce::Font roleCaptionFont()
 {
     return getDefaultFont (12.0f).boldened().withExtraKerningFactor (0.1f);
 }
@@ -231,7 +231,7 @@ float ChordHeader::nameFontHeight (float areaWidth) const
 
 float ChordHeader::roleWidth() const
 {
-    return controls::stringWidth (captionFont(), state.role.toUpperCase());
+    return controls::stringWidth (roleCaptionFont(), state.role.toUpperCase());
 }
 
 //==============================================================================
@@ -297,7 +297,7 @@ void ChordHeader::paint (juce::Graphics& g)
     const auto row = l.caption;
     const float drawn = std::min (row.getWidth(), roleWidth() + 2.0f);
     g.setColour (k.ink);
-    g.setFont (captionFont());
+    g.setFont (roleCaptionFont());
     g.drawText (state.role.toUpperCase(), juce::Rectangle<float> (row.getX(), row.getY(), drawn, 14.0f),
                 juce::Justification::centredLeft, false);
     if (state.detail.isNotEmpty())

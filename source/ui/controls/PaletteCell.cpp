@@ -36,7 +36,7 @@ const Metrics& metricsFor (bool compact)
 }
 
 constexpr float kGhostMargin = 8.0f;
-constexpr float kGhostTilt = -0.035f; // radians, about two degrees
+constexpr float kCellGhostTilt = -0.035f; // radians, about two degrees
 
 void dashedRect (juce::Graphics& g, juce::Rectangle<float> r, float thickness)
 {
@@ -225,7 +225,7 @@ PaletteCell::Ghost PaletteCell::dragGhost (juce::Rectangle<float> r, bool compac
     const float s = std::clamp (scale, 0.25f, 8.0f);
     const float w = r.getWidth();
     const float h = r.getHeight();
-    const auto tilt = juce::AffineTransform::rotation (kGhostTilt, w / 2.0f + kGhostMargin, h / 2.0f + kGhostMargin);
+    const auto tilt = juce::AffineTransform::rotation (kCellGhostTilt, w / 2.0f + kGhostMargin, h / 2.0f + kGhostMargin);
 
     // The margin leaves room for the tilted corners and the shadow.
     auto image = blankImage ((w + 2.0f * kGhostMargin) * s, (h + 2.0f * kGhostMargin) * s);

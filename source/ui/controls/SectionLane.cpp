@@ -20,7 +20,7 @@ using namespace detail::lane;
 namespace
 {
 
-constexpr double kTol = SongSection::tolerance;
+constexpr double kTolerance = SongSection::tolerance;
 
 bool sameChord (const LaneChord& a, const LaneChord& b)
 {
@@ -266,7 +266,7 @@ bool SectionLane::dropAt (juce::Point<float> p, const LaneChord& dropped, int so
     if (gridBounds().contains (p))
     {
         const auto moveTo = moveTarget (p, sourceId);
-        if (! moveTo || std::abs (*moveTo - source->start) < kTol)
+        if (! moveTo || std::abs (*moveTo - source->start) < kTolerance)
             return false;
         source->start = *moveTo;
         selectedId = sourceId;
@@ -415,7 +415,7 @@ void SectionLane::mouseDrag (const juce::MouseEvent& e)
     {
         const double g = gridBeats();
         const double v = std::clamp (g * std::round (beatPos (e.position) / g), edit->lo, std::max (edit->lo, edit->hi));
-        if (std::abs (v - lastEditValue) < kTol)
+        if (std::abs (v - lastEditValue) < kTolerance)
             return;
         lastEditValue = v;
         section = snapshot;
@@ -453,7 +453,7 @@ void SectionLane::mouseUp (const juce::MouseEvent& e)
         const double origin = edit->origin;
         edit.reset();
         repaint();
-        if (std::abs (lastEditValue - origin) >= kTol)
+        if (std::abs (lastEditValue - origin) >= kTolerance)
             call (onChange);
         return;
     }

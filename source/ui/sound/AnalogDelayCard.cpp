@@ -13,7 +13,7 @@ namespace mup::ui
 {
 namespace
 {
-constexpr double kHitMemory = 16.0;
+constexpr double kAnalogHitMemory = 16.0;
 constexpr int kWavePoints = 150;
 constexpr float kWaveGain = 0.85f;
 
@@ -118,7 +118,7 @@ void AnalogDelayCard::noteHit (float level)
 {
     const double now = nowSeconds();
     hits.push_back ({ now, std::clamp (level, 0.0f, 1.0f) });
-    while (! hits.empty() && now - hits.front().seconds > kHitMemory)
+    while (! hits.empty() && now - hits.front().seconds > kAnalogHitMemory)
         hits.erase (hits.begin());
     if (hits.size() > (size_t) kMaxHits)
         hits.erase (hits.begin());

@@ -12,7 +12,7 @@ namespace mup::ui
 {
 namespace
 {
-constexpr int kInset = 14;
+using card::kInset;
 constexpr int kHeaderHeight = 30;
 constexpr int kSlot = 34;
 constexpr int kHandleHeight = 22;

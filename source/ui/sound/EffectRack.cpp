@@ -15,7 +15,7 @@ namespace
 {
 constexpr int kMinColumnWidth = 776;
 constexpr int kColumnPitch = 396;
-constexpr int kGap = 16;
+constexpr int kRackGap = 16;
 constexpr int kGridTop = 84;
 constexpr int kTileHeight = 48;
 constexpr int kPlaceholderHeight = 332;
@@ -276,8 +276,8 @@ EffectRack::Layout EffectRack::layoutFor (int width, const std::vector<int>& ids
     const int inner = width - backdropMargin;
     const int e = std::max (inner, 1);
     out.shelf = { 0, 0, e, kShelfHeight };
-    const int c = inner < kMinColumnWidth ? 1 : std::max ((e + kGap) / kColumnPitch, 1);
-    const double p = (double) (e + kGap - kGap * c) / (double) c + kGap;
+    const int c = inner < kMinColumnWidth ? 1 : std::max ((e + kRackGap) / kColumnPitch, 1);
+    const double p = (double) (e + kRackGap - kRackGap * c) / (double) c + kRackGap;
 
     int y = kGridTop, g = 0, l = 0;
     for (int id : ids)
@@ -287,12 +287,12 @@ EffectRack::Layout EffectRack::layoutFor (int width, const std::vector<int>& ids
         const int h = effect != nullptr ? effect->height : kPlaceholderHeight;
         if (l + s > c)
         {
-            y += g + kGap;
+            y += g + kRackGap;
             g = 0;
             l = 0;
         }
         const int x = roundHalfAway (p * l);
-        const int right = (l + s == c) ? e : roundHalfAway (p * (l + s)) - kGap;
+        const int right = (l + s == c) ? e : roundHalfAway (p * (l + s)) - kRackGap;
         out.cards[id] = { x, y, right - x, h };
         l += s;
         g = std::max (g, h);

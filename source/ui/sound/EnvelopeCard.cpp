@@ -26,8 +26,8 @@ constexpr float kBaseY = 100.0f;
 constexpr float kSegment = 60.0f; // design units for 2000 ms
 constexpr float kPlateau = 40.0f;
 constexpr float kGrabDistance = 30.0f;
-constexpr float kDimmed = 0.45f;
-constexpr int kInset = 14;
+constexpr float kPowerOffAlpha = 0.45f;
+using card::kInset;
 
 const char* const kParamNames[] = { "Attack", "Decay", "Sustain", "Release" };
 const char* const kColourTokens[] = { "mod.env.1", "mod.env.2", "mod.env.3", "mod.env.4" };
@@ -132,7 +132,7 @@ juce::Colour EnvelopeCard::colour() const
 
 void EnvelopeCard::syncDepthOpacity()
 {
-    depth.setAlpha (power.getToggleState() ? 1.0f : kDimmed);
+    depth.setAlpha (power.getToggleState() ? 1.0f : kPowerOffAlpha);
 }
 
 void EnvelopeCard::changed()
@@ -399,7 +399,7 @@ void EnvelopeCard::paint (juce::Graphics& g)
     sound::drawPlotPanel (g, graphArea);
     if (graphArea.getHeight() > 20)
     {
-        const float intensity = power.getToggleState() ? 1.0f : kDimmed;
+        const float intensity = power.getToggleState() ? 1.0f : kPowerOffAlpha;
         const auto shape = shapeOf (params);
         path = outline (shape);
         juce::Path fill (path);

@@ -23,8 +23,8 @@ constexpr float kBottomDb = -36.0f;
 constexpr float kLowestHz = 20.0f;
 constexpr float kDecades = 1000.0f; // 20 Hz to 20 kHz
 constexpr int kCurvePoints = 201;
-constexpr float kPreviewRate = 48000.0f;
-constexpr int kFullLayoutHeight = 306;
+constexpr float kFilterPreviewRate = 48000.0f;
+constexpr int kFilterFullLayoutHeight = 306;
 constexpr float kBoxHeight = 20.0f;
 
 float gainToPlotDb (float mixedGain)
@@ -85,7 +85,7 @@ FilterCard::FilterCard()
     addAndMakeVisible (orderHandle);
     setOrder (2);
 
-    preview.prepare (kPreviewRate);
+    preview.prepare (kFilterPreviewRate);
     setSize (400, 326);
 }
 
@@ -207,7 +207,7 @@ void FilterCard::resized()
     const int r = rest - gap;
     const std::vector<RingKnob*> knobs { &cutoffKnob, &resonanceKnob, &mixKnob };
 
-    if (getHeight() >= kFullLayoutHeight || keyTrackingSwitch.isVisible())
+    if (getHeight() >= kFilterFullLayoutHeight || keyTrackingSwitch.isVisible())
     {
         keyTrackingSwitch.setBounds (rightInHeader (f, keyTrackingSwitch.naturalWidth(), 24));
 

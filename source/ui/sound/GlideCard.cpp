@@ -17,9 +17,9 @@ namespace mup::ui
 namespace
 {
 
-constexpr int kInset = 14;
-constexpr float kDesignWidth = 300.0f;
-constexpr float kDesignHeight = 64.0f;
+using card::kInset;
+constexpr float kGlideDesignWidth = 300.0f;
+constexpr float kGlideDesignHeight = 64.0f;
 constexpr float kG4 = 14.0f;
 constexpr float kC4 = 46.0f;
 constexpr float kNearNote = 34.0f;
@@ -29,9 +29,9 @@ constexpr float kGlideStart = 70.0f;
 constexpr float kFullGlide = 170.0f;
 constexpr float kFullGlideMs = 500.0f;
 constexpr float kTimeBarY = 58.0f;
-const juce::String kTitle ("Glide");
+const juce::String kGlideTitle ("Glide");
 
-juce::Font titleFont()
+juce::Font glideTitleFont()
 {
     return getDefaultFont (18.0f).boldened();
 }
@@ -77,7 +77,7 @@ void GlideCard::setKeyHint (const juce::String& hint)
 juce::Rectangle<int> GlideCard::titleBounds() const
 {
     const int header = std::min (std::max (getHeight() - 2 * kInset, 0), 30);
-    return { kInset + 34 + 10, kInset, (int) std::ceil (controls::stringWidth (titleFont(), kTitle) + 2.0f), header };
+    return { kInset + 34 + 10, kInset, (int) std::ceil (controls::stringWidth (glideTitleFont(), kGlideTitle) + 2.0f), header };
 }
 
 float GlideCard::glideLength() const
@@ -116,7 +116,7 @@ void GlideCard::resized()
 juce::Point<float> GlideCard::toLocal (float x, float y) const
 {
     const auto a = curveArea.toFloat();
-    return { a.getX() + x * a.getWidth() / kDesignWidth, a.getY() + y * a.getHeight() / kDesignHeight };
+    return { a.getX() + x * a.getWidth() / kGlideDesignWidth, a.getY() + y * a.getHeight() / kGlideDesignHeight };
 }
 
 void GlideCard::buildGlide (juce::Path& path, float length, float targetY) const
@@ -134,7 +134,7 @@ void GlideCard::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("GlideCard::paint");
     sound::drawCardBackground (g, getLocalBounds());
     const auto title = titleBounds().toFloat();
-    const float titleWidth = card::drawTitle (g, kTitle, title);
+    const float titleWidth = card::drawTitle (g, kGlideTitle, title);
     controls::drawKeyHint (g, juce::Rectangle<float> (title.getX() + titleWidth + 8.0f, title.getY(), 0.0f, title.getHeight()),
                            keyHint, MUPColors::COLOR_TEXT_DIM);
 
@@ -142,7 +142,7 @@ void GlideCard::paint (juce::Graphics& g)
     if (curveArea.getHeight() < 24)
         return;
 
-    const float sx = (float) curveArea.getWidth() / kDesignWidth;
+    const float sx = (float) curveArea.getWidth() / kGlideDesignWidth;
     const auto dim = MUPColors::COLOR_TEXT_DIM;
     g.setColour (dim.withMultipliedAlpha (0.5f));
     for (const float y : { kG4, kC4 })

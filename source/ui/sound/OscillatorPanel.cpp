@@ -18,7 +18,7 @@ namespace mup::ui
 namespace
 {
 
-constexpr float kDimmed = 0.45f;
+constexpr float kOscOffAlpha = 0.45f;
 constexpr float kMinPlotContrast = 1.8f;
 /** Octave knob 0 is the footage index 2 (unity); the knob spans the footage range around it. */
 constexpr int kUnityFoot = 2;
@@ -97,7 +97,7 @@ bool OscillatorPanel::isOscOn() const
 
 float OscillatorPanel::dimAlpha() const
 {
-    return isOscOn() ? 1.0f : kDimmed;
+    return isOscOn() ? 1.0f : kOscOffAlpha;
 }
 
 void OscillatorPanel::setReference (Waveform wave, float newShape, float newLevel, int newOctave)

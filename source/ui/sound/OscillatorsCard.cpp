@@ -13,11 +13,11 @@ namespace mup::ui
 {
 namespace
 {
-constexpr int kInset = 14;
+using card::kInset;
 constexpr int kPanelGap = 14;
 constexpr int kPanelHeight = 280;
 constexpr int kHeaderRow = 30;
-const juce::String kTitle ("Oscillators");
+const juce::String kOscillatorsTitle ("Oscillators");
 } // namespace
 
 OscillatorsCard::OscillatorsCard()
@@ -60,7 +60,7 @@ OscillatorsCard::~OscillatorsCard() = default;
 
 float OscillatorsCard::titleWidth() const
 {
-    return controls::stringWidth (getDefaultFont (18.0f).boldened(), kTitle) + 2.0f;
+    return controls::stringWidth (getDefaultFont (18.0f).boldened(), kOscillatorsTitle) + 2.0f;
 }
 
 void OscillatorsCard::setHeaderVisible (bool shouldBeVisible)
@@ -168,7 +168,7 @@ void OscillatorsCard::paint (juce::Graphics& g)
     if (headerVisible)
     {
         const float contentHeight = (float) std::max (getHeight() - 2 * kInset, 0);
-        card::drawTitle (g, kTitle, { (float) kInset, (float) kInset, titleWidth(), std::min (contentHeight, 30.0f) });
+        card::drawTitle (g, kOscillatorsTitle, { (float) kInset, (float) kInset, titleWidth(), std::min (contentHeight, 30.0f) });
     }
 }
 

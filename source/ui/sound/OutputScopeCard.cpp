@@ -17,7 +17,7 @@ namespace mup::ui
 namespace
 {
 
-constexpr int kInset = 14;
+using card::kInset;
 constexpr int kHalf = OutputScopeCard::kBufferSize / 2;
 constexpr float kSilence = 0.0001f;
 constexpr float kAlert = 0.89f;

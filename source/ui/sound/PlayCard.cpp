@@ -10,7 +10,7 @@ namespace mup::ui
 {
 namespace
 {
-constexpr int kInset = 14;
+using card::kInset;
 constexpr int kSwitchGap = 24;
 } // namespace
 

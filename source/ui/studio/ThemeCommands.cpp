@@ -19,7 +19,7 @@ ThemeRegistry& registry()
     return ThemeRegistry::instance();
 }
 
-juce::String text (std::string_view s)
+juce::String fromUtf8 (std::string_view s)
 {
     return juce::String (juce::CharPointer_UTF8 (s.data()), s.size());
 }
@@ -59,8 +59,8 @@ juce::String ThemeCommands::libraryThemeName (std::string_view id) const
     const auto& entries = themes.entries();
     const auto it = std::find_if (entries.begin(), entries.end(), [id] (const ThemeEntry& e) { return e.id == id; });
     if (it == entries.end() || it->name.empty())
-        return text (id);
-    return text (it->name);
+        return fromUtf8 (id);
+    return fromUtf8 (it->name);
 }
 
 std::optional<std::string> ThemeCommands::newThemeSource() const
@@ -102,7 +102,7 @@ ThemeCommands::ComboContents ThemeCommands::comboContents()
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         const auto& e = entries[i];
-        contents.texts.add (text (e.name.empty() ? e.id : e.name) + (e.userDefined ? " (User)" : ""));
+        contents.texts.add (fromUtf8 (e.name.empty() ? e.id : e.name) + (e.userDefined ? " (User)" : ""));
         if (e.id == model.currentThemeId())
             contents.selected = (int) i;
     }
@@ -150,13 +150,13 @@ bool ThemeCommands::createTheme (std::string_view sourceId, std::string_view new
     }
     if (themes.contains (newId))
     {
-        model.setStatus ("Theme id already exists: " + text (newId));
+        model.setStatus ("Theme id already exists: " + fromUtf8 (newId));
         return false;
     }
     const auto copy = themes.duplicate (sourceId, newId, newName);
     if (! copy)
     {
-        model.setStatus ("Source theme not found: " + text (sourceId));
+        model.setStatus ("Source theme not found: " + fromUtf8 (sourceId));
         return false;
     }
 
@@ -165,7 +165,7 @@ bool ThemeCommands::createTheme (std::string_view sourceId, std::string_view new
     model.setCurrentThemeId ({});
     model.setDirty (true);
     model.refreshFromRegistry();
-    model.setStatus ("Editing new theme: " + text (newName) + " (unsaved)");
+    model.setStatus ("Editing new theme: " + fromUtf8 (newName) + " (unsaved)");
     model.emit (ThemeEditModel::notifyEdited);
     return true;
 }
@@ -188,7 +188,7 @@ bool ThemeCommands::saveCurrent (bool overwrite, std::string& error)
     // A failed save changes nothing: the edits stay unsaved and an open preview stays open.
     if (! error.empty())
     {
-        model.setStatus (text (error));
+        model.setStatus (fromUtf8 (error));
         return false;
     }
 
@@ -200,7 +200,7 @@ bool ThemeCommands::saveCurrent (bool overwrite, std::string& error)
     model.setCurrentThemeId (definition.id);
     model.setDirty (false);
     model.refreshFromRegistry();
-    model.setStatus ("Saved theme: " + text (definition.name.empty() ? definition.id : definition.name));
+    model.setStatus ("Saved theme: " + fromUtf8 (definition.name.empty() ? definition.id : definition.name));
     model.emit (ThemeEditModel::notifyEdited);
     return true;
 }
@@ -271,7 +271,7 @@ bool ThemeCommands::deleteTheme (std::string_view idToRemove, std::string& error
     {
         if (error.empty())
             error = "Delete failed.";
-        model.setStatus (text (error));
+        model.setStatus (fromUtf8 (error));
         return false;
     }
 
@@ -301,7 +301,7 @@ bool ThemeCommands::deleteTheme (std::string_view idToRemove, std::string& error
             model.emit (ThemeEditModel::notifyEdited);
     }
 
-    model.setStatus ((themes.contains (removedId) ? "Reset theme: " : "Deleted theme: ") + text (removedId));
+    model.setStatus ((themes.contains (removedId) ? "Reset theme: " : "Deleted theme: ") + fromUtf8 (removedId));
     return true;
 }
 
@@ -332,7 +332,7 @@ bool ThemeCommands::restoreLibrary (bool original, std::string& error)
     {
         if (error.empty())
             error = "Restore failed.";
-        model.setStatus (text (error));
+        model.setStatus (fromUtf8 (error));
     }
     return ok;
 }

@@ -10,7 +10,7 @@ namespace mup::ui
 namespace
 {
 
-ThemeRegistry& registry()
+ThemeRegistry& themeRegistry()
 {
     return ThemeRegistry::instance();
 }
@@ -35,12 +35,12 @@ juce::Colour* shadeOf (PaletteSlot& slot, PaletteVariant variant)
 
 //==============================================================================
 ThemeEditModel::ThemeEditModel()
-    : shownTheme (registry().theme().id)
+    : shownTheme (themeRegistry().theme().id)
 {}
 
 void ThemeEditModel::noteShownTheme()
 {
-    shownTheme = registry().theme().id;
+    shownTheme = themeRegistry().theme().id;
 }
 
 void ThemeEditModel::emit (unsigned updates)
@@ -53,7 +53,7 @@ void ThemeEditModel::emit (unsigned updates)
 
 std::optional<int> ThemeEditModel::findToken (std::string_view id)
 {
-    const auto& rows = registry().tokenInfo();
+    const auto& rows = themeRegistry().tokenInfo();
     const auto it = std::find_if (rows.begin(), rows.end(), [id] (const TokenInfo& row) { return row.id == id; });
     if (it == rows.end())
         return std::nullopt;
@@ -68,7 +68,7 @@ bool ThemeEditModel::hasSelectedToken() const
 //==============================================================================
 void ThemeEditModel::tokenSelected (int row)
 {
-    const auto& rows = registry().tokenInfo();
+    const auto& rows = themeRegistry().tokenInfo();
     if (rebuilding || row < 0 || row >= (int) rows.size())
         return;
 
@@ -148,10 +148,10 @@ void ThemeEditModel::beginPending (bool tokenEdit)
     if (pending)
         return;
 
-    preEdit = registry().theme();
+    preEdit = themeRegistry().theme();
     pending = true;
     if (tokenEdit)
-        pendingToken = registry().assignmentFor (tokenId);
+        pendingToken = themeRegistry().assignmentFor (tokenId);
 }
 
 bool ThemeEditModel::setPendingSwatch (int slot, PaletteVariant newVariant)
@@ -162,7 +162,7 @@ bool ThemeEditModel::setPendingSwatch (int slot, PaletteVariant newVariant)
     beginPending (true);
     pendingToken.slot = slot;
     pendingToken.variant = newVariant;
-    registry().setAssignment (tokenId, pendingToken);
+    themeRegistry().setAssignment (tokenId, pendingToken);
 
     status = "Preview: " + juce::String (tokenId) + " -> slot " + juce::String (slot);
     emit (refreshStatus | updateDetail | repaintTree | updateHistory | notifyEdited);
@@ -176,7 +176,7 @@ bool ThemeEditModel::setPendingOpacity (float alpha)
 
     beginPending (true);
     pendingToken.alpha = std::isnan (alpha) ? 1.0f : std::clamp (alpha, 0.0f, 1.0f);
-    registry().setAssignment (tokenId, pendingToken);
+    themeRegistry().setAssignment (tokenId, pendingToken);
 
     status = "Preview opacity: " + juce::String (tokenId);
     emit (refreshStatus | updateDetail | repaintTree | updateHistory | notifyEdited);
@@ -190,7 +190,7 @@ bool ThemeEditModel::resetSelected()
 
     beginPending (false);
     pendingToken = defaultAssignment (tokenId);
-    registry().setAssignment (tokenId, pendingToken);
+    themeRegistry().setAssignment (tokenId, pendingToken);
 
     status = "Preview reset: " + juce::String (tokenId);
     emit (refreshStatus | updateDetail | repaintTree | updateHistory | notifyEdited);
@@ -205,10 +205,10 @@ bool ThemeEditModel::setPendingSwatchColour (juce::Colour colour)
     beginPending (false);
     pendingColour = colour;
 
-    auto palette = registry().palette();
+    auto palette = themeRegistry().palette();
     if (auto* shade = shadeOf (palette.slots[(std::size_t) slotIndex], variant))
         *shade = colour;
-    registry().setPalette (palette);
+    themeRegistry().setPalette (palette);
 
     status = "Preview palette slot " + juce::String (slotIndex) + " " + juce::String (std::string (paletteVariantName (variant)));
     emit (refreshStatus | updateDetail | repaintTree | updateHistory | notifyEdited);
@@ -221,7 +221,7 @@ TokenAssignment ThemeEditModel::pendingAssignment() const
         return pendingToken;
     if (! hasSelectedToken())
         return {};
-    return registry().assignmentFor (tokenId);
+    return themeRegistry().assignmentFor (tokenId);
 }
 
 juce::Colour ThemeEditModel::pendingSwatchColour() const
@@ -231,7 +231,7 @@ juce::Colour ThemeEditModel::pendingSwatchColour() const
     if (pending)
         return pendingColour;
 
-    auto slot = registry().palette().slots[(std::size_t) slotIndex];
+    auto slot = themeRegistry().palette().slots[(std::size_t) slotIndex];
     const auto* shade = shadeOf (slot, variant);
     return shade != nullptr ? *shade : juce::Colour();
 }
@@ -259,7 +259,7 @@ bool ThemeEditModel::revert (bool announce)
     if (! pending)
         return false;
 
-    registry().setTheme (preEdit);
+    themeRegistry().setTheme (preEdit);
     pending = false;
     pendingToken = {};
 
@@ -310,7 +310,7 @@ void ThemeEditModel::pushUndoSnapshotOf (const ThemeDefinition& definition)
 
 void ThemeEditModel::pushUndoSnapshot()
 {
-    pushUndoSnapshotOf (registry().theme());
+    pushUndoSnapshotOf (themeRegistry().theme());
 }
 
 bool ThemeEditModel::undo()
@@ -320,10 +320,10 @@ bool ThemeEditModel::undo()
     if (undoStack.empty())
         return false;
 
-    pushBounded (redoStack, registry().theme());
+    pushBounded (redoStack, themeRegistry().theme());
     auto previous = std::move (undoStack.back());
     undoStack.pop_back();
-    registry().setTheme (previous);
+    themeRegistry().setTheme (previous);
 
     dirty = true;
     status = "Undo";
@@ -337,10 +337,10 @@ bool ThemeEditModel::redo()
     if (redoStack.empty())
         return false;
 
-    pushBounded (undoStack, registry().theme());
+    pushBounded (undoStack, themeRegistry().theme());
     auto next = std::move (redoStack.back());
     redoStack.pop_back();
-    registry().setTheme (next);
+    themeRegistry().setTheme (next);
 
     dirty = true;
     status = "Redo";
@@ -374,7 +374,7 @@ void ThemeEditModel::setStatus (const juce::String& text)
 
 juce::String ThemeEditModel::statusLine() const
 {
-    const auto warnings = registry().theme().warnings.size();
+    const auto warnings = themeRegistry().theme().warnings.size();
     auto line = status;
     if (warnings > 0)
         line = (line.isEmpty() ? juce::String() : line + " - ") + "warnings: " + juce::String ((int) warnings);

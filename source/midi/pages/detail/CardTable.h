@@ -7,6 +7,10 @@
 namespace mup
 {
 
+/** The columns of every card's table: shown, movable, and listed in the header's column menu. */
+inline constexpr int kCardTableColumnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::draggable
+                                             | juce::TableHeaderComponent::appearsOnColumnMenu;
+
 void styleCardTable (juce::TableListBox& table);
 
 } // namespace mup

@@ -1,3 +1,0 @@
-// Today's render path behind the BankRender interface.
-#define RENDER_FACTORY makeCurrentRender
-#include "BankRenderSetup.h"
