@@ -58,6 +58,9 @@ public:
     virtual void replayNewestHeld() {}
     /** A mapped controller moved the voicing (0..1). */
     virtual void setVoicingPosition (float) {}
+    /** The auto-inversion reference the page's chord details lead from and write to; not owned, so
+        that voice leading runs on across the tabs that share it. */
+    virtual void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState*) {}
 
     virtual void setMidiBass (bool on) { midiBassOn = on; }
     bool midiBass() const noexcept { return midiBassOn; }

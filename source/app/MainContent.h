@@ -143,6 +143,9 @@ private:
     ui::AppToolbar appToolbar;
     ui::MupTabbedComponent pageTabs;
     juce::TooltipWindow tooltips { nullptr, 600 };
+    // Both chord tabs' details lead from and write to this one, so voice leading runs on across the
+    // tabs. Declared before the pages, which keep a pointer to it.
+    ui::ChordDetails::AutoInversionState sharedInversion;
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
     std::unique_ptr<ChordPage> scale;

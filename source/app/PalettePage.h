@@ -32,6 +32,10 @@ public:
     bool holdsKeys() const override;
     void replayNewestHeld() override { progression.replayNewestHeld(); }
     void setVoicingPosition (float position) override { progression.setVoicingPosition (position); }
+    void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState* state) override
+    {
+        progression.strip().setSharedAutoInversionState (state);
+    }
 
     void setMidiBass (bool on) override;
     void setUseFlats (bool flats) override { progression.setUseFlats (flats); }
