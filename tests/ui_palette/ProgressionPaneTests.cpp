@@ -383,6 +383,48 @@ TEST_F (PaletteTab, AnOutsideChordIsMirroredAndTheKeyComesBack)
     EXPECT_EQ (pane->piano().getSelectedTileKey(), 64);
 }
 
+TEST_F (PaletteTab, WhileMirroringTheStripsEditsAndMarksChangeNoKey)
+{
+    useKey (0, "Major");
+    pane->selectKey (4, false);
+    ASSERT_EQ (chordOn (4), "E m");
+    const auto reference = pane->strip().autoInversionState();
+    pane->showPerformanceChord ("A", "m", {}, "C", "Major", { 1, 4, 0 });
+    const auto mirrored = pane->strip().voicingMidiNotes();
+
+    const auto pick = [] (SelectBox& box, const juce::String& text) {
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (box.getItemText (i) == text)
+                return box.setSelectedId (box.getItemId (i), juce::sendNotificationSync);
+        FAIL() << "no item " << text;
+    };
+    pick (pane->strip().rootSelect(), "D");
+    pick (pane->strip().qualitySelect(), "7");
+    pane->strip().saveButton().triggerClick();
+    settle();
+    pane->strip().lockButton().triggerClick();
+    settle();
+    pane->strip().onLockAll (true);
+    pane->toggleSelectedLock();
+
+    EXPECT_EQ (chordOn (4), "E m");
+    std::vector<int> marked;
+    for (int i = 0; i < pane->keyCount(); ++i)
+        if (pane->model().isSaved (i) || pane->model().isLocked (i) || pane->model().savedVoicings[(size_t) i])
+            marked.push_back (i);
+    EXPECT_TRUE (marked.empty()) << "saved, locked or with a saved voicing: " << ::testing::PrintToString (marked);
+    EXPECT_TRUE (pane->isShowingOutsideChord());
+    EXPECT_EQ (pane->strip().root(), "A") << "the strip keeps showing the other tab's chord";
+    EXPECT_EQ (pane->strip().quality(), "m");
+    EXPECT_EQ (pane->strip().voicingMidiNotes(), mirrored);
+    EXPECT_FALSE (pane->strip().isSaved() || pane->strip().isLocked());
+    EXPECT_EQ (pane->strip().autoInversionState(), reference) << "nor do they move the voice-leading reference";
+
+    pane->restorePerformanceChord();
+    EXPECT_EQ (pane->strip().root(), "E");
+    EXPECT_FALSE (pane->strip().isSaved());
+}
+
 //==============================================================================
 // Marks.
 

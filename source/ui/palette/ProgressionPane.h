@@ -279,6 +279,15 @@ private:
         }
     };
 
+    /** A chord of another tab, as the strip mirrors it. */
+    struct MirroredChord
+    {
+        juce::String root, quality;
+        juce::StringArray notes;
+        juce::String key, scale;
+        VoicingState voicing;
+    };
+
     void bindCallbacks();
     void configureChildren();
 
@@ -311,6 +320,9 @@ private:
     void handlePianoKeyClick (int note);
     bool handleKeybinding (const juce::KeyPress& key);
     void endMirror();
+    void leaveMirror();
+    /** Puts the mirrored chord back in the strip after an edit that only the strip took. */
+    void reshowMirroredChord();
 
     // Editing helpers.
     void handleTileDrop (int note, juce::Component* source);
@@ -326,6 +338,7 @@ private:
     bool nonHeptatonic = false;
     bool mappedToC = true;
     bool showingOutsideChord = false;
+    MirroredChord mirroredChord; // what the strip shows while showingOutsideChord
     bool pickerRefreshPending = false;
     bool keybindsShown = true;
     bool jazzSymbols = false;

@@ -316,9 +316,11 @@ void ProgressionPane::showPerformanceChord (const juce::String& root, const juce
                                             const juce::String& scale, VoicingState voicing)
 {
     showingOutsideChord = true;
+    mirroredChord = { root, quality, notes, key, scale, voicing };
 
-    // The mirror must not move the reference the next palette chord is inverted against.
-    const auto reference = chordStrip.autoInversionState();
+    // The mirrored chord is the other tab's: while it shows, nothing the strip does may move the
+    // reference the next palette chord is inverted against.
+    chordStrip.suspendReferenceUpdates (true);
 
     chordStrip.setAccidentalStyle (accidentalStyle(), false);
     chordStrip.setKey (key, false);
@@ -333,9 +335,14 @@ void ProgressionPane::showPerformanceChord (const juce::String& root, const juce
     chordStrip.restoreVoicing (voicing.inversionStep, voicing.baseOctave, false);
     chordStrip.setVoicingIndex (voicing.voicingIndex, false);
 
-    chordStrip.autoInversionState() = reference;
     updatePianoVisuals();
     relayoutStrip();
+}
+
+void ProgressionPane::reshowMirroredChord()
+{
+    const auto chord = mirroredChord;
+    showPerformanceChord (chord.root, chord.quality, chord.notes, chord.key, chord.scale, chord.voicing);
 }
 
 void ProgressionPane::restorePerformanceChord()
@@ -345,11 +352,17 @@ void ProgressionPane::restorePerformanceChord()
     endMirror();
 }
 
+void ProgressionPane::leaveMirror()
+{
+    showingOutsideChord = false;
+    chordStrip.suspendReferenceUpdates (false);
+}
+
 void ProgressionPane::endMirror()
 {
     if (! showingOutsideChord)
         return;
-    showingOutsideChord = false;
+    leaveMirror();
     if (palette.isLaidOut (palette.selectedKey))
         applySlotToStrip (palette.selectedKey);
     else
