@@ -98,6 +98,15 @@ public:
     void syncChanged() override;
     void setCcMapping (int cc, mup_chords::Midi::CcMapTarget target);
     const std::map<int, mup_chords::Midi::CcMapTarget>& ccMapping() const noexcept { return ccMap; }
+    /** One entry for incoming notes: a negative note releases every held key, else a note on or off. */
+    void handleMidiNote (int note, juce::uint8 velocity, bool on);
+
+    // A realtime chord path over the flat chordify map; nothing in the application drives it yet.
+    /** The Palette tab's keys with the Humanize tab's velocity and strum rules. */
+    void fillChordifyMap (mup_chordify_map_t& map);
+    /** Shows what the path did with one note event on the tabs, the Humanize tab and the
+        synthesizer's display; the path sounds the notes itself. */
+    void mirrorRealtimeChord (const mup_chordify_result_t& result);
 
     // Wiring
     void setPortamento (bool on);
@@ -143,6 +152,9 @@ private:
     ui::AppToolbar appToolbar;
     ui::MupTabbedComponent pageTabs;
     juce::TooltipWindow tooltips { nullptr, 600 };
+    // Both chord tabs' details lead from and write to this one, so voice leading runs on across the
+    // tabs. Declared before the pages, which keep a pointer to it.
+    ui::ChordDetails::AutoInversionState sharedInversion;
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
     std::unique_ptr<ChordPage> scale;

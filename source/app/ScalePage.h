@@ -27,6 +27,10 @@ public:
     bool holdsKeys() const override { return chords.isHoldPollRunning(); }
     void replayNewestHeld() override { chords.replayNewestHeld(); }
     void setVoicingPosition (float position) override { chords.setVoicingPosition (position); }
+    void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState* state) override
+    {
+        chords.chordDetails().setSharedAutoInversionState (state);
+    }
     void setMidiBass (bool on) override;
     void setUseFlats (bool flats) override { chords.setUseFlats (flats); }
     void setUseJazzSymbols (bool on) override { chords.setUseJazzSymbols (on); }

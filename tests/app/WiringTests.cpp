@@ -391,3 +391,38 @@ TEST_F (WiringTest, SavedScaleChangeAndBassLockSettingsReachTheScaleTabAtStart)
     c.scalePage().keyBar().setKeyPc (3, true);
     EXPECT_FALSE (pane.isPlaying()) << "a key change stops the chord when the setting is off";
 }
+
+TEST_F (WiringTest, SavedKeyHintsOffReachTheTabsAndTheToolbarAtStart)
+{
+    for (const bool shown : { false, true })
+    {
+        SCOPED_TRACE (shown ? "shown" : "hidden");
+        content.reset();
+        seed ({ { "show_keybinds", shown } });
+        auto& c = shell();
+        EXPECT_EQ (dynamic_cast<ScalePage&> (c.scalePage()).pane().chordDetails().showsKeybinds(), shown);
+        EXPECT_EQ (dynamic_cast<PalettePage&> (c.palettePage()).pane().showKeybinds(), shown);
+        EXPECT_EQ (c.toolbar().getShowKeybinds(), shown);
+    }
+}
+
+TEST_F (WiringTest, AChordPlayedOnOneTabIsTheNextTabsVoiceLeadingReference)
+{
+    auto& c = shell();
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    auto& scale = dynamic_cast<ScalePage&> (c.scalePage()).pane();
+    auto& palette = dynamic_cast<PalettePage&> (c.palettePage()).pane();
+
+    palette.selectKey (4, true);
+    ASSERT_EQ (c.activeSurface(), MainContent::PaletteSurface);
+    const auto paletteChord = palette.strip().voicingMidiNotes();
+    EXPECT_EQ (scale.chordDetails().autoInversionState().referenceNotes, paletteChord);
+    EXPECT_EQ (scale.chordDetails().autoInversionState().rootPc, 4);
+
+    scale.playDegree (3);
+    ASSERT_EQ (c.activeSurface(), MainContent::ScaleSurface);
+    const auto& details = scale.chordDetails();
+    EXPECT_EQ (palette.strip().autoInversionState().referenceNotes, details.voicingMidiNotes())
+        << "the palette's next chord leads from the Scale tab's";
+    EXPECT_EQ (palette.strip().autoInversionState().rootPc, details.chordRootPc());
+}

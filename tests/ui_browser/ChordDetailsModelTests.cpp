@@ -312,6 +312,27 @@ TEST (ChordDetailsModel, ASharedReferenceCarriesVoiceLeadingAcrossPanels)
     EXPECT_EQ (third.autoInversionState().rootPc, -1);
 }
 
+TEST (ChordDetailsModel, WhileSuspendedNothingMovesTheReferenceButItIsStillFollowed)
+{
+    auto model = modelWith ("C");
+    const auto reference = model.autoInversionState();
+    model.suspendReferenceUpdates (true);
+
+    model.setChord ("F", "M", "C", "Major", 0);
+    EXPECT_EQ (model.voicingMidiNotes(), (Notes { 65, 69, 72 })) << "auto inversion still leads from C";
+    model.cycleInversion (1);
+    model.restoreVoicing (2, 3);
+    model.setLocked (true);
+    model.setLocked (false);
+    model.setSaved (true);
+    model.clear();
+    EXPECT_EQ (model.autoInversionState(), reference);
+
+    model.suspendReferenceUpdates (false);
+    model.setChord ("G", "M", "C", "Major", 0);
+    EXPECT_EQ (model.autoInversionState().rootPc, 7);
+}
+
 TEST (ChordDetailsModel, SpellingFollowsTheAccidentalStyle)
 {
     auto model = modelWith ("Eb");

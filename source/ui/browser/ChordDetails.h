@@ -109,6 +109,9 @@ public:
     void setAutoInversions (bool on, bool notify);
     /** Not owned; null returns to the panel's own reference. */
     void setSharedAutoInversionState (AutoInversionState* state);
+    /** While suspended the panel never moves the auto-inversion reference it leads from. */
+    void suspendReferenceUpdates (bool suspended) { model.suspendReferenceUpdates (suspended); }
+    bool referenceUpdatesSuspended() const { return model.referenceUpdatesSuspended(); }
     void setSaved (bool saved, bool notify);
     void setLocked (bool locked, bool notify);
     void setPreferredOctave (int octave, bool notify);

@@ -52,7 +52,8 @@ void ChordDetailsModel::clear()
     chordIntervals.clear();
     spelledNotes.clear();
     voicing.clear();
-    own = {};
+    if (! referenceFrozen)
+        own = {};
     ranked.clear();
     step = 0;
     selectedVoicing = 0;
@@ -334,7 +335,7 @@ void ChordDetailsModel::rebuildVoicing()
 
 void ChordDetailsModel::rememberVoicing()
 {
-    if (isEmpty())
+    if (isEmpty() || referenceFrozen)
         return;
     auto& reference = autoInversionState();
     reference.referenceNotes = voicing;

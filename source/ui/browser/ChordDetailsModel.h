@@ -79,6 +79,10 @@ public:
     bool setOctaveCorrectionSpeed (float speed);
     /** Null returns to the own reference; an empty shared one first takes the own reference. */
     void setSharedAutoInversionState (AutoInversionState* state);
+    /** While suspended, nothing this model does moves the reference it leads from (its own or the
+        shared one): a panel showing another page's chord must not become that page's reference. */
+    void suspendReferenceUpdates (bool suspended) { referenceFrozen = suspended; }
+    bool referenceUpdatesSuspended() const { return referenceFrozen; }
     /** Saved keeps auto inversion off; unsaved lets it back on unless locked. */
     bool setSaved (bool saved);
     /** Locking turns auto inversion off and marks the voicing saved; unlocking turns auto inversion
@@ -158,6 +162,7 @@ private:
 
     AutoInversionState own;
     AutoInversionState* shared = nullptr;
+    bool referenceFrozen = false;
 };
 
 } // namespace mup::ui

@@ -318,7 +318,7 @@ void ProgressionPane::rebuildSlots()
 
 void ProgressionPane::applySlotToStrip (int index)
 {
-    showingOutsideChord = false;
+    leaveMirror();
     if (! palette.isValidKey (index))
     {
         chordStrip.clear (false);
@@ -530,6 +530,12 @@ void ProgressionPane::saveSelectedVoicing()
 
 void ProgressionPane::handleStripSaved (bool on)
 {
+    // The strip shows another tab's chord: its marks belong to no palette key.
+    if (showingOutsideChord)
+    {
+        reshowMirroredChord();
+        return;
+    }
     if (! hasValidSelection())
         return;
     const auto i = (size_t) palette.selectedKey;
@@ -544,6 +550,11 @@ void ProgressionPane::handleStripSaved (bool on)
 
 void ProgressionPane::handleStripLocked (bool on)
 {
+    if (showingOutsideChord)
+    {
+        reshowMirroredChord();
+        return;
+    }
     if (! hasValidSelection())
         return;
     const auto i = (size_t) palette.selectedKey;
@@ -559,7 +570,7 @@ void ProgressionPane::handleStripLocked (bool on)
 
 void ProgressionPane::setAllLocks (bool locked)
 {
-    if (! hasValidSelection())
+    if (showingOutsideChord || ! hasValidSelection())
         return;
     for (int i = 0; i < palette.keyCount(); ++i)
     {
@@ -578,7 +589,7 @@ void ProgressionPane::setAllLocks (bool locked)
 
 void ProgressionPane::toggleSelectedLock()
 {
-    if (! hasValidSelection())
+    if (showingOutsideChord || ! hasValidSelection())
         return;
     const auto i = (size_t) palette.selectedKey;
     palette.lockedFlags[i] = ! palette.lockedFlags[i];
@@ -607,6 +618,11 @@ void ProgressionPane::handleStripDetailsChanged()
 
 void ProgressionPane::handleStripChordEdited (const juce::String& root, const juce::String& quality)
 {
+    if (showingOutsideChord)
+    {
+        reshowMirroredChord();
+        return;
+    }
     if (! hasValidSelection())
         return;
     auto& key = palette.paletteKeys[(size_t) palette.selectedKey];

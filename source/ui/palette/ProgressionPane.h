@@ -6,13 +6,15 @@
 // sounds anything itself) and records settled edits as undo steps. Message thread only.
 //
 // Sources: ProgressionPane.cpp (construction, keys and their display, setters, layout),
-// ProgressionPanePlayback.cpp (keys, mouse, MIDI, the Hold poll, the outside-chord mirror),
+// ProgressionPanePlayback.cpp (keys, mouse, MIDI, the Hold poll, the outside-chord mirror, the
+// realtime chord path),
 // ProgressionPaneEditing.cpp (clipboard, drags, suggestions, dice), ProgressionPanePresets.cpp
 // (presets, transposition, preset files), ProgressionPaneUndo.cpp (snapshots and undo steps).
 #pragma once
 
 #include "core/PaletteKeys.h"
 #include "core/Suggestions.h"
+#include "core/mup_chordify.h"
 #include "core/mup_random.h"
 #include "persistence/ProgressionPresets.h"
 #include "persistence/UndoManager.h"
@@ -155,6 +157,15 @@ public:
     /** One tick of the Hold-mode poll (the timer calls it 30 times a second while keys are held). */
     void pollHeldKeys();
 
+    /** Writes the chord each MIDI note plays here (the nearest laid-out key of its pitch class) and
+        the palette's voicing options into a chordify map. Saved and locked keys keep their voicing;
+        the others are voiced from the chord before. */
+    void fillChordifyKeys (mup_chordify_map_t& map) const;
+    /** Shows a chord that a realtime path played (`playing`, with its notes) or released on a key
+        (-1: none), voiced by `step` and `octave` when playing. Calls no hook: the sound is not the
+        palette's. */
+    void mirrorRealtimeChord (int keyIndex, int step, int octave, const std::vector<int>& notes, bool playing);
+
     bool isSounding() const { return sounding; }
     const std::vector<int>& soundingNotes() const { return notesSounding; }
     const HeldPaletteKeys& heldKeys() const { return held; }
@@ -279,6 +290,15 @@ private:
         }
     };
 
+    /** A chord of another tab, as the strip mirrors it. */
+    struct MirroredChord
+    {
+        juce::String root, quality;
+        juce::StringArray notes;
+        juce::String key, scale;
+        VoicingState voicing;
+    };
+
     void bindCallbacks();
     void configureChildren();
 
@@ -311,6 +331,9 @@ private:
     void handlePianoKeyClick (int note);
     bool handleKeybinding (const juce::KeyPress& key);
     void endMirror();
+    void leaveMirror();
+    /** Puts the mirrored chord back in the strip after an edit that only the strip took. */
+    void reshowMirroredChord();
 
     // Editing helpers.
     void handleTileDrop (int note, juce::Component* source);
@@ -326,6 +349,7 @@ private:
     bool nonHeptatonic = false;
     bool mappedToC = true;
     bool showingOutsideChord = false;
+    MirroredChord mirroredChord; // what the strip shows while showingOutsideChord
     bool pickerRefreshPending = false;
     bool keybindsShown = true;
     bool jazzSymbols = false;

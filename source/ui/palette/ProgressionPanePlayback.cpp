@@ -1,10 +1,16 @@
 // Playing the palette: computer keys (with the Hold mode's poll), mouse clicks and MIDI notes, the
-// Toggle rule, releasing and replaying held keys, and the mirror of a chord played on another tab.
+// Toggle rule, releasing and replaying held keys, the mirror of a chord played on another tab, and
+// the palette's side of a realtime chord path (its keys as a chordify map, its chords mirrored).
 #include "ui/palette/ProgressionPane.h"
 
+#include "core/MusicTheory.h"
 #include "persistence/ChordText.h"
 #include "persistence/KeybindMap.h"
 #include "synth/SynthCore.h"
+#include "ui/browser/ChordVoicing.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace mup::ui
 {
@@ -316,9 +322,11 @@ void ProgressionPane::showPerformanceChord (const juce::String& root, const juce
                                             const juce::String& scale, VoicingState voicing)
 {
     showingOutsideChord = true;
+    mirroredChord = { root, quality, notes, key, scale, voicing };
 
-    // The mirror must not move the reference the next palette chord is inverted against.
-    const auto reference = chordStrip.autoInversionState();
+    // The mirrored chord is the other tab's: while it shows, nothing the strip does may move the
+    // reference the next palette chord is inverted against.
+    chordStrip.suspendReferenceUpdates (true);
 
     chordStrip.setAccidentalStyle (accidentalStyle(), false);
     chordStrip.setKey (key, false);
@@ -333,9 +341,14 @@ void ProgressionPane::showPerformanceChord (const juce::String& root, const juce
     chordStrip.restoreVoicing (voicing.inversionStep, voicing.baseOctave, false);
     chordStrip.setVoicingIndex (voicing.voicingIndex, false);
 
-    chordStrip.autoInversionState() = reference;
     updatePianoVisuals();
     relayoutStrip();
+}
+
+void ProgressionPane::reshowMirroredChord()
+{
+    const auto chord = mirroredChord;
+    showPerformanceChord (chord.root, chord.quality, chord.notes, chord.key, chord.scale, chord.voicing);
 }
 
 void ProgressionPane::restorePerformanceChord()
@@ -345,17 +358,87 @@ void ProgressionPane::restorePerformanceChord()
     endMirror();
 }
 
+void ProgressionPane::leaveMirror()
+{
+    showingOutsideChord = false;
+    chordStrip.suspendReferenceUpdates (false);
+}
+
 void ProgressionPane::endMirror()
 {
     if (! showingOutsideChord)
         return;
-    showingOutsideChord = false;
+    leaveMirror();
     if (palette.isLaidOut (palette.selectedKey))
         applySlotToStrip (palette.selectedKey);
     else
         chordStrip.clear (false);
     updatePianoVisuals();
     relayoutStrip();
+}
+
+//==============================================================================
+void ProgressionPane::fillChordifyKeys (mup_chordify_map_t& map) const
+{
+    map.preferred_octave = (std::int8_t) octavePreferred;
+    map.octave_weight = correctionSpeed;
+    map.add_root_bass = bassOn ? 1 : 0;
+    map.bass_octave = (std::int8_t) kBassLockOctave;
+
+    for (int note = 0; note < MUP_CHORDIFY_NOTES; ++note)
+    {
+        auto& entry = map.entries[note];
+        entry = {};
+        if (nonHeptatonic)
+            continue;
+        const int index = mup::pianoKeyIndexForMidiNote (note, palette.firstNote, palette.keyCount());
+        if (! palette.isLaidOut (index))
+            continue;
+
+        // A laid-out key without a chord still takes the note: it releases what sounds, as a
+        // MIDI note on that key does.
+        entry.enabled = 1;
+        entry.key_index = (std::uint8_t) index;
+        const auto i = (size_t) index;
+        const auto& key = palette.paletteKeys[i];
+        if (key.root.empty())
+            continue;
+
+        auto intervals = mup::qualityIntervals (key.quality);
+        if (intervals.empty())
+            intervals = { 0 };
+        entry.root = (std::uint8_t) rootPcForRoot (juce::String (key.root));
+        entry.count = (std::uint8_t) std::min<size_t> (intervals.size(), std::size (entry.intervals));
+        for (size_t k = 0; k < entry.count; ++k)
+            entry.intervals[k] = (std::uint8_t) std::clamp (intervals[k], 0, 127);
+
+        const bool kept = palette.savedFlags[i] || palette.lockedFlags[i];
+        if (kept && palette.savedVoicings[i])
+        {
+            entry.fixed = 1;
+            entry.step = (std::int16_t) palette.savedVoicings[i]->inversionStep;
+            entry.octave = (std::int8_t) palette.savedVoicings[i]->baseOctave;
+        }
+        else
+        {
+            entry.octave = (std::int8_t) chordStrip.defaultBaseOctave();
+        }
+    }
+}
+
+void ProgressionPane::mirrorRealtimeChord (int keyIndex, int step, int octave, const std::vector<int>& notes,
+                                           bool playing)
+{
+    if (palette.isLaidOut (keyIndex))
+    {
+        palette.selectedKey = keyIndex;
+        applySlotToStrip (keyIndex);
+        if (playing)
+            chordStrip.restoreVoicing (step, octave, false);
+    }
+    sounding = playing && ! notes.empty();
+    notesSounding = sounding ? notes : std::vector<int> {};
+    updatePianoVisuals();
 }
 
 } // namespace mup::ui
