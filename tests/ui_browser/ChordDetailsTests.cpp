@@ -153,6 +153,17 @@ TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
     details.restoreVoicing (0, 7, false);
     EXPECT_EQ (enabled (details.octaveStepper()), "<-");
 
+    // A wide chord at the top sounds lower, whole, and says so; it cannot go higher from there.
+    details.setChord ("B", "13", {}, "C", "Major", 0, false);
+    details.restoreVoicing (6 + 7, 6, false); // last inversion, carried from octave 6 to 7
+    EXPECT_EQ (details.voicingMidiNotes().size(), 7u);
+    EXPECT_EQ (text (details.octaveStepper().value), "6");
+    EXPECT_EQ (enabled (details.inversionStepper()), "<>");
+    EXPECT_EQ (enabled (details.octaveStepper()), "<-");
+    details.restoreVoicing (6, 6, false);
+    EXPECT_EQ (text (details.octaveStepper().value), "6");
+    EXPECT_EQ (enabled (details.octaveStepper()), "<>");
+
     details.setChord ("H", "M", {}, "C", "Major", 0, false); // no guitar shapes
     EXPECT_EQ (enabled (details.voicingStepper()), "--");
     EXPECT_EQ (text (details.voicingStepper().value), "\u2014");

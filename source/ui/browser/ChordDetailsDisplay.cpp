@@ -98,9 +98,11 @@ void ChordDetails::refreshLabels()
         const bool inversions = model.voicingMidiNotes().size() >= 2 && unlocked;
         inversionControls.previous.setEnabled (inversions);
         inversionControls.next.setEnabled (inversions);
-        // The base octave, not the one the step carries to, decides: the arrows move the base.
+        // The base octave, not the one the step carries to, decides: the arrows move the base. A
+        // chord already moved down to fit MIDI cannot sound any higher.
+        const bool movedDown = model.effectiveMidiOctave() < model.steppedOctave();
         octaveControls.previous.setEnabled (unlocked && model.baseOctave() > 2);
-        octaveControls.next.setEnabled (unlocked && model.baseOctave() < 7);
+        octaveControls.next.setEnabled (unlocked && model.baseOctave() < 7 && ! movedDown);
         const bool voicings = model.voicingCount() >= 2 && unlocked;
         voicingControls.previous.setEnabled (voicings);
         voicingControls.next.setEnabled (voicings);
