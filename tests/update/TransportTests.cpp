@@ -218,6 +218,20 @@ TEST_F (Download, FailuresLeaveNothingBehind)
     }
 }
 
+TEST_F (Download, ACancelledRunTouchesNeitherTheNetworkNorTheFolder)
+{
+    // The run was cancelled at shut-down before it came to the download.
+    Cancellation cancelled;
+    cancelled.cancel();
+    EXPECT_FALSE (Updater::download (options, offered(), file, error, progress, &cancelled));
+    EXPECT_EQ (service.downloads.load(), 0);
+    EXPECT_FALSE (options.downloadDir.exists());
+
+    // And a digest under way gives up: no result stands for a file not read to its end.
+    ASSERT_TRUE (run (offered())) << error;
+    EXPECT_EQ (Updater::sha512Of (file, &cancelled), "");
+}
+
 TEST_F (Download, TheNameFromTheAddressNeverLeavesTheFolder)
 {
     struct Case
