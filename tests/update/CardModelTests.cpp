@@ -146,6 +146,24 @@ TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
     EXPECT_FALSE (model->view().buttonPrimary);
 }
 
+TEST_F (CardInstall, AnInstallerForAnotherSystemShowsAnErrorAndNeverQuits)
+{
+    FakeService foreign ("pkg bytes", "1.1.0", "Setup.pkg", "linux");
+    options.transport = foreign.transport();
+    updater = std::make_unique<Updater> (options);
+    ASSERT_TRUE (checkAndWait (*updater));
+    model = std::make_unique<UpdatesCardModel> (*updater);
+    model->onQuit = [this] { ++quits; };
+
+    EXPECT_EQ (model->view().status, "No Download For This Computer");
+    EXPECT_EQ (model->view().buttonText, "Check Now");
+    model->clickButton();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (quits, 0);
+    EXPECT_TRUE (launcher.requests.empty());
+    EXPECT_EQ (foreign.downloads.load(), 0);
+}
+
 TEST_F (CardInstall, APlugInInstalledInPlaceLeavesTheRestToTheUser)
 {
     options.os = "linux";
