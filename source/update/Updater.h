@@ -126,7 +126,8 @@ public:
 private:
     struct Run;
 
-    juce::var loadSettings() const;
+    /** The settings file's object; an empty one when it is missing or `damaged` (then set). */
+    juce::var loadSettings (bool* damaged = nullptr) const;
     void storeSetting (const juce::String& key, const juce::var& value);
     bool installLinuxArchive();
     bool installPackage();
