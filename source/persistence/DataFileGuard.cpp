@@ -166,6 +166,16 @@ Aside keepAside (const std::string& path, std::string& asidePath, int& error)
     return Aside::Failed;
 }
 
+void reportSetAside (const std::string& path, const std::string& aside)
+{
+    std::string message (1, '"');
+    message += fileNameOf (path);
+    message += "\" could not be read, so it was not used. Before it is written again, its old content has been "
+               "kept as:\n";
+    message += aside;
+    reportFileProblem ({ "Damaged File Kept", message, path });
+}
+
 void reportFailureOnce (const std::string& path, const std::string& reason)
 {
     {
@@ -248,12 +258,7 @@ bool writeDataFile (const std::string& path, std::string_view bytes, std::string
         {
             case Aside::Kept:
                 setDamaged (path, false);
-                reportFileProblem ({ "Damaged File Kept",
-                                     "\"" + fileNameOf (path)
-                                         + "\" could not be read, so it was not used. Before it is written again, "
-                                           "its old content has been kept as:\n"
-                                         + aside,
-                                     path });
+                reportSetAside (path, aside);
                 break;
             case Aside::Gone: setDamaged (path, false); break;
             case Aside::Failed:
