@@ -89,11 +89,13 @@ MupChordsApplication::~MupChordsApplication()
 {
     snapshotTimer.reset();
     window.reset();
+    fileReports.reset();
 }
 
 void MupChordsApplication::initialise (const juce::String& commandLine)
 {
     quitWatcher = std::make_unique<QuitSignalWatcher>();
+    fileReports = std::make_unique<FileReportDialogs>();
     window.reset();
     window = std::make_unique<MainWindow> (getApplicationName());
 
@@ -108,6 +110,8 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
 void MupChordsApplication::shutdown()
 {
     snapshotTimer.reset();
+    // No box can open any more: what the last writes report goes to the standard error stream.
+    fileReports.reset();
     prefsFlush();
     window.reset();
     quitWatcher.reset();

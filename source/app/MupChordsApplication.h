@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "persistence/seams/FileReportDialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,6 +31,7 @@ private:
     class QuitSignalWatcher;
     class SnapshotTimer;
 
+    std::unique_ptr<FileReportDialogs> fileReports;
     std::unique_ptr<QuitSignalWatcher> quitWatcher;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<SnapshotTimer> snapshotTimer;

@@ -1,7 +1,7 @@
 // The key-binding table, its file and its display texts.
 #include "persistence/KeybindMap.h"
 
-#include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/Prefs.h"
 #include "persistence/Utf8.h"
 
@@ -11,6 +11,9 @@ namespace mup
 {
 namespace
 {
+// 29 short lines; anything this large is damage, and reading it would stall start-up.
+constexpr std::size_t kMaxKeybindsFileBytes = 64 << 10;
+
 juce::KeyPress plainKey (int keyCode)
 {
     return juce::KeyPress (keyCode, juce::ModifierKeys::noModifiers, 0);
@@ -253,16 +256,23 @@ std::string KeybindMap::keybindsFilePath()
 
 void KeybindMap::loadFromFile()
 {
+    const auto path = keybindsFilePath();
+    const auto file = readDataFile (path, kMaxKeybindsFileBytes);
+    if (file.status == DataFileRead::Status::Read)
+        noteDataFileContent (path, applyBindings (file.bytes), file.bytes);
+}
+
+bool KeybindMap::applyBindings (const std::string& text)
+{
     // Text that is not UTF-8 is as unreadable as a missing file: the framework's UTF-8 decoding
     // and key-description parsing assume well-formed text and read past the end of anything else.
-    std::string text;
-    if (! readWholeFile (keybindsFilePath(), text) || ! isValidUtf8 (text))
-        return;
+    if (! isValidUtf8 (text))
+        return false;
 
     const auto size = text.size();
     auto pos = text.find ('{');
     if (pos == std::string::npos)
-        return;
+        return false;
     ++pos;
 
     auto skipWhitespace = [&] {
@@ -270,28 +280,32 @@ void KeybindMap::loadFromFile()
             ++pos;
     };
 
+    // Every return but the one at the closing brace stops at damage: the bindings after it are
+    // not applied, and the next save would drop them.
     for (;;)
     {
         skipWhitespace();
-        if (pos >= size || text[pos] == '}' || text[pos] != '"')
-            return;
+        if (pos < size && text[pos] == '}')
+            return true;
+        if (pos >= size || text[pos] != '"')
+            return false;
 
         const auto keyEnd = text.find ('"', pos + 1);
         if (keyEnd == std::string::npos)
-            return;
+            return false;
         const auto id = text.substr (pos + 1, keyEnd - pos - 1);
 
         pos = text.find (':', keyEnd + 1);
         if (pos == std::string::npos)
-            return;
+            return false;
         ++pos;
         skipWhitespace();
         if (pos >= size || text[pos] != '"')
-            return;
+            return false;
 
         const auto valueEnd = text.find ('"', pos + 1);
         if (valueEnd == std::string::npos)
-            return;
+            return false;
         const auto description = juce::String::fromUTF8 (text.data() + pos + 1, (int) (valueEnd - pos - 1));
 
         const auto key = juce::KeyPress::createFromDescription (description);
@@ -301,18 +315,14 @@ void KeybindMap::loadFromFile()
 
         pos = text.find_first_of (",}", valueEnd + 1);
         if (pos == std::string::npos)
-            return;
+            return false;
         if (text[pos] == ',')
             ++pos;
     }
 }
 
-bool KeybindMap::saveToFile() const
+bool KeybindMap::saveToFile (std::string* failure) const
 {
-    const auto path = keybindsFilePath();
-    if (path.empty())
-        return false;
-
     std::string out = "{\n";
     bool first = true;
     for (const auto& e : table)
@@ -323,7 +333,8 @@ bool KeybindMap::saveToFile() const
         out += "  \"" + e.id + "\": \"" + storedDescription (e.currentKey).toStdString() + "\"";
     }
     out += "\n}\n";
-    return writeFileAtomically (path, out);
+    std::string reason;
+    return writeDataFile (keybindsFilePath(), out, failure != nullptr ? failure : &reason);
 }
 
 void KeybindMap::migrateLegacyDefaults()

@@ -61,12 +61,14 @@ public:
     juce::String keyHintSuffix (const std::string& firstActionId, const std::string& secondActionId) const;
 
     /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing
-        and a damaged one applies what comes before the damage. */
+        and a damaged one applies what comes before the damage (and is kept aside before the next
+        save replaces it). */
     void loadFromFile();
 
     /** Replaces keybinds.json with every action's current key, through a temporary file. False
-        when it could not be written (no data folder, a full disk, ...); the old file then stays. */
-    bool saveToFile() const;
+        when it could not be written (no data folder, a full disk, ...); the old file then stays,
+        the caller tells the user, and `failure` (when given) says why. */
+    bool saveToFile (std::string* failure = nullptr) const;
 
     /** "keybinds.json" beside "preferences.json"; empty when there is no data folder. */
     static std::string keybindsFilePath();
@@ -79,6 +81,9 @@ private:
     KeybindMap();
 
     KeybindEntry* findMutable (const std::string& actionId);
+
+    /** Applies the pairs of a keybinds.json text; false when it stopped at damage. */
+    bool applyBindings (const std::string& text);
 
     std::vector<KeybindEntry> table;
 };

@@ -1,5 +1,6 @@
 // MUP Theme Editor's entry point: one window, a single instance, an orderly quit on SIGINT and
 // SIGTERM as on the close button.
+#include "persistence/seams/FileReportDialogs.h"
 #include "theme_editor/ThemeEditorWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,16 +49,19 @@ public:
     void initialise (const juce::String&) override
     {
         quitWatcher = std::make_unique<QuitSignalWatcher>();
+        fileReports = std::make_unique<mup::FileReportDialogs>();
         window = std::make_unique<ThemeEditorWindow>();
     }
 
     void shutdown() override
     {
+        fileReports.reset();
         window.reset();
         quitWatcher.reset();
     }
 
 private:
+    std::unique_ptr<mup::FileReportDialogs> fileReports;
     std::unique_ptr<QuitSignalWatcher> quitWatcher;
     std::unique_ptr<ThemeEditorWindow> window;
 };

@@ -1,7 +1,7 @@
 // The update cycle: settings file, due check, background check and download, status line.
 #include "update/Updater.h"
 
-#include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
 #include "persistence/Prefs.h"
 #include "platform/Clock.h"
@@ -35,7 +35,8 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 // The last second of the year 9999: a later check time was not written by a clock.
 constexpr std::int64_t kLatestStamp = 253402300799;
 constexpr int kBlockBytes = 65536;
-constexpr int kMaxSettingsBytes = 1 << 20;
+// The settings are a few short entries; a larger file is damage.
+constexpr std::size_t kMaxSettingsBytes = 64 << 10;
 
 bool isUnset (const juce::File& file) { return file.getFullPathName().isEmpty(); }
 
@@ -304,15 +305,24 @@ Updater::~Updater()
 }
 
 //==============================================================================
-juce::var Updater::loadSettings() const
+juce::var Updater::loadSettings (bool* damaged) const
 {
-    std::string text;
-    if (! isUnset (opts.settingsFile)
-        && mup::readWholeFile (opts.settingsFile.getFullPathName().toStdString(), text, kMaxSettingsBytes))
+    if (damaged != nullptr)
+        *damaged = false;
+    if (! isUnset (opts.settingsFile))
     {
-        auto json = mup::parseJsonGuarded (text);
-        if (json.getDynamicObject() != nullptr)
-            return json;
+        const auto path = opts.settingsFile.getFullPathName().toStdString();
+        const auto file = mup::readDataFile (path, kMaxSettingsBytes);
+        if (file.status == mup::DataFileRead::Status::Read)
+        {
+            auto json = mup::parseJsonGuarded (file.bytes);
+            const bool understood = json.getDynamicObject() != nullptr;
+            mup::noteDataFileContent (path, understood, file.bytes);
+            if (understood)
+                return json;
+        }
+        if (damaged != nullptr)
+            *damaged = file.status != mup::DataFileRead::Status::Missing && mup::isDataFileMarkedDamaged (path);
     }
     return juce::var (new juce::DynamicObject());
 }
@@ -323,16 +333,20 @@ void Updater::storeSetting (const juce::String& key, const juce::var& value)
         return;
     auto settings = loadSettings();
     settings.getDynamicObject()->setProperty (key, value);
-    if (! opts.settingsFile.getParentDirectory().createDirectory())
-        return;
-    // The framework writes pretty JSON with CR LF line ends.
+    // A folder that cannot be made shows as the write's failure, which the user is told of.
+    (void) opts.settingsFile.getParentDirectory().createDirectory();
+    // The framework writes pretty JSON with CR LF line ends. A damaged file is kept aside first.
     const auto text = juce::JSON::toString (settings, false);
-    mup::writeFileAtomically (opts.settingsFile.getFullPathName().toStdString(), text.toStdString());
+    mup::writeDataFile (opts.settingsFile.getFullPathName().toStdString(), text.toStdString());
 }
 
 bool Updater::checksEnabled() const
 {
-    const auto value = loadSettings()["checks_enabled"];
+    // A damaged file cannot say whether the user turned checks off; damage never turns them on.
+    bool damaged = false;
+    const auto value = loadSettings (&damaged)["checks_enabled"];
+    if (damaged)
+        return false;
     return value.isVoid() ? true : (bool) value;
 }
 

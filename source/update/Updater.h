@@ -137,7 +137,8 @@ private:
     struct Run;
     struct Liveness;
 
-    juce::var loadSettings() const;
+    /** The settings file's object; an empty one when it is missing or `damaged` (then set). */
+    juce::var loadSettings (bool* damaged = nullptr) const;
     void storeSetting (const juce::String& key, const juce::var& value);
     void launch (std::function<void (Run&)> work);
     void finishInstall (const juce::String& digest, const std::function<void (bool)>& done);

@@ -2,6 +2,7 @@
 // line, the settings file, and shutting down while the network is slow.
 #include "JuceTestSupport.h"
 #include "UpdaterTestSupport.h"
+#include "persistence/RecordedFileReports.h"
 
 #include <gtest/gtest.h>
 
@@ -456,9 +457,9 @@ TEST (CheckIfDue, AStampNoClockCouldHaveWrittenCountsAsNeverChecked)
     }
 }
 
-TEST (UpdaterSettings, ABrokenFileReadsAsEmptySoChecksAreOnAndDue)
+TEST (UpdaterSettings, ABlankFileOrAStampThatIsNoNumberLeavesChecksOnAndDue)
 {
-    for (const char* content : { "", "not json", "[1,2]", "{\"checks_enabled\": ", "{\"last_check_chords\": \"yesterday\"}" })
+    for (const char* content : { "", "{\"last_check_chords\": \"yesterday\"}" })
     {
         const auto folder = scratchFolder ("broken");
         auto calls = std::make_shared<int> (0);
@@ -471,4 +472,51 @@ TEST (UpdaterSettings, ABrokenFileReadsAsEmptySoChecksAreOnAndDue)
         ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); })) << content;
         EXPECT_EQ (*calls, 1) << content;
     }
+}
+
+TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserChanges)
+{
+    const std::string cases[] = { "not json", "[1,2]", "{\"checks_enabled\": false, \"last_check_chords\": 17",
+                                  "{\"checks_enabled\": false, \"x\": \"" + std::string (1 << 20, 'x') + "\"}" };
+    for (const auto& content : cases)
+    {
+        SCOPED_TRACE (content.substr (0, 40));
+        const auto folder = scratchFolder ("damaged");
+        auto calls = std::make_shared<int> (0);
+        auto options = testOptions (folder, fixedTransport (0, {}, calls));
+        ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (options.settingsFile.replaceWithText (juce::String (content)));
+        mup::RecordedFileReports recorded;
+
+        Updater updater (options);
+        EXPECT_FALSE (updater.checksEnabled());
+        updater.checkIfDue();
+        pumpMessagesFor (100);
+        EXPECT_EQ (*calls, 0);
+        EXPECT_EQ (options.settingsFile.loadFileAsString().toStdString(), content) << "start-up writes nothing";
+
+        updater.setChecksEnabled (true);
+        EXPECT_TRUE (updater.checksEnabled());
+        const auto copies = options.settingsFile.getParentDirectory().findChildFiles (
+            juce::File::findFiles, false, options.settingsFile.getFileName() + ".damaged-*");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].loadFileAsString().toStdString(), content);
+        EXPECT_EQ (recorded.reports().size(), 1u);
+    }
+}
+
+TEST (UpdaterSettings, AFailedWriteIsReportedOnceWithTheFileAndTheReason)
+{
+    const auto folder = scratchFolder ("blocked");
+    auto options = testOptions (folder, fixedTransport (0, {}));
+    ASSERT_TRUE (options.settingsFile.getChildFile ("x").createDirectory());
+    mup::RecordedFileReports recorded;
+
+    Updater updater (options);
+    updater.setChecksEnabled (false);
+    updater.setChecksEnabled (true);
+    const auto reports = recorded.reports();
+    ASSERT_EQ (reports.size(), 1u);
+    EXPECT_NE (reports[0].message.find (options.settingsFile.getFullPathName().toStdString()), std::string::npos);
+    EXPECT_NE (reports[0].message.find ("a folder is in the file's place"), std::string::npos) << reports[0].message;
 }
