@@ -1058,6 +1058,7 @@ TEST_F (PaletteTab, AFailedSaveSaysSoAndTheListShowsWhatIsOnDisk)
     ASSERT_EQ (dialogs.shown.size(), 2u);
     EXPECT_EQ (dialogs.shown[1].kind, platform::ScriptedDialogs::Kind::Message);
     EXPECT_EQ (dialogs.shown[1].messageKind, platform::MessageKind::Warning);
+    EXPECT_TRUE (dialogs.shown[1].message.contains ("a folder is in the file's place")) << dialogs.shown[1].message;
     for (const auto& p : pane->presetList())
         EXPECT_NE (p.name, "Lost");
 
