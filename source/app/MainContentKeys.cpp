@@ -12,18 +12,7 @@ namespace
 {
 bool matches (const juce::KeyPress& pressed, const std::string& actionId)
 {
-    const auto bound = KeybindMap::instance().get (actionId);
-    if (! bound.isValid() || ! pressed.isValid())
-        return false;
-    // Exact: letters without case, and the complete set of modifier keys.
-    const auto code = [] (const juce::KeyPress& k) {
-        const int c = k.getKeyCode();
-        return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-    };
-    const auto mods = [] (const juce::KeyPress& k) {
-        return k.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
-    };
-    return code (pressed) == code (bound) && mods (pressed) == mods (bound);
+    return KeybindMap::instance().matches (pressed, actionId);
 }
 } // namespace
 

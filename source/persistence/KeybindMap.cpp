@@ -5,6 +5,8 @@
 #include "persistence/Prefs.h"
 #include "persistence/Utf8.h"
 
+#include <locale>
+#include <stdexcept>
 #include <utility>
 
 namespace mup
@@ -133,6 +135,28 @@ juce::String mediaKeyName (int keyCode)
     return {};
 }
 
+// Lower case in every alphabet. The C library's own case mapping follows the process's locale,
+// which is plain "C" (ASCII only) in the application, so a Unicode locale is asked by name.
+juce::juce_wchar lowerCase (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    static const std::locale unicode = [] {
+        for (const char* name : { "C.UTF-8", "en_US.UTF-8", "UTF-8" })
+        {
+            try
+            {
+                return std::locale (name);
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+        }
+        return std::locale::classic();
+    }();
+    return (juce::juce_wchar) std::use_facet<std::ctype<wchar_t>> (unicode).tolower ((wchar_t) c);
+}
+
 // The file is read by a scanner without escapes, so a key whose own character is a double quote,
 // a backslash or a control character is stored in the framework's hexadecimal form ("#22"),
 // which reads back as the same key and keeps the file valid JSON. So is any other key whose
@@ -183,6 +207,31 @@ const KeybindEntry* KeybindMap::findEntry (const std::string& actionId) const
 KeybindEntry* KeybindMap::findMutable (const std::string& actionId)
 {
     return const_cast<KeybindEntry*> (std::as_const (*this).findEntry (actionId));
+}
+
+bool KeybindMap::sameKey (const juce::KeyPress& pressed, const juce::KeyPress& bound)
+{
+    if (! pressed.isValid() || ! bound.isValid())
+        return false;
+    const auto keyboardModifiers = [] (const juce::KeyPress& k) {
+        return k.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
+    };
+    if (keyboardModifiers (pressed) != keyboardModifiers (bound))
+        return false;
+    const int a = pressed.getKeyCode();
+    const int b = bound.getKeyCode();
+    if (a == b)
+        return true;
+    // Only character codes have a case; the codes of function, cursor and media keys lie outside
+    // the character range.
+    const auto isCharacter = [] (int code) { return code > 0 && code <= 0x10ffff; };
+    return isCharacter (a) && isCharacter (b) && lowerCase ((juce::juce_wchar) a) == lowerCase ((juce::juce_wchar) b);
+}
+
+bool KeybindMap::matches (const juce::KeyPress& pressed, const std::string& actionId) const
+{
+    const auto* e = findEntry (actionId);
+    return e != nullptr && sameKey (pressed, e->currentKey);
 }
 
 juce::KeyPress KeybindMap::get (const std::string& actionId) const

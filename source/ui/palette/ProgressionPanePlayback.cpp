@@ -19,8 +19,7 @@ bool isCommandKey (const juce::KeyPress& key, char letter)
 
 bool matchesBinding (const juce::KeyPress& key, const char* actionId)
 {
-    const auto bound = mup::KeybindMap::instance().get (actionId);
-    return bound.isValid() && bound == key;
+    return mup::KeybindMap::instance().matches (key, actionId);
 }
 } // namespace
 

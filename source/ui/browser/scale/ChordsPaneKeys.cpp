@@ -13,21 +13,9 @@ namespace
 {
 constexpr int kHoldPollHz = 30;
 
-/** Exactly the bound modifiers, and the same key (letters in either case). An unbound action's
-    empty key matches nothing. */
 bool matchesAction (const juce::KeyPress& pressed, const char* actionId)
 {
-    const auto bound = KeybindMap::instance().get (actionId);
-    if (! bound.isValid())
-        return false;
-    const auto keyboardMods = [] (const juce::KeyPress& k) { return k.getModifiers().withoutMouseButtons().getRawFlags(); };
-    if (keyboardMods (pressed) != keyboardMods (bound))
-        return false;
-    const int a = pressed.getKeyCode();
-    const int b = bound.getKeyCode();
-    if (a == b)
-        return true;
-    return a < 256 && b < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) a) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) b);
+    return KeybindMap::instance().matches (pressed, actionId);
 }
 
 bool hasShift (const juce::KeyPress& key) { return key.getModifiers().isShiftDown(); }
