@@ -135,6 +135,17 @@ juce::String mediaKeyName (int keyCode)
     return {};
 }
 
+// The framework's description of a key, with the media keys named as the framework reads them.
+juce::String describe (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() < 0)
+    {
+        const auto name = mediaKeyName (key.getKeyCode());
+        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
+    }
+    return key.getTextDescription();
+}
+
 // Lower case in every alphabet. The C library's own case mapping follows the process's locale,
 // which is plain "C" (ASCII only) in the application, so a Unicode locale is asked by name.
 juce::juce_wchar lowerCase (juce::juce_wchar c)
@@ -165,14 +176,8 @@ juce::String storedDescription (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == 0)
         return {};
-    if (key.getKeyCode() < 0)
-    {
-        const auto name = mediaKeyName (key.getKeyCode());
-        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
-    }
-
-    auto description = key.getTextDescription();
-    if (description.isEmpty())
+    auto description = describe (key);
+    if (description.isEmpty() || key.getKeyCode() < 0)
         return description;
     const auto last = description.getLastCharacter();
     if (last == '"' || last == '\\' || last < 0x20 || last == 0x7f)
@@ -261,7 +266,7 @@ juce::String KeybindMap::keyDescription (const juce::KeyPress& key)
     if (key.getKeyCode() == 0)
         return "-";
 
-    const auto description = key.getTextDescription();
+    const auto description = describe (key);
     if (description.equalsIgnoreCase ("cursor left"))
         return juce::String::charToString ((juce::juce_wchar) 0x2190);
     if (description.equalsIgnoreCase ("cursor right"))
