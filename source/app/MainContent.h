@@ -133,6 +133,8 @@ private:
     void storeRandomVelocity (bool on);
     void playedOn (PerformanceSurface playing, const std::vector<int>& notes, bool revoice);
     void releasedOn();
+    /** Records a palette edit and a settings change still settling as steps, in that order. */
+    void commitSettlingEdits();
     int velocityMin() const;
     int velocityMax() const;
     ChordPage& pageFor (PerformanceSurface s) noexcept { return s == ScaleSurface ? *scale : *palette; }

@@ -88,6 +88,12 @@ void MainContent::wireAppToolbar()
             palette->showPerformanceChord (chord);
     };
     palette->onInversionStep = [this] (int step) { scale->cycleInversion (step); };
+    // A settings change made before a palette edit becomes its step first, so undo takes back the
+    // later of the two.
+    palette->onEditMade = [this] {
+        if (settingsUndo != nullptr)
+            settingsUndo->pollSettingsEdit (true);
+    };
 
     // Strummer and Humanize tab
     chordStrummer.onNotes = [this] (const std::vector<int>& notes, const std::vector<std::uint8_t>& velocities) {
