@@ -158,14 +158,23 @@ bool ProgressionPane::keyPressed (const juce::KeyPress& key)
     if (index < 0)
         return false;
 
+    // A key held down repeats its press; only a new press plays. In Toggle mode a repeat would
+    // turn the chord off and on at the repeat rate; a key the system does not report as down
+    // cannot be repeating, so its press counts as a new one.
+    const auto character = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
     if (synth.playbackMode == SynthCore::PlaybackMode::Hold)
     {
         if (held.isComputerKeyHeld (index))
-            return true; // auto-repeat
-        const auto character = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+            return true;
         held.pressComputerKey (index, character);
-        startTimerHz (kHoldPollHz);
     }
+    else
+    {
+        if (held.isToggleKeyDown (index) && isKeyDown && isKeyDown (character))
+            return true;
+        held.pressToggleKey (index, character);
+    }
+    startTimerHz (kHoldPollHz);
     selectKey (index, true);
     return true;
 }
@@ -215,7 +224,11 @@ void ProgressionPane::timerCallback()
 void ProgressionPane::pollHeldKeys()
 {
     const int previous = held.newestComputerKey();
+    const bool heldBefore = held.hasComputerKeys();
     const int removed = held.releaseComputerKeys (isKeyDown);
+    held.releaseToggleKeys (isKeyDown);
+    if (! held.hasComputerKeys() && ! held.hasToggleKeys())
+        stopTimer();
 
     if (held.hasComputerKeys())
     {
@@ -228,7 +241,9 @@ void ProgressionPane::pollHeldKeys()
         return;
     }
 
-    stopTimer();
+    // Keys pressed in Toggle mode hold nothing: only the last Hold-mode key going up releases.
+    if (! heldBefore)
+        return;
     if (held.hasMidiKeys())
     {
         if (isActiveSurface && ! isActiveSurface())

@@ -131,39 +131,47 @@ bool ChordsPane::keyPressed (const juce::KeyPress& key)
 
 void ChordsPane::playHeldDegree (int degree)
 {
+    // A key held down repeats its press. In no mode does the repeat play: in Toggle mode it would
+    // turn the chord off and on at the repeat rate. A key the system does not report as down
+    // cannot be repeating, so its press counts as a new one.
+    if (degreeKeyDown[degree] && isDigitDown (degree))
+        return;
+    degreeKeyDown[degree] = true;
     if (playbackMode() == SynthCore::PlaybackMode::Hold)
     {
-        // A held key repeats: neither the chord nor the list changes.
-        if (degreeKeyDown[degree])
-            return;
-        degreeKeyDown[degree] = true;
         heldDegrees.erase (std::remove (heldDegrees.begin(), heldDegrees.end(), degree), heldDegrees.end());
         heldDegrees.push_back (degree);
-        startTimerHz (kHoldPollHz);
     }
+    startTimerHz (kHoldPollHz);
     playDegree (degree);
+}
+
+bool ChordsPane::isDigitDown (int degree) const
+{
+    const int code = '1' + degree;
+    return keyIsDown ? keyIsDown (code) : juce::KeyPress::isKeyCurrentlyDown (code);
 }
 
 void ChordsPane::pollHeldKeys()
 {
     const int newestBefore = heldDegrees.empty() ? -1 : heldDegrees.back();
-    const auto isDown = keyIsDown ? keyIsDown : [] (int code) { return juce::KeyPress::isKeyCurrentlyDown (code); };
+    const bool heldBefore = ! heldDegrees.empty();
 
-    bool changed = false;
-    for (int i = (int) heldDegrees.size() - 1; i >= 0; --i)
-    {
-        const int d = heldDegrees[(size_t) i];
-        if (isDown ('1' + d))
-            continue;
-        degreeKeyDown[d] = false;
-        heldDegrees.erase (heldDegrees.begin() + i);
-        changed = true;
-    }
+    for (int d = 0; d < (int) std::size (degreeKeyDown); ++d)
+        if (degreeKeyDown[d] && ! isDigitDown (d))
+            degreeKeyDown[d] = false;
+    const auto up = std::remove_if (heldDegrees.begin(), heldDegrees.end(), [this] (int d) { return ! degreeKeyDown[d]; });
+    const bool changed = up != heldDegrees.end();
+    heldDegrees.erase (up, heldDegrees.end());
+
+    if (std::none_of (std::begin (degreeKeyDown), std::end (degreeKeyDown), [] (bool down) { return down; }))
+        stopTimer();
 
     if (heldDegrees.empty())
     {
-        stopTimer();
-        handleChordRelease();
+        // Only the last held digit going up releases; digits pressed in Toggle mode hold nothing.
+        if (heldBefore)
+            handleChordRelease();
         return;
     }
     if (changed && heldDegrees.back() != newestBefore)
