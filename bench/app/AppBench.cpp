@@ -1,8 +1,8 @@
 // The shell's costs: a key press to the synthesizer and the MIDI send (strumming off and on), a key
 // press on each tab until its chord has been handed to the synthesizer and the MIDI output (median
-// and 99th percentile in microseconds, "sound_" to the hand-over, the others to the end of the
-// press), one dispatched chord, building the main content, and a theme switch with the whole
-// content repainted.
+// and 99th percentile in microseconds; "sound_" until the first note-on leaves, which follows the
+// synthesizer's play call, the others to the end of the press), one dispatched chord, building the
+// main content, and a theme switch with the whole content repainted.
 #include "app/MainContent.h"
 #include "app/PalettePage.h"
 #include "app/ScalePage.h"
@@ -34,21 +34,65 @@ struct TemporaryHome
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
+/** One output, "Out", that notes when the first note-on of a chord leaves: the moment the shell
+    has handed the chord to the synthesizer (which it plays first) and to MIDI. */
+class StampingPorts final : public mup_chords::MidiPorts
+{
+public:
+    std::optional<Clock::time_point> firstNoteOn;
+
+    juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return {}; }
+    juce::Array<juce::MidiDeviceInfo> getOutputDevices() override { return { juce::MidiDeviceInfo ("Out", "out") }; }
+    std::unique_ptr<mup_chords::MidiInputPort> openInput (const juce::String&, juce::MidiInputCallback&) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<mup_chords::MidiOutputPort> openOutput (const juce::String&) override
+    {
+        return std::make_unique<Output> (*this);
+    }
+    std::unique_ptr<mup_chords::MidiOutputPort> createVirtualOutput (const juce::String&) override
+    {
+        return std::make_unique<Output> (*this);
+    }
+
+private:
+    struct Output final : mup_chords::MidiOutputPort
+    {
+        explicit Output (StampingPorts& p)
+            : ports (p)
+        {
+        }
+        void sendMessageNow (const juce::MidiMessage& message) override
+        {
+            if (message.isNoteOn() && ! ports.firstNoteOn)
+                ports.firstNoteOn = Clock::now();
+        }
+        StampingPorts& ports;
+    };
+};
+
 struct Shell
 {
     TemporaryHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     std::shared_ptr<mup_chords::LoopbackMidiPorts> ports = mup_chords::LoopbackMidiPorts::create();
+    std::shared_ptr<StampingPorts> stamping = std::make_shared<StampingPorts>();
     std::unique_ptr<mup_chords::MidiEngine> midi;
     std::unique_ptr<SynthCore> synth = std::make_unique<SynthCore>();
     std::unique_ptr<mup::app::MainContent> content;
 
-    Shell()
+    explicit Shell (bool stampNotes = false)
     {
         mup::installMupUiSeams();
         ports->addOutputDevice ("Out");
         ports->setRecording (false);
-        midi = std::make_unique<mup_chords::MidiEngine> (ports);
+        if (stampNotes)
+            midi = std::make_unique<mup_chords::MidiEngine> (stamping);
+        else
+            midi = std::make_unique<mup_chords::MidiEngine> (ports);
         midi->initialise();
         content = make();
         midi->openOutputPort ("Out");
@@ -108,9 +152,8 @@ double percentile (std::vector<double>& values, int percent)
     mode with every key pressed anew. */
 void KeyToSound (benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
     using TabID = mup::ui::MupTabbedComponent::TabID;
-    Shell shell;
+    Shell shell (true);
     auto& c = *shell.content;
     c.setSize (c.naturalWidth(), c.naturalHeight());
     c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
@@ -118,18 +161,7 @@ void KeyToSound (benchmark::State& state)
     const TabID tabs[] { TabID::Scale, TabID::Palette, TabID::Palette, TabID::Sound };
     c.tabs().setCurrentTab (tabs[surface]);
 
-    // After the shell's own hand-over, so the stamp falls when the synthesizer and MIDI have it.
-    std::optional<Clock::time_point> reached;
-    for (auto* page : { &c.scalePage(), &c.palettePage() })
-    {
-        auto dispatch = page->onChordPlayed;
-        page->onChordPlayed = [dispatch, &reached] (const std::vector<int>& notes, bool revoice) {
-            dispatch (notes, revoice);
-            if (! reached)
-                reached = Clock::now();
-        };
-    }
-
+    auto& reached = shell.stamping->firstNoteOn;
     // No key is ever down between presses.
     auto& scalePane = dynamic_cast<mup::app::ScalePage&> (c.scalePage()).pane();
     auto& palettePane = dynamic_cast<mup::app::PalettePage&> (c.palettePage()).pane();
