@@ -147,6 +147,8 @@ private:
     juce::TooltipWindow tooltips { nullptr, 600 };
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
+    /** A Scale chord the Palette strip shows once it has been dispatched. */
+    std::optional<ChordPage::PerformanceChord> mirrorAfterSound;
     std::unique_ptr<ChordPage> scale;
     std::unique_ptr<ChordPage> palette;
     std::unique_ptr<MidiPane> midiPane;

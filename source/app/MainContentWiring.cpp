@@ -82,10 +82,11 @@ void MainContent::wireAppToolbar()
         scale->highlightChordNotes (notes, colour);
     };
     // The Palette strip mirrors a Scale chord only while the Palette is in view; its arrows then
-    // step that chord's inversion on the Scale tab.
+    // step that chord's inversion on the Scale tab. The chord is announced just before it is
+    // played and shown once it sounds (playedOn).
     scale->onPerformanceChord = [this] (const ChordPage::PerformanceChord& chord) {
         if (pageTabs.currentTabId() == TabID::Palette)
-            palette->showPerformanceChord (chord);
+            mirrorAfterSound = chord;
     };
     palette->onInversionStep = [this] (int step) { scale->cycleInversion (step); };
     // A settings change made before a palette edit becomes its step first, so undo takes back the

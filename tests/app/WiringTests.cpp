@@ -366,8 +366,13 @@ TEST_F (WiringTest, AScaleChordIsMirroredOnThePaletteStripOnlyWhileThePaletteIsS
 
     c.switchToTab (mup::ui::MupTabbedComponent::Palette);
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
+    // The strip shows the chord once it sounds, not before.
+    bool mirroredBeforeSound = true;
+    c.onChordActivity = [&] { mirroredBeforeSound = c.palettePage().showsHandedOverChord(); };
     scale.playDegree (4);
+    c.onChordActivity = nullptr;
     ASSERT_EQ (c.activeSurface(), MainContent::ScaleSurface);
+    EXPECT_FALSE (mirroredBeforeSound);
     EXPECT_TRUE (c.palettePage().showsHandedOverChord());
     auto& strip = dynamic_cast<PalettePage&> (c.palettePage()).pane().strip();
     EXPECT_EQ (strip.chordRootPc(), scale.chordDetails().chordRootPc());

@@ -295,6 +295,31 @@ TEST_F (PaletteTab, SpaceAndStopAlwaysRelease)
     EXPECT_FALSE (pane->isSounding());
 }
 
+TEST_F (PaletteTab, AKeyHandsItsChordOverBeforeTheStripIsRedrawn)
+{
+    synth->playbackMode = SynthCore::PlaybackMode::Toggle;
+    useKey (0, "Major");
+    juce::String nameAtSound;
+    pane->onChordPlayed = [&] (const std::vector<int>& notes, bool revoice) {
+        played.push_back ({ notes, revoice });
+        nameAtSound = pane->strip().nameLabel().getText();
+    };
+    const auto name = [&] { return pane->strip().nameLabel().getText(); };
+
+    press ('a');
+    const auto first = name();
+    press ('d');
+    ASSERT_EQ (played.size(), 2u);
+    EXPECT_EQ (nameAtSound, first);
+    EXPECT_NE (name(), first);
+
+    const auto octave = pane->strip().octaveStepper().value.getText();
+    pane->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_TRUE (played.back().revoice);
+    EXPECT_NE (pane->strip().octaveStepper().value.getText(), octave);
+}
+
 TEST_F (PaletteTab, ToggleModeIgnoresTheRepeatsOfAHeldKeyAndTogglesOnlyOnANewPress)
 {
     synth->playbackMode = SynthCore::PlaybackMode::Toggle;

@@ -177,6 +177,37 @@ TEST_F (ScaleTab, ToggleModeIgnoresTheRepeatsOfAHeldDigitAndToggleOnlyOnANewPres
     EXPECT_EQ (pane->column().playingIndex(), 3);
 }
 
+TEST_F (ScaleTab, AKeyHandsItsChordOverBeforeThePanelAndTheColumnAreRedrawn)
+{
+    useMode (Mode::Toggle);
+    pane->setKeepPlayingOnScaleChange (true);
+    juce::String nameAtSound, firstRowAtSound;
+    pane->onChordPlayed = [&] (const std::vector<int>& notes, bool revoice) {
+        played.push_back ({ notes, revoice });
+        nameAtSound = pane->chordDetails().nameLabel().getText();
+        firstRowAtSound = pane->column().row (0).root();
+    };
+    const auto name = [&] { return pane->chordDetails().nameLabel().getText(); };
+
+    const auto before = name();
+    press ('5');
+    ASSERT_EQ (played.size(), 1u);
+    EXPECT_EQ (nameAtSound, before);
+    EXPECT_TRUE (name().startsWith ("G")) << name();
+
+    press (']'); // a key change that keeps the chord playing
+    ASSERT_EQ (played.size(), 2u);
+    EXPECT_EQ (firstRowAtSound, "C");
+    EXPECT_TRUE (nameAtSound.startsWith ("G"));
+    EXPECT_NE (pane->column().row (0).root(), "C");
+    EXPECT_FALSE (name().startsWith ("G")) << name();
+
+    press (K::rightKey); // an inversion step
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_TRUE (played.back().revoice);
+    EXPECT_EQ (pane->chordDetails().inversionStepper().value.getText(), "1st");
+}
+
 TEST_F (ScaleTab, ToggleCountsAnotherInversionOfTheSoundingChordAsTheSameChord)
 {
     useMode (Mode::Toggle);

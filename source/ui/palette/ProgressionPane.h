@@ -284,6 +284,10 @@ private:
 
     void bindCallbacks();
     void configureChildren();
+    /** The key's chord into the strip, without the suggestions and the layout that follow it. */
+    void loadSlotIntoStrip (int index);
+    /** Runs an action that may play, redrawing the strip only after the chord left. */
+    void soundFirst (const std::function<void()>& action);
 
     // Display helpers.
     juce::String keyName() const;

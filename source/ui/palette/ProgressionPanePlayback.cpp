@@ -145,7 +145,7 @@ bool ProgressionPane::keyPressed (const juce::KeyPress& key)
         }
         else
         {
-            chordStrip.cycleInversion (step, true);
+            soundFirst ([this, step] { chordStrip.cycleInversion (step, true); });
         }
         return true;
     }
@@ -189,9 +189,9 @@ bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
     else if (matchesBinding (key, "lock_chord"))
         toggleSelectedLock();
     else if (matchesBinding (key, "octave_down") || code == juce::KeyPress::downKey)
-        chordStrip.cycleBaseOctave (-1, true);
+        soundFirst ([this] { chordStrip.cycleBaseOctave (-1, true); });
     else if (matchesBinding (key, "octave_up") || code == juce::KeyPress::upKey)
-        chordStrip.cycleBaseOctave (1, true);
+        soundFirst ([this] { chordStrip.cycleBaseOctave (1, true); });
     else if (matchesBinding (key, "prev_key"))
         keyScaleBar.setKeyPc ((keyScaleBar.keyPc() + 11) % 12, true);
     else if (matchesBinding (key, "next_key"))
@@ -205,7 +205,7 @@ bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
                  && matchesBinding (juce::KeyPress (code, key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier),
                                                     key.getTextCharacter()),
                                     "cycle_voicing")))
-        chordStrip.cycleVoicing (key.getModifiers().isShiftDown() ? -1 : 1, true);
+        soundFirst ([this, delta = key.getModifiers().isShiftDown() ? -1 : 1] { chordStrip.cycleVoicing (delta, true); });
     else if (matchesBinding (key, "toggle_accidental"))
         keyScaleBar.setAccidentalStyle (keyScaleBar.accidentalStyle() == KeyScaleToolbar::AccidentalStyle::Flat
                                             ? KeyScaleToolbar::AccidentalStyle::Sharp

@@ -154,6 +154,8 @@ private:
     void forgetPlayback();
     void silenceSynth();
     void raisePerformanceChord (const std::vector<int>& notes);
+    /** Runs an action that may play, showing its result only after the chord left. */
+    void soundFirst (const std::function<void()>& action);
     void playHeldDegree (int degree);
     bool isDigitDown (int degree) const;
     bool isSounding() const { return playing && ! playingMidis.empty(); }

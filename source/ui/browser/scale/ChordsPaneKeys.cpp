@@ -23,6 +23,19 @@ bool hasShift (const juce::KeyPress& key) { return key.getModifiers().isShiftDow
 
 void ChordsPane::setKeyDownQuery (KeyDownQuery query) { keyIsDown = std::move (query); }
 
+void ChordsPane::soundFirst (const std::function<void()>& action)
+{
+    // The chord goes to the owner before the details panel and the column are redrawn: the sound
+    // must not wait for seven rows of guitar shapes.
+    details.holdDisplay();
+    chordColumn.holdDisplay();
+    const juce::ScopeGuard redrawAfterwards { [this] {
+        chordColumn.releaseDisplay();
+        details.releaseDisplay();
+    } };
+    action();
+}
+
 bool ChordsPane::keyPressed (const juce::KeyPress& key)
 {
     using K = juce::KeyPress;
@@ -42,7 +55,7 @@ bool ChordsPane::keyPressed (const juce::KeyPress& key)
     }
     if (code >= '1' && code <= '7' && ! mods.isCtrlDown() && ! mods.isCommandDown())
     {
-        playHeldDegree (code - '1');
+        soundFirst ([this, code] { playHeldDegree (code - '1'); });
         return true;
     }
     if (matchesAction (key, "cycle_theme"))
@@ -53,53 +66,53 @@ bool ChordsPane::keyPressed (const juce::KeyPress& key)
     }
     if (matchesAction (key, "next_key"))
     {
-        keyBar.setKeyPc ((keyBar.keyPc() + 1) % 12, true);
+        soundFirst ([this] { keyBar.setKeyPc ((keyBar.keyPc() + 1) % 12, true); });
         return true;
     }
     if (matchesAction (key, "prev_key"))
     {
-        keyBar.setKeyPc ((keyBar.keyPc() + 11) % 12, true);
+        soundFirst ([this] { keyBar.setKeyPc ((keyBar.keyPc() + 11) % 12, true); });
         return true;
     }
     if (matchesAction (key, "next_scale"))
     {
-        keyBar.cycleScale (1, true);
+        soundFirst ([this] { keyBar.cycleScale (1, true); });
         return true;
     }
     if (matchesAction (key, "prev_scale"))
     {
-        keyBar.cycleScale (-1, true);
+        soundFirst ([this] { keyBar.cycleScale (-1, true); });
         return true;
     }
     if (matchesAction (key, "toggle_accidental"))
     {
         using Style = ui::KeyScaleToolbar::AccidentalStyle;
-        keyBar.setAccidentalStyle (keyBar.accidentalStyle() == Style::Flat ? Style::Sharp : Style::Flat, true);
+        soundFirst ([this] { keyBar.setAccidentalStyle (keyBar.accidentalStyle() == Style::Flat ? Style::Sharp : Style::Flat, true); });
         return true;
     }
     if (matchesAction (key, "inversion_up") || code == K::rightKey)
     {
-        details.cycleInversion (1, true);
+        soundFirst ([this] { details.cycleInversion (1, true); });
         return true;
     }
     if (matchesAction (key, "inversion_down") || code == K::leftKey)
     {
-        details.cycleInversion (-1, true);
+        soundFirst ([this] { details.cycleInversion (-1, true); });
         return true;
     }
     if (matchesAction (key, "octave_down"))
     {
-        details.cycleBaseOctave (-1, true);
+        soundFirst ([this] { details.cycleBaseOctave (-1, true); });
         return true;
     }
     if (matchesAction (key, "octave_up"))
     {
-        details.cycleBaseOctave (1, true);
+        soundFirst ([this] { details.cycleBaseOctave (1, true); });
         return true;
     }
     if (matchesAction (key, "cycle_voicing"))
     {
-        details.cycleVoicing (hasShift (key) ? -1 : 1, true);
+        soundFirst ([this, delta = hasShift (key) ? -1 : 1] { details.cycleVoicing (delta, true); });
         return true;
     }
     if (matchesAction (key, "show_note_names"))
