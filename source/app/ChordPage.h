@@ -44,6 +44,8 @@ public:
     std::function<void (const PerformanceChord&)> onPerformanceChord;
     std::function<void (int step)> onInversionStep;
     std::function<void (const juce::StringArray& notes, juce::Colour colour)> onChordNotes;
+    /** An edit of the page was made (it becomes an undo step once it has settled). */
+    std::function<void()> onEditMade;
 
     /** The page's own key and scale bar, which the toolbar hosts while the page is shown. */
     virtual ui::KeyScaleToolbar& keyBar() = 0;

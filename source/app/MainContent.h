@@ -142,6 +142,8 @@ private:
     void storeRandomVelocity (bool on);
     void playedOn (PerformanceSurface playing, const std::vector<int>& notes, bool revoice);
     void releasedOn();
+    /** Records a palette edit and a settings change still settling as steps, in that order. */
+    void commitSettlingEdits();
     int velocityMin() const;
     int velocityMax() const;
     ChordPage& pageFor (PerformanceSurface s) noexcept { return s == ScaleSurface ? *scale : *palette; }
@@ -157,6 +159,8 @@ private:
     ui::ChordDetails::AutoInversionState sharedInversion;
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
+    /** A Scale chord the Palette strip shows once it has been dispatched. */
+    std::optional<ChordPage::PerformanceChord> mirrorAfterSound;
     std::unique_ptr<ChordPage> scale;
     std::unique_ptr<ChordPage> palette;
     std::unique_ptr<MidiPane> midiPane;

@@ -94,12 +94,21 @@ MupChordsApplication::~MupChordsApplication()
 
 void MupChordsApplication::initialise (const juce::String& commandLine)
 {
+    initialised = true;
+    const auto request = parseSnapshotRequest (commandLine);
+    if (request && request->error.isNotEmpty())
+    {
+        std::cerr << "MUP Chords: " << request->error << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     quitWatcher = std::make_unique<QuitSignalWatcher>();
     fileReports = std::make_unique<FileReportDialogs>();
     window.reset();
     window = std::make_unique<MainWindow> (getApplicationName());
 
-    const auto request = parseSnapshotRequest (commandLine);
     if (! request)
         return;
     if (request->hasSize())
@@ -109,6 +118,17 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
 
 void MupChordsApplication::shutdown()
 {
+    // The framework hands a second launch to the instance already running and never initialises
+    // it; a run asked for pictures must not end as if it had written them.
+    if (const auto request = parseSnapshotRequest (getCommandLineParameters()); request && ! initialised)
+    {
+        if (request->error.isNotEmpty())
+            std::cerr << "MUP Chords: " << request->error << std::endl;
+        else
+            std::cerr << "MUP Chords: another MUP Chords is running; close it to write snapshots. No pictures were written."
+                      << std::endl;
+        setApplicationReturnValue (1);
+    }
     snapshotTimer.reset();
     // No box can open any more: what the last writes report goes to the standard error stream.
     fileReports.reset();

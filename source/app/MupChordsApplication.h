@@ -35,6 +35,7 @@ private:
     std::unique_ptr<QuitSignalWatcher> quitWatcher;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<SnapshotTimer> snapshotTimer;
+    bool initialised = false;
 };
 
 } // namespace mup::app

@@ -23,8 +23,8 @@ public:
     int naturalHeight() const override { return chords.naturalHeight(); }
 
     void clearPlaybackState() override { chords.clearPlaybackState(); }
-    // Digits count as held only in Hold mode, where the poll runs while one is down.
-    bool holdsKeys() const override { return chords.isHoldPollRunning(); }
+    // Digits count as held only in Hold mode.
+    bool holdsKeys() const override { return ! chords.heldDegreeList().empty(); }
     void replayNewestHeld() override { chords.replayNewestHeld(); }
     void setVoicingPosition (float position) override { chords.setVoicingPosition (position); }
     void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState* state) override

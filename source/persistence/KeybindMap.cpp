@@ -5,6 +5,8 @@
 #include "persistence/Prefs.h"
 #include "persistence/Utf8.h"
 
+#include <locale>
+#include <stdexcept>
 #include <utility>
 
 namespace mup
@@ -136,6 +138,39 @@ juce::String mediaKeyName (int keyCode)
     return {};
 }
 
+// The framework's description of a key, with the media keys named as the framework reads them.
+juce::String describe (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() < 0)
+    {
+        const auto name = mediaKeyName (key.getKeyCode());
+        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
+    }
+    return key.getTextDescription();
+}
+
+// Lower case in every alphabet. The C library's own case mapping follows the process's locale,
+// which is plain "C" (ASCII only) in the application, so a Unicode locale is asked by name.
+juce::juce_wchar lowerCase (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    static const std::locale unicode = [] {
+        for (const char* name : { "C.UTF-8", "en_US.UTF-8", "UTF-8" })
+        {
+            try
+            {
+                return std::locale (name);
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+        }
+        return std::locale::classic();
+    }();
+    return (juce::juce_wchar) std::use_facet<std::ctype<wchar_t>> (unicode).tolower ((wchar_t) c);
+}
+
 // The file is read by a scanner without escapes, so a key whose own character is a double quote,
 // a backslash or a control character is stored in the framework's hexadecimal form ("#22"),
 // which reads back as the same key and keeps the file valid JSON. So is any other key whose
@@ -144,14 +179,8 @@ juce::String storedDescription (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == 0)
         return {};
-    if (key.getKeyCode() < 0)
-    {
-        const auto name = mediaKeyName (key.getKeyCode());
-        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
-    }
-
-    auto description = key.getTextDescription();
-    if (description.isEmpty())
+    auto description = describe (key);
+    if (description.isEmpty() || key.getKeyCode() < 0)
         return description;
     const auto last = description.getLastCharacter();
     if (last == '"' || last == '\\' || last < 0x20 || last == 0x7f)
@@ -188,6 +217,31 @@ KeybindEntry* KeybindMap::findMutable (const std::string& actionId)
     return const_cast<KeybindEntry*> (std::as_const (*this).findEntry (actionId));
 }
 
+bool KeybindMap::sameKey (const juce::KeyPress& pressed, const juce::KeyPress& bound)
+{
+    if (! pressed.isValid() || ! bound.isValid())
+        return false;
+    const auto keyboardModifiers = [] (const juce::KeyPress& k) {
+        return k.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
+    };
+    if (keyboardModifiers (pressed) != keyboardModifiers (bound))
+        return false;
+    const int a = pressed.getKeyCode();
+    const int b = bound.getKeyCode();
+    if (a == b)
+        return true;
+    // Only character codes have a case; the codes of function, cursor and media keys lie outside
+    // the character range.
+    const auto isCharacter = [] (int code) { return code > 0 && code <= 0x10ffff; };
+    return isCharacter (a) && isCharacter (b) && lowerCase ((juce::juce_wchar) a) == lowerCase ((juce::juce_wchar) b);
+}
+
+bool KeybindMap::matches (const juce::KeyPress& pressed, const std::string& actionId) const
+{
+    const auto* e = findEntry (actionId);
+    return e != nullptr && sameKey (pressed, e->currentKey);
+}
+
 juce::KeyPress KeybindMap::get (const std::string& actionId) const
 {
     const auto* e = findEntry (actionId);
@@ -215,7 +269,7 @@ juce::String KeybindMap::keyDescription (const juce::KeyPress& key)
     if (key.getKeyCode() == 0)
         return "-";
 
-    const auto description = key.getTextDescription();
+    const auto description = describe (key);
     if (description.equalsIgnoreCase ("cursor left"))
         return juce::String::charToString ((juce::juce_wchar) 0x2190);
     if (description.equalsIgnoreCase ("cursor right"))

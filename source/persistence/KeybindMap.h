@@ -44,6 +44,15 @@ public:
     /** All actions in table order. */
     const std::vector<KeybindEntry>& entries() const noexcept { return table; }
 
+    /** Whether a key press is the action's key (`sameKey`); never for an unknown or unbound
+        action. Every page that answers bound keys asks here, so they all agree. */
+    bool matches (const juce::KeyPress& pressed, const std::string& actionId) const;
+
+    /** The same key with exactly the same modifier keys (Shift, Ctrl, Alt, Command). Letters
+        compare without case, in every alphabet, since Caps Lock and Shift change the case the
+        system reports; the typed character and mouse buttons do not count. */
+    static bool sameKey (const juce::KeyPress& pressed, const juce::KeyPress& bound);
+
     /** Every action back to its default key; always broadcasts. The file is not written. */
     void resetAll();
 

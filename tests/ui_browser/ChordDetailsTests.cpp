@@ -136,6 +136,36 @@ TEST_F (ChordDetailsTest, LabelsShowNameNotesAndValues)
                                             "6 C7 D7");
 }
 
+TEST_F (ChordDetailsTest, AHeldDisplayWaitsForTheLastReleaseWhileTheStateMovesAtOnce)
+{
+    ChordDetails details;
+    details.setSize (900, 400);
+    details.setChord ("C", "M", {}, "C", "Major", 0, false);
+    const auto shownC = text (details.nameLabel());
+    const auto bandC = details.band().getState();
+
+    details.holdDisplay();
+    details.holdDisplay();
+    details.setChord ("G", "7", {}, "C", "Major", 0, false);
+    details.cycleInversion (1, false);
+    EXPECT_EQ (details.root(), "G");
+    EXPECT_EQ (details.inversion(), 1);
+    EXPECT_EQ (details.voicingMidiNotes().front() % 12, 11) << "the voicing is ready to sound";
+    EXPECT_EQ (text (details.nameLabel()), shownC);
+    EXPECT_EQ (details.band().getState(), bandC);
+
+    details.releaseDisplay();
+    EXPECT_EQ (text (details.nameLabel()), shownC) << "an inner release shows nothing yet";
+    details.releaseDisplay();
+    EXPECT_EQ (text (details.nameLabel()), "G 7");
+    EXPECT_EQ (text (details.inversionStepper().value), "1st");
+    EXPECT_EQ (details.band().getState().degree, "V");
+    EXPECT_FALSE (details.isDisplayHeld());
+
+    details.releaseDisplay(); // one too many changes nothing
+    EXPECT_FALSE (details.isDisplayHeld());
+}
+
 TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
 {
     ChordDetails details;

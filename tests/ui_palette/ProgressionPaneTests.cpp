@@ -295,6 +295,58 @@ TEST_F (PaletteTab, SpaceAndStopAlwaysRelease)
     EXPECT_FALSE (pane->isSounding());
 }
 
+TEST_F (PaletteTab, AKeyHandsItsChordOverBeforeTheStripIsRedrawn)
+{
+    synth->playbackMode = SynthCore::PlaybackMode::Toggle;
+    useKey (0, "Major");
+    juce::String nameAtSound;
+    pane->onChordPlayed = [&] (const std::vector<int>& notes, bool revoice) {
+        played.push_back ({ notes, revoice });
+        nameAtSound = pane->strip().nameLabel().getText();
+    };
+    const auto name = [&] { return pane->strip().nameLabel().getText(); };
+
+    press ('a');
+    const auto first = name();
+    press ('d');
+    ASSERT_EQ (played.size(), 2u);
+    EXPECT_EQ (nameAtSound, first);
+    EXPECT_NE (name(), first);
+
+    const auto octave = pane->strip().octaveStepper().value.getText();
+    pane->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_TRUE (played.back().revoice);
+    EXPECT_NE (pane->strip().octaveStepper().value.getText(), octave);
+}
+
+TEST_F (PaletteTab, ToggleModeIgnoresTheRepeatsOfAHeldKeyAndTogglesOnlyOnANewPress)
+{
+    synth->playbackMode = SynthCore::PlaybackMode::Toggle;
+    useKey (0, "Major");
+
+    down = { 'a' };
+    for (int repeat = 0; repeat < 5; ++repeat)
+        EXPECT_TRUE (press ('a')) << "a repeat is still the tab's key";
+    EXPECT_EQ (played.size(), 1u);
+    EXPECT_EQ (released, 0);
+    EXPECT_TRUE (pane->isSounding());
+
+    down.clear();
+    pane->pollHeldKeys();
+    EXPECT_TRUE (pane->isSounding()) << "letting go releases nothing in Toggle mode";
+    EXPECT_EQ (heldEmpty, 0);
+    EXPECT_EQ (released, 0);
+    EXPECT_FALSE (pane->isHoldPollRunning());
+
+    down = { 'a' }; // a new press turns the chord off
+    press ('a');
+    press ('a');
+    EXPECT_EQ (released, 1);
+    EXPECT_FALSE (pane->isSounding());
+    EXPECT_EQ (played.size(), 1u);
+}
+
 TEST_F (PaletteTab, HoldModeFallsBackToTheNewestKeyStillDown)
 {
     synth->playbackMode = SynthCore::PlaybackMode::Hold;

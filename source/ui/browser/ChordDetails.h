@@ -131,6 +131,15 @@ public:
     void canonicalizeInversionStep();
 
     //==============================================================================
+    // Holding the display. While held, the state changes at once but what the panel shows (labels,
+    // selects, piano, fret figures, band, and the layout that depends on them) waits until the
+    // last hold is released, so that a chord can be handed to the synthesizer before the panel is
+    // redrawn. Holds nest.
+    void holdDisplay() noexcept { ++displayHolds; }
+    void releaseDisplay();
+    bool isDisplayHeld() const noexcept { return displayHolds > 0; }
+
+    //==============================================================================
     // Queries.
     const juce::String& root() const { return model.root(); }
     const juce::String& quality() const { return model.quality(); }
@@ -321,6 +330,11 @@ private:
     bool lockVisible = false;
     bool keybindsShown = true;
     bool updatingControls = false;
+    int displayHolds = 0;
+    bool displayStale = false;
+    bool layoutOwed = false;
+    /** True while the display is held; the refresh is then owed to releaseDisplay. */
+    bool deferDisplay() noexcept;
 
     bool stripMode = false;
     bool horizontalMode = false;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace mup::ui
 {
@@ -50,8 +51,34 @@ const char* const kQualityItems[] = { "M", "m", "dim", "aug", "7", "maj7", "m7",
 } // namespace
 
 //==============================================================================
+bool ChordDetails::deferDisplay() noexcept
+{
+    if (displayHolds == 0)
+        return false;
+    displayStale = true;
+    return true;
+}
+
+void ChordDetails::releaseDisplay()
+{
+    if (displayHolds == 0 || --displayHolds > 0)
+        return;
+    if (displayStale)
+    {
+        displayStale = false;
+        applyVoicingToFretDiagram();
+        updatePianoHighlights();
+        refreshLabels();
+        updateComboSelection();
+    }
+    if (std::exchange (layoutOwed, false))
+        layoutPanel();
+}
+
 void ChordDetails::refreshLabels()
 {
+    if (deferDisplay())
+        return;
     const bool unlocked = ! model.isLocked();
     if (isEmpty())
     {
@@ -137,6 +164,8 @@ void ChordDetails::populateQualityCombo()
 
 void ChordDetails::updateComboSelection()
 {
+    if (deferDisplay())
+        return;
     const juce::ScopedValueSetter<bool> guard (updatingControls, true);
     rootBox.setSelectedId (isEmpty() ? 1 : model.chordRootPc() + 2, juce::dontSendNotification);
     if (model.quality().isEmpty())
@@ -186,6 +215,8 @@ std::vector<int> ChordDetails::collectScalePitchClasses() const
 
 void ChordDetails::updatePianoHighlights()
 {
+    if (deferDisplay())
+        return;
     keyboard.clearHighlights();
     keyboard.setScalePcs (scaleShown ? collectScalePitchClasses() : std::vector<int>());
 
@@ -234,6 +265,8 @@ void ChordDetails::updateFret12ScaleHighlights()
 
 void ChordDetails::applyVoicingToFretDiagram()
 {
+    if (deferDisplay())
+        return;
     neckView.setAccidentalStyle (model.accidentalStyle());
     box.setAccidentalStyle (model.accidentalStyle());
 

@@ -80,6 +80,9 @@ public:
     std::function<void (const juce::StringArray& notes, juce::Colour colour)> onChordNotes;
     /** Undo restored another spelling; the owner applies it to the whole application. */
     std::function<void (bool flats)> requestUseFlats;
+    /** An edit was made and settles from now on; the owner records its own edits still settling
+        as undo steps first, so that steps keep the order in which the edits were made. */
+    std::function<void()> onEditMade;
 
     /** Whether a computer key is down now (the Hold poll asks with the lower-case character).
         The framework's key state by default; tests hold and release keys through it. */
@@ -301,6 +304,10 @@ private:
 
     void bindCallbacks();
     void configureChildren();
+    /** The key's chord into the strip, without the suggestions and the layout that follow it. */
+    void loadSlotIntoStrip (int index);
+    /** Runs an action that may play, redrawing the strip only after the chord left. */
+    void soundFirst (const std::function<void()>& action);
 
     // Display helpers.
     juce::String keyName() const;

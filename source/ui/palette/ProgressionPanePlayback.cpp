@@ -25,8 +25,7 @@ bool isCommandKey (const juce::KeyPress& key, char letter)
 
 bool matchesBinding (const juce::KeyPress& key, const char* actionId)
 {
-    const auto bound = mup::KeybindMap::instance().get (actionId);
-    return bound.isValid() && bound == key;
+    return mup::KeybindMap::instance().matches (key, actionId);
 }
 } // namespace
 
@@ -152,7 +151,7 @@ bool ProgressionPane::keyPressed (const juce::KeyPress& key)
         }
         else
         {
-            chordStrip.cycleInversion (step, true);
+            soundFirst ([this, step] { chordStrip.cycleInversion (step, true); });
         }
         return true;
     }
@@ -165,14 +164,23 @@ bool ProgressionPane::keyPressed (const juce::KeyPress& key)
     if (index < 0)
         return false;
 
+    // A key held down repeats its press; only a new press plays. In Toggle mode a repeat would
+    // turn the chord off and on at the repeat rate; a key the system does not report as down
+    // cannot be repeating, so its press counts as a new one.
+    const auto character = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
     if (synth.playbackMode == SynthCore::PlaybackMode::Hold)
     {
         if (held.isComputerKeyHeld (index))
-            return true; // auto-repeat
-        const auto character = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+            return true;
         held.pressComputerKey (index, character);
-        startTimerHz (kHoldPollHz);
     }
+    else
+    {
+        if (held.isToggleKeyDown (index) && isKeyDown && isKeyDown (character))
+            return true;
+        held.pressToggleKey (index, character);
+    }
+    startTimerHz (kHoldPollHz);
     selectKey (index, true);
     return true;
 }
@@ -187,9 +195,9 @@ bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
     else if (matchesBinding (key, "lock_chord"))
         toggleSelectedLock();
     else if (matchesBinding (key, "octave_down") || code == juce::KeyPress::downKey)
-        chordStrip.cycleBaseOctave (-1, true);
+        soundFirst ([this] { chordStrip.cycleBaseOctave (-1, true); });
     else if (matchesBinding (key, "octave_up") || code == juce::KeyPress::upKey)
-        chordStrip.cycleBaseOctave (1, true);
+        soundFirst ([this] { chordStrip.cycleBaseOctave (1, true); });
     else if (matchesBinding (key, "prev_key"))
         keyScaleBar.setKeyPc ((keyScaleBar.keyPc() + 11) % 12, true);
     else if (matchesBinding (key, "next_key"))
@@ -203,7 +211,7 @@ bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
                  && matchesBinding (juce::KeyPress (code, key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier),
                                                     key.getTextCharacter()),
                                     "cycle_voicing")))
-        chordStrip.cycleVoicing (key.getModifiers().isShiftDown() ? -1 : 1, true);
+        soundFirst ([this, delta = key.getModifiers().isShiftDown() ? -1 : 1] { chordStrip.cycleVoicing (delta, true); });
     else if (matchesBinding (key, "toggle_accidental"))
         keyScaleBar.setAccidentalStyle (keyScaleBar.accidentalStyle() == KeyScaleToolbar::AccidentalStyle::Flat
                                             ? KeyScaleToolbar::AccidentalStyle::Sharp
@@ -222,7 +230,11 @@ void ProgressionPane::timerCallback()
 void ProgressionPane::pollHeldKeys()
 {
     const int previous = held.newestComputerKey();
+    const bool heldBefore = held.hasComputerKeys();
     const int removed = held.releaseComputerKeys (isKeyDown);
+    held.releaseToggleKeys (isKeyDown);
+    if (! held.hasComputerKeys() && ! held.hasToggleKeys())
+        stopTimer();
 
     if (held.hasComputerKeys())
     {
@@ -235,7 +247,9 @@ void ProgressionPane::pollHeldKeys()
         return;
     }
 
-    stopTimer();
+    // Keys pressed in Toggle mode hold nothing: only the last Hold-mode key going up releases.
+    if (! heldBefore)
+        return;
     if (held.hasMidiKeys())
     {
         if (isActiveSurface && ! isActiveSurface())
