@@ -6,6 +6,7 @@
 
 #include "app/AppToolbar.h"
 #include "app/ChordPage.h"
+#include "app/HoverTooltips.h"
 #include "app/HumanizePageAccess.h"
 #include "app/MupTabbedComponent.h"
 #include "app/ScrollPage.h"
@@ -142,7 +143,7 @@ private:
     mup_chords::MidiEngine& midiEngine;
     ui::AppToolbar appToolbar;
     ui::MupTabbedComponent pageTabs;
-    juce::TooltipWindow tooltips { nullptr, 600 };
+    HoverTooltips tooltips { *this, 600 };
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
     std::unique_ptr<ChordPage> scale;
