@@ -6,6 +6,7 @@
 
 #include "app/AppToolbar.h"
 #include "app/ChordPage.h"
+#include "app/HoverTooltips.h"
 #include "app/HumanizePageAccess.h"
 #include "app/MupTabbedComponent.h"
 #include "app/ScrollPage.h"
@@ -153,7 +154,7 @@ private:
     mup_chords::MidiEngine& midiEngine;
     ui::AppToolbar appToolbar;
     ui::MupTabbedComponent pageTabs;
-    juce::TooltipWindow tooltips { nullptr, 600 };
+    HoverTooltips tooltips { *this, 600 };
     // Both chord tabs' details lead from and write to this one, so voice leading runs on across the
     // tabs. Declared before the pages, which keep a pointer to it.
     ui::ChordDetails::AutoInversionState sharedInversion;

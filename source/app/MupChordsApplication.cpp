@@ -3,50 +3,14 @@
 #include "app/CommandLine.h"
 #include "persistence/Prefs.h"
 
-#include <atomic>
-#include <csignal>
 #include <iostream>
 
 namespace mup::app
 {
 namespace
 {
-// A signal handler may only raise a flag; a timer on the message thread turns it into the
-// application's orderly quit, which flushes the preferences.
-std::atomic<bool> quitSignalled { false };
-
-extern "C" void onQuitSignal (int)
-{
-    quitSignalled.store (true);
-}
-
 constexpr int kSnapshotDelayMs = 800;
 } // namespace
-
-class MupChordsApplication::QuitSignalWatcher : private juce::Timer
-{
-public:
-    QuitSignalWatcher()
-    {
-        std::signal (SIGINT, onQuitSignal);
-        std::signal (SIGTERM, onQuitSignal);
-        startTimer (50);
-    }
-
-    ~QuitSignalWatcher() override
-    {
-        std::signal (SIGINT, SIG_DFL);
-        std::signal (SIGTERM, SIG_DFL);
-    }
-
-private:
-    void timerCallback() override
-    {
-        if (quitSignalled.exchange (false))
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-    }
-};
 
 class MupChordsApplication::SnapshotTimer : private juce::Timer
 {
@@ -104,7 +68,8 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    quitWatcher = std::make_unique<QuitSignalWatcher>();
+    // SIGINT and SIGTERM quit as the close button does, so the preferences are flushed.
+    quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
     fileReports = std::make_unique<FileReportDialogs>();
     window.reset();
     window = std::make_unique<MainWindow> (getApplicationName());
@@ -134,7 +99,7 @@ void MupChordsApplication::shutdown()
     fileReports.reset();
     prefsFlush();
     window.reset();
-    quitWatcher.reset();
+    quitSignals.reset();
 }
 
 void MupChordsApplication::systemRequestedQuit()
