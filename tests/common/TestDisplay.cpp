@@ -87,6 +87,11 @@ void takeDisplayFromPool()
 void claimTestDisplay()
 {
     takeDisplayFromPool();
+
+    // Processes this one starts (a death test running this binary again, the application under
+    // test) stay on its display: one queueing for the display its parent holds would wait for ever.
+    ::unsetenv ("MUP_TEST_DISPLAYS");
+
     primeWindowManagerAtoms();
 }
 

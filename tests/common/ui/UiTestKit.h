@@ -37,8 +37,9 @@ inline constexpr const char* kDarkTheme = "modern_lab";
 inline constexpr const char* kLightTheme = "natural";
 inline constexpr const char* kContrastingThemes[] = { kDarkTheme, kLightTheme };
 
-/** The start-up seam once per process (embedded fonts, built-in themes), as the application does it. */
-void installUiSeamsOnce();
+/** The start-up seam (embedded fonts, built-in themes, the user themes file in the test's HOME, the
+    theme preferences), as the application installs it at start. Each test starts without it. */
+void installUiSeams();
 
 /** Fixture of interface tests: the seam installed, the application look-and-feel as the default
     look-and-feel, the light theme active. Pending messages are dispatched on tear-down, so
