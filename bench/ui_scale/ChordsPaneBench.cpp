@@ -1,7 +1,9 @@
-// Key to dispatch on the Scale tab: from a key press until the chord is handed to the synthesizer
-// (the owner's play call, as the application makes it), for the same degree again, a new degree,
-// a key change that keeps the chord playing, and an inversion step of the sounding chord. Each
-// press is timed alone; the median and the 99th percentile are reported in microseconds.
+// Key to sound on the Scale tab: from a key press until the chord is handed to the synthesizer
+// (the owner's play call, as the application makes it), and until the press has been handled
+// whole (the display refreshed), for the same degree again, a new degree, a key change that keeps
+// the chord playing, and an inversion step of the sounding chord. Each press is timed alone; the
+// median and the 99th percentile are reported in microseconds ("synth_" to the synthesizer, the
+// others to the end of the press).
 #include "BenchKit.h"
 #include "ui/browser/scale/ChordsPane.h"
 
@@ -10,9 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace
 {
+using Clock = std::chrono::steady_clock;
 
 /** A laid-out tab whose owner sends each chord to the synthesizer, in Hold mode with every key up. */
 struct Tab
@@ -26,6 +30,8 @@ struct Tab
         pane.onChordPlayed = [this] (const std::vector<int>& notes, bool) {
             const std::vector<float> velocities (notes.size(), 0.8f);
             synth->playChordExplicit (notes, velocities, notes, false, true);
+            if (! synthReached)
+                synthReached = Clock::now();
             ++dispatched;
         };
     }
@@ -33,28 +39,40 @@ struct Tab
     MupLookAndFeel& lookAndFeel = mup::bench::needInterface(); // before anything of the interface is built
     std::unique_ptr<SynthCore> synth = std::make_unique<SynthCore>();
     mup::ChordsPane pane { *synth };
+    std::optional<Clock::time_point> synthReached;
     long dispatched = 0;
 };
+
+double percentile (std::vector<double>& values, int percent)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    return values[std::min (values.size() - 1, values.size() * (size_t) percent / 100)];
+}
 
 template <typename Press, typename Between>
 void timePresses (benchmark::State& state, Tab& tab, Press press, Between between)
 {
-    std::vector<double> micros;
-    micros.reserve (1 << 16);
+    std::vector<double> whole, toSynth;
+    whole.reserve (1 << 16);
+    toSynth.reserve (1 << 16);
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        tab.synthReached.reset();
+        const auto start = Clock::now();
         press();
-        const auto end = std::chrono::steady_clock::now();
+        const auto end = Clock::now();
         state.SetIterationTime (std::chrono::duration<double> (end - start).count());
-        micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+        whole.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+        if (tab.synthReached)
+            toSynth.push_back (std::chrono::duration<double, std::micro> (*tab.synthReached - start).count());
         between();
     }
-    if (micros.empty())
-        return;
-    std::sort (micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min (micros.size() - 1, micros.size() * 99 / 100)];
+    state.counters["median_us"] = percentile (whole, 50);
+    state.counters["p99_us"] = percentile (whole, 99);
+    state.counters["synth_median_us"] = percentile (toSynth, 50);
+    state.counters["synth_p99_us"] = percentile (toSynth, 99);
     state.counters["dispatched"] = (double) tab.dispatched;
 }
 

@@ -2,6 +2,7 @@
 // road's callbacks, the surface hand-over and the setters the shell pushes into both tabs.
 #pragma once
 
+#include "core/mup_chordify.h"
 #include "ui/browser/ChordDetails.h"
 #include "ui/browser/KeyScaleToolbar.h"
 
@@ -43,6 +44,8 @@ public:
     std::function<void (const PerformanceChord&)> onPerformanceChord;
     std::function<void (int step)> onInversionStep;
     std::function<void (const juce::StringArray& notes, juce::Colour colour)> onChordNotes;
+    /** An edit of the page was made (it becomes an undo step once it has settled). */
+    std::function<void()> onEditMade;
 
     /** The page's own key and scale bar, which the toolbar hosts while the page is shown. */
     virtual ui::KeyScaleToolbar& keyBar() = 0;
@@ -58,6 +61,9 @@ public:
     virtual void replayNewestHeld() {}
     /** A mapped controller moved the voicing (0..1). */
     virtual void setVoicingPosition (float) {}
+    /** The auto-inversion reference the page's chord details lead from and write to; not owned, so
+        that voice leading runs on across the tabs that share it. */
+    virtual void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState*) {}
 
     virtual void setMidiBass (bool on) { midiBassOn = on; }
     bool midiBass() const noexcept { return midiBassOn; }
@@ -79,6 +85,16 @@ public:
     virtual void midiNoteOn (int, juce::uint8) {}
     virtual void midiNoteOff (int) {}
     virtual void midiAllNotesOff() {}
+
+    // A realtime chord path over the flat chordify map (only the Palette tab takes part).
+    /** Writes the chord each MIDI note plays on this page into the map. */
+    virtual void fillChordifyKeys (mup_chordify_map_t&) const {}
+    /** Shows a chord the path played (with its notes) or released on one of the page's keys (-1:
+        none), without sounding anything. */
+    virtual void mirrorRealtimeChord (int /*keyIndex*/, int /*step*/, int /*octave*/, const std::vector<int>& /*notes*/,
+                                      bool /*playing*/)
+    {
+    }
 
     // Performance hand-over between the tabs (the Palette tab's strip showing the Scale tab's chord).
     virtual void restorePerformanceChord() {}

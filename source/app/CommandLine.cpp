@@ -1,7 +1,25 @@
 #include "app/CommandLine.h"
 
+#include <cstdint>
+
 namespace mup::app
 {
+namespace
+{
+/** The value of the digits the text starts with (0 when it starts with none), read without
+    wrapping: anything beyond `ceiling` reads as ceiling + 1. */
+std::int64_t leadingNumber (const juce::String& text, std::int64_t ceiling)
+{
+    std::int64_t value = 0;
+    for (auto p = text.getCharPointer(); *p >= '0' && *p <= '9'; ++p)
+    {
+        value = value * 10 + (*p - '0');
+        if (value > ceiling)
+            return ceiling + 1;
+    }
+    return value;
+}
+} // namespace
 
 juce::StringArray commandLineTokens (const juce::String& commandLine)
 {
@@ -27,16 +45,25 @@ std::optional<SnapshotRequest> parseSnapshotRequest (const juce::String& command
         const int x = size.indexOfIgnoreCase ("x");
         const auto w = x >= 0 ? size.substring (0, x) : size;
         const auto h = x >= 0 ? size.substring (x + 1) : juce::String();
-        // Text that does not start with digits reads as 0.
-        const auto leadingInt = [] (const juce::String& text) {
-            return text.initialSectionContainingOnly ("0123456789").getIntValue();
-        };
-        const int width = leadingInt (w);
-        const int height = leadingInt (h);
+        const auto width = leadingNumber (w, SnapshotRequest::kMaxSide);
+        const auto height = leadingNumber (h, SnapshotRequest::kMaxSide);
+        // Text that does not start with digits reads as 0, and a side of 0 leaves the size unset.
         if (width > 0 && height > 0)
         {
-            request.width = width;
-            request.height = height;
+            const auto inRange = [] (std::int64_t side) {
+                return side >= SnapshotRequest::kMinSide && side <= SnapshotRequest::kMaxSide;
+            };
+            if (inRange (width) && inRange (height))
+            {
+                request.width = (int) width;
+                request.height = (int) height;
+            }
+            else
+            {
+                request.error = "--snapshot-size " + size + " is refused: width and height must each be "
+                                + juce::String (SnapshotRequest::kMinSide) + " to "
+                                + juce::String (SnapshotRequest::kMaxSide) + " pixels";
+            }
         }
     }
     return request;

@@ -10,12 +10,19 @@ namespace mup::app
 
 struct SnapshotRequest
 {
+    /** The sides a snapshot size may have: below, the pages cannot be laid out; above, no window
+        can be made that large. */
+    static constexpr int kMinSide = 100;
+    static constexpr int kMaxSide = 4096;
+
     juce::String folder;
     /** A size token was given: the pictures are taken of the scaling wrapper. */
     bool sizeGiven = false;
     /** Both above 0 when the token held a usable size. */
     int width = 0;
     int height = 0;
+    /** Why the run is refused (a size outside kMinSide..kMaxSide); empty when it is not. */
+    juce::String error;
 
     bool hasSize() const noexcept { return width > 0 && height > 0; }
 };

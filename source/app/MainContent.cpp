@@ -13,9 +13,6 @@
 
 namespace mup::app
 {
-namespace
-{
-} // namespace
 
 MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
                           const std::function<void (update::Updater::Options&)>& adjustUpdater)
@@ -31,6 +28,9 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     , fxScroll (std::make_unique<ScrollPage> (*fx, [this] (int width) { return fx->heightForWidth (width); }))
     , about (std::make_unique<ui::InfoPane>())
 {
+    scale->setSharedAutoInversionState (&sharedInversion);
+    palette->setSharedAutoInversionState (&sharedInversion);
+
     // MIDI channels: a negative input channel means every channel.
     {
         const auto prefs = prefsLoad();
@@ -71,8 +71,11 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     synth.setTempoBpm (120.0f);
 
     setWantsKeyboardFocus (true);
-    scale->setShowKeybinds (true);
-    palette->setShowKeybinds (true);
+    // The Settings page shows the saved choice; the tabs and the toolbar must agree with it.
+    const bool showKeybinds = prefBool (prefsLoad(), "show_keybinds").value_or (true);
+    scale->setShowKeybinds (showKeybinds);
+    palette->setShowKeybinds (showKeybinds);
+    appToolbar.setShowKeybinds (showKeybinds, false);
     addKeyListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
     midiEngine.addListener (this);

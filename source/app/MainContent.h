@@ -6,6 +6,7 @@
 
 #include "app/AppToolbar.h"
 #include "app/ChordPage.h"
+#include "app/HoverTooltips.h"
 #include "app/HumanizePageAccess.h"
 #include "app/MupTabbedComponent.h"
 #include "app/ScrollPage.h"
@@ -98,6 +99,15 @@ public:
     void syncChanged() override;
     void setCcMapping (int cc, mup_chords::Midi::CcMapTarget target);
     const std::map<int, mup_chords::Midi::CcMapTarget>& ccMapping() const noexcept { return ccMap; }
+    /** One entry for incoming notes: a negative note releases every held key, else a note on or off. */
+    void handleMidiNote (int note, juce::uint8 velocity, bool on);
+
+    // A realtime chord path over the flat chordify map; nothing in the application drives it yet.
+    /** The Palette tab's keys with the Humanize tab's velocity and strum rules. */
+    void fillChordifyMap (mup_chordify_map_t& map);
+    /** Shows what the path did with one note event on the tabs, the Humanize tab and the
+        synthesizer's display; the path sounds the notes itself. */
+    void mirrorRealtimeChord (const mup_chordify_result_t& result);
 
     // Wiring
     void setPortamento (bool on);
@@ -133,6 +143,8 @@ private:
     void storeRandomVelocity (bool on);
     void playedOn (PerformanceSurface playing, const std::vector<int>& notes, bool revoice);
     void releasedOn();
+    /** Records a palette edit and a settings change still settling as steps, in that order. */
+    void commitSettlingEdits();
     int velocityMin() const;
     int velocityMax() const;
     ChordPage& pageFor (PerformanceSurface s) noexcept { return s == ScaleSurface ? *scale : *palette; }
@@ -142,9 +154,14 @@ private:
     mup_chords::MidiEngine& midiEngine;
     ui::AppToolbar appToolbar;
     ui::MupTabbedComponent pageTabs;
-    juce::TooltipWindow tooltips { nullptr, 600 };
+    HoverTooltips tooltips { *this, 600 };
+    // Both chord tabs' details lead from and write to this one, so voice leading runs on across the
+    // tabs. Declared before the pages, which keep a pointer to it.
+    ui::ChordDetails::AutoInversionState sharedInversion;
     bool syncingKeyScale = false;
     PerformanceSurface surface = None;
+    /** A Scale chord the Palette strip shows once it has been dispatched. */
+    std::optional<ChordPage::PerformanceChord> mirrorAfterSound;
     std::unique_ptr<ChordPage> scale;
     std::unique_ptr<ChordPage> palette;
     std::unique_ptr<MidiPane> midiPane;

@@ -5,6 +5,7 @@
 #include "synth/SynthCore.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mup::app
 {
@@ -43,10 +44,14 @@ void MainContent::playedOn (PerformanceSurface playing, const std::vector<int>& 
     surface = playing;
     pageFor (playing == ScaleSurface ? PaletteSurface : ScaleSurface).clearPlaybackState();
     dispatchChord (notes, revoice);
+    // Showing the chord on the Palette strip is display work; it waits until the chord sounds.
+    if (auto mirror = std::exchange (mirrorAfterSound, std::nullopt))
+        palette->showPerformanceChord (*mirror);
 }
 
 void MainContent::releasedOn()
 {
+    mirrorAfterSound.reset();
     surface = None;
     chordStrummer.releaseAll();
 }

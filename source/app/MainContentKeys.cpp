@@ -12,18 +12,7 @@ namespace
 {
 bool matches (const juce::KeyPress& pressed, const std::string& actionId)
 {
-    const auto bound = KeybindMap::instance().get (actionId);
-    if (! bound.isValid() || ! pressed.isValid())
-        return false;
-    // Exact: letters without case, and the complete set of modifier keys.
-    const auto code = [] (const juce::KeyPress& k) {
-        const int c = k.getKeyCode();
-        return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c;
-    };
-    const auto mods = [] (const juce::KeyPress& k) {
-        return k.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
-    };
-    return code (pressed) == code (bound) && mods (pressed) == mods (bound);
+    return KeybindMap::instance().matches (pressed, actionId);
 }
 } // namespace
 
@@ -64,20 +53,25 @@ bool MainContent::isInversionOrOctaveKey (const juce::KeyPress& key)
     return false;
 }
 
-void MainContent::undo()
+void MainContent::commitSettlingEdits()
 {
-    // A settings change still settling becomes a step of its own before the step is undone.
-    settingsUndo->pollSettingsEdit (true);
+    // Edits still settling become steps of their own before a step is undone or redone, the
+    // palette's first: a settings change waits up to twice as long to settle, so when both wait
+    // it is most often the later one.
     if (palette->hasPendingEdit())
         palette->recordPendingEdit();
+    settingsUndo->pollSettingsEdit (true);
+}
+
+void MainContent::undo()
+{
+    commitSettlingEdits();
     undoSteps.undo();
 }
 
 void MainContent::redo()
 {
-    settingsUndo->pollSettingsEdit (true);
-    if (palette->hasPendingEdit())
-        palette->recordPendingEdit();
+    commitSettlingEdits();
     undoSteps.redo();
 }
 
@@ -118,10 +112,12 @@ bool MainContent::processGlobalShortcut (const juce::KeyPress& key)
 
     if (matches (key, "jazz_symbols"))
     {
-        const bool on = ! prefBool (prefsLoad(), "use_jazz_symbols").value_or (false);
+        // Through the Settings page's switch, so the page never contradicts the tabs.
+        const bool on = ! settings->useJazzSymbols();
+        settings->setUseJazzSymbols (on);
         writePref ("use_jazz_symbols", on);
-        scale->setUseJazzSymbols (on);
-        palette->setUseJazzSymbols (on);
+        if (settings->onUseJazzSymbolsChanged)
+            settings->onUseJazzSymbolsChanged (on);
         return true;
     }
     if (matches (key, "portamento"))

@@ -82,12 +82,19 @@ void MainContent::wireAppToolbar()
         scale->highlightChordNotes (notes, colour);
     };
     // The Palette strip mirrors a Scale chord only while the Palette is in view; its arrows then
-    // step that chord's inversion on the Scale tab.
+    // step that chord's inversion on the Scale tab. The chord is announced just before it is
+    // played and shown once it sounds (playedOn).
     scale->onPerformanceChord = [this] (const ChordPage::PerformanceChord& chord) {
         if (pageTabs.currentTabId() == TabID::Palette)
-            palette->showPerformanceChord (chord);
+            mirrorAfterSound = chord;
     };
     palette->onInversionStep = [this] (int step) { scale->cycleInversion (step); };
+    // A settings change made before a palette edit becomes its step first, so undo takes back the
+    // later of the two.
+    palette->onEditMade = [this] {
+        if (settingsUndo != nullptr)
+            settingsUndo->pollSettingsEdit (true);
+    };
 
     // Strummer and Humanize tab
     chordStrummer.onNotes = [this] (const std::vector<int>& notes, const std::vector<std::uint8_t>& velocities) {

@@ -3,50 +3,14 @@
 #include "app/CommandLine.h"
 #include "persistence/Prefs.h"
 
-#include <atomic>
-#include <csignal>
 #include <iostream>
 
 namespace mup::app
 {
 namespace
 {
-// A signal handler may only raise a flag; a timer on the message thread turns it into the
-// application's orderly quit, which flushes the preferences.
-std::atomic<bool> quitSignalled { false };
-
-extern "C" void onQuitSignal (int)
-{
-    quitSignalled.store (true);
-}
-
 constexpr int kSnapshotDelayMs = 800;
 } // namespace
-
-class MupChordsApplication::QuitSignalWatcher : private juce::Timer
-{
-public:
-    QuitSignalWatcher()
-    {
-        std::signal (SIGINT, onQuitSignal);
-        std::signal (SIGTERM, onQuitSignal);
-        startTimer (50);
-    }
-
-    ~QuitSignalWatcher() override
-    {
-        std::signal (SIGINT, SIG_DFL);
-        std::signal (SIGTERM, SIG_DFL);
-    }
-
-private:
-    void timerCallback() override
-    {
-        if (quitSignalled.exchange (false))
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-    }
-};
 
 class MupChordsApplication::SnapshotTimer : private juce::Timer
 {
@@ -89,15 +53,27 @@ MupChordsApplication::~MupChordsApplication()
 {
     snapshotTimer.reset();
     window.reset();
+    fileReports.reset();
 }
 
 void MupChordsApplication::initialise (const juce::String& commandLine)
 {
-    quitWatcher = std::make_unique<QuitSignalWatcher>();
+    initialised = true;
+    const auto request = parseSnapshotRequest (commandLine);
+    if (request && request->error.isNotEmpty())
+    {
+        std::cerr << "MUP Chords: " << request->error << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    // SIGINT and SIGTERM quit as the close button does, so the preferences are flushed.
+    quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
+    fileReports = std::make_unique<FileReportDialogs>();
     window.reset();
     window = std::make_unique<MainWindow> (getApplicationName());
 
-    const auto request = parseSnapshotRequest (commandLine);
     if (! request)
         return;
     if (request->hasSize())
@@ -107,10 +83,23 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
 
 void MupChordsApplication::shutdown()
 {
+    // The framework hands a second launch to the instance already running and never initialises
+    // it; a run asked for pictures must not end as if it had written them.
+    if (const auto request = parseSnapshotRequest (getCommandLineParameters()); request && ! initialised)
+    {
+        if (request->error.isNotEmpty())
+            std::cerr << "MUP Chords: " << request->error << std::endl;
+        else
+            std::cerr << "MUP Chords: another MUP Chords is running; close it to write snapshots. No pictures were written."
+                      << std::endl;
+        setApplicationReturnValue (1);
+    }
     snapshotTimer.reset();
+    // No box can open any more: what the last writes report goes to the standard error stream.
+    fileReports.reset();
     prefsFlush();
     window.reset();
-    quitWatcher.reset();
+    quitSignals.reset();
 }
 
 void MupChordsApplication::systemRequestedQuit()

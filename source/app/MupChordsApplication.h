@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "persistence/seams/FileReportDialogs.h"
+#include "platform/QuitSignalPipe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,12 +29,13 @@ public:
     void systemRequestedQuit() override;
 
 private:
-    class QuitSignalWatcher;
     class SnapshotTimer;
 
-    std::unique_ptr<QuitSignalWatcher> quitWatcher;
+    std::unique_ptr<FileReportDialogs> fileReports;
+    std::unique_ptr<platform::QuitSignalPipe> quitSignals;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<SnapshotTimer> snapshotTimer;
+    bool initialised = false;
 };
 
 } // namespace mup::app

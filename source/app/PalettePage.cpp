@@ -42,6 +42,10 @@ PalettePage::PalettePage (SynthCore& synth, UndoManager& undoManager)
         if (onChordNotes)
             onChordNotes (notes, colour);
     };
+    progression.onEditMade = [this] {
+        if (onEditMade)
+            onEditMade();
+    };
     addAndMakeVisible (progression);
 }
 

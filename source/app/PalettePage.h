@@ -32,6 +32,10 @@ public:
     bool holdsKeys() const override;
     void replayNewestHeld() override { progression.replayNewestHeld(); }
     void setVoicingPosition (float position) override { progression.setVoicingPosition (position); }
+    void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState* state) override
+    {
+        progression.strip().setSharedAutoInversionState (state);
+    }
 
     void setMidiBass (bool on) override;
     void setUseFlats (bool flats) override { progression.setUseFlats (flats); }
@@ -46,6 +50,11 @@ public:
     void midiNoteOn (int note, juce::uint8 velocity) override { progression.midiNoteOn (note, velocity); }
     void midiNoteOff (int note) override { progression.midiNoteOff (note); }
     void midiAllNotesOff() override { progression.midiAllNotesOff(); }
+    void fillChordifyKeys (mup_chordify_map_t& map) const override { progression.fillChordifyKeys (map); }
+    void mirrorRealtimeChord (int keyIndex, int step, int octave, const std::vector<int>& notes, bool playing) override
+    {
+        progression.mirrorRealtimeChord (keyIndex, step, octave, notes, playing);
+    }
 
     void restorePerformanceChord() override { progression.restorePerformanceChord(); }
     void showPerformanceChord (const PerformanceChord& chord) override

@@ -23,10 +23,14 @@ public:
     int naturalHeight() const override { return chords.naturalHeight(); }
 
     void clearPlaybackState() override { chords.clearPlaybackState(); }
-    // Digits count as held only in Hold mode, where the poll runs while one is down.
-    bool holdsKeys() const override { return chords.isHoldPollRunning(); }
+    // Digits count as held only in Hold mode.
+    bool holdsKeys() const override { return ! chords.heldDegreeList().empty(); }
     void replayNewestHeld() override { chords.replayNewestHeld(); }
     void setVoicingPosition (float position) override { chords.setVoicingPosition (position); }
+    void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState* state) override
+    {
+        chords.chordDetails().setSharedAutoInversionState (state);
+    }
     void setMidiBass (bool on) override;
     void setUseFlats (bool flats) override { chords.setUseFlats (flats); }
     void setUseJazzSymbols (bool on) override { chords.setUseJazzSymbols (on); }

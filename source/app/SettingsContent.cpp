@@ -377,15 +377,15 @@ void SettingsContent::keybindsEdited()
 
 void SettingsContent::saveKeybinds()
 {
-    if (! mup::KeybindMap::instance().saveToFile())
+    std::string failure;
+    if (! mup::KeybindMap::instance().saveToFile (&failure))
     {
         // The bindings stay in effect and the button keeps asking to be pressed.
         const auto path = mup::KeybindMap::keybindsFilePath();
         const juce::String why = path.empty()
                                      ? juce::String ("There is no folder for settings: the home folder is not set.")
-                                     : "The file " + juce::String (path)
-                                           + " could not be written. Check that its folder exists, is writable and "
-                                             "that the disk is not full.";
+                                     : "The file " + juce::String (path) + " could not be written: "
+                                           + juce::String (failure) + ".";
         mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Save Keybinds",
                                               why + "\nThe new keys work until MUP Chords quits.");
         return;

@@ -92,11 +92,12 @@ void SynthPresetManager::applyPresetByName (const juce::String& name)
 
 void SynthPresetManager::writeLibrary()
 {
-    if (mup::saveSynthPresets (synthPresets))
+    std::string failure;
+    if (mup::saveSynthPresets (synthPresets, &failure))
         return;
     const auto path = juce::String (mup::synthPresetsPath());
     const auto where = path.isEmpty() ? juce::String ("there is no folder for settings (the home folder is not set)")
-                                      : "the file " + path + " could not be written";
+                                      : "the file " + path + " could not be written (" + juce::String (failure) + ")";
     mup::platform::dialogs().showMessage (
         mup::platform::MessageKind::Warning, "Synth Presets",
         "The presets could not be saved: " + where

@@ -47,10 +47,25 @@ void syncFolder (const std::string& folder)
 }
 } // namespace
 
-bool writeFileAtomically (const std::string& path, std::string_view bytes)
+bool writeFileAtomically (const std::string& path, std::string_view bytes, int* error)
 {
-    if (path.empty())
+    int failure = 0;
+    const auto step = [&failure] (bool ok) {
+        if (! ok && failure == 0)
+            failure = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    const auto fail = [&] {
+        if (error != nullptr)
+            *error = failure;
         return false;
+    };
+
+    if (path.empty())
+    {
+        failure = ENOENT;
+        return fail();
+    }
 
     const auto temporary = path + ".tmp";
 
@@ -58,18 +73,18 @@ bool writeFileAtomically (const std::string& path, std::string_view bytes)
     // through a symbolic link that happens to sit at the temporary name.
     ::unlink (temporary.c_str());
     const int fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (! step (fd >= 0))
+        return fail();
 
-    bool ok = writeAll (fd, bytes);
-    ok = (::fsync (fd) == 0) && ok;
-    ok = (::close (fd) == 0) && ok;
-    ok = ok && std::rename (temporary.c_str(), path.c_str()) == 0;
+    bool ok = step (writeAll (fd, bytes));
+    ok = step (::fsync (fd) == 0) && ok;
+    ok = step (::close (fd) == 0) && ok;
+    ok = ok && step (std::rename (temporary.c_str(), path.c_str()) == 0);
 
     if (! ok)
     {
         ::unlink (temporary.c_str());
-        return false;
+        return fail();
     }
 
     syncFolder (parentFolder (path));

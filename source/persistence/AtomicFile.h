@@ -13,8 +13,9 @@ namespace mup
 /** Writes `bytes` to `path` + ".tmp" in the same folder, flushes it to disk, closes it and renames
     it over `path`. Returns true only when every step succeeded; on failure `path` keeps its old
     content and the temporary file is removed. A stale temporary file from an earlier attempt is
-    replaced. The folder must exist. */
-bool writeFileAtomically (const std::string& path, std::string_view bytes);
+    replaced. The folder must exist. On failure `error` (when given) receives the errno of the step
+    that failed. */
+bool writeFileAtomically (const std::string& path, std::string_view bytes, int* error = nullptr);
 
 /** Reads the whole file at `path` into `out`. False, with `out` unchanged, when the path is empty
     or the file cannot be opened or read, or holds more than `maxBytes`. */

@@ -1,16 +1,21 @@
 // The key-binding table, its file and its display texts.
 #include "persistence/KeybindMap.h"
 
-#include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/Prefs.h"
 #include "persistence/Utf8.h"
 
+#include <locale>
+#include <stdexcept>
 #include <utility>
 
 namespace mup
 {
 namespace
 {
+// 29 short lines; anything this large is damage, and reading it would stall start-up.
+constexpr std::size_t kMaxKeybindsFileBytes = 64 << 10;
+
 juce::KeyPress plainKey (int keyCode)
 {
     return juce::KeyPress (keyCode, juce::ModifierKeys::noModifiers, 0);
@@ -133,6 +138,39 @@ juce::String mediaKeyName (int keyCode)
     return {};
 }
 
+// The framework's description of a key, with the media keys named as the framework reads them.
+juce::String describe (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() < 0)
+    {
+        const auto name = mediaKeyName (key.getKeyCode());
+        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
+    }
+    return key.getTextDescription();
+}
+
+// Lower case in every alphabet. The C library's own case mapping follows the process's locale,
+// which is plain "C" (ASCII only) in the application, so a Unicode locale is asked by name.
+juce::juce_wchar lowerCase (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    static const std::locale unicode = [] {
+        for (const char* name : { "C.UTF-8", "en_US.UTF-8", "UTF-8" })
+        {
+            try
+            {
+                return std::locale (name);
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+        }
+        return std::locale::classic();
+    }();
+    return (juce::juce_wchar) std::use_facet<std::ctype<wchar_t>> (unicode).tolower ((wchar_t) c);
+}
+
 // The file is read by a scanner without escapes, so a key whose own character is a double quote,
 // a backslash or a control character is stored in the framework's hexadecimal form ("#22"),
 // which reads back as the same key and keeps the file valid JSON. So is any other key whose
@@ -141,14 +179,8 @@ juce::String storedDescription (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == 0)
         return {};
-    if (key.getKeyCode() < 0)
-    {
-        const auto name = mediaKeyName (key.getKeyCode());
-        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
-    }
-
-    auto description = key.getTextDescription();
-    if (description.isEmpty())
+    auto description = describe (key);
+    if (description.isEmpty() || key.getKeyCode() < 0)
         return description;
     const auto last = description.getLastCharacter();
     if (last == '"' || last == '\\' || last < 0x20 || last == 0x7f)
@@ -185,6 +217,31 @@ KeybindEntry* KeybindMap::findMutable (const std::string& actionId)
     return const_cast<KeybindEntry*> (std::as_const (*this).findEntry (actionId));
 }
 
+bool KeybindMap::sameKey (const juce::KeyPress& pressed, const juce::KeyPress& bound)
+{
+    if (! pressed.isValid() || ! bound.isValid())
+        return false;
+    const auto keyboardModifiers = [] (const juce::KeyPress& k) {
+        return k.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
+    };
+    if (keyboardModifiers (pressed) != keyboardModifiers (bound))
+        return false;
+    const int a = pressed.getKeyCode();
+    const int b = bound.getKeyCode();
+    if (a == b)
+        return true;
+    // Only character codes have a case; the codes of function, cursor and media keys lie outside
+    // the character range.
+    const auto isCharacter = [] (int code) { return code > 0 && code <= 0x10ffff; };
+    return isCharacter (a) && isCharacter (b) && lowerCase ((juce::juce_wchar) a) == lowerCase ((juce::juce_wchar) b);
+}
+
+bool KeybindMap::matches (const juce::KeyPress& pressed, const std::string& actionId) const
+{
+    const auto* e = findEntry (actionId);
+    return e != nullptr && sameKey (pressed, e->currentKey);
+}
+
 juce::KeyPress KeybindMap::get (const std::string& actionId) const
 {
     const auto* e = findEntry (actionId);
@@ -212,7 +269,7 @@ juce::String KeybindMap::keyDescription (const juce::KeyPress& key)
     if (key.getKeyCode() == 0)
         return "-";
 
-    const auto description = key.getTextDescription();
+    const auto description = describe (key);
     if (description.equalsIgnoreCase ("cursor left"))
         return juce::String::charToString ((juce::juce_wchar) 0x2190);
     if (description.equalsIgnoreCase ("cursor right"))
@@ -253,16 +310,23 @@ std::string KeybindMap::keybindsFilePath()
 
 void KeybindMap::loadFromFile()
 {
+    const auto path = keybindsFilePath();
+    const auto file = readDataFile (path, kMaxKeybindsFileBytes);
+    if (file.status == DataFileRead::Status::Read)
+        noteDataFileContent (path, applyBindings (file.bytes), file.bytes);
+}
+
+bool KeybindMap::applyBindings (const std::string& text)
+{
     // Text that is not UTF-8 is as unreadable as a missing file: the framework's UTF-8 decoding
     // and key-description parsing assume well-formed text and read past the end of anything else.
-    std::string text;
-    if (! readWholeFile (keybindsFilePath(), text) || ! isValidUtf8 (text))
-        return;
+    if (! isValidUtf8 (text))
+        return false;
 
     const auto size = text.size();
     auto pos = text.find ('{');
     if (pos == std::string::npos)
-        return;
+        return false;
     ++pos;
 
     auto skipWhitespace = [&] {
@@ -270,28 +334,32 @@ void KeybindMap::loadFromFile()
             ++pos;
     };
 
+    // Every return but the one at the closing brace stops at damage: the bindings after it are
+    // not applied, and the next save would drop them.
     for (;;)
     {
         skipWhitespace();
-        if (pos >= size || text[pos] == '}' || text[pos] != '"')
-            return;
+        if (pos < size && text[pos] == '}')
+            return true;
+        if (pos >= size || text[pos] != '"')
+            return false;
 
         const auto keyEnd = text.find ('"', pos + 1);
         if (keyEnd == std::string::npos)
-            return;
+            return false;
         const auto id = text.substr (pos + 1, keyEnd - pos - 1);
 
         pos = text.find (':', keyEnd + 1);
         if (pos == std::string::npos)
-            return;
+            return false;
         ++pos;
         skipWhitespace();
         if (pos >= size || text[pos] != '"')
-            return;
+            return false;
 
         const auto valueEnd = text.find ('"', pos + 1);
         if (valueEnd == std::string::npos)
-            return;
+            return false;
         const auto description = juce::String::fromUTF8 (text.data() + pos + 1, (int) (valueEnd - pos - 1));
 
         const auto key = juce::KeyPress::createFromDescription (description);
@@ -301,18 +369,14 @@ void KeybindMap::loadFromFile()
 
         pos = text.find_first_of (",}", valueEnd + 1);
         if (pos == std::string::npos)
-            return;
+            return false;
         if (text[pos] == ',')
             ++pos;
     }
 }
 
-bool KeybindMap::saveToFile() const
+bool KeybindMap::saveToFile (std::string* failure) const
 {
-    const auto path = keybindsFilePath();
-    if (path.empty())
-        return false;
-
     std::string out = "{\n";
     bool first = true;
     for (const auto& e : table)
@@ -323,7 +387,8 @@ bool KeybindMap::saveToFile() const
         out += "  \"" + e.id + "\": \"" + storedDescription (e.currentKey).toStdString() + "\"";
     }
     out += "\n}\n";
-    return writeFileAtomically (path, out);
+    std::string reason;
+    return writeDataFile (keybindsFilePath(), out, failure != nullptr ? failure : &reason);
 }
 
 void KeybindMap::migrateLegacyDefaults()

@@ -44,6 +44,15 @@ public:
     /** All actions in table order. */
     const std::vector<KeybindEntry>& entries() const noexcept { return table; }
 
+    /** Whether a key press is the action's key (`sameKey`); never for an unknown or unbound
+        action. Every page that answers bound keys asks here, so they all agree. */
+    bool matches (const juce::KeyPress& pressed, const std::string& actionId) const;
+
+    /** The same key with exactly the same modifier keys (Shift, Ctrl, Alt, Command). Letters
+        compare without case, in every alphabet, since Caps Lock and Shift change the case the
+        system reports; the typed character and mouse buttons do not count. */
+    static bool sameKey (const juce::KeyPress& pressed, const juce::KeyPress& bound);
+
     /** Every action back to its default key; always broadcasts. The file is not written. */
     void resetAll();
 
@@ -61,12 +70,14 @@ public:
     juce::String keyHintSuffix (const std::string& firstActionId, const std::string& secondActionId) const;
 
     /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing
-        and a damaged one applies what comes before the damage. */
+        and a damaged one applies what comes before the damage (and is kept aside before the next
+        save replaces it). */
     void loadFromFile();
 
     /** Replaces keybinds.json with every action's current key, through a temporary file. False
-        when it could not be written (no data folder, a full disk, ...); the old file then stays. */
-    bool saveToFile() const;
+        when it could not be written (no data folder, a full disk, ...); the old file then stays,
+        the caller tells the user, and `failure` (when given) says why. */
+    bool saveToFile (std::string* failure = nullptr) const;
 
     /** "keybinds.json" beside "preferences.json"; empty when there is no data folder. */
     static std::string keybindsFilePath();
@@ -79,6 +90,9 @@ private:
     KeybindMap();
 
     KeybindEntry* findMutable (const std::string& actionId);
+
+    /** Applies the pairs of a keybinds.json text; false when it stopped at damage. */
+    bool applyBindings (const std::string& text);
 
     std::vector<KeybindEntry> table;
 };

@@ -1,7 +1,7 @@
 // The preference store, its data folder and its debounced writer.
 #include "persistence/Prefs.h"
 
-#include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
 
 #include <juce_core/juce_core.h>
@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
@@ -92,6 +93,10 @@ const PrefsMap DEFAULTS {
 namespace
 {
 constexpr int kDebounceMs = 500;
+
+// A preference file is a few kilobytes; anything this large is damage, and parsing it would hold
+// up every page that reads a setting.
+constexpr std::size_t kMaxPrefsFileBytes = 1 << 20;
 
 //==============================================================================
 // The folder is derived from HOME alone (and XDG_CONFIG_HOME on Linux); with no usable home the
@@ -212,12 +217,13 @@ std::string formatPrefsFile (const PrefsMap& prefs)
     return out;
 }
 
-void overlayPrefsText (PrefsMap& prefs, std::string_view text)
+// False when the text is no JSON object: then nothing of it applies.
+bool overlayPrefsText (PrefsMap& prefs, std::string_view text)
 {
     const auto parsed = parseJsonGuarded (text);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
-        return;
+        return false;
 
     for (const auto& property : object->getProperties())
     {
@@ -249,14 +255,7 @@ void overlayPrefsText (PrefsMap& prefs, std::string_view text)
             prefs[key] = (bool) value;
         }
     }
-}
-
-std::string readPrefsFile()
-{
-    std::string text;
-    if (! readWholeFile (prefsPath(), text))
-        return {};
-    return text;
+    return true;
 }
 
 //==============================================================================
@@ -264,6 +263,44 @@ std::mutex& storeLock()
 {
     static std::mutex lock;
     return lock;
+}
+
+// The map as last parsed, and what it was parsed from: every page loads the preferences, many of
+// them at start-up, and only a file that changed is parsed again. Guarded by the store lock.
+struct ParsedPrefs
+{
+    bool valid = false;
+    bool fromPending = false;
+    std::uint64_t pendingGeneration = 0;
+    std::string path;
+    DataFileRead::Status status = DataFileRead::Status::Missing;
+    std::string bytes;
+    PrefsMap map;
+};
+
+ParsedPrefs& parsedPrefs()
+{
+    static ParsedPrefs parsed;
+    return parsed;
+}
+
+const PrefsMap& parsedFromFile (ParsedPrefs& parsed)
+{
+    auto path = prefsPath();
+    auto file = readDataFile (path, kMaxPrefsFileBytes);
+    if (parsed.valid && ! parsed.fromPending && parsed.path == path && parsed.status == file.status
+        && parsed.bytes == file.bytes)
+        return parsed.map;
+
+    parsed.map = DEFAULTS;
+    if (file.status == DataFileRead::Status::Read)
+        noteDataFileContent (path, overlayPrefsText (parsed.map, file.bytes), file.bytes);
+    parsed.valid = true;
+    parsed.fromPending = false;
+    parsed.path = std::move (path);
+    parsed.status = file.status;
+    parsed.bytes = std::move (file.bytes);
+    return parsed.map;
 }
 
 // Holds the newest saved map until its countdown ends. The timer fires on the message thread.
@@ -287,15 +324,16 @@ public:
         if (pending.empty())
             return;
 
-        if (const auto path = prefsPath(); ! path.empty())
-            writeFileAtomically (path, formatPrefsFile (pending));
-
-        // Whatever happened: the next save hands over the whole map again.
-        pending.clear();
+        // A map that could not be written stays waiting: loads keep seeing the user's settings,
+        // and the next save or the flush at shut-down tries again. The user hears of it once.
+        const auto path = prefsPath();
+        if (path.empty() || writeDataFile (path, formatPrefsFile (pending)))
+            pending.clear();
     }
 
     std::mutex writerLock;
     PrefsMap pending;
+    std::uint64_t generation = 0; // counts the saves, so a load knows whether `pending` changed
 };
 
 PrefsDebouncer& writer()
@@ -337,20 +375,33 @@ std::string themesPath()
 PrefsMap prefsLoad()
 {
     const std::scoped_lock store (storeLock());
+    auto& parsed = parsedPrefs();
 
     std::string text;
+    std::uint64_t generation = 0;
     {
         auto& w = writer();
         const std::scoped_lock lock (w.writerLock);
         if (! w.pending.empty())
-            text = formatPrefsFile (w.pending);
+        {
+            generation = w.generation;
+            if (! parsed.valid || ! parsed.fromPending || parsed.pendingGeneration != generation)
+                text = formatPrefsFile (w.pending);
+            else
+                return parsed.map;
+        }
     }
     if (text.empty())
-        text = readPrefsFile();
+        return parsedFromFile (parsed);
 
-    auto prefs = DEFAULTS;
-    overlayPrefsText (prefs, text);
-    return prefs;
+    // A waiting map reads exactly as it will once written.
+    parsed.map = DEFAULTS;
+    overlayPrefsText (parsed.map, text);
+    parsed.valid = true;
+    parsed.fromPending = true;
+    parsed.pendingGeneration = generation;
+    parsed.bytes.clear();
+    return parsed.map;
 }
 
 void prefsSave (const PrefsMap& prefs)
@@ -362,6 +413,7 @@ void prefsSave (const PrefsMap& prefs)
 
     const std::scoped_lock lock (w.writerLock);
     w.pending = std::move (copy);
+    ++w.generation;
     if (canWrite)
         w.startTimer (kDebounceMs);
     else

@@ -41,7 +41,9 @@ std::string themesPath();
 //==============================================================================
 /** DEFAULTS overlaid with the preferences. While a save is waiting to be written, the waiting map
     is read instead of the file, exactly as it will read back once written, so a load always sees
-    the saves made before it. A missing or damaged file gives the defaults. Never fails. */
+    the saves made before it. The parsed map is shared: a file whose bytes are the same as at the
+    last load is not parsed again. A missing, damaged or oversized file gives the defaults (and a
+    damaged one is kept aside before the first write replaces it). Never fails. */
 PrefsMap prefsLoad();
 
 /** Hands a copy of the whole map to the writer, which writes it 500 ms after the last save (on
@@ -50,7 +52,8 @@ PrefsMap prefsLoad();
 void prefsSave (const PrefsMap& prefs);
 
 /** Writes a waiting map at once and stops the countdown; does nothing when nothing waits. Call it
-    at shut-down: the writer drops a waiting map when the process exits. */
+    at shut-down: the writer drops a waiting map when the process exits. A map that could not be
+    written stays waiting for the next save or flush, and the user is told once. */
 void prefsFlush();
 
 //==============================================================================

@@ -30,9 +30,11 @@ std::string presetLibraryText (const std::vector<Preset>& presets, ToJson&& toJs
 
 /** Reads a library text: false, with `presets` unchanged, unless it is an object with a
     "presets" array; otherwise `presets` holds every element that `fromObject`
-    (JSON value, preset&) -> bool accepted, in file order. */
+    (JSON value, preset&) -> bool accepted, in file order, and `allTaken` (when given) says whether
+    it accepted them all. */
 template <typename Preset, typename FromObject>
-bool presetsFromLibraryText (std::string_view text, std::vector<Preset>& presets, FromObject&& fromObject)
+bool presetsFromLibraryText (std::string_view text, std::vector<Preset>& presets, FromObject&& fromObject,
+                             bool* allTaken = nullptr)
 {
     JsonValue value;
     if (! JsonParser (text).parse (value) || value.type != JsonValue::Type::Object)
@@ -42,12 +44,17 @@ bool presetsFromLibraryText (std::string_view text, std::vector<Preset>& presets
         return false;
 
     presets.clear();
+    bool all = true;
     for (const auto& element : list->elements)
     {
         Preset preset;
         if (fromObject (element, preset))
             presets.push_back (std::move (preset));
+        else
+            all = false;
     }
+    if (allTaken != nullptr)
+        *allTaken = all;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "persistence/ProgressionPresets.h"
 
 #include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/Json.h"
 #include "persistence/Prefs.h"
 #include "persistence/PresetLibraryText.h"
@@ -18,6 +19,9 @@ namespace
 // A preset's text is about 3 KB; anything far larger is not a preset file, and reading it whole
 // (a huge file, a device) must not exhaust memory.
 constexpr std::size_t kMaxPresetFileBytes = 1 << 20;
+
+// Room for thousands of presets; a larger library is damage, and parsing it would stall the page.
+constexpr std::size_t kMaxLibraryFileBytes = 8 << 20;
 
 // The octaves every page voices chords in, and the ranked guitar voicings a cell can point at.
 constexpr std::int32_t kLowestOctave = 2;
@@ -187,10 +191,13 @@ std::string progressionsPath()
 std::vector<ProgressionPreset> loadUserPresets()
 {
     std::vector<ProgressionPreset> presets;
-    std::string text;
-    if (! readWholeFile (progressionsPath(), text))
+    const auto path = progressionsPath();
+    const auto file = readDataFile (path, kMaxLibraryFileBytes);
+    if (file.status != DataFileRead::Status::Read)
         return presets;
-    deserializeLibrary (text, presets);
+    bool allTaken = false;
+    const bool read = detail::presetsFromLibraryText (file.bytes, presets, objectToPreset, &allTaken);
+    noteDataFileContent (path, read && allTaken, file.bytes);
 
     // A library entry marked as factory would be shown as a user preset but left out of the next
     // save, which keeps only the user's presets: the entry would vanish.
@@ -199,12 +206,10 @@ std::vector<ProgressionPreset> loadUserPresets()
     return presets;
 }
 
-bool saveUserPresets (const std::vector<ProgressionPreset>& presets)
+bool saveUserPresets (const std::vector<ProgressionPreset>& presets, std::string* failure)
 {
-    const auto path = progressionsPath();
-    if (path.empty())
-        return false;
-    return writeFileAtomically (path, serializeLibrary (presets));
+    std::string reason;
+    return writeDataFile (progressionsPath(), serializeLibrary (presets), failure != nullptr ? failure : &reason);
 }
 
 bool exportPresetFile (const ProgressionPreset& preset, const std::string& path)

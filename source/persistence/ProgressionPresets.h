@@ -78,12 +78,14 @@ bool deserializeLibrary (const std::string& text, std::vector<ProgressionPreset>
 std::string progressionsPath();
 
 /** The library's presets in file order; empty when the file is missing or unreadable. Every
-    preset comes back as a user preset (`factory` false). */
+    preset comes back as a user preset (`factory` false). A library that could not be read whole
+    (damaged, or too large) is kept aside before the next save replaces it. */
 std::vector<ProgressionPreset> loadUserPresets();
 
 /** Replaces the library file through a temporary file, so a failed write keeps the old library.
-    False when nothing could be written. */
-bool saveUserPresets (const std::vector<ProgressionPreset>& presets);
+    False when nothing could be written; the caller tells the user, and `failure` (when given)
+    says why. */
+bool saveUserPresets (const std::vector<ProgressionPreset>& presets, std::string* failure = nullptr);
 
 /** Writes one preset to `path` through a temporary file in the same folder. No extension is
     added. False when the file could not be written. */

@@ -2,7 +2,7 @@
 // playable, and the synth preset library file.
 #include "persistence/SynthPresets.h"
 
-#include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/Json.h"
 #include "persistence/Prefs.h"
 #include "persistence/PresetLibraryText.h"
@@ -17,6 +17,9 @@ namespace
 {
 constexpr std::array<int, 3> kDefaultFxOrder { 1, 0, 2 };
 constexpr int kRackEffectCount = 4;
+
+// Room for thousands of presets; a larger library is damage, and parsing it would stall start-up.
+constexpr std::size_t kMaxLibraryFileBytes = 8 << 20;
 
 // Each list of fields below is the one place that names a key and its place in the text, so the
 // writer and the reader cannot drift apart; the reading ranges come from kSynthPresetRanges. A
@@ -428,18 +431,20 @@ std::string synthPresetsPath()
 std::vector<SynthPreset> loadSynthPresets()
 {
     std::vector<SynthPreset> presets;
-    std::string text;
-    if (readWholeFile (synthPresetsPath(), text))
-        deserializeSynthLibrary (text, presets);
+    const auto path = synthPresetsPath();
+    const auto file = readDataFile (path, kMaxLibraryFileBytes);
+    if (file.status != DataFileRead::Status::Read)
+        return presets;
+    bool allTaken = false;
+    const bool read = detail::presetsFromLibraryText (file.bytes, presets, objectToPreset, &allTaken);
+    noteDataFileContent (path, read && allTaken, file.bytes);
     return presets;
 }
 
-bool saveSynthPresets (const std::vector<SynthPreset>& presets)
+bool saveSynthPresets (const std::vector<SynthPreset>& presets, std::string* failure)
 {
-    const auto path = synthPresetsPath();
-    if (path.empty())
-        return false;
-    return writeFileAtomically (path, serializeSynthLibrary (presets));
+    std::string reason;
+    return writeDataFile (synthPresetsPath(), serializeSynthLibrary (presets), failure != nullptr ? failure : &reason);
 }
 
 } // namespace mup

@@ -154,11 +154,14 @@ bool deserializeSynthLibrary (std::string_view text, std::vector<SynthPreset>& p
 /** "synth_presets.json" in the data folder; empty when there is no data folder. */
 std::string synthPresetsPath();
 
-/** The library's presets in file order; empty when the file is missing, unreadable or damaged. */
+/** The library's presets in file order; empty when the file is missing, unreadable or damaged. A
+    library that could not be read whole (damaged, or too large) is kept aside before the next
+    save replaces it. */
 std::vector<SynthPreset> loadSynthPresets();
 
 /** Replaces the library file through a temporary file, so a failed save keeps the old library.
-    False when the file could not be written. */
-bool saveSynthPresets (const std::vector<SynthPreset>& presets);
+    False when the file could not be written; the caller tells the user, and `failure` (when
+    given) says why. */
+bool saveSynthPresets (const std::vector<SynthPreset>& presets, std::string* failure = nullptr);
 
 } // namespace mup

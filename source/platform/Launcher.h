@@ -9,6 +9,17 @@
 
 namespace mup::platform
 {
+/** An installer to start: `program` runs at once; once it has ended, `afterwards` (when not empty)
+    runs `pauseMs` later. A program that ends with a failure within `settleMs` was not started, and
+    then nothing runs afterwards. */
+struct InstallerStart
+{
+    juce::StringArray program;
+    juce::StringArray afterwards;
+    int settleMs = 0;
+    int pauseMs = 0;
+};
+
 class Launcher
 {
 public:
@@ -20,16 +31,24 @@ public:
     virtual bool openLink (const juce::String& url) = 0;
     // Shows the file in the system's file manager (its folder on Linux).
     virtual bool revealFile (const juce::File& file) = 0;
-    // Starts a program detached: arguments[0] is the program, the rest its arguments. Returns
-    // false when the program could not be started.
+    // Starts a program detached: arguments[0] is the program, the rest its arguments. True only
+    // once the program's own process runs: a program that cannot be executed gives false.
     virtual bool startProgram (const juce::StringArray& arguments) = 0;
+    // Starts an installer detached. True only once the installer's own process runs and has not
+    // failed within the settling time (the caller waits that long at most).
+    virtual bool startInstaller (const InstallerStart& start) = 0;
+    // Starts a program detached once process `pid` has ended (a minute at most): a program that
+    // replaces the running one cannot start before it has gone. True when the program is an
+    // executable file and the waiting process runs.
+    virtual bool startWhenGone (int pid, const juce::StringArray& arguments) = 0;
 };
 
 // The launcher the program uses; tests swap in a RecordingLauncher with ScopedLauncher.
 Launcher& launcher();
 
 // Starts programs for real: fork and exec from an argument list, detached from this process, with
-// a failed exec reported as false.
+// a failed exec reported as false. A started program inherits no open file of this process but
+// its standard streams, which lead to /dev/null.
 class SystemLauncher final : public Launcher
 {
 public:
@@ -37,6 +56,8 @@ public:
     bool openLink (const juce::String& url) override;
     bool revealFile (const juce::File& file) override;
     bool startProgram (const juce::StringArray& arguments) override;
+    bool startInstaller (const InstallerStart& start) override;
+    bool startWhenGone (int pid, const juce::StringArray& arguments) override;
 
     // The argument list openFile/openLink/revealFile would start, for the tests of this class.
     static juce::StringArray openerArguments (const juce::String& target);
@@ -51,25 +72,32 @@ public:
         OpenFile,
         OpenLink,
         RevealFile,
-        StartProgram
+        StartProgram,
+        StartInstaller,
+        StartWhenGone
     };
 
     struct Request
     {
         Kind kind;
-        juce::StringArray arguments; // the file's full path, the link, or the program and its arguments
+        juce::StringArray arguments;  // the file's full path, the link, or the program and its arguments
+        juce::StringArray afterwards; // an installer's: what runs once it has ended
+        int settleMs = 0;             // an installer's settling time
+        int waitsFor = 0;             // StartWhenGone: the process that must end first
     };
 
     bool openFile (const juce::File& file) override;
     bool openLink (const juce::String& url) override;
     bool revealFile (const juce::File& file) override;
     bool startProgram (const juce::StringArray& arguments) override;
+    bool startInstaller (const InstallerStart& start) override;
+    bool startWhenGone (int pid, const juce::StringArray& arguments) override;
 
     std::vector<Request> requests;
     bool result = true;
 
 private:
-    bool record (Kind kind, juce::StringArray arguments);
+    bool record (Request request);
 };
 
 // Makes `replacement` the program's launcher for the scope's lifetime.

@@ -34,14 +34,19 @@ AudioEngine::AudioEngine (DeviceTypeFactory deviceTypes)
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         juce::Logger::writeToLog ("MUP_Chords: no audio output device, the synthesizer stays silent"
                                   + (error.isNotEmpty() ? " (" + error + ")" : juce::String()));
-
-    queueService.startTimer (kQueueServiceMs);
 }
 
 AudioEngine::~AudioEngine()
 {
     queueService.stopTimer();
     stop();
+}
+
+void AudioEngine::commandsDropped()
+{
+    // Restarting a running timer would push its next check back with every drop of a burst.
+    if (! queueService.isTimerRunning())
+        queueService.startTimer (kQueueServiceMs);
 }
 
 //==============================================================================

@@ -39,6 +39,8 @@ public:
     void audioDeviceStopped() override;
 
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    /** Whether the message thread is still watching the command queue (it stops once all went through). */
+    bool isServicingCommandQueue() const { return queueService.isTimerRunning(); }
 
 private:
     class DeviceManager : public juce::AudioDeviceManager
@@ -53,18 +55,25 @@ private:
         DeviceTypeFactory deviceTypes;
     };
 
-    /** Re-sends the sound when the ring had to drop commands while the device rendered. */
+    /** Re-sends the sound when the ring had to drop commands while the device rendered. Runs only
+        from a drop until nothing is owed any more. */
     class QueueService : public juce::Timer
     {
     public:
         explicit QueueService (SynthCore& s)
             : synth (s)
         {}
-        void timerCallback() override { synth.serviceCommandQueue(); }
+        void timerCallback() override
+        {
+            if (! synth.serviceCommandQueue())
+                stopTimer();
+        }
 
     private:
         SynthCore& synth;
     };
+
+    void commandsDropped() override;
 
     DeviceManager deviceManager;
     bool running = false;

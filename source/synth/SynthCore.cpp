@@ -46,6 +46,7 @@ bool samePitchClassSet (const std::vector<int>& a, const std::vector<int>& b) { 
 SynthCore::SynthCore()
     : midiHandler (bank)
 {
+    bank.onCommandDropped = [this] { commandsDropped(); };
     bank.prepare (sampleRate);
     fx.setChain (nullptr, 0);
     fx.prepare (sampleRate);
@@ -503,18 +504,18 @@ void SynthCore::queueReleaseAll()
         releaseOwed = true;
 }
 
-void SynthCore::serviceCommandQueue()
+bool SynthCore::serviceCommandQueue()
 {
     const auto dropped = bank.getDroppedCommands();
-    if (! queueOpen())
+    if (! isCommandQueueLive())
     {
         // The next device start rebuilds everything from the mirrors.
         droppedSeen = dropped;
         releaseOwed = false;
-        return;
+        return false;
     }
     if (dropped == droppedSeen && ! releaseOwed)
-        return;
+        return false;
 
     // A dropped release would leave notes hanging; dropped chords are not replayed late.
     if (releaseOwed)
@@ -525,6 +526,7 @@ void SynthCore::serviceCommandQueue()
     sendState (false);
     if (bank.getDroppedCommands() == dropped)
         droppedSeen = dropped;
+    return droppedSeen != bank.getDroppedCommands() || releaseOwed;
 }
 
 void SynthCore::sendState (bool applyNow)

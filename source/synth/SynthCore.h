@@ -167,8 +167,10 @@ public:
     void setAudioQuality (AudioQuality quality);
 
     /** Message thread: re-sends the sound from the mirrors when the ring had to drop commands while
-        rendering. The audio engine calls it from a timer; it does nothing while all went through. */
-    void serviceCommandQueue();
+        rendering. The audio engine calls it from a timer that runs once the ring dropped a command;
+        it does nothing while all went through. True while it still owes the renderer something (the
+        ring was full again), so the caller should come back. */
+    bool serviceCommandQueue();
     /** Whether setters queue commands now (a consumer renders), or only update the mirrors. */
     bool isCommandQueueLive() const noexcept { return queueLive.load (std::memory_order_acquire); }
 
@@ -245,6 +247,9 @@ protected:
     void suspendCommandQueue() noexcept { queueLive.store (false, std::memory_order_release); }
     /** Message thread, while no block renders: applies and silences everything in the bank at once. */
     void silenceNow() noexcept;
+    /** Message thread: the ring refused a command because it was full. Whoever services the queue
+        starts doing so here, so that nothing watches a queue while all goes through. */
+    virtual void commandsDropped() {}
 
 private:
     /** Settings of one modulation target that only travel through the ring. */

@@ -188,6 +188,11 @@ bool reloadThemesFromDisk()
     return true;
 }
 
+void forgetCatalogue()
+{
+    state() = {};
+}
+
 const std::vector<ThemeInfo>& allThemes()
 {
     return state().catalogue;
@@ -342,18 +347,10 @@ bool exportThemeToJson (const std::string& themeId, const ThemeColors& colors)
     auto& s = state();
     const auto userFile = MupThemeJson::userThemesFile();
 
+    // A file that holds something but cannot be read is kept aside when it is written over.
     auto record = MupThemeJson::loadFromFile (userFile);
     if (! record)
     {
-        // A file that holds something but cannot be read is kept beside, never silently replaced.
-        if (MupThemeJson::holdsContent (userFile))
-        {
-            const auto copy = userFile.getSiblingFile (userFile.getFileNameWithoutExtension() + "-unreadable"
-                                                       + userFile.getFileExtension())
-                                  .getNonexistentSibling (false);
-            if (! MupThemeJson::copyFileReplacing (userFile, copy))
-                return false;
-        }
         record.emplace();
         record->version = 3;
         record->defaultTheme = "natural";

@@ -135,15 +135,23 @@ void MupLookAndFeel::applyThemeColours()
         { juce::TooltipWindow::backgroundColourId, COLOR_SURFACE },
         { juce::TooltipWindow::textColourId, COLOR_TEXT },
         { juce::TooltipWindow::outlineColourId, COLOR_BORDER },
+        // The file chooser's list, boxes and title. Its selected file is filled like every
+        // selected part; white on the accent read at under 3:1 in light themes.
         { juce::DirectoryContentsDisplayComponent::textColourId, COLOR_TEXT },
-        { juce::DirectoryContentsDisplayComponent::highlightColourId, COLOR_ACCENT },
-        { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, white },
+        { juce::DirectoryContentsDisplayComponent::highlightColourId, COLOR_CONTROL_ACTIVE },
+        { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, onActive },
+        { juce::FileChooserDialogBox::titleTextColourId, COLOR_TEXT },
+        { juce::FileBrowserComponent::currentPathBoxBackgroundColourId, COLOR_CONTROL_INACTIVE },
+        { juce::FileBrowserComponent::currentPathBoxTextColourId, COLOR_TEXT },
+        { juce::FileBrowserComponent::currentPathBoxArrowColourId, COLOR_ACCENT },
+        { juce::FileBrowserComponent::filenameBoxBackgroundColourId, COLOR_CONTROL_INACTIVE },
+        { juce::FileBrowserComponent::filenameBoxTextColourId, COLOR_TEXT },
         { juce::ListBox::backgroundColourId, COLOR_SURFACE },
         { juce::ListBox::textColourId, COLOR_TEXT },
         { juce::ListBox::outlineColourId, COLOR_BORDER },
         { juce::CaretComponent::caretColourId, COLOR_TEXT },
     };
-    static_assert (std::size (table) == 66);
+    static_assert (std::size (table) == 72);
 
     for (const auto& [id, colour] : table)
         setColour (id, colour);
@@ -543,6 +551,44 @@ void MupLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, i
     g.setFont (getDefaultFont (11.0f));
     g.drawText (text, juce::Rectangle<int> (6, 4, std::max (0, width - 12), std::max (0, height - 8)),
                 juce::Justification::centredLeft, true);
+}
+
+void MupLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
+                                         const juce::String& filename, juce::Image* icon,
+                                         const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
+                                         bool isDirectory, bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& list)
+{
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto colour = [&] (int id) { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
+
+    if (isItemSelected)
+        g.fillAll (colour (juce::DirectoryContentsDisplayComponent::highlightColourId));
+
+    constexpr int textX = 32;
+    const auto iconArea = juce::Rectangle<float> (2.0f, 2.0f, textX - 4.0f, (float) height - 4.0f);
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, 2, 2, textX - 4, height - 4,
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
+    else if (auto* image = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        image->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    // Size and date take the name's colour: the framework's fixed dark grey vanished on dark themes.
+    g.setColour (colour (isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                        : juce::DirectoryContentsDisplayComponent::textColourId));
+    g.setFont (getDefaultFont ((float) height * 0.7f));
+    if (width > 450 && ! isDirectory)
+    {
+        const int sizeX = juce::roundToInt ((float) width * 0.7f);
+        const int dateX = juce::roundToInt ((float) width * 0.8f);
+        g.drawFittedText (filename, textX, 0, sizeX - textX, height, juce::Justification::centredLeft, 1);
+        g.setFont (getDefaultFont ((float) height * 0.5f));
+        g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+        g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+    }
+    else
+    {
+        g.drawFittedText (filename, textX, 0, width - textX, height, juce::Justification::centredLeft, 1);
+    }
 }
 
 void MupLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int width, int height, const juce::String& text,

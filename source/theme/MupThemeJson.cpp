@@ -5,6 +5,7 @@
 #include "theme/MupThemeJsonRead.h"
 
 #include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
 
 #include <algorithm>
@@ -81,6 +82,10 @@ using detail::readText;
 
 namespace
 {
+
+// A theme is about 13 KB: room for hundreds. A larger file is damage, and parsing it would hold up
+// start-up and every reload of the catalogue.
+constexpr std::size_t kMaxThemesFileBytes = 4 << 20;
 
 juce::File& bundledFileLocation()
 {
@@ -347,14 +352,18 @@ std::optional<ThemeFile> fromParsedJson (const juce::var& json)
 
 std::optional<ThemeFile> loadFromFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File())
         return std::nullopt;
 
-    // User themes files are edited by hand and by other programs: read through the guard.
-    std::string text;
-    if (! mup::readWholeFile (file.getFullPathName().toStdString(), text))
+    // User themes files are edited by hand and by other programs: read through the guard. One
+    // that cannot be used is kept aside before anything writes over it.
+    const auto path = file.getFullPathName().toStdString();
+    const auto read = mup::readDataFile (path, kMaxThemesFileBytes);
+    if (read.status != mup::DataFileRead::Status::Read)
         return std::nullopt;
-    return fromParsedJson (mup::parseJsonGuarded (text));
+    auto parsed = fromParsedJson (mup::parseJsonGuarded (read.bytes));
+    mup::noteDataFileContent (path, parsed.has_value(), read.bytes);
+    return parsed;
 }
 
 bool loadBundledThemes (const char* data, std::size_t size)
@@ -374,6 +383,11 @@ std::optional<ThemeFile> loadBundledThemes()
     if (bundledCache())
         return bundledCache();
     return loadFromFile (defaultThemesFile());
+}
+
+void forgetBundledThemes()
+{
+    bundledCache().reset();
 }
 
 std::string toVersion6Text (const ThemeFile& file)
@@ -451,7 +465,8 @@ bool saveToFile (const ThemeFile& file, const juce::File& target)
         return false;
 
     (void) target.getParentDirectory().createDirectory();
-    return mup::writeFileAtomically (target.getFullPathName().toStdString(), toVersion6Text (file));
+    std::string failure;
+    return mup::writeDataFile (target.getFullPathName().toStdString(), toVersion6Text (file), &failure);
 }
 
 bool copyFileReplacing (const juce::File& source, const juce::File& target)

@@ -44,7 +44,8 @@ juce::File userThemesFile();
     theme are repaired and reported in that theme's warnings. */
 std::optional<ThemeFile> fromParsedJson (const juce::var& json);
 
-/** Reads and parses one themes file; empty for a missing or unusable file. */
+/** Reads and parses one themes file; empty for a missing or unusable file. An unusable file is
+    kept aside before `saveToFile` replaces it. */
 std::optional<ThemeFile> loadFromFile (const juce::File& file);
 
 /** Parses the built-in themes text and caches it; false (cache unchanged) when it is unusable. */
@@ -53,11 +54,16 @@ bool loadBundledThemes (const char* data, std::size_t size);
 /** The cached built-in themes, or else the default themes file read from disk. */
 std::optional<ThemeFile> loadBundledThemes();
 
+/** Drops the cached built-in themes, so the next read goes to the default themes file again. The
+    applications cache them once for their whole run; test runs drop them before every test. */
+void forgetBundledThemes();
+
 /** The version-6 text of a themes file, exactly as `saveToFile` writes it. */
 std::string toVersion6Text (const ThemeFile& file);
 
 /** Writes a version-6 themes file (definitions only), replacing the target as a whole through a
-    temporary file beside it. */
+    temporary file beside it. A target that `loadFromFile` could not use is kept aside first; a
+    failure is the caller's to report. */
 bool saveToFile (const ThemeFile& file, const juce::File& target);
 
 /** Replaces `target` with the bytes of `source` through a temporary file beside it; false when

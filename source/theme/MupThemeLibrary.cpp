@@ -1,10 +1,14 @@
 // The user theme library: merging the two themes files, and saving, removing and restoring user
-// themes with snapshots taken first. A user file that cannot be read is never overwritten.
+// themes with snapshots taken first. A user file that cannot be read is kept aside before it is
+// written over, and never replaces a snapshot.
 #include "theme/MupThemeLibrary.h"
 
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupThemeLegacy.h"
+
+#include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 
 #include <algorithm>
 
@@ -145,16 +149,6 @@ std::optional<ThemeDefinition> ThemeLibrary::duplicate (std::string_view sourceI
     return definition;
 }
 
-bool ThemeLibrary::userFileIsUsable (std::string& error) const
-{
-    const auto file = userFile();
-    if (! MupThemeJson::holdsContent (file) || MupThemeJson::loadFromFile (file))
-        return true;
-
-    error = "Could not read " + fileName (file) + "; it was left unchanged so that nothing in it is lost.";
-    return false;
-}
-
 bool ThemeLibrary::preserveCurrentState (std::string& error)
 {
     const auto file = userFile();
@@ -171,6 +165,19 @@ bool ThemeLibrary::preserveCurrentState (std::string& error)
 
     const auto backup = backupFile();
     const auto original = originalFile();
+
+    // A damaged file is kept aside by the write that replaces it. The backup keeps the last state
+    // that could be read, and the original, when there is none yet, says there was no usable one.
+    if (MupThemeJson::holdsContent (file) && ! MupThemeJson::loadFromFile (file))
+    {
+        if (! original.existsAsFile() && ! original.create().wasOk())
+        {
+            error = "Could not write " + fileName (original) + ".";
+            return false;
+        }
+        return true;
+    }
+
     if (file.existsAsFile())
     {
         if (! MupThemeJson::copyFileReplacing (file, backup))
@@ -204,9 +211,6 @@ bool ThemeLibrary::save (const ThemeDefinition& definition, std::string& error)
         return false;
     }
 
-    // Checked before the snapshots, so an unreadable file never replaces a good backup either.
-    if (! userFileIsUsable (error))
-        return false;
     if (! preserveCurrentState (error))
         return false;
 
@@ -331,7 +335,10 @@ bool ThemeLibrary::restore (bool original, std::string& error)
         }
     }
 
-    if (! MupThemeJson::copyFileReplacing (snapshot, file))
+    // Written through the data-file guard, so a damaged user file is kept aside on the way.
+    std::string bytes, failure;
+    if (! mup::readWholeFile (snapshot.getFullPathName().toStdString(), bytes)
+        || ! mup::writeDataFile (file.getFullPathName().toStdString(), bytes, &failure))
     {
         error = "Could not restore " + fileName (snapshot) + ".";
         return false;

@@ -89,9 +89,6 @@ public:
 private:
     bool hasUserEntry (std::string_view id) const;
 
-    /** Whether the user file can be changed: absent, empty, or readable. */
-    bool userFileIsUsable (std::string& error) const;
-
     juce::File userFileOverride;
     std::vector<CatalogEntry> builtInRows;
     std::vector<CatalogEntry> userRows;

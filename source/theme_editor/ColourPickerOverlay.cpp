@@ -9,15 +9,24 @@ ColourPickerOverlay::ColourPickerOverlay (juce::Rectangle<int> anchorOnScreen, s
     , onKey (std::move (key))
 {
     setInterceptsMouseClicks (true, true);
+    // A click on the dimmed layer closes the picker; it must not first hand the focus to the
+    // panel's hex field.
+    setMouseClickGrabsKeyboardFocus (false);
 }
 
 void ColourPickerOverlay::setPanel (std::unique_ptr<ThemeColourPickerPanel> newPanel)
 {
     if (panel != nullptr)
+    {
+        panel->getHexField().removeKeyListener (this);
         removeChildComponent (panel.get());
+    }
     panel = std::move (newPanel);
     if (panel != nullptr)
+    {
+        panel->getHexField().addKeyListener (this);
         addAndMakeVisible (*panel);
+    }
     resized();
 }
 
@@ -75,9 +84,22 @@ bool ColourPickerOverlay::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
     {
-        if (onClose)
-            onClose();
+        close();
         return true;
     }
     return onKey && onKey (key);
+}
+
+bool ColourPickerOverlay::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+    close();
+    return true;
+}
+
+void ColourPickerOverlay::close()
+{
+    if (onClose)
+        onClose();
 }

@@ -1,5 +1,5 @@
 // The dimmed layer over the whole editor that holds the colour picker beside the clicked swatch;
-// a click beside the picker or Escape closes it.
+// a click beside the picker or Escape closes it, wherever the keyboard focus is.
 #pragma once
 
 #include "theme_editor/ThemeColourPickerPanel.h"
@@ -10,6 +10,7 @@
 #include <memory>
 
 class ColourPickerOverlay : public juce::Component
+    , private juce::KeyListener
 {
 public:
     ColourPickerOverlay (juce::Rectangle<int> anchorOnScreen, std::function<void (juce::Colour)> onColourChanged,
@@ -31,7 +32,10 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
+    /** Escape typed into the panel's hex field, which would otherwise keep it for itself. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void fitToParent();
+    void close();
 
     juce::Rectangle<int> anchor;
     std::function<void()> onClose;

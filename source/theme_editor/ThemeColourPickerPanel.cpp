@@ -12,6 +12,11 @@ ThemeColourPickerPanel::ThemeColourPickerPanel (juce::Colour initial, const juce
                                                 std::function<void (juce::Colour)> callback)
     : onColourChanged (std::move (callback))
 {
+    // A click on the panel's background would pass the focus on to its one focusable child, the
+    // hex field, and the field would then keep Escape from the picker; the field takes the focus
+    // only when it is clicked itself.
+    setMouseClickGrabsKeyboardFocus (false);
+
     titleLabel.setText (title, juce::dontSendNotification);
     titleLabel.setFont (getDefaultFont (14.0f).boldened());
     titleLabel.setColour (juce::Label::textColourId, MUPColors::COLOR_TEXT);

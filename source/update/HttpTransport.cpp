@@ -61,6 +61,9 @@ Transport httpTransport (const juce::String& baseUrl)
     return [baseUrl] (const juce::String& method, const juce::String& path, const juce::var& body,
                       Cancellation& cancellation) {
         HttpResponse result;
+        // Once cancelled (at shut-down) the network library is not touched again.
+        if (cancellation.isCancelled())
+            return result;
 
         // Taken as written: parsing would re-escape the parameters differently.
         auto url = juce::URL::createWithoutParsing (baseUrl + path);

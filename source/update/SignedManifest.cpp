@@ -110,7 +110,7 @@ juce::var verifiedJson (const juce::String& token, const PublicKey& publicKey)
 }
 
 UpdateInfo parseUpdate (const juce::var& json, const PublicKey& publicKey, const juce::String& productId,
-                        const juce::String& runningVersion)
+                        const juce::String& runningVersion, const juce::String& os)
 {
     UpdateInfo info;
     if (json.getDynamicObject() == nullptr)
@@ -137,7 +137,10 @@ UpdateInfo parseUpdate (const juce::var& json, const PublicKey& publicKey, const
                     && textOf (payload, "latest") == info.latest && textOf (payload, "url") == info.url
                     && textOf (payload, "sha512").equalsIgnoreCase (info.sha512);
 
-    if (! info.verified || ! isNewerVersion (info.latest, runningVersion))
+    // A genuine manifest for another system still says which version is out, but its installer
+    // is not for this one.
+    const bool forThisSystem = os.isNotEmpty() && payload["os"].isString() && payload["os"].toString() == os;
+    if (! info.verified || ! forThisSystem || ! isNewerVersion (info.latest, runningVersion))
     {
         info.url = {};
         info.sha512 = {};

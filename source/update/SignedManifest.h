@@ -30,10 +30,11 @@ struct UpdateInfo
 
 /** Reads a reply body. The download address and digest are kept only when the reply's "signed"
     token verifies with `publicKey`, names `productId` (which the reply's "product" must repeat),
-    repeats "latest", "url" and "sha512", and `latest` is newer than `runningVersion`: a replayed
-    manifest of another product or of an older release never leads to a download. */
+    repeats "latest", "url" and "sha512", names `os` as the system the download is for, and `latest`
+    is newer than `runningVersion`: a replayed manifest of another product, of another system or of
+    an older release never leads to a download. */
 UpdateInfo parseUpdate (const juce::var& json, const PublicKey& publicKey, const juce::String& productId,
-                        const juce::String& runningVersion);
+                        const juce::String& runningVersion, const juce::String& os);
 
 /** The payload object of a token "payload.signature" (both unpadded base64url; the Ed25519
     signature covers the payload's base64url text as it stands), or void when the token is

@@ -1,7 +1,7 @@
 // The update cycle: settings file, due check, background check and download, status line.
 #include "update/Updater.h"
 
-#include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
 #include "persistence/Prefs.h"
 #include "platform/Clock.h"
@@ -13,11 +13,16 @@
 #include <sodium.h>
 
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <cerrno>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,8 +32,11 @@ namespace mup::update
 namespace
 {
 constexpr std::int64_t kSecondsPerDay = 86400;
+// The last second of the year 9999: a later check time was not written by a clock.
+constexpr std::int64_t kLatestStamp = 253402300799;
 constexpr int kBlockBytes = 65536;
-constexpr int kMaxSettingsBytes = 1 << 20;
+// The settings are a few short entries; a larger file is damage.
+constexpr std::size_t kMaxSettingsBytes = 64 << 10;
 
 bool isUnset (const juce::File& file) { return file.getFullPathName().isEmpty(); }
 
@@ -67,21 +75,78 @@ bool isWebAddress (const juce::String& url)
     return url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://");
 }
 
-// The download folder belongs to this user alone (mode 0700), so nobody else can plant a file or
-// a link where the verified installer is moved and started.
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+// The user's own group when the system gives each user a group of their own name: a folder that
+// only this group may write to is still this user's alone.
+bool isOwnGroup (gid_t group)
+{
+    if (group != ::getegid())
+        return false;
+    const auto* user = ::getpwuid (::geteuid());
+    const auto* own = ::getgrgid (group);
+    return user != nullptr && own != nullptr && juce::String (user->pw_name) == juce::String (own->gr_name);
+}
+
+// A folder that nobody but this user (and the system) can change: owned by this user or by the
+// system, and writable by no one else, except a system folder with the sticky bit such as /tmp,
+// where others can neither rename nor remove what is this user's.
+bool nobodyElseCanChange (const struct stat& info)
+{
+    if (! S_ISDIR (info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != 0))
+        return false;
+    if ((info.st_mode & S_IWOTH) != 0)
+        return info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
+    return (info.st_mode & S_IWGRP) == 0 || isOwnGroup (info.st_gid);
+}
+
+// Every folder from `path` (links resolved) up to the root passes nobodyElseCanChange.
+bool chainIsPrivate (const juce::File& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (path.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return false;
+    for (auto folder = juce::File (juce::String::fromUTF8 (resolved));; folder = folder.getParentDirectory())
+    {
+        struct stat info
+        {
+        };
+        if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! nobodyElseCanChange (info))
+            return false;
+        if (folder == folder.getParentDirectory())
+            return true;
+    }
+}
+#endif
+
+// The download folder belongs to this user alone (mode 0700), and so, as far as anyone else could
+// change them, do the folders above it: nobody else can plant a file or a link where the verified
+// installer is moved and started, nor swap a folder on the way to it.
 bool preparePrivateFolder (const juce::File& folder)
 {
-    if (isUnset (folder) || ! folder.getParentDirectory().createDirectory())
+    if (isUnset (folder))
         return false;
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    auto existing = folder.getParentDirectory();
+    juce::Array<juce::File> missing;
+    while (! existing.exists() && existing != existing.getParentDirectory())
+    {
+        missing.insert (0, existing);
+        existing = existing.getParentDirectory();
+    }
+    if (! chainIsPrivate (existing))
+        return false;
+    missing.add (folder);
+    for (const auto& step : missing)
+        if (::mkdir (step.getFullPathName().toRawUTF8(), 0700) != 0 && errno != EEXIST)
+            return false;
+
     const auto path = folder.getFullPathName().toStdString();
-    ::mkdir (path.c_str(), 0700);
     struct stat info
     {
     };
     if (::lstat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
         return false;
-    return ::chmod (path.c_str(), 0700) == 0;
+    return ::chmod (path.c_str(), 0700) == 0 && chainIsPrivate (folder);
 #else
     return folder.createDirectory().wasOk();
 #endif
@@ -96,21 +161,60 @@ juce::File homeFolder()
     return {};
 }
 
-// Results reach the message thread only while the updater that asked for them is alive. The
-// worker never touches the updater itself: only this token and the posted change do.
-void postTo (std::weak_ptr<std::atomic<bool>> token, Updater* self, std::function<void (Updater&)> change)
+// A check time as stored, or 0 (never checked) when it is no count of seconds between 1970 and
+// the year 9999: the file may be damaged or edited by hand.
+std::int64_t storedStamp (const juce::var& value)
 {
-    juce::MessageManager::callAsync ([token = std::move (token), self, change = std::move (change)] {
-        const auto flag = token.lock();
-        if (flag == nullptr || ! flag->load())
-            return;
-        change (*self);
-        self->changed();
-    });
+    if (value.isInt() || value.isInt64())
+    {
+        const auto seconds = (std::int64_t) (juce::int64) value;
+        return seconds >= 0 && seconds <= kLatestStamp ? seconds : 0;
+    }
+    if (value.isDouble())
+    {
+        const auto seconds = (double) value;
+        return std::isfinite (seconds) && seconds >= 0.0 && seconds <= (double) kLatestStamp ? (std::int64_t) seconds : 0;
+    }
+    return 0;
 }
 } // namespace
 
 //==============================================================================
+// Whether the updater still exists, shared with its workers. A worker posts only while holding the
+// lock and seeing the flag up, and the destructor lowers the flag under the lock: once the
+// destructor has returned, a worker that outlived it posts nothing more (the message loop may be
+// gone by then) and starts no further network request.
+struct Updater::Liveness
+{
+    std::mutex lock;
+    bool alive = true;
+
+    bool isAlive()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return alive;
+    }
+
+    void end()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        alive = false;
+    }
+
+    // Queues `change` for the message thread, where it runs only if the updater still exists.
+    bool post (const std::shared_ptr<Liveness>& self, Updater* updater, std::function<void (Updater&)> change)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (! alive)
+            return false;
+        juce::MessageManager::callAsync ([self, updater, change = std::move (change)] {
+            if (self->isAlive())
+                change (*updater);
+        });
+        return true;
+    }
+};
+
 struct Updater::Run
 {
     Cancellation cancellation;
@@ -179,19 +283,20 @@ Updater::Options Updater::withDefaults (Options o)
 
 Updater::Updater (Options options)
     : opts (withDefaults (std::move (options)))
+    , liveness (std::make_shared<Liveness>())
 {
 }
 
 Updater::~Updater()
 {
-    alive->store (false);
+    liveness->end();
     if (run != nullptr)
         run->cancellation.cancel();
     if (worker.joinable())
     {
         // A cancelled connection gives up within about a second. Should it not, the thread is
-        // left to finish on its own: it holds only shared copies, and its posted results are
-        // dropped because the liveness flag is down.
+        // left to finish on its own: it holds only shared copies, and the lowered liveness flag
+        // keeps it from posting and from opening another connection.
         if (run != nullptr && run->waitUntilDone (std::chrono::milliseconds (2000)))
             worker.join();
         else
@@ -200,15 +305,24 @@ Updater::~Updater()
 }
 
 //==============================================================================
-juce::var Updater::loadSettings() const
+juce::var Updater::loadSettings (bool* damaged) const
 {
-    std::string text;
-    if (! isUnset (opts.settingsFile)
-        && mup::readWholeFile (opts.settingsFile.getFullPathName().toStdString(), text, kMaxSettingsBytes))
+    if (damaged != nullptr)
+        *damaged = false;
+    if (! isUnset (opts.settingsFile))
     {
-        auto json = mup::parseJsonGuarded (text);
-        if (json.getDynamicObject() != nullptr)
-            return json;
+        const auto path = opts.settingsFile.getFullPathName().toStdString();
+        const auto file = mup::readDataFile (path, kMaxSettingsBytes);
+        if (file.status == mup::DataFileRead::Status::Read)
+        {
+            auto json = mup::parseJsonGuarded (file.bytes);
+            const bool understood = json.getDynamicObject() != nullptr;
+            mup::noteDataFileContent (path, understood, file.bytes);
+            if (understood)
+                return json;
+        }
+        if (damaged != nullptr)
+            *damaged = file.status != mup::DataFileRead::Status::Missing && mup::isDataFileMarkedDamaged (path);
     }
     return juce::var (new juce::DynamicObject());
 }
@@ -219,16 +333,20 @@ void Updater::storeSetting (const juce::String& key, const juce::var& value)
         return;
     auto settings = loadSettings();
     settings.getDynamicObject()->setProperty (key, value);
-    if (! opts.settingsFile.getParentDirectory().createDirectory())
-        return;
-    // The framework writes pretty JSON with CR LF line ends.
+    // A folder that cannot be made shows as the write's failure, which the user is told of.
+    (void) opts.settingsFile.getParentDirectory().createDirectory();
+    // The framework writes pretty JSON with CR LF line ends. A damaged file is kept aside first.
     const auto text = juce::JSON::toString (settings, false);
-    mup::writeFileAtomically (opts.settingsFile.getFullPathName().toStdString(), text.toStdString());
+    mup::writeDataFile (opts.settingsFile.getFullPathName().toStdString(), text.toStdString());
 }
 
 bool Updater::checksEnabled() const
 {
-    const auto value = loadSettings()["checks_enabled"];
+    // A damaged file cannot say whether the user turned checks off; damage never turns them on.
+    bool damaged = false;
+    const auto value = loadSettings (&damaged)["checks_enabled"];
+    if (damaged)
+        return false;
     return value.isVoid() ? true : (bool) value;
 }
 
@@ -250,12 +368,12 @@ void Updater::checkIfDue()
         return;
 
     const auto key = "last_check_" + opts.productId;
-    const auto stored = loadSettings()[juce::Identifier (key)];
-    const std::int64_t last = (stored.isInt() || stored.isInt64() || stored.isDouble()) ? (std::int64_t) (juce::int64) stored : 0;
+    const std::int64_t last = storedStamp (loadSettings()[juce::Identifier (key)]);
     const std::int64_t now = secondsNow (opts);
 
     // A stamp in the future means the clock was wrong when it was written: check rather than wait.
-    if (now - last >= kSecondsPerDay || last > now)
+    // Otherwise 0 <= last <= now, so the difference cannot overflow.
+    if (last > now || now - last >= kSecondsPerDay)
     {
         storeSetting (key, (juce::int64) now);
         start();
@@ -263,25 +381,29 @@ void Updater::checkIfDue()
 }
 
 //==============================================================================
-void Updater::start()
+void Updater::launch (std::function<void (Run&)> work)
 {
-    if (checking.exchange (true))
-        return;
-
     // The previous run has posted its result already; its thread is ending.
     if (worker.joinable())
         worker.join();
 
     run = std::make_shared<Run>();
-    std::weak_ptr<std::atomic<bool>> token = alive;
-    auto work = [token, self = this, options = opts, shared = progress, current = run] {
-        auto post = [&] (std::function<void (Updater&)> change) { postTo (token, self, std::move (change)); };
-        auto info = fetchInfo (options, &current->cancellation);
-        if (current->cancellation.isCancelled())
-        {
-            current->finish();
+    worker = std::thread ([work = std::move (work), current = run] {
+        work (*current);
+        current->finish();
+    });
+}
+
+void Updater::start()
+{
+    if (checking.exchange (true))
+        return;
+
+    launch ([token = liveness, self = this, options = opts, shared = progress] (Run& current) {
+        auto post = [&] (std::function<void (Updater&)> change) { return token->post (token, self, std::move (change)); };
+        auto info = fetchInfo (options, &current.cancellation);
+        if (current.cancellation.isCancelled())
             return;
-        }
 
         if (! info.reached)
         {
@@ -290,6 +412,7 @@ void Updater::start()
                 u.currentState = State::Idle;
                 u.checkedOnce = true;
                 u.checking = false;
+                u.changed();
             });
         }
         else if (! info.ok || ! info.verified)
@@ -301,23 +424,28 @@ void Updater::start()
                 u.currentState = State::Error;
                 u.checkedOnce = true;
                 u.checking = false;
+                u.changed();
             });
         }
         else if (info.updateAvailable && isNewerVersion (info.latest, options.version))
         {
             shared->store (0.0f);
-            post ([info] (Updater& u) {
+            const bool posted = post ([info] (Updater& u) {
                 u.manifest = info;
                 u.currentState = State::Downloading;
+                u.changed();
             });
+            if (! posted)
+                return;
             juce::File file;
             juce::String errorText;
-            const bool ok = download (options, info, file, errorText, *shared, &current->cancellation);
+            const bool ok = download (options, info, file, errorText, *shared, &current.cancellation);
             post ([ok, file, errorText] (Updater& u) {
                 u.installer = file;
                 u.error = errorText;
                 u.currentState = ok ? State::Ready : State::Error;
                 u.checking = false;
+                u.changed();
             });
         }
         else
@@ -327,11 +455,27 @@ void Updater::start()
                 u.currentState = State::Idle;
                 u.checkedOnce = true;
                 u.checking = false;
+                u.changed();
             });
         }
-        current->finish();
-    };
-    worker = std::thread (std::move (work));
+    });
+}
+
+bool Updater::installAndQuit (std::function<void (bool)> done)
+{
+    if (currentState != State::Ready || ! installer.existsAsFile() || checking.exchange (true))
+        return false;
+
+    // Hashing an installer of up to a gigabyte takes seconds: not on the message thread.
+    currentState = State::Verifying;
+    changed();
+    launch ([token = liveness, self = this, file = installer, done = std::move (done)] (Run& current) {
+        const auto digest = sha512Of (file, &current.cancellation);
+        if (current.cancellation.isCancelled())
+            return;
+        token->post (token, self, [digest, done] (Updater& u) { u.finishInstall (digest, done); });
+    });
+    return true;
 }
 
 //==============================================================================
@@ -348,7 +492,7 @@ UpdateInfo Updater::fetchInfo (const Options& options, Cancellation* cancellatio
         return {};
 
     auto info = parseUpdate (reply.json, isZeroKey (options.publicKey) ? servicePublicKey : options.publicKey,
-                             options.productId, options.version);
+                             options.productId, options.version, os);
     info.reached = true;
     return info;
 }
@@ -364,13 +508,28 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
         return false;
     }
 
+    // Only the kind of installer this system installs is fetched at all.
+    const auto name = downloadFileName (info.url);
+    const auto os = options.os.isEmpty() ? systemOs() : options.os;
+    const auto extension = juce::File::createFileWithoutCheckingPath ("/" + name).getFileExtension();
+    if (extension.isEmpty() || ! extension.equalsIgnoreCase (installerExtension (os)))
+    {
+        errorOut = text::noDownload;
+        return false;
+    }
+    // After shut-down the network library must not be touched again.
+    if (cancellation != nullptr && cancellation->isCancelled())
+    {
+        errorOut = text::cantReach;
+        return false;
+    }
+
     const auto folder = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
     if (! preparePrivateFolder (folder))
     {
         errorOut = text::cantSave;
         return false;
     }
-    const auto name = downloadFileName (info.url);
     const auto target = folder.getChildFile (name);
     const auto partial = folder.getChildFile (name + ".part");
 
@@ -440,7 +599,18 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     return true;
 }
 
-juce::String Updater::sha512Of (const juce::File& file)
+juce::String Updater::installerExtension (const juce::String& os)
+{
+    if (os == "linux")
+        return ".zip";
+    if (os == "mac")
+        return ".pkg";
+    if (os == "win")
+        return ".exe";
+    return {};
+}
+
+juce::String Updater::sha512Of (const juce::File& file, const Cancellation* cancellation)
 {
     juce::FileInputStream in (file);
     if (! in.openedOk() || ! detail::sodiumReady())
@@ -456,6 +626,8 @@ juce::String Updater::sha512Of (const juce::File& file)
             return {};
         if (got == 0)
             break;
+        if (cancellation != nullptr && cancellation->isCancelled())
+            return {};
         crypto_hash_sha512_update (&state, block.get(), (unsigned long long) got);
     }
     if (in.getStatus().failed())
@@ -480,6 +652,8 @@ juce::String Updater::statusText() const
             return {};
         case State::Downloading:
             return "Downloading " + juce::String (juce::roundToInt (progress->load() * 100.0f)) + "%";
+        case State::Verifying:
+            return text::verifying;
         case State::Ready:
             if (opts.isPlugin)
                 return "Update " + manifest.latest + " Ready, Close Your DAW To Install";

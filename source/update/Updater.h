@@ -29,6 +29,7 @@ public:
         Idle,
         Downloading,
         Ready,
+        Verifying, // the install was asked for: the installer's digest is checked once more
         Error
     };
 
@@ -37,7 +38,8 @@ public:
         juce::String productId;   // sent to the service and bound by the signed token
         juce::String productName; // display name; names the backups and the installed files
         juce::String version;     // the running version
-        juce::String os;          // "mac", "win" or "linux"; empty: this system
+        juce::String os;          // "mac", "win" or "linux"; empty: this system. Only an installer
+                                  // signed for this system, of the kind it installs, is taken
         Transport transport;      // empty: httpTransport for the compiled-in service address
         PublicKey publicKey {};
         juce::File settingsFile;           // default "Updates.json" in the per-user data folder
@@ -87,9 +89,12 @@ public:
 
     void changed();
 
-    /** Backs up the settings and starts the verified installer. True when the install was started
-        and the application must quit now. */
-    bool installAndQuit();
+    /** Installs the downloaded update: checks the installer's digest again on the background
+        thread (state Verifying), then, on the message thread, backs up the settings and starts the
+        installer. `done` is called with true when the installer has started and the application
+        must quit now, with false otherwise (the state tells whether that was an error); it is not
+        called once the updater has gone. False when nothing was begun: not Ready, or a check runs. */
+    bool installAndQuit (std::function<void (bool quitNow)> done);
 
     /** Copies the settings folders into a new dated folder in backupsDir and prunes old backups.
         Returns the new folder; none when nothing was copied or when the copy failed (then `errorOut`
@@ -113,8 +118,13 @@ public:
     static bool download (const Options& options, const UpdateInfo& info, juce::File& fileOut, juce::String& errorOut,
                           std::atomic<float>& progress, Cancellation* cancellation = nullptr);
 
-    /** The file's SHA-512 as 128 lower-case hexadecimal digits; empty when it cannot be read. */
-    static juce::String sha512Of (const juce::File& file);
+    /** The file's SHA-512 as 128 lower-case hexadecimal digits; empty when it cannot be read or
+        the run was cancelled. */
+    static juce::String sha512Of (const juce::File& file, const Cancellation* cancellation = nullptr);
+
+    /** The kind of installer the system installs, by its extension: ".zip" on "linux", ".pkg" on
+        "mac", ".exe" on "win"; empty for any other system. */
+    static juce::String installerExtension (const juce::String& os);
 
     /** The options with every default filled in, as the updater uses them. */
     static Options withDefaults (Options options);
@@ -125,9 +135,14 @@ public:
 
 private:
     struct Run;
+    struct Liveness;
 
-    juce::var loadSettings() const;
+    /** The settings file's object; an empty one when it is missing or `damaged` (then set). */
+    juce::var loadSettings (bool* damaged = nullptr) const;
     void storeSetting (const juce::String& key, const juce::var& value);
+    void launch (std::function<void (Run&)> work);
+    void finishInstall (const juce::String& digest, const std::function<void (bool)>& done);
+    bool install();
     bool installLinuxArchive();
     bool installPackage();
     bool startInstaller (const juce::StringArray& arguments);
@@ -142,7 +157,7 @@ private:
 
     std::atomic<bool> checking { false };
     std::shared_ptr<std::atomic<float>> progress = std::make_shared<std::atomic<float>> (0.0f);
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::shared_ptr<Liveness> liveness;
     std::shared_ptr<Run> run;
     std::thread worker;
 };
@@ -159,6 +174,7 @@ inline constexpr const char* cantReach = "Can't Reach The Server";
 inline constexpr const char* cantSave = "Can't Save The Download";
 inline constexpr const char* tooLarge = "The Download Is Too Large";
 inline constexpr const char* damaged = "Download Was Damaged, Try Again";
+inline constexpr const char* verifying = "Verifying The Download";
 inline constexpr const char* backupFailed = "Settings Backup Failed";
 inline constexpr const char* cantStart = "Can't Start The Installer";
 inline constexpr const char* installFailed = "The Update Could Not Be Installed";

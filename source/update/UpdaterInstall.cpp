@@ -51,10 +51,19 @@ void removeItem (const juce::File& item)
     fs::remove_all (item.getFullPathName().toStdString(), ignored);
 }
 
-// Puts `fresh` where `target` is, keeping the current one as "<name>.old" until the move has
-// succeeded, and putting it back when it has not.
-bool swapInto (const juce::File& fresh, const juce::File& target)
+fs::file_type typeOf (const juce::File& item)
 {
+    std::error_code error;
+    return fs::symlink_status (item.getFullPathName().toStdString(), error).type();
+}
+
+// Puts `fresh` where `target` is, keeping the current one as "<name>.old" until the move has
+// succeeded, and putting it back when it has not. `fresh` must be of the `kind` expected: a link
+// would put whatever it points at in the program's place.
+bool swapInto (const juce::File& fresh, const juce::File& target, fs::file_type kind)
+{
+    if (typeOf (fresh) != kind)
+        return false;
     const auto old = target.getSiblingFile (target.getFileName() + ".old");
     removeItem (old);
     const bool hadTarget = fs::exists (fs::symlink_status (target.getFullPathName().toStdString()));
@@ -70,23 +79,22 @@ bool swapInto (const juce::File& fresh, const juce::File& target)
     return true;
 }
 
-// The first entry named `name` anywhere below `folder`, without following links.
+// The first entry named `name` anywhere below `folder` that is a plain file or folder: an archive
+// may hold links, and a link is never installed, nor followed to what it points at.
 juce::File findNamed (const juce::File& folder, const juce::String& name, int whatToLookFor)
 {
+    const auto wanted = whatToLookFor == juce::File::findDirectories ? fs::file_type::directory : fs::file_type::regular;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", whatToLookFor, juce::File::FollowSymlinks::no))
-        if (entry.getFile().getFileName() == name)
+        if (entry.getFile().getFileName() == name && typeOf (entry.getFile()) == wanted)
             return entry.getFile();
     return {};
 }
 
-// Waits (at most a minute) until this process has gone before starting the new program, which
-// would otherwise find the running instance and quit at once. The script is fixed; the process
-// id and the path reach it as its own arguments, never as script text.
-constexpr const char* kRestartScript =
-    "i=0; while kill -0 \"$1\" 2>/dev/null && [ \"$i\" -lt 300 ]; do sleep 0.2; i=$((i+1)); done; exec \"$2\"";
-
-// Opens the package, waits until its installer window has closed, then reopens the application.
-constexpr const char* kPackageScript = "/usr/bin/open -W \"$1\"; sleep 1; /usr/bin/open \"$2\"";
+// A failing package (the installer cannot open it) makes the opener fail at once; one still
+// running after this long has its window up.
+constexpr int kPackageSettleMs = 1000;
+// The installer's window has closed: the application, which quit meanwhile, comes back after this.
+constexpr int kReopenPauseMs = 1000;
 } // namespace
 
 //==============================================================================
@@ -167,15 +175,37 @@ bool Updater::startInstaller (const juce::StringArray& arguments)
     return false;
 }
 
-bool Updater::installAndQuit()
+void Updater::finishInstall (const juce::String& digest, const std::function<void (bool)>& done)
 {
-    if (currentState != State::Ready || ! installer.existsAsFile())
-        return false;
+    checking = false;
+    currentState = State::Ready;
 
     // The file sat in the download folder since it was checked; only the same bytes are started.
-    if (manifest.sha512.isEmpty() || ! sha512Of (installer).equalsIgnoreCase (manifest.sha512))
+    bool quitNow = false;
+    if (digest.isEmpty() || manifest.sha512.isEmpty() || ! digest.equalsIgnoreCase (manifest.sha512))
     {
         fail (text::damaged);
+    }
+    else
+    {
+        quitNow = install();
+        // A failure has announced itself; otherwise the state left Verifying unannounced.
+        if (currentState != State::Error)
+            changed();
+    }
+
+    if (done)
+        done (quitNow);
+}
+
+bool Updater::install()
+{
+    // Only the kind of installer this system installs is ever started; the download refuses any
+    // other, so this holds unless the folder's content changed meanwhile.
+    const auto extension = installer.getFileExtension().toLowerCase();
+    if (extension.isEmpty() || extension != installerExtension (opts.os))
+    {
+        fail (text::noDownload);
         return false;
     }
 
@@ -187,40 +217,43 @@ bool Updater::installAndQuit()
         return false;
     }
 
-    const auto extension = installer.getFileExtension().toLowerCase();
-    if (extension == ".zip" && opts.os == "linux")
+    if (extension == ".zip")
         return installLinuxArchive();
     if (extension == ".pkg")
         return installPackage();
-    if (extension == ".exe")
-    {
-        juce::StringArray arguments { installer.getFullPathName() };
-        if (opts.isPlugin)
-            arguments.add ("/SP-");
-        else
-            arguments.addArray ({ "/SILENT", "/SP-", "/NOCANCEL", "/CLOSEAPPLICATIONS" });
-        if (hasCustomVst3Folder())
-            arguments.add ("/VST3DIR=" + vst3Folder().getFullPathName());
-        return startInstaller (arguments);
-    }
 
-    if (! mup::platform::launcher().revealFile (installer))
-        fail (text::cantStart);
-    return false;
+    juce::StringArray arguments { installer.getFullPathName() };
+    if (opts.isPlugin)
+        arguments.add ("/SP-");
+    else
+        arguments.addArray ({ "/SILENT", "/SP-", "/NOCANCEL", "/CLOSEAPPLICATIONS" });
+    if (hasCustomVst3Folder())
+        arguments.add ("/VST3DIR=" + vst3Folder().getFullPathName());
+    return startInstaller (arguments);
 }
 
 bool Updater::installPackage()
 {
-    if (! opts.isPlugin)
+    // The opener itself is started, never a shell around it, so a missing opener or a package the
+    // installer refuses shows as a failed start while the application is still open.
+    mup::platform::InstallerStart start;
+    start.settleMs = kPackageSettleMs;
+    if (opts.isPlugin)
+    {
+        // Returns once the installer has the package; the host application stays as it is.
+        start.program = { "/usr/bin/open", installer.getFullPathName() };
+    }
+    else
     {
         auto app = juce::File ("/Applications").getChildFile (opts.productName + ".app");
         if (! app.isDirectory())
             app = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
-        if (mup::platform::launcher().startProgram (
-                { "/bin/sh", "-c", kPackageScript, "mup-update", installer.getFullPathName(), app.getFullPathName() }))
-            return true;
+        // Waits until the installer's window has closed, then reopens the application.
+        start.program = { "/usr/bin/open", "-W", installer.getFullPathName() };
+        start.afterwards = { "/usr/bin/open", app.getFullPathName() };
+        start.pauseMs = kReopenPauseMs;
     }
-    if (mup::platform::launcher().openFile (installer))
+    if (mup::platform::launcher().startInstaller (start))
         return true;
     fail (text::cantStart);
     return false;
@@ -247,29 +280,32 @@ bool Updater::installLinuxArchive()
 
     bool installed = false;
     const auto bundle = findNamed (unpacked, opts.productName + ".vst3", juce::File::findDirectories);
-    if (bundle.isDirectory() && offersVst3Folder())
+    if (bundle.getFullPathName().isNotEmpty() && offersVst3Folder())
     {
         const auto folder = vst3Folder();
         const auto current = folder.getChildFile (bundle.getFileName());
-        if ((current.exists() || hasCustomVst3Folder()) && folder.createDirectory() && swapInto (bundle, current))
+        if ((current.exists() || hasCustomVst3Folder()) && folder.createDirectory()
+            && swapInto (bundle, current, fs::file_type::directory))
             installed = true;
     }
 
     bool started = false;
     if (! opts.isPlugin)
     {
+        // Only a regular file ever replaces the program: never a link out of the archive.
         const auto program = findNamed (unpacked, opts.productName, juce::File::findFiles);
-        if (program.existsAsFile() && swapInto (program, opts.executableFile))
+        if (swapInto (program, opts.executableFile, fs::file_type::regular))
         {
             installed = true;
             opts.executableFile.setExecutePermission (true);
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-            const auto self = juce::String ((juce::int64)::getpid());
+            const int self = (int) ::getpid();
 #else
-            const auto self = juce::String();
+            const int self = 0;
 #endif
-            started = mup::platform::launcher().startProgram (
-                { "/bin/sh", "-c", kRestartScript, "mup-restart", self, opts.executableFile.getFullPathName() });
+            // The new program would find this one running and quit at once: it starts once this
+            // process has gone.
+            started = mup::platform::launcher().startWhenGone (self, { opts.executableFile.getFullPathName() });
             if (! started)
                 fail (text::cantStart);
         }

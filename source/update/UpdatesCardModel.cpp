@@ -18,11 +18,13 @@ UpdatesCardModel::View UpdatesCardModel::view() const
 {
     View v;
     const auto state = updater.state();
-    const bool ready = state == Updater::State::Ready;
+    // While the download is checked once more the install is under way: the button says so, and
+    // waits.
+    const bool ready = state == Updater::State::Ready || state == Updater::State::Verifying;
     v.checksEnabled = updater.checksEnabled();
     v.buttonText = ready ? (updater.options().isPlugin ? installText : restartText) : checkNowText;
     v.buttonPrimary = ready;
-    v.buttonEnabled = state != Updater::State::Downloading;
+    v.buttonEnabled = state != Updater::State::Downloading && state != Updater::State::Verifying;
     v.status = updater.statusText();
     v.message = message;
     v.showsVst3Row = updater.offersVst3Folder();
@@ -46,7 +48,7 @@ void UpdatesCardModel::setChecksEnabled (bool enabled)
 
 void UpdatesCardModel::clickButton()
 {
-    if (updater.state() == Updater::State::Downloading)
+    if (updater.state() == Updater::State::Downloading || updater.state() == Updater::State::Verifying)
         return;
     if (updater.state() == Updater::State::Ready)
     {
@@ -62,15 +64,23 @@ void UpdatesCardModel::clickButton()
 
 void UpdatesCardModel::install()
 {
-    if (updater.installAndQuit())
-    {
-        if (onQuit)
-            onQuit();
-        return;
-    }
-    if (updater.state() != Updater::State::Error)
-        message = openedText;
-    changed();
+    std::weak_ptr<bool> token = alive;
+    const bool begun = updater.installAndQuit ([this, token] (bool quitNow) {
+        const auto live = token.lock();
+        if (live == nullptr || ! *live)
+            return;
+        if (quitNow)
+        {
+            if (onQuit)
+                onQuit();
+            return;
+        }
+        if (updater.state() != Updater::State::Error)
+            message = openedText;
+        changed();
+    });
+    if (! begun)
+        changed();
 }
 
 void UpdatesCardModel::askFirst()

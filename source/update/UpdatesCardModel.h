@@ -47,7 +47,8 @@ public:
     /** The switch was flipped by the user. */
     void setChecksEnabled (bool enabled);
 
-    /** The action button: installs when an update is ready, checks now otherwise. */
+    /** The action button: installs when an update is ready (onQuit follows once the installer
+        has started, after the download was checked once more), checks now otherwise. */
     void clickButton();
 
     /** "Choose": one asynchronous folder chooser at a time; a cancelled one changes nothing. */

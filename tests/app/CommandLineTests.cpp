@@ -15,6 +15,7 @@ TEST (CommandLine, SnapshotOptions)
         const char* folder;
         bool sizeGiven;
         int w, h;
+        bool refused = false;
     };
     const Case cases[] {
         { "", false, "", false, 0, 0 },
@@ -27,6 +28,13 @@ TEST (CommandLine, SnapshotOptions)
         { "--snapshots out --snapshot-size 0x900", true, "out", true, 0, 0 },
         { "--snapshots out --snapshot-size big", true, "out", true, 0, 0 },
         { "--snapshots out --snapshot-size 800x600px", true, "out", true, 800, 600 },
+        { "--snapshots out --snapshot-size 100x4096", true, "out", true, 100, 4096 },
+        // Beyond what a window can be, or too small to lay out: never wrapped, refused.
+        { "--snapshots out --snapshot-size 4294967396x900", true, "out", true, 0, 0, true },
+        { "--snapshots out --snapshot-size 900x444444444444", true, "out", true, 0, 0, true },
+        { "--snapshots out --snapshot-size 99999999999999999999999x900", true, "out", true, 0, 0, true },
+        { "--snapshots out --snapshot-size 4097x900", true, "out", true, 0, 0, true },
+        { "--snapshots out --snapshot-size 99x900", true, "out", true, 0, 0, true },
     };
     for (const auto& c : cases)
     {
@@ -39,6 +47,11 @@ TEST (CommandLine, SnapshotOptions)
         EXPECT_EQ (r->sizeGiven, c.sizeGiven);
         EXPECT_EQ (r->width, c.w);
         EXPECT_EQ (r->height, c.h);
+        EXPECT_EQ (r->error.isNotEmpty(), c.refused) << r->error;
+        if (c.refused)
+        {
+            EXPECT_TRUE (r->error.contains ("100 to 4096")) << r->error;
+        }
     }
 }
 

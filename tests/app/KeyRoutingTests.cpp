@@ -126,6 +126,11 @@ TEST_F (KeyRoutingTest, GlobalShortcutsActOnTheirTargets)
 
     pressKey ('z');
     EXPECT_TRUE (std::get<bool> (mup::prefsLoad().at ("use_jazz_symbols")));
+    EXPECT_TRUE (content->settingsPage().useJazzSymbols()) << "the Settings page's switch follows the shortcut";
+    EXPECT_TRUE (dynamic_cast<ScalePage&> (content->scalePage()).pane().chordDetails().useJazzSymbols());
+    pressKey ('z');
+    EXPECT_FALSE (std::get<bool> (mup::prefsLoad().at ("use_jazz_symbols")));
+    EXPECT_FALSE (content->settingsPage().useJazzSymbols());
 
     pressShortcut ("ctrl + 5");
     settle (20);

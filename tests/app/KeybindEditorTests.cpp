@@ -17,6 +17,12 @@ namespace
 class KeybindEditorTest : public UiTest
 {
 protected:
+    void TearDown() override
+    {
+        KeybindMap::instance().resetAll();
+        UiTest::TearDown();
+    }
+
     KeybindRow& row (KeybindEditorContent& editor, const std::string& id)
     {
         for (auto& r : editor.getRows())
@@ -65,6 +71,16 @@ TEST_F (KeybindEditorTest, OneHeaderPerGroupAndOneRowPerActionInTableOrder)
     EXPECT_EQ (row (editor, "tab_chords").descriptionLabel().getText(), "Switch to Scale Tab");
     EXPECT_EQ (row (editor, "play").keyLabel().getText(), "Space");
     EXPECT_EQ (row (editor, "inversion_up").keyLabel().getText(), juce::String::fromUTF8 ("\xe2\x86\x92"));
+}
+
+TEST_F (KeybindEditorTest, MediaKeysShowTheirNames)
+{
+    KeybindMap::instance().set ("mute", juce::KeyPress (juce::KeyPress::stopKey));
+    KeybindMap::instance().set ("legato", juce::KeyPress (juce::KeyPress::rewindKey));
+    KeybindEditorContent editor;
+    editor.rebuild();
+    EXPECT_EQ (row (editor, "mute").keyLabel().getText(), "stop");
+    EXPECT_EQ (row (editor, "legato").keyLabel().getText(), "rewind");
 }
 
 TEST_F (KeybindEditorTest, GroupsStackBelow760AndSplitIntoTwoColumnsFrom760)

@@ -379,6 +379,7 @@ TEST_F (SettingsPageTest, FailedKeybindSaveKeepsTheMarkAndSaysWhy)
     EXPECT_EQ (dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ (dialogs.shown[0].title, "Save Keybinds");
     EXPECT_TRUE (dialogs.shown[0].message.contains (file.getFullPathName()));
+    EXPECT_TRUE (dialogs.shown[0].message.contains ("a folder is in the file's place")) << dialogs.shown[0].message;
 }
 
 TEST_F (SettingsPageTest, ResetAllAsksAndCancelLeavesTheFiles)

@@ -4,8 +4,11 @@
 #include "app/SynthPresetManager.h"
 
 #include "AppTestSupport.h"
+#include "JuceTestSupport.h"
 #include "app/AppToolbar.h"
 #include "persistence/Prefs.h"
+#include "persistence/SynthPresets.h"
+#include "persistence/seams/FileReportDialogs.h"
 #include "platform/Dialogs.h"
 #include "ui/UiTestKit.h"
 
@@ -237,6 +240,7 @@ TEST_F (SynthPresetTest, FailedWriteIsReportedAndKeptInMemory)
     EXPECT_EQ (dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ (dialogs.shown[1].title, "Synth Presets");
     EXPECT_TRUE (dialogs.shown[1].message.contains (library.getFullPathName()));
+    EXPECT_TRUE (dialogs.shown[1].message.contains ("a folder is in the file's place")) << dialogs.shown[1].message;
     EXPECT_EQ (namesOf (presets.presets()), (std::vector<std::string> { "Lost" }));
     EXPECT_EQ (toolbar.selectedPresetName(), "Lost");
 
@@ -245,4 +249,29 @@ TEST_F (SynthPresetTest, FailedWriteIsReportedAndKeptInMemory)
     presets.savePresetFromUi();
     dialogs.deliver();
     EXPECT_EQ (libraryOnDisk(), (std::vector<std::string> { "Found", "Lost" }));
+}
+
+TEST_F (SynthPresetTest, ADamagedLibraryIsKeptAsideAtTheNextSaveAndTheUserIsToldWhere)
+{
+    const juce::File library (juce::String (mup::synthPresetsPath()));
+    const auto damaged = mup::serializeSynthLibrary ({ named ("Pad"), named ("Lead") }).substr (0, 500);
+    ASSERT_TRUE (library.replaceWithText (juce::String (damaged)));
+    const mup::FileReportDialogs reportsInBoxes;
+    presets.loadPresetLibrary();
+    EXPECT_TRUE (presets.presets().empty());
+
+    dialogs.answerText (juce::String ("New"));
+    presets.savePresetFromUi();
+    dialogs.deliver();
+    mup::test::pumpMessagesFor (50);
+
+    const auto copies = library.getParentDirectory().findChildFiles (juce::File::findFiles, false, "synth_presets.json.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString().toStdString(), damaged);
+    EXPECT_EQ (libraryOnDisk(), std::vector<std::string> { "New" });
+
+    ASSERT_EQ (dialogs.shown.size(), 2u);
+    EXPECT_EQ (dialogs.shown[1].title, "Damaged File Kept");
+    EXPECT_EQ (dialogs.shown[1].messageKind, mup::platform::MessageKind::Warning);
+    EXPECT_TRUE (dialogs.shown[1].message.contains (copies[0].getFullPathName())) << dialogs.shown[1].message;
 }

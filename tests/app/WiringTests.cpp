@@ -291,6 +291,41 @@ TEST_F (WiringTest, APaletteKeyPlaysThroughTheShellAndItsEditsShareTheUndoManage
     EXPECT_EQ (pane.keyContents (0), before);
 }
 
+TEST_F (WiringTest, UndoTakesBackTheLaterOfAPaletteEditAndASettingsChangeBothStillSettling)
+{
+    auto& c = shell();
+    auto& pane = dynamic_cast<PalettePage&> (c.palettePage()).pane();
+    for (const bool paletteFirst : { true, false })
+    {
+        SCOPED_TRACE (paletteFirst ? "palette edit, then Legato" : "Legato, then palette edit");
+        pane.rebuildSlots();
+        c.settingsHistory().resetUndoHistory();
+        const auto key = pane.keyContents (0);
+        const bool legato = c.toolbar().legato();
+        const std::function<void()> editPalette = [&] { pane.clearKey (0); };
+        const std::function<void()> changeLegato = [&] { c.toolbar().setLegato (! legato, true); };
+        const auto keyBack = [&] { return pane.keyContents (0) == key; };
+        const auto legatoBack = [&] { return c.toolbar().legato() == legato; };
+
+        (paletteFirst ? editPalette : changeLegato)();
+        (paletteFirst ? changeLegato : editPalette)();
+        ASSERT_TRUE (c.palettePage().hasPendingEdit());
+
+        c.undo();
+        EXPECT_EQ (legatoBack(), paletteFirst) << "the later edit is undone first";
+        EXPECT_EQ (keyBack(), ! paletteFirst);
+        c.undo();
+        EXPECT_TRUE (legatoBack());
+        EXPECT_TRUE (keyBack());
+        c.redo();
+        EXPECT_EQ (legatoBack(), paletteFirst);
+        EXPECT_EQ (keyBack(), ! paletteFirst);
+        c.redo();
+        EXPECT_FALSE (legatoBack());
+        EXPECT_FALSE (keyBack());
+    }
+}
+
 TEST_F (WiringTest, TheWindowsLookIsTheDefaultWhileTheWindowLives)
 {
     auto* before = &juce::LookAndFeel::getDefaultLookAndFeel();
@@ -331,8 +366,13 @@ TEST_F (WiringTest, AScaleChordIsMirroredOnThePaletteStripOnlyWhileThePaletteIsS
 
     c.switchToTab (mup::ui::MupTabbedComponent::Palette);
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
+    // The strip shows the chord once it sounds, not before.
+    bool mirroredBeforeSound = true;
+    c.onChordActivity = [&] { mirroredBeforeSound = c.palettePage().showsHandedOverChord(); };
     scale.playDegree (4);
+    c.onChordActivity = nullptr;
     ASSERT_EQ (c.activeSurface(), MainContent::ScaleSurface);
+    EXPECT_FALSE (mirroredBeforeSound);
     EXPECT_TRUE (c.palettePage().showsHandedOverChord());
     auto& strip = dynamic_cast<PalettePage&> (c.palettePage()).pane().strip();
     EXPECT_EQ (strip.chordRootPc(), scale.chordDetails().chordRootPc());
@@ -390,4 +430,39 @@ TEST_F (WiringTest, SavedScaleChangeAndBassLockSettingsReachTheScaleTabAtStart)
     ASSERT_TRUE (pane.isPlaying());
     c.scalePage().keyBar().setKeyPc (3, true);
     EXPECT_FALSE (pane.isPlaying()) << "a key change stops the chord when the setting is off";
+}
+
+TEST_F (WiringTest, SavedKeyHintsOffReachTheTabsAndTheToolbarAtStart)
+{
+    for (const bool shown : { false, true })
+    {
+        SCOPED_TRACE (shown ? "shown" : "hidden");
+        content.reset();
+        seed ({ { "show_keybinds", shown } });
+        auto& c = shell();
+        EXPECT_EQ (dynamic_cast<ScalePage&> (c.scalePage()).pane().chordDetails().showsKeybinds(), shown);
+        EXPECT_EQ (dynamic_cast<PalettePage&> (c.palettePage()).pane().showKeybinds(), shown);
+        EXPECT_EQ (c.toolbar().getShowKeybinds(), shown);
+    }
+}
+
+TEST_F (WiringTest, AChordPlayedOnOneTabIsTheNextTabsVoiceLeadingReference)
+{
+    auto& c = shell();
+    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    auto& scale = dynamic_cast<ScalePage&> (c.scalePage()).pane();
+    auto& palette = dynamic_cast<PalettePage&> (c.palettePage()).pane();
+
+    palette.selectKey (4, true);
+    ASSERT_EQ (c.activeSurface(), MainContent::PaletteSurface);
+    const auto paletteChord = palette.strip().voicingMidiNotes();
+    EXPECT_EQ (scale.chordDetails().autoInversionState().referenceNotes, paletteChord);
+    EXPECT_EQ (scale.chordDetails().autoInversionState().rootPc, 4);
+
+    scale.playDegree (3);
+    ASSERT_EQ (c.activeSurface(), MainContent::ScaleSurface);
+    const auto& details = scale.chordDetails();
+    EXPECT_EQ (palette.strip().autoInversionState().referenceNotes, details.voicingMidiNotes())
+        << "the palette's next chord leads from the Scale tab's";
+    EXPECT_EQ (palette.strip().autoInversionState().rootPc, details.chordRootPc());
 }

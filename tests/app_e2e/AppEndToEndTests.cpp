@@ -90,6 +90,35 @@ TEST_F (AppEndToEnd, ASnapshotRunThatCannotWriteFailsAndNamesThePicture)
     EXPECT_TRUE (run.errors().contains ("scale.png")) << run.errors();
 }
 
+TEST_F (AppEndToEnd, ASnapshotSizeOutsideTheSaneRangeIsRefusedWithAMessage)
+{
+    for (const auto* size : { "4294967396x900", "1200x444444444444" })
+    {
+        SCOPED_TRACE (size);
+        const auto folder = scratch.getChildFile ("refused");
+        AppProcess run (app ({ "--snapshots", folder.getFullPathName(), "--snapshot-size", size }), scratch);
+        const auto status = run.waitForExit (10000);
+        ASSERT_TRUE (status.has_value());
+        EXPECT_NE (*status, 0);
+        EXPECT_TRUE (run.errors().contains (juce::String ("--snapshot-size ") + size)) << run.errors();
+        EXPECT_FALSE (folder.exists());
+    }
+}
+
+TEST_F (AppEndToEnd, SnapshotsWhileAnotherInstanceRunsFailAndSayWhy)
+{
+    // The lock the running instance holds; this test holds it in its place.
+    juce::InterProcessLock instanceLock ("juceAppLock_MUP Chords");
+    const juce::InterProcessLock::ScopedLockType held (instanceLock);
+    const auto folder = scratch.getChildFile ("pictures");
+    AppProcess run (app ({ "--snapshots", folder.getFullPathName() }), scratch);
+    const auto status = run.waitForExit (10000);
+    ASSERT_TRUE (status.has_value());
+    EXPECT_NE (*status, 0);
+    EXPECT_TRUE (run.errors().contains ("another MUP Chords is running")) << run.errors();
+    EXPECT_FALSE (folder.exists());
+}
+
 TEST_F (AppEndToEnd, SeededPreferencesChangeThePicturesAndTheFileStillParsesAfterShutDown)
 {
     const auto dominantCorner = [&] (const juce::String& sub) {

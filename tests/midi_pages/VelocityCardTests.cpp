@@ -163,6 +163,43 @@ TEST_F (VelocityCard, TheLastChordMarksItsBassDotOnlyWhenThatDotIsTheBass)
     EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_ACCENT_BASS, 30, juce::Rectangle<int> ((int) card.bar.xOf (100) - 2, 80, 4, 8)));
 }
 
+TEST_F (VelocityCard, TheBarsLabelsSitWhollyInsideItBelowTheScale)
+{
+    // At the card's natural size the bar is 96 high, shorter than its 110-high design: a label line
+    // at design height 98 would run its 13-high box past the bar and draw the labels over the
+    // outline, cut off at the edge. The line rises just enough to stay inside.
+    card.setBassVelocityConstant (110);
+    card.addVelocities ({ 110, 72, 80, 91 });
+    ASSERT_EQ (card.bar.getHeight(), 96);
+    const int h = card.bar.getHeight();
+    const float sy = (float) h / 110.0f;
+    for (const auto* theme : kContrastingThemes)
+    {
+        useTheme (theme);
+        const auto image = paint (card.bar);
+        const auto scaleBottom = (int) std::ceil (86.0f * sy);
+        const auto bassX = (int) card.bar.xOf (110);
+        struct Label
+        {
+            const char* what;
+            juce::Colour colour;
+            juce::Rectangle<int> column;
+        };
+        const Label labels[] = {
+            { "0", MUPColors::COLOR_TEXT_DIM, { (int) card.bar.xOf (0), 0, 30, h } },
+            { "127", MUPColors::COLOR_TEXT_DIM, { (int) card.bar.xOf (127) - 30, 0, 30, h } },
+            { "Bass", MUPColors::COLOR_ACCENT_BASS, { bassX - 30, (int) std::ceil (92.0f * sy) + 1, 60, h } },
+        };
+        for (const auto& label : labels)
+        {
+            const auto column = label.column.withTrimmedTop (std::max (label.column.getY(), scaleBottom) - label.column.getY());
+            const auto ink = boundsOfColour (image, label.colour, 40, column);
+            ASSERT_FALSE (ink.isEmpty()) << theme << ": " << label.what;
+            EXPECT_LE (ink.getBottom(), h - 2) << theme << ": " << label.what << " clear of the outline, ink " << ink.toString();
+        }
+    }
+}
+
 TEST_F (VelocityCard, BassSwitchReportsTheKnobsVelocityOrNone)
 {
     card.setSize (420, mup::MidiVelocity::naturalHeight());

@@ -265,6 +265,10 @@ TEST_F (Keybinds, MediaKeysAreWrittenByName)
     EXPECT_EQ (map().get ("mute"), KeyPress (KeyPress::stopKey));
     EXPECT_EQ (map().get ("play"), KeyPress (KeyPress::playKey, ModifierKeys::shiftModifier, 0));
     EXPECT_EQ (map().get ("legato"), KeyPress (KeyPress::fastForwardKey));
+
+    // Hints name them too.
+    EXPECT_EQ (map().keyHintSuffix ("mute"), " [stop]");
+    EXPECT_EQ (map().keyHintSuffix ("play", "legato"), " [shift + play fast forward]");
 }
 
 TEST_F (Keybinds, AFileThatIsNotUtf8IsIgnoredWhole)
@@ -424,6 +428,10 @@ TEST_F (Keybinds, KeyDescriptionsForDisplay)
         { KeyPress (KeyPress::escapeKey), "escape" },
         { KeyPress ('R'), "R" },
         { KeyPress ('1', ModifierKeys::commandModifier, 0), kCommand + "1" },
+        { KeyPress (KeyPress::playKey), "play" },
+        { KeyPress (KeyPress::stopKey), "stop" },
+        { KeyPress (KeyPress::rewindKey), "rewind" },
+        { KeyPress (KeyPress::fastForwardKey, ModifierKeys::shiftModifier, 0), "shift + fast forward" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (KeybindMap::keyDescription (c.key).toStdString(), c.text);

@@ -8,7 +8,15 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace mup::platform;
 
@@ -19,6 +27,20 @@ bool waitForFile (const juce::File& file)
     for (int i = 0; i < 200 && ! file.existsAsFile(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     return file.existsAsFile();
+}
+
+// Still absent after a while: what was not to run has had time to run.
+bool staysAbsent (const juce::File& file, int ms = 600)
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+    return ! file.exists();
+}
+
+juce::File freshFolder (const char* name)
+{
+    auto folder = juce::File::createTempFile (name);
+    folder.createDirectory();
+    return folder;
 }
 } // namespace
 
@@ -45,6 +67,96 @@ TEST (Launcher, AProgramThatCannotStartIsReportedAsAFailure)
     EXPECT_FALSE (system.openFile (juce::File ("/nonexistent/file.pdf")));
 }
 
+TEST (Launcher, AStartedProgramHoldsNoOpenFileOfThisProcess)
+{
+    const auto folder = freshFolder ("fds");
+    // Opened the way the framework opens files: without close-on-exec.
+    const int inherited = ::open (folder.getChildFile ("open.txt").getFullPathName().toRawUTF8(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GT (inherited, 2);
+    const auto out = folder.getChildFile ("fds.txt");
+
+    // The shell lists what its descriptors lead to (its own output file among them).
+    SystemLauncher system;
+    ASSERT_TRUE (system.startProgram ({ "/bin/sh", "-c", "ls -l /proc/$$/fd > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh",
+                                        out.getFullPathName() }));
+    ASSERT_TRUE (waitForFile (out));
+    const auto listing = out.loadFileAsString();
+    EXPECT_TRUE (listing.contains ("fds.txt.part")) << listing;
+    EXPECT_FALSE (listing.contains ("open.txt")) << listing;
+    ::close (inherited);
+    folder.deleteRecursively();
+}
+
+TEST (Launcher, AnInstallerCountsAsStartedOnlyOnceItsOwnProcessRuns)
+{
+    struct Case
+    {
+        const char* why;
+        juce::StringArray program;
+        bool started, runsAfterwards;
+    };
+    const Case cases[] = {
+        { "missing", { "/nonexistent/mup-installer" }, false, false },
+        { "fails at once", { "/bin/sh", "-c", "exit 3" }, false, false },
+        { "killed at once", { "/bin/sh", "-c", "kill -9 $$" }, false, false },
+        { "done at once", { "/bin/true" }, true, true },
+        { "still running when the settling time ends", { "/bin/sleep", "0.6" }, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto folder = freshFolder ("installer");
+        const auto marker = folder.getChildFile ("afterwards");
+        InstallerStart start;
+        start.program = c.program;
+        start.afterwards = { "touch", marker.getFullPathName() };
+        start.settleMs = 300;
+        start.pauseMs = 50;
+
+        SystemLauncher system;
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ (system.startInstaller (start), c.started) << c.why;
+        EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::milliseconds (500))
+            << c.why << ": the settling time bounds the wait, not the installer";
+        if (c.runsAfterwards)
+            EXPECT_TRUE (waitForFile (marker)) << c.why;
+        else
+            EXPECT_TRUE (staysAbsent (marker)) << c.why;
+        folder.deleteRecursively();
+    }
+}
+
+TEST (Launcher, AProgramThatReplacesThisOneStartsOnlyOnceTheProcessHasGone)
+{
+    const juce::File touch ("/usr/bin/touch");
+    ASSERT_TRUE (touch.existsAsFile());
+    const auto folder = freshFolder ("whengone");
+    const auto marker = folder.getChildFile ("started");
+
+    pid_t running = 0;
+    char sleepPath[] = "/bin/sleep", seconds[] = "30";
+    char* sleepArgs[] = { sleepPath, seconds, nullptr };
+    ASSERT_EQ (::posix_spawn (&running, sleepPath, nullptr, nullptr, sleepArgs, environ), 0);
+
+    SystemLauncher system;
+    ASSERT_TRUE (system.startWhenGone ((int) running, { touch.getFullPathName(), marker.getFullPathName() }));
+    EXPECT_TRUE (staysAbsent (marker, 500)) << "started while the process still ran";
+
+    ::kill (running, SIGKILL);
+    int status = 0;
+    ::waitpid (running, &status, 0);
+    EXPECT_TRUE (waitForFile (marker));
+
+    // Nothing waits for a program that could never be started.
+    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { "/nonexistent/mup-new" }));
+    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { "touch", marker.getFullPathName() })) << "not a full path";
+    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { folder.getFullPathName() })) << "a folder";
+    const auto text = folder.getChildFile ("not-executable");
+    text.replaceWithText ("#!/bin/sh\n");
+    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { text.getFullPathName() }));
+    EXPECT_FALSE (system.startWhenGone (0, { touch.getFullPathName(), marker.getFullPathName() }));
+    folder.deleteRecursively();
+}
+
 TEST (Launcher, OpensOnlyWebLinks)
 {
     RecordingLauncher recorder;
@@ -65,8 +177,15 @@ TEST (Launcher, TheRecordingStandInIsWhatTheProgramUsesWhileInScope)
         ScopedLauncher scope (recorder);
         EXPECT_TRUE (launcher().openFile (juce::File ("/tmp/a b.pdf")));
         launcher().startProgram ({ "installer", "--quiet" });
+        launcher().startInstaller ({ { "open", "-W", "x.pkg" }, { "open", "app" }, 500, 10 });
+        launcher().startWhenGone (42, { "/opt/new" });
     }
-    ASSERT_EQ (recorder.requests.size(), 2u);
+    ASSERT_EQ (recorder.requests.size(), 4u);
+    EXPECT_EQ (recorder.requests[2].kind, RecordingLauncher::Kind::StartInstaller);
+    EXPECT_EQ (recorder.requests[2].afterwards, juce::StringArray ({ "open", "app" }));
+    EXPECT_EQ (recorder.requests[2].settleMs, 500);
+    EXPECT_EQ (recorder.requests[3].kind, RecordingLauncher::Kind::StartWhenGone);
+    EXPECT_EQ (recorder.requests[3].waitsFor, 42);
     EXPECT_EQ (recorder.requests[0].kind, RecordingLauncher::Kind::OpenFile);
     EXPECT_EQ (recorder.requests[0].arguments, juce::StringArray ("/tmp/a b.pdf"));
     EXPECT_EQ (recorder.requests[1].arguments, juce::StringArray ({ "installer", "--quiet" }));

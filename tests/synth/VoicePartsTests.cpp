@@ -10,11 +10,6 @@ using namespace mup::test;
 
 namespace
 {
-std::vector<float> sliceOf (const std::vector<float>& x, double from, double to)
-{
-    return { x.begin() + seconds (from), x.begin() + seconds (to) };
-}
-
 /** A sine bank whose LFO A is a slow square: +1 for its first five seconds. */
 std::unique_ptr<VoiceBank> makeSquareLfoBank()
 {
@@ -49,7 +44,7 @@ TEST (VoiceParts, IsolatingAPartGivesItsVoicesPlainEnvelopesAndNoModulation)
 
     // The route moves pitch by a semitone; the isolated voice stays at 440.
     const auto out = renderBank (*bank, seconds (0.3)).left();
-    EXPECT_NEAR (zeroCrossingFrequency (sliceOf (out, 0.1, 0.3), kBankRate), 440.0, 0.5);
+    EXPECT_NEAR (zeroCrossingFrequency (slice (out, 0.1, 0.3), kBankRate), 440.0, 0.5);
     bank->noteOnNow (220.0f, 0.8f, 0.0f);
     const auto both = renderBank (*bank, seconds (0.3)).left();
     EXPECT_GT (amplitudeAt (both, 220.0 * std::exp2 (1.0 / 12.0), kBankRate, seconds (0.1), seconds (0.3)), 0.05)
@@ -133,7 +128,7 @@ TEST (VoiceParts, PartModulationReachesOnlyThePartsVoicesAndIsPublished)
 
     bank->noteOnNow (440.0f, 0.8f, 0.0f, 3);
     const auto out = renderBank (*bank, seconds (0.3)).left();
-    EXPECT_NEAR (zeroCrossingFrequency (sliceOf (out, 0.1, 0.3), kBankRate), 440.0 * std::exp2 (2.0 / 12.0), 1.0)
+    EXPECT_NEAR (zeroCrossingFrequency (slice (out, 0.1, 0.3), kBankRate), 440.0 * std::exp2 (2.0 / 12.0), 1.0)
         << "+1 on pitch is two semitones";
     EXPECT_NEAR (bank->getPartModLevel (3, ModTarget::Pitch), 1.0f, 1e-6f);
     EXPECT_EQ (bank->getModLevel (ModTarget::Pitch), 0.0f) << "the global level knows nothing of the part";
@@ -144,7 +139,7 @@ TEST (VoiceParts, PartModulationReachesOnlyThePartsVoicesAndIsPublished)
     renderBank (*bank, seconds (0.4));
     bank->noteOnNow (440.0f, 0.8f, 0.0f);
     const auto plain = renderBank (*bank, seconds (0.3)).left();
-    EXPECT_NEAR (zeroCrossingFrequency (sliceOf (plain, 0.1, 0.3), kBankRate), 440.0, 0.5);
+    EXPECT_NEAR (zeroCrossingFrequency (slice (plain, 0.1, 0.3), kBankRate), 440.0, 0.5);
 
     // Host values of a part: non-finite counts as 0, and clearing everything ends the live flag.
     std::array<float, kNumModTargets> host {};

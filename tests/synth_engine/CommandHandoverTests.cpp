@@ -97,7 +97,7 @@ void expectSilenceThenCurrentSound (SynthCore& s, const std::function<std::vecto
     s.playChordExplicit (chord, { 0.9f, 0.9f }, chord, false, true);
     const auto heard = render (12 * kBlock);
     const std::vector<float> tail (heard.end() - 4096, heard.end());
-    EXPECT_TRUE (soundsAtPitches (tail, { midiHz (72), midiHz (79) }, rate));
+    EXPECT_TRUE (soundsAtPitches (tail, { noteHz (72), noteHz (79) }, rate));
 }
 
 AudioEngine::DeviceTypeFactory fakeDevices()
@@ -217,6 +217,28 @@ TEST (CommandHandover, RunningEngineCatchesUpOnABurstByItself)
     churn (*engine, 500);
     // The engine's own timer notices the drops and resends once the device has drained the ring.
     pumpMessagesFor (400);
+    engine->stop();
+    expectBankMatchesFinalSound (*engine);
+}
+
+TEST (CommandHandover, EngineWatchesTheQueueOnlyFromADropUntilAllWentThrough)
+{
+    auto engine = std::make_unique<AudioEngine> (fakeDevices());
+    engine->start();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return engine->scopeWriteIndex.load() > 4 * kBlock; }));
+    EXPECT_FALSE (engine->isServicingCommandQueue()) << "nothing was dropped: nothing watches the queue";
+
+    engine->setSlop (3.0f);
+    engine->playChordExplicit ({ 60, 64, 67 }, { 0.9f, 0.9f, 0.9f }, { 60, 64, 67 }, false, true);
+    pumpMessagesFor (250);
+    EXPECT_FALSE (engine->isServicingCommandQueue()) << "settings and chords that went through need no service";
+
+    const auto dropped = engine->bank.getDroppedCommands();
+    churn (*engine, 500);
+    ASSERT_GT (engine->bank.getDroppedCommands(), dropped);
+    EXPECT_TRUE (engine->isServicingCommandQueue()) << "a drop starts the service";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! engine->isServicingCommandQueue(); }, 3000))
+        << "the service stops once the sound was sent again";
     engine->stop();
     expectBankMatchesFinalSound (*engine);
 }

@@ -1,6 +1,7 @@
 // The theme catalogue and the active theme: activation and its fallbacks, aliases, cycling, the
 // merge of user themes, the two preferences, and the one-theme export into the user themes file.
 #include "ThemeSystemFixture.h"
+#include "persistence/RecordedFileReports.h"
 #include "theme/MupThemeLegacy.h"
 
 #include <map>
@@ -377,22 +378,26 @@ TEST_F (ThemeExportTest, ExistingUserThemesAreKept)
     EXPECT_EQ (file->definitions.count ("sk8"), 1u);
 }
 
-TEST_F (ThemeExportTest, UnreadableUserFileIsKeptBesideBeforeItIsReplaced)
+TEST_F (ThemeExportTest, UnreadableUserFileIsKeptAsideBeforeItIsReplaced)
 {
     const std::string damaged = "{ \"version\": 6, \"themes\": [ { \"id\": \"half";
     writeText (userFile, damaged);
+    mup::RecordedFileReports recorded;
 
     ASSERT_TRUE (MupDesign::exportThemeToJson ("sk8", MupDesign::colorsFor ("sk8")));
-    const auto kept = folder.getChildFile ("themes-unreadable.json");
-    ASSERT_TRUE (kept.existsAsFile());
+    const auto copies = [this] { return folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*"); };
+    ASSERT_EQ (copies().size(), 1);
+    const auto kept = copies()[0];
     EXPECT_EQ (mup::test::readText (kept), damaged);
     EXPECT_TRUE (MupThemeJson::loadFromFile (userFile));
+    EXPECT_EQ (recorded.reports().size(), 1u);
 
     // A second damaged file does not replace the first copy.
     writeText (userFile, damaged + "2");
     ASSERT_TRUE (MupDesign::exportThemeToJson ("sk8", MupDesign::colorsFor ("sk8")));
     EXPECT_EQ (mup::test::readText (kept), damaged);
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "themes-unreadable*").size(), 2);
+    EXPECT_EQ (copies().size(), 2);
+    EXPECT_EQ (recorded.reports().size(), 2u);
 }
 
 TEST_F (ThemeExportTest, FailureIsReported)

@@ -80,8 +80,13 @@ std::vector<TableRow> themedColourTable()
         { juce::TooltipWindow::textColourId, "TooltipWindow::text", &COLOR_TEXT, {} },
         { juce::TooltipWindow::outlineColourId, "TooltipWindow::outline", &COLOR_BORDER, {} },
         { juce::DirectoryContentsDisplayComponent::textColourId, "DirectoryContents::text", &COLOR_TEXT, {} },
-        { juce::DirectoryContentsDisplayComponent::highlightColourId, "DirectoryContents::highlight", &COLOR_ACCENT, {} },
-        { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, "DirectoryContents::highlightedText", nullptr, white },
+        { juce::DirectoryContentsDisplayComponent::highlightColourId, "DirectoryContents::highlight", &COLOR_CONTROL_ACTIVE, {} },
+        { juce::FileChooserDialogBox::titleTextColourId, "FileChooserDialogBox::titleText", &COLOR_TEXT, {} },
+        { juce::FileBrowserComponent::currentPathBoxBackgroundColourId, "FileBrowser::currentPathBoxBackground", &COLOR_CONTROL_INACTIVE, {} },
+        { juce::FileBrowserComponent::currentPathBoxTextColourId, "FileBrowser::currentPathBoxText", &COLOR_TEXT, {} },
+        { juce::FileBrowserComponent::currentPathBoxArrowColourId, "FileBrowser::currentPathBoxArrow", &COLOR_ACCENT, {} },
+        { juce::FileBrowserComponent::filenameBoxBackgroundColourId, "FileBrowser::filenameBoxBackground", &COLOR_CONTROL_INACTIVE, {} },
+        { juce::FileBrowserComponent::filenameBoxTextColourId, "FileBrowser::filenameBoxText", &COLOR_TEXT, {} },
         { juce::ListBox::backgroundColourId, "ListBox::background", &COLOR_SURFACE, {} },
         { juce::ListBox::textColourId, "ListBox::text", &COLOR_TEXT, {} },
         { juce::ListBox::outlineColourId, "ListBox::outline", &COLOR_BORDER, {} },
@@ -92,16 +97,16 @@ std::vector<TableRow> themedColourTable()
 void expectTableMatchesTheActiveTheme (const MupLookAndFeel& lookAndFeel, const std::string& theme)
 {
     const auto table = themedColourTable();
-    // With the title colour and the token-coloured button text below, all 66 ids.
-    ASSERT_EQ (table.size() + 2, 66u);
+    // With the title colour and the two token-coloured texts below, all 72 ids.
+    ASSERT_EQ (table.size() + 3, 72u);
     for (const auto& row : table)
     {
         const auto expected = row.expected != nullptr ? *row.expected : row.fixed;
         EXPECT_EQ (lookAndFeel.findColour (row.id), expected) << theme << ": " << row.name;
     }
-    EXPECT_EQ (lookAndFeel.findColour (juce::TextButton::textColourOnId),
-               mup::ui::ThemeRegistry::instance().resolve ("text.onActive"))
-        << theme;
+    const auto onActive = mup::ui::ThemeRegistry::instance().resolve ("text.onActive");
+    EXPECT_EQ (lookAndFeel.findColour (juce::TextButton::textColourOnId), onActive) << theme;
+    EXPECT_EQ (lookAndFeel.findColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId), onActive) << theme;
 }
 
 juce::Image paint (juce::Component& component)

@@ -1,6 +1,7 @@
 // The user theme library on a scratch folder: the merged list, save, duplicate, remove and restore
 // with their snapshots, and what happens when the user themes file is damaged.
 #include "ThemeSystemFixture.h"
+#include "persistence/RecordedFileReports.h"
 #include "theme/MupThemeLibrary.h"
 
 namespace
@@ -216,7 +217,7 @@ TEST_F (ThemeLibraryTest, InvalidIdIsRefusedWithoutTouchingAnything)
     EXPECT_FALSE (backup().exists());
 }
 
-TEST_F (ThemeLibraryTest, UnreadableUserFileIsNeverOverwritten)
+TEST_F (ThemeLibraryTest, AnUnreadableUserFileIsKeptAsideAndNeverReplacesTheBackup)
 {
     ThemeLibrary library;
     ASSERT_TRUE (library.save (theme ("good", "Good"), error)) << error;
@@ -224,23 +225,62 @@ TEST_F (ThemeLibraryTest, UnreadableUserFileIsNeverOverwritten)
     const auto goodBackup = readText (backup());
 
     writeText (userFile, kDamaged);
-    ThemeLibrary reopened;
-    EXPECT_FALSE (reopened.save (theme ("mine", "Mine"), error));
-    EXPECT_NE (error.find ("themes.json"), std::string::npos) << error;
-    EXPECT_EQ (error.find (folder.getFullPathName().toStdString()), std::string::npos) << "files are named by name only";
-    EXPECT_EQ (readText (userFile), kDamaged);
-    EXPECT_EQ (readText (backup()), goodBackup) << "the backup of the last good state survives";
-
-    // A library that listed the themes before the damage cannot remove one either.
+    // A library that listed the themes before the damage cannot remove one: it is no longer there.
     EXPECT_FALSE (library.remove ("good", error));
     EXPECT_EQ (error, "The user themes file could not be read.");
     EXPECT_EQ (readText (userFile), kDamaged);
-    EXPECT_EQ (readText (backup()), goodBackup);
 
-    // Restoring the backup is the way out.
+    mup::RecordedFileReports recorded;
+    ThemeLibrary reopened;
+    ASSERT_TRUE (reopened.save (theme ("mine", "Mine"), error)) << error;
+    EXPECT_EQ (userIdsOnDisk(), std::vector<std::string> { "mine" });
+    EXPECT_EQ (readText (backup()), goodBackup) << "the backup of the last good state survives";
+
+    const auto copies = folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (readText (copies[0]), kDamaged);
+    ASSERT_EQ (recorded.reports().size(), 1u);
+    EXPECT_NE (recorded.reports()[0].message.find (copies[0].getFullPathName().toStdString()), std::string::npos);
+
+    // Restoring the backup brings back the last state that could be read before the damage.
     ASSERT_TRUE (reopened.restore (false, error)) << error;
     EXPECT_EQ (userIdsOnDisk(), std::vector<std::string> { "good" });
-    EXPECT_EQ (readText (reopened.beforeRestoreFile()), kDamaged);
+    EXPECT_EQ (recorded.reports().size(), 1u);
+}
+
+TEST_F (ThemeLibraryTest, AnOversizedUserFileIsRefusedAndKeptAside)
+{
+    ThemeLibrary library;
+    ASSERT_TRUE (library.save (theme ("good", "Good"), error)) << error;
+    auto text = readText (userFile);
+    text.insert (1, "\"padding\": \"" + std::string (5 << 20, 'x') + "\",");
+    writeText (userFile, text);
+
+    mup::RecordedFileReports recorded;
+    ThemeLibrary reopened;
+    EXPECT_FALSE (reopened.isUserDefined ("good")) << "a file this large is not read";
+    ASSERT_TRUE (reopened.save (theme ("mine", "Mine"), error)) << error;
+    const auto copies = folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].getSize(), (juce::int64) text.size());
+    EXPECT_EQ (recorded.reports().size(), 1u);
+}
+
+TEST_F (ThemeLibraryTest, RestoringOverAnUnreadableUserFileKeepsItAside)
+{
+    ThemeLibrary library;
+    ASSERT_TRUE (library.save (theme ("good", "Good"), error)) << error;
+    ASSERT_TRUE (library.save (theme ("better", "Better"), error)) << error;
+    writeText (userFile, kDamaged);
+
+    mup::RecordedFileReports recorded;
+    ThemeLibrary reopened;
+    ASSERT_TRUE (reopened.restore (false, error)) << error;
+    EXPECT_EQ (userIdsOnDisk(), std::vector<std::string> { "good" });
+    const auto copies = folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (readText (copies[0]), kDamaged);
+    EXPECT_EQ (recorded.reports().size(), 1u);
 }
 
 TEST_F (ThemeLibraryTest, EmptyUserFileCountsAsNone)

@@ -160,6 +160,43 @@ TEST_F (EditorRoot, APickedColourReachesTheEditorAndTheSavedFile)
     EXPECT_EQ (MupDesign::editableColors().pianoWhiteKey, juce::Colour (0xFFFFE4B5));
 }
 
+TEST_F (EditorRoot, TheHexFieldTakesTheFocusOnlyWhenClickedAndEscapeAlwaysClosesThePicker)
+{
+    TestWindow window (*root, 1100, 800);
+    auto* row = root->getSidebar().rowFor ("shell.window");
+    ASSERT_NE (row, nullptr);
+    const auto openPicker = [&] {
+        click (*row, row->swatchArea().getCentre().toFloat());
+        return root->isColourPickerOpen() ? root->getColourPicker()->getPanel() : nullptr;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<juce::Point<float> (ThemeColourPickerPanel&)> where;
+        bool fieldFocused;
+    };
+    const Case cases[] = {
+        { "the panel's background", [] (ThemeColourPickerPanel&) { return juce::Point<float> (5.0f, 5.0f); }, false },
+        { "the title", [] (ThemeColourPickerPanel&) { return juce::Point<float> (40.0f, 20.0f); }, false },
+        { "the hex field",
+          [] (ThemeColourPickerPanel& p) { return p.getLocalPoint (&p.getHexField(), centreOf (p.getHexField())); }, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto* panel = openPicker();
+        ASSERT_NE (panel, nullptr) << c.what;
+        click (*panel, c.where (*panel));
+        EXPECT_EQ (focusedComponent() == &panel->getHexField(), c.fieldFocused) << c.what;
+        ASSERT_TRUE (root->isColourPickerOpen()) << c.what;
+
+        pressKey (juce::KeyPress::escapeKey);
+        EXPECT_FALSE (root->isColourPickerOpen()) << c.what;
+        EXPECT_EQ (focusedComponent(), root.get()) << c.what;
+        settle();
+    }
+}
+
 TEST_F (EditorRoot, LoadingAThemeClosesThePickerAndDropsUnsavedPicks)
 {
     TestWindow window (*root, 1100, 800);

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "TestHome.h"
+#include "persistence/RecordedFileReports.h"
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupThemeLibrary.h"
@@ -128,16 +129,23 @@ TEST_F (FileCommands, SaveReportsColoursThatShareOneColourInTheFile)
     EXPECT_TRUE (outlineNamed);
 }
 
-TEST_F (FileCommands, SaveLeavesAnUnreadableThemesFileAsItIs)
+TEST_F (FileCommands, SaveKeepsAnUnreadableThemesFileAsideBeforeWritingIt)
 {
     const auto file = MupThemeJson::userThemesFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (file.replaceWithText ("{ this is not json"));
+    mup::RecordedFileReports recorded;
 
-    const auto result = te::saveTheme (std::string (MupDesign::activeThemeId()), MupDesign::editableColors());
-    EXPECT_FALSE (result.written);
-    EXPECT_TRUE (result.error.isNotEmpty());
-    EXPECT_EQ (file.loadFileAsString(), "{ this is not json");
+    const std::string id (MupDesign::activeThemeId());
+    const auto result = te::saveTheme (id, MupDesign::editableColors());
+    ASSERT_TRUE (result.written) << result.error;
+    EXPECT_TRUE (MupThemeJson::loadFromFile (file));
+
+    const auto copies = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), "{ this is not json");
+    ASSERT_EQ (recorded.reports().size(), 1u);
+    EXPECT_NE (recorded.reports()[0].message.find (copies[0].getFullPathName().toStdString()), std::string::npos);
 }
 
 TEST_F (FileCommands, ExportWritesTheWholeThemeAsAVersionSixFile)

@@ -123,25 +123,48 @@ TEST (ChordDetailsModel, TheInversionShownAndTheOctavePlayedComeFromTheStep)
     EXPECT_EQ (model.maxInversion(), 5);
 }
 
-TEST (ChordDetailsModel, NoNoteOutsideMidiLeavesTheDetails)
+TEST (ChordDetailsModel, AChordThatWouldPassMidiMovesDownWholeAndTheOctaveSaysWhere)
 {
-    // A ninth on B in fourth inversion at octave 7 stacks up to 131.
-    auto model = modelWith ("B", "9");
-    model.restoreVoicing (4, 7);
-    EXPECT_EQ (model.voicingMidiNotes(), (Notes { 121, 123, 126 }));
-    EXPECT_EQ (joined (model.notes()), "D\u266D"
-                                       "9 E\u266D"
-                                       "9 G\u266D"
-                                       "9");
-    EXPECT_EQ (model.autoInversionState().referenceNotes, model.voicingMidiNotes());
+    struct Case
+    {
+        const char* what;
+        const char* quality;
+        int step;
+        int octave; // where it sounds
+        Notes voicing;
+        const char* names;
+    };
+    const Case cases[] = {
+        { "B ninth, fourth inversion", "9", 4, 6, { 109, 111, 114, 117, 119 }, "D\u266D"
+                                                                               "8 E\u266D"
+                                                                               "8 G\u266D"
+                                                                               "8 A8 B8" },
+        { "B thirteenth, last inversion", "13", 6, 6, { 116, 117, 119, 121, 123, 124, 126 }, "A\u266D"
+                                                                                             "8 A8 B8 D\u266D"
+                                                                                             "9 E\u266D"
+                                                                                             "9 E9 G\u266D"
+                                                                                             "9" },
+    };
+    for (const auto& c : cases)
+    {
+        auto model = modelWith ("B", c.quality);
+        model.restoreVoicing (c.step, 7);
+        EXPECT_EQ (model.voicingState(), (State { c.step, 7, model.voicingIndex() })) << c.what << ": the step is kept";
+        EXPECT_EQ (model.effectiveMidiOctave(), c.octave) << c.what;
+        EXPECT_EQ (model.steppedOctave(), 7) << c.what;
+        EXPECT_EQ (model.voicingMidiNotes(), c.voicing) << c.what;
+        EXPECT_EQ (joined (model.notes()), c.names) << c.what;
+        EXPECT_EQ (model.autoInversionState().referenceNotes, c.voicing) << c.what;
+    }
 
-    for (const char* quality : { "13", "maj13", "m13", "7alt", "11" })
+    // Every tone of every wide chord sounds, at every step of the top octave.
+    for (const char* quality : { "13", "maj13", "m13", "7alt", "11", "9" })
         for (int step = -10; step <= 20; ++step)
         {
             auto wide = modelWith ("B", quality);
             wide.restoreVoicing (step, 7);
-            for (const int note : wide.voicingMidiNotes())
-                EXPECT_TRUE (note >= 0 && note <= 127) << quality << " step " << step << ": " << note;
+            EXPECT_EQ (wide.voicingMidiNotes().size(), wide.intervals().size()) << quality << " step " << step;
+            EXPECT_LE (wide.voicingMidiNotes().back(), 127) << quality << " step " << step;
             EXPECT_EQ (wide.notes().size(), (int) wide.voicingMidiNotes().size());
         }
 }
@@ -310,6 +333,27 @@ TEST (ChordDetailsModel, ASharedReferenceCarriesVoiceLeadingAcrossPanels)
     third.clear();
     EXPECT_TRUE (third.autoInversionState().referenceNotes.empty());
     EXPECT_EQ (third.autoInversionState().rootPc, -1);
+}
+
+TEST (ChordDetailsModel, WhileSuspendedNothingMovesTheReferenceButItIsStillFollowed)
+{
+    auto model = modelWith ("C");
+    const auto reference = model.autoInversionState();
+    model.suspendReferenceUpdates (true);
+
+    model.setChord ("F", "M", "C", "Major", 0);
+    EXPECT_EQ (model.voicingMidiNotes(), (Notes { 65, 69, 72 })) << "auto inversion still leads from C";
+    model.cycleInversion (1);
+    model.restoreVoicing (2, 3);
+    model.setLocked (true);
+    model.setLocked (false);
+    model.setSaved (true);
+    model.clear();
+    EXPECT_EQ (model.autoInversionState(), reference);
+
+    model.suspendReferenceUpdates (false);
+    model.setChord ("G", "M", "C", "Major", 0);
+    EXPECT_EQ (model.autoInversionState().rootPc, 7);
 }
 
 TEST (ChordDetailsModel, SpellingFollowsTheAccidentalStyle)

@@ -136,6 +136,36 @@ TEST_F (ChordDetailsTest, LabelsShowNameNotesAndValues)
                                             "6 C7 D7");
 }
 
+TEST_F (ChordDetailsTest, AHeldDisplayWaitsForTheLastReleaseWhileTheStateMovesAtOnce)
+{
+    ChordDetails details;
+    details.setSize (900, 400);
+    details.setChord ("C", "M", {}, "C", "Major", 0, false);
+    const auto shownC = text (details.nameLabel());
+    const auto bandC = details.band().getState();
+
+    details.holdDisplay();
+    details.holdDisplay();
+    details.setChord ("G", "7", {}, "C", "Major", 0, false);
+    details.cycleInversion (1, false);
+    EXPECT_EQ (details.root(), "G");
+    EXPECT_EQ (details.inversion(), 1);
+    EXPECT_EQ (details.voicingMidiNotes().front() % 12, 11) << "the voicing is ready to sound";
+    EXPECT_EQ (text (details.nameLabel()), shownC);
+    EXPECT_EQ (details.band().getState(), bandC);
+
+    details.releaseDisplay();
+    EXPECT_EQ (text (details.nameLabel()), shownC) << "an inner release shows nothing yet";
+    details.releaseDisplay();
+    EXPECT_EQ (text (details.nameLabel()), "G 7");
+    EXPECT_EQ (text (details.inversionStepper().value), "1st");
+    EXPECT_EQ (details.band().getState().degree, "V");
+    EXPECT_FALSE (details.isDisplayHeld());
+
+    details.releaseDisplay(); // one too many changes nothing
+    EXPECT_FALSE (details.isDisplayHeld());
+}
+
 TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
 {
     ChordDetails details;
@@ -152,6 +182,17 @@ TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
     EXPECT_EQ (enabled (details.octaveStepper()), "->");
     details.restoreVoicing (0, 7, false);
     EXPECT_EQ (enabled (details.octaveStepper()), "<-");
+
+    // A wide chord at the top sounds lower, whole, and says so; it cannot go higher from there.
+    details.setChord ("B", "13", {}, "C", "Major", 0, false);
+    details.restoreVoicing (6 + 7, 6, false); // last inversion, carried from octave 6 to 7
+    EXPECT_EQ (details.voicingMidiNotes().size(), 7u);
+    EXPECT_EQ (text (details.octaveStepper().value), "6");
+    EXPECT_EQ (enabled (details.inversionStepper()), "<>");
+    EXPECT_EQ (enabled (details.octaveStepper()), "<-");
+    details.restoreVoicing (6, 6, false);
+    EXPECT_EQ (text (details.octaveStepper().value), "6");
+    EXPECT_EQ (enabled (details.octaveStepper()), "<>");
 
     details.setChord ("H", "M", {}, "C", "Major", 0, false); // no guitar shapes
     EXPECT_EQ (enabled (details.voicingStepper()), "--");

@@ -43,14 +43,37 @@ TEST (ChordVoicing, CloseStacksAndTheirInversions)
             << "root " << c.rootPc << " inversion " << c.inversion << " octave " << c.octave;
 }
 
-TEST (ChordVoicing, WideChordsInTheTopOctaveLoseTheNotesMidiDoesNotHave)
+TEST (ChordVoicing, WideChordsInTheTopOctavesMoveDownByWholeOctavesToFitMidi)
 {
-    // B ninth, fourth inversion, octave 7: the stack reaches 131.
-    const auto stack = stackChordMidisClose (11, kNinth, 4, 7);
-    EXPECT_EQ (stack.back(), 131);
-    const auto playable = keepPlayableNotes (stack);
-    EXPECT_EQ (playable, (Notes { 121, 123, 126 }));
-    EXPECT_EQ (keepPlayableNotes ({ -3, 0, 127, 128 }), (Notes { 0, 127 }));
+    const Notes thirteenth { 0, 4, 7, 10, 14, 17, 21 };
+    struct Case
+    {
+        const char* what;
+        int rootPc;
+        Notes intervals;
+        int inversion, octave, playable;
+    };
+    const Case cases[] = {
+        { "B ninth, fourth inversion: would reach 131", 11, kNinth, 4, 7, 6 },
+        { "B ninth, root position fits", 11, kNinth, 0, 7, 7 },
+        { "B thirteenth, root position: would reach 128", 11, thirteenth, 0, 7, 6 },
+        { "B thirteenth, last inversion: would start at 128", 11, thirteenth, 6, 7, 6 },
+        { "G major, first inversion: ends on 127 exactly", 7, kMajor, 1, 8, 8 },
+        { "C major in octave 7 fits", 0, kMajor, 2, 7, 7 },
+        { "no chord", 0, {}, 0, 7, 7 },
+    };
+    for (const auto& c : cases)
+    {
+        const int octave = playableChordOctave (c.rootPc, c.intervals, c.inversion, c.octave);
+        EXPECT_EQ (octave, c.playable) << c.what;
+        const auto notes = stackChordMidisClose (c.rootPc, c.intervals, c.inversion, octave);
+        EXPECT_EQ (notes.size(), c.intervals.size()) << c.what;
+        if (! notes.empty())
+            EXPECT_LE (notes.back(), 127) << c.what;
+        if (octave < c.octave)
+            EXPECT_GT (notes.back() + 12, 127) << c.what << ": no lower than it has to";
+    }
+    EXPECT_EQ (stackChordMidisClose (11, kNinth, 4, 6), (Notes { 109, 111, 114, 117, 119 }));
 }
 
 TEST (ChordVoicing, StepsSplitIntoInversionAndOctaveWithFloorDivision)
@@ -193,6 +216,22 @@ TEST (ChordVoicing, AutoInversionMovesLeastFromTheLastVoicing)
         EXPECT_EQ (choice.step, c.step) << c.what;
         EXPECT_EQ (choice.cost, c.cost) << c.what;
     }
+}
+
+TEST (ChordVoicing, AutoInversionWeighsEachCandidateWhereItWouldSound)
+{
+    // A flat ninth after F sharp ninth in its fourth inversion at the top (116 118 121 124 126).
+    // Weighed on notes MIDI does not have, the fourth inversion in octave 7 (118 ... 128) looked
+    // nearest, yet it sounds an octave down (106 ... 116); weighed where they sound, the third
+    // inversion in octave 7 wins and stays close.
+    auto request = leadFrom ({ 116, 118, 121, 124, 126 }, 6, 8, kNinth);
+    request.baseOctave = 7;
+    request.preferredOctave = 7;
+    const auto choice = chooseAutoInversion (request);
+    ASSERT_TRUE (choice.weighed);
+    const int inversion = inversionIndexFromStep (choice.step, 5);
+    const int octave = playableChordOctave (8, kNinth, inversion, effectiveChordOctave (choice.step, 5, 7));
+    EXPECT_EQ (stackChordMidisClose (8, kNinth, inversion, octave), (Notes { 114, 116, 118, 120, 123 }));
 }
 
 TEST (ChordVoicing, AutoInversionWithoutAReferenceOrWithOneToneStaysInRootPosition)

@@ -341,6 +341,25 @@ TEST_F (DiatonicChordColumnTest, CyclingTheSelectedRowWrapsAndIsRemembered)
     EXPECT_EQ (column.row (degree).voicingIndex(), 3);
 }
 
+TEST_F (DiatonicChordColumnTest, AHeldDisplayKnowsTheNewChordsAtOnceAndShowsThemOnRelease)
+{
+    DiatonicChordColumn column;
+    column.setGuitarVoicingAt (1, 2, false);
+    column.holdDisplay();
+    column.setKey ("D", false);
+    EXPECT_EQ (column.rootAt (0), "D");
+    EXPECT_EQ (column.qualityAt (1), "m7");
+    EXPECT_FALSE (column.rowIsEmpty (6));
+    EXPECT_EQ (column.row (0).root(), "C") << "the rows wait";
+    column.setGuitarVoicingAt (1, 1, false);
+
+    column.releaseDisplay();
+    EXPECT_EQ (column.row (0).root(), "D");
+    EXPECT_EQ (column.row (1).root(), "E");
+    EXPECT_EQ (column.row (1).voicingIndex(), 1) << "a shape chosen while held reaches its row";
+    EXPECT_TRUE (column.row (1).degreeText().startsWith ("ii"));
+}
+
 TEST_F (DiatonicChordColumnTest, AScaleTheCoreRefusesEmptiesEveryRowAndAShortScaleTheRest)
 {
     DiatonicChordColumn column;

@@ -1,8 +1,9 @@
-// The chord header's turning figures: 20 Hz while a chord with intervals shows, a 4 Hz poll while
-// hidden, no timer at all without a chord or with the animation off; and the per-frame repaint
-// that draws only the figure row.
+// The chord header's turning figures: 20 Hz while figures show on screen, and no timer at all
+// while hidden, without figures or with the animation off; and the per-frame repaint that draws
+// only the figure row.
 #include "ui/controls/ChordHeader.h"
 
+#include "JuceTestSupport.h"
 #include "PaintProbe.h"
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
@@ -38,24 +39,30 @@ protected:
     {
         return std::to_string (h.getTimerHz()) + " Hz, " + (h.isTimerRunning() ? "running every " + std::to_string (h.getTimerInterval()) + " ms" : "stopped");
     }
+
+    /** Runs the message loop until the window has painted the header (which places its figures). */
+    static bool painted (const ChordHeader& h)
+    {
+        return pumpMessagesUntil ([&] { return h.areFiguresPlaced(); }, 3000);
+    }
 };
 
 } // namespace
 
-TEST_F (ChordHeaderAnimation, RatesFollowTheChordAndTheScreen)
+TEST_F (ChordHeaderAnimation, RatesFollowTheFiguresOnScreen)
 {
     ChordHeader header;
     const std::string stopped = "0 Hz, stopped";
     const std::string fast = "20 Hz, running every 50 ms";
-    const std::string poll = "4 Hz, running every 250 ms";
 
     header.setState (chordWith ({ 0, 4, 7 }));
     EXPECT_EQ (timerOf (header), stopped) << "not animated";
     header.setFiguresAnimated (true);
-    EXPECT_EQ (timerOf (header), poll) << "animated but not on screen";
+    EXPECT_EQ (timerOf (header), stopped) << "animated but not on screen: nothing polls";
 
     {
         TestWindow window (header, 900, 88, false);
+        ASSERT_TRUE (painted (header));
         EXPECT_EQ (timerOf (header), fast) << "on screen";
 
         const float before = header.getPhase();
@@ -63,12 +70,12 @@ TEST_F (ChordHeaderAnimation, RatesFollowTheChordAndTheScreen)
         EXPECT_GT (header.getPhase(), before + kStep) << "turns while showing";
 
         header.setVisible (false);
-        EXPECT_EQ (timerOf (header), poll) << "hidden itself";
+        EXPECT_EQ (timerOf (header), stopped) << "hidden itself";
         header.setVisible (true);
         EXPECT_EQ (timerOf (header), fast);
 
         window.host().setVisible (false);
-        EXPECT_EQ (timerOf (header), poll) << "its window hidden";
+        EXPECT_EQ (timerOf (header), stopped) << "its window hidden";
         window.host().setVisible (true);
         EXPECT_EQ (timerOf (header), fast);
 
@@ -76,16 +83,27 @@ TEST_F (ChordHeaderAnimation, RatesFollowTheChordAndTheScreen)
         EXPECT_EQ (timerOf (header), stopped) << "the chord ended";
 
         header.setState (chordWith ({ 0, 12, 24 }));
-        EXPECT_EQ (timerOf (header), fast) << "octaves: intervals but no figures";
+        ASSERT_TRUE (painted (header));
         EXPECT_TRUE (header.getFigures().empty());
+        EXPECT_EQ (timerOf (header), stopped) << "octaves: intervals but no figure to turn";
+
+        header.setState (chordWith ({ 0, 4, 7 }));
+        header.setSize (260, 88);
+        ASSERT_TRUE (painted (header));
+        ASSERT_EQ (header.getFigurePlacement().count, 0);
+        EXPECT_EQ (timerOf (header), stopped) << "figures but no room to show one";
+        header.setSize (900, 88);
+        ASSERT_TRUE (painted (header));
+        EXPECT_EQ (timerOf (header), fast) << "room again";
 
         header.setFiguresAnimated (false);
         EXPECT_EQ (timerOf (header), stopped) << "animation turned off";
         header.setFiguresAnimated (true);
         header.setState (chordWith ({ 0, 3, 7 }));
+        ASSERT_TRUE (painted (header));
         EXPECT_EQ (timerOf (header), fast);
     }
-    EXPECT_EQ (timerOf (header), poll) << "taken off the screen";
+    EXPECT_EQ (timerOf (header), stopped) << "taken off the screen";
 }
 
 TEST_F (ChordHeaderAnimation, TicksTurnOnlyWhileShowing)
@@ -94,11 +112,14 @@ TEST_F (ChordHeaderAnimation, TicksTurnOnlyWhileShowing)
     header.setState (chordWith ({ 0, 7 }));
     header.setFiguresAnimated (true);
 
-    // The hidden poll only watches for the header to show.
+    // A tick while off screen turns nothing and leaves the timer stopped.
     header.timerCallback();
     EXPECT_FLOAT_EQ (header.getPhase(), 0.5f);
+    EXPECT_FALSE (header.isTimerRunning());
 
     TestWindow window (header, 900, 88, false);
+    ASSERT_TRUE (painted (header));
+    header.stopTimer();
     const auto before = header.getFigures()[0].getBounds();
     const float phase = header.getPhase();
     header.timerCallback();
@@ -110,6 +131,7 @@ TEST_F (ChordHeaderAnimation, TicksTurnOnlyWhileShowing)
     for (int i = 1; i < 160; ++i)
     {
         header.timerCallback();
+        header.stopTimer();
         ASSERT_GE (header.getPhase(), 0.0f);
         ASSERT_LT (header.getPhase(), juce::MathConstants<float>::twoPi);
     }
@@ -152,7 +174,7 @@ TEST_F (ChordHeaderAnimation, FrameRepaintDrawsTheSameFiguresAsAFullPaint)
                 if (frame.getPixelAt (x, y) != full.getPixelAt (x, y))
                     ++differing;
         EXPECT_EQ (differing, 0);
-        EXPECT_TRUE (sameColour (frame.getPixelAt (area.getX() - 1, area.getY()), juce::Colours::magenta));
+        EXPECT_TRUE (near (frame.getPixelAt (area.getX() - 1, area.getY()), juce::Colours::magenta));
         const auto fill = ChordHeader::functionColour (ChordHeader::tonic);
         const auto ink = mup::ui::detail::readableInk (fill, MUPColors::COLOR_TEXT_PRIMARY);
         EXPECT_GT (countColour (frame, area, blend (fill, ink, 0.85f), 60), 50) << "the curves, in the band's ink";

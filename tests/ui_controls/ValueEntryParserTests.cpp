@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,20 @@ ValueEntry::Field logFrequencyOfProportion()
 ValueEntry::Field remainingPercent()
 {
     return { 0.0, 1.0, 0.0, 0.2, [] (double p) { return juce::String (juce::roundToInt ((1.0 - p) * 100.0)) + " %"; } };
+}
+
+/** Milliseconds shown as milliseconds, as the strum card's spread knob. */
+ValueEntry::Field millisecondsKnob (double current)
+{
+    return { 0.0, 250.0, 1.0, current, [] (double ms) { return juce::String (juce::roundToInt (ms)) + " ms"; } };
+}
+
+/** Milliseconds shown as milliseconds below a second and as seconds from there on, as the delay knobs. */
+ValueEntry::Field millisecondsOrSeconds (double current)
+{
+    return { 20.0, 1500.0, 0.0, current, [] (double ms) {
+                return ms >= 1000.0 ? juce::String (ms / 1000.0, 2) + " s" : juce::String (juce::roundToInt (ms)) + " ms";
+            } };
 }
 
 ValueEntry::Field percentOfUnit()
@@ -108,6 +123,17 @@ TEST (ValueEntryParser, TypedTextGivesTheValueTheUserMeant)
         { "time into a frequency display: reciprocal", cutoffKnob (1000), "1 ms", 1000.0 },
         { "an incompatible unit gives nothing", millisecondsOfSeconds(), "3 dB", std::nullopt },
         { "percent", percentOfUnit(), "50%", 0.5 },
+
+        // A bare number on a knob showing milliseconds means milliseconds, in or out of its range.
+        { "ms knob, 2", millisecondsKnob (120), "2", 2.0 },
+        { "ms knob, 2.5", millisecondsKnob (120), "2.5", 2.5 },
+        { "ms knob, 0", millisecondsKnob (120), "0", 0.0 },
+        { "ms knob, beyond its top", millisecondsKnob (120), "400", 250.0 },
+        { "ms knob, seconds given", millisecondsKnob (120), "0.2 s", 200.0 },
+        { "ms knob, milliseconds given", millisecondsKnob (120), "90 ms", 90.0 },
+        { "showing ms, a bare number is ms", millisecondsOrSeconds (800), "900", 900.0 },
+        { "showing ms, below the range", millisecondsOrSeconds (800), "2", 20.0 },
+        { "showing seconds, a bare number is seconds", millisecondsOrSeconds (1200), "1.3", 1300.0 },
         { "percent, bare number", percentOfUnit(), "25", 0.25 },
 
         // Scale detection: a display in a power of ten of the value is scaled exactly.
@@ -155,6 +181,23 @@ TEST (ValueEntryParser, TypedTextGivesTheValueTheUserMeant)
             EXPECT_NEAR (*parsed, *c.expected, c.tolerance) << "typed \"" << c.typed << "\"";
         }
     }
+}
+
+TEST (ValueEntryParser, AStepThatIsNotAFiniteNumberIsRefused)
+{
+    // These once kept the step grid's label search going for ever.
+    for (const double step : { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN() })
+    {
+        auto entry = offOrNumber();
+        entry.step = step;
+        for (const char* typed : { "Off", "7", "nonsense" })
+            EXPECT_FALSE (ValueEntry::parse (typed, entry).has_value()) << typed << " with step " << step;
+    }
+
+    // A finite step too small to move a large value along the grid ends the search all the same.
+    const ValueEntry::Field huge { 1e17, 1e17 + 100.0, 1.0, 1e17, [] (double v) { return "v" + juce::String (v, 0); } };
+    EXPECT_FALSE (ValueEntry::parse ("w", huge).has_value());
 }
 
 TEST (ValueEntryParser, TypingWhatANonLinearDisplayShowsShowsItAgain)

@@ -295,6 +295,58 @@ TEST_F (PaletteTab, SpaceAndStopAlwaysRelease)
     EXPECT_FALSE (pane->isSounding());
 }
 
+TEST_F (PaletteTab, AKeyHandsItsChordOverBeforeTheStripIsRedrawn)
+{
+    synth->playbackMode = SynthCore::PlaybackMode::Toggle;
+    useKey (0, "Major");
+    juce::String nameAtSound;
+    pane->onChordPlayed = [&] (const std::vector<int>& notes, bool revoice) {
+        played.push_back ({ notes, revoice });
+        nameAtSound = pane->strip().nameLabel().getText();
+    };
+    const auto name = [&] { return pane->strip().nameLabel().getText(); };
+
+    press ('a');
+    const auto first = name();
+    press ('d');
+    ASSERT_EQ (played.size(), 2u);
+    EXPECT_EQ (nameAtSound, first);
+    EXPECT_NE (name(), first);
+
+    const auto octave = pane->strip().octaveStepper().value.getText();
+    pane->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_TRUE (played.back().revoice);
+    EXPECT_NE (pane->strip().octaveStepper().value.getText(), octave);
+}
+
+TEST_F (PaletteTab, ToggleModeIgnoresTheRepeatsOfAHeldKeyAndTogglesOnlyOnANewPress)
+{
+    synth->playbackMode = SynthCore::PlaybackMode::Toggle;
+    useKey (0, "Major");
+
+    down = { 'a' };
+    for (int repeat = 0; repeat < 5; ++repeat)
+        EXPECT_TRUE (press ('a')) << "a repeat is still the tab's key";
+    EXPECT_EQ (played.size(), 1u);
+    EXPECT_EQ (released, 0);
+    EXPECT_TRUE (pane->isSounding());
+
+    down.clear();
+    pane->pollHeldKeys();
+    EXPECT_TRUE (pane->isSounding()) << "letting go releases nothing in Toggle mode";
+    EXPECT_EQ (heldEmpty, 0);
+    EXPECT_EQ (released, 0);
+    EXPECT_FALSE (pane->isHoldPollRunning());
+
+    down = { 'a' }; // a new press turns the chord off
+    press ('a');
+    press ('a');
+    EXPECT_EQ (released, 1);
+    EXPECT_FALSE (pane->isSounding());
+    EXPECT_EQ (played.size(), 1u);
+}
+
 TEST_F (PaletteTab, HoldModeFallsBackToTheNewestKeyStillDown)
 {
     synth->playbackMode = SynthCore::PlaybackMode::Hold;
@@ -381,6 +433,138 @@ TEST_F (PaletteTab, AnOutsideChordIsMirroredAndTheKeyComesBack)
     EXPECT_FALSE (pane->isShowingOutsideChord());
     EXPECT_EQ (pane->strip().root(), "E");
     EXPECT_EQ (pane->piano().getSelectedTileKey(), 64);
+}
+
+TEST_F (PaletteTab, WhileMirroringTheStripsEditsAndMarksChangeNoKey)
+{
+    useKey (0, "Major");
+    pane->selectKey (4, false);
+    ASSERT_EQ (chordOn (4), "E m");
+    const auto reference = pane->strip().autoInversionState();
+    pane->showPerformanceChord ("A", "m", {}, "C", "Major", { 1, 4, 0 });
+    const auto mirrored = pane->strip().voicingMidiNotes();
+
+    const auto pick = [] (SelectBox& box, const juce::String& text) {
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (box.getItemText (i) == text)
+                return box.setSelectedId (box.getItemId (i), juce::sendNotificationSync);
+        FAIL() << "no item " << text;
+    };
+    pick (pane->strip().rootSelect(), "D");
+    pick (pane->strip().qualitySelect(), "7");
+    pane->strip().saveButton().triggerClick();
+    settle();
+    pane->strip().lockButton().triggerClick();
+    settle();
+    pane->strip().onLockAll (true);
+    pane->toggleSelectedLock();
+
+    EXPECT_EQ (chordOn (4), "E m");
+    std::vector<int> marked;
+    for (int i = 0; i < pane->keyCount(); ++i)
+        if (pane->model().isSaved (i) || pane->model().isLocked (i) || pane->model().savedVoicings[(size_t) i])
+            marked.push_back (i);
+    EXPECT_TRUE (marked.empty()) << "saved, locked or with a saved voicing: " << ::testing::PrintToString (marked);
+    EXPECT_TRUE (pane->isShowingOutsideChord());
+    EXPECT_EQ (pane->strip().root(), "A") << "the strip keeps showing the other tab's chord";
+    EXPECT_EQ (pane->strip().quality(), "m");
+    EXPECT_EQ (pane->strip().voicingMidiNotes(), mirrored);
+    EXPECT_FALSE (pane->strip().isSaved() || pane->strip().isLocked());
+    EXPECT_EQ (pane->strip().autoInversionState(), reference) << "nor do they move the voice-leading reference";
+
+    pane->restorePerformanceChord();
+    EXPECT_EQ (pane->strip().root(), "E");
+    EXPECT_FALSE (pane->strip().isSaved());
+}
+
+TEST_F (PaletteTab, TheKeysBecomeAChordifyMapThatPlaysWhatTheKeysPlay)
+{
+    useKey (0, "Major", false);
+    pane->selectKey (4, false);
+    pane->strip().restoreVoicing (1, 3, true);
+    pane->strip().saveButton().triggerClick();
+    settle();
+    ASSERT_TRUE (pane->model().isSaved (4));
+    const auto savedPlay = pane->playbackMidis();
+    pane->setPreferredOctave (5);
+    pane->setOctaveCorrectionSpeed (0.25f);
+
+    mup_chordify_map_t map;
+    mup_chordify_map_clear (&map);
+    pane->fillChordifyKeys (map);
+    EXPECT_EQ (map.preferred_octave, 5);
+    EXPECT_FLOAT_EQ (map.octave_weight, 0.25f);
+    EXPECT_EQ (map.add_root_bass, 1);
+    EXPECT_EQ (map.bass_octave, 2);
+
+    struct Expected
+    {
+        int note, key, root, count, fixed;
+    };
+    const Expected expected[] = {
+        { 64, 4, 4, 3, 1 }, // E m, saved: its own voicing
+        { 40, 4, 4, 3, 1 }, // the nearest key of the note's pitch class
+        { 67, 7, 7, 3, 0 }, // G, voiced from the chord before
+        { 61, 1, 0, 0, 0 }, // a key without a chord takes its note and plays none
+        { 76, 16, 0, 0, 0 },
+    };
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.note);
+        const auto& entry = map.entries[e.note];
+        EXPECT_EQ (entry.enabled, 1);
+        EXPECT_EQ (entry.key_index, e.key);
+        EXPECT_EQ (entry.root, e.root);
+        EXPECT_EQ (entry.count, e.count);
+        EXPECT_EQ (entry.fixed, e.fixed);
+    }
+    EXPECT_EQ (map.entries[67].octave, 5) << "unsaved keys start from the preferred octave";
+
+    mup_chordify_state_t state;
+    mup_chordify_init (&state, 1);
+    mup_chordify_result_t result;
+    mup_chordify_note_on (&state, &map, 64, &result);
+    ASSERT_EQ (result.kind, (std::uint32_t) MUP_CHORDIFY_CHORD_ON);
+    std::vector<int> notes;
+    for (int i = 0; i < result.event_count; ++i)
+        notes.push_back (result.events[i].note);
+    std::sort (notes.begin(), notes.end());
+    EXPECT_EQ (notes, savedPlay) << "a saved key sounds as the palette plays it, root bass included";
+
+    pane->keyBar().setDiatonicToggleVisible (true);
+    pane->keyBar().setUseDiatonics (false, false);
+    useKey (0, "Pentatonic Major");
+    ASSERT_TRUE (pane->isNonHeptatonic());
+    pane->fillChordifyKeys (map);
+    for (const auto& entry : map.entries)
+        ASSERT_EQ (entry.enabled, 0) << "no keys, no chords";
+}
+
+TEST_F (PaletteTab, ARealtimeChordIsShownOnItsKeyWithoutCallingTheOwner)
+{
+    useKey (0, "Major");
+    pane->showPerformanceChord ("A", "m", {}, "C", "Major", { 0, 4, 0 });
+
+    pane->mirrorRealtimeChord (4, 2, 3, { 40, 59, 64, 67 }, true);
+    EXPECT_FALSE (pane->isShowingOutsideChord());
+    EXPECT_EQ (pane->selectedKey(), 4);
+    EXPECT_EQ (pane->strip().root(), "E");
+    EXPECT_EQ (pane->strip().voicingState().inversionStep, 2);
+    EXPECT_EQ (pane->strip().baseOctave(), 3);
+    EXPECT_TRUE (pane->isSounding());
+    EXPECT_EQ (pane->soundingNotes(), (std::vector<int> { 40, 59, 64, 67 }));
+    EXPECT_EQ (pane->piano().getPlayingTileKey(), 64);
+
+    pane->mirrorRealtimeChord (-1, 0, 0, {}, false);
+    EXPECT_EQ (pane->selectedKey(), 4);
+    EXPECT_FALSE (pane->isSounding());
+    EXPECT_EQ (pane->piano().getPlayingTileKey(), -1);
+
+    pane->mirrorRealtimeChord (2, 0, 4, {}, false);
+    EXPECT_EQ (pane->selectedKey(), 2);
+    EXPECT_FALSE (pane->isSounding());
+    EXPECT_TRUE (played.empty());
+    EXPECT_EQ (released, 0);
 }
 
 //==============================================================================
@@ -926,6 +1110,7 @@ TEST_F (PaletteTab, AFailedSaveSaysSoAndTheListShowsWhatIsOnDisk)
     ASSERT_EQ (dialogs.shown.size(), 2u);
     EXPECT_EQ (dialogs.shown[1].kind, platform::ScriptedDialogs::Kind::Message);
     EXPECT_EQ (dialogs.shown[1].messageKind, platform::MessageKind::Warning);
+    EXPECT_TRUE (dialogs.shown[1].message.contains ("a folder is in the file's place")) << dialogs.shown[1].message;
     for (const auto& p : pane->presetList())
         EXPECT_NE (p.name, "Lost");
 

@@ -131,7 +131,7 @@ TEST_F (ScaleTab, ToggleModeReleasesTheSoundingDegreeOnItsSecondPress)
     useMode (Mode::Toggle);
     EXPECT_TRUE (press ('1'));
     ASSERT_EQ (played.size(), 1u);
-    EXPECT_FALSE (pane->isHoldPollRunning());
+    EXPECT_TRUE (pane->heldDegreeList().empty()) << "Toggle mode holds no degree";
     EXPECT_EQ (pane->column().playingIndex(), 0);
 
     EXPECT_TRUE (press ('1'));
@@ -146,6 +146,66 @@ TEST_F (ScaleTab, ToggleModeReleasesTheSoundingDegreeOnItsSecondPress)
     ASSERT_EQ (played.size(), 3u);
     EXPECT_EQ (pane->column().playingIndex(), 3);
     EXPECT_EQ (released, 1);
+}
+
+TEST_F (ScaleTab, ToggleModeIgnoresTheRepeatsOfAHeldDigitAndToggleOnlyOnANewPress)
+{
+    useMode (Mode::Toggle);
+    holdDigit (1);
+    for (int repeat = 0; repeat < 5; ++repeat)
+        EXPECT_TRUE (press ('1')) << "a repeat is still the tab's key";
+    EXPECT_EQ (played.size(), 1u);
+    EXPECT_EQ (released, 0);
+    EXPECT_TRUE (pane->isAuditioning());
+
+    letGo (1);
+    EXPECT_TRUE (pane->isAuditioning()) << "letting go releases nothing in Toggle mode";
+    EXPECT_EQ (released, 0);
+    EXPECT_FALSE (pane->isHoldPollRunning());
+
+    holdDigit (1); // a new press turns the chord off
+    press ('1');
+    EXPECT_EQ (released, 1);
+    EXPECT_FALSE (pane->isAuditioning());
+    letGo (1);
+
+    // Another digit held down plays its chord once.
+    holdDigit (4);
+    press ('4');
+    press ('4');
+    EXPECT_EQ (played.size(), 2u);
+    EXPECT_EQ (pane->column().playingIndex(), 3);
+}
+
+TEST_F (ScaleTab, AKeyHandsItsChordOverBeforeThePanelAndTheColumnAreRedrawn)
+{
+    useMode (Mode::Toggle);
+    pane->setKeepPlayingOnScaleChange (true);
+    juce::String nameAtSound, firstRowAtSound;
+    pane->onChordPlayed = [&] (const std::vector<int>& notes, bool revoice) {
+        played.push_back ({ notes, revoice });
+        nameAtSound = pane->chordDetails().nameLabel().getText();
+        firstRowAtSound = pane->column().row (0).root();
+    };
+    const auto name = [&] { return pane->chordDetails().nameLabel().getText(); };
+
+    const auto before = name();
+    press ('5');
+    ASSERT_EQ (played.size(), 1u);
+    EXPECT_EQ (nameAtSound, before);
+    EXPECT_TRUE (name().startsWith ("G")) << name();
+
+    press (']'); // a key change that keeps the chord playing
+    ASSERT_EQ (played.size(), 2u);
+    EXPECT_EQ (firstRowAtSound, "C");
+    EXPECT_TRUE (nameAtSound.startsWith ("G"));
+    EXPECT_NE (pane->column().row (0).root(), "C");
+    EXPECT_FALSE (name().startsWith ("G")) << name();
+
+    press (K::rightKey); // an inversion step
+    ASSERT_EQ (played.size(), 3u);
+    EXPECT_TRUE (played.back().revoice);
+    EXPECT_EQ (pane->chordDetails().inversionStepper().value.getText(), "1st");
 }
 
 TEST_F (ScaleTab, ToggleCountsAnotherInversionOfTheSoundingChordAsTheSameChord)

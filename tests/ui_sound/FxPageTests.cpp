@@ -76,6 +76,40 @@ TEST_F (FxPage, DelayTimeStoresDivisionOrSecondsAndLeavesTheOther)
     EXPECT_EQ (preset().delay_division, 5);
 }
 
+TEST_F (FxPage, AStoredFreeDelayTimeSurvivesASyncRoundTrip)
+{
+    // 0.8 s lies nearest "1/4 D" (0.75 s at 120 BPM); coming back from synced mode must not
+    // settle for that.
+    struct Case
+    {
+        const char* what;
+        bool storedSynced;
+    };
+    for (const auto& c : { Case { "stored free", false }, Case { "stored synced, free time kept", true } })
+    {
+        auto& pane = makeFx();
+        auto& p = page->getPreset();
+        p.delay_sync = c.storedSynced;
+        p.delay_division = 6;
+        p.delay_time = 0.8f;
+        pane.showSound();
+        ASSERT_DOUBLE_EQ (core().tempoBpm, 120.0) << c.what;
+
+        auto& time = pane.digitalDelay.timeKnob;
+        if (! c.storedSynced)
+        {
+            EXPECT_NEAR (time.getValue(), 800.0, 1e-3) << c.what;
+            time.onRightClick(); // to synced
+            EXPECT_EQ (time.valueText(), "1/4 D") << c.what;
+        }
+        time.onRightClick(); // back to free
+        EXPECT_FALSE (pane.digitalDelay.isSynced()) << c.what;
+        EXPECT_NEAR (time.getValue(), 800.0, 1e-3) << c.what;
+        EXPECT_NEAR (preset().delay_time, 0.8f, 1e-6f) << c.what;
+        fx.reset();
+    }
+}
+
 TEST_F (FxPage, ChainChangesReachTheSoundAndTheSynthesizer)
 {
     auto& pane = makeFx();

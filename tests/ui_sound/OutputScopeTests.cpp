@@ -1,7 +1,8 @@
 // The output scope: its readout, the freeze after a run of silent refreshes, the trigger and the
-// display gain, the tap switch, the timer while showing and hidden, and a refresh that allocates
+// display gain, the tap switch, the timer that runs only while the card is on screen, and a refresh that allocates
 // nothing once it has run.
 #include "AllocationCounter.h"
+#include "JuceTestSupport.h"
 #include "SoundTestSupport.h"
 
 #include <cmath>
@@ -66,18 +67,50 @@ TEST_F (OutputScope, WithoutASourceTheTimerStaysOffAndTheWellIsEmpty)
 TEST_F (OutputScope, RefreshesThirtyTimesASecondOnlyWhileShowing)
 {
     feedConstant (0.0f);
-    EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kHiddenIntervalMs);
+    EXPECT_EQ (card.getTimerIntervalMs(), 0) << "off screen nothing is pulled";
     {
         ui::TestWindow window (card, 351, 178);
         ui::settle (20);
         EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kShowingIntervalMs);
         card.setVisible (false);
-        EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kHiddenIntervalMs);
+        EXPECT_EQ (card.getTimerIntervalMs(), 0);
         card.setVisible (true);
         EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kShowingIntervalMs);
+
+        card.setSource ({});
+        EXPECT_EQ (card.getTimerIntervalMs(), 0);
+        feedConstant (0.0f);
+        EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kShowingIntervalMs);
     }
-    card.setSource ({});
-    EXPECT_EQ (card.getTimerIntervalMs(), 0);
+    EXPECT_EQ (card.getTimerIntervalMs(), 0) << "taken off the screen";
+}
+
+TEST_F (OutputScope, StopsWhileItsPageIsHiddenAndStartsWhenItShows)
+{
+    // The page stands for the Sound page, which the tabs hide and show; the card itself stays
+    // visible inside it, so only its parent's visibility changes.
+    juce::Component page;
+    page.setSize (351, 178);
+    page.addAndMakeVisible (card);
+    feedConstant (0.2f);
+    ui::TestWindow window (page, 351, 178);
+    ui::settle (20);
+    EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kShowingIntervalMs);
+
+    page.setVisible (false);
+    EXPECT_EQ (card.getTimerIntervalMs(), 0) << "its page hidden";
+    const int drawn = card.drawnRefreshes();
+    ui::settle (150);
+    EXPECT_EQ (card.drawnRefreshes(), drawn) << "nothing refreshes behind the hidden page";
+
+    page.setVisible (true);
+    EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kShowingIntervalMs) << "its page shown again";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return card.drawnRefreshes() > drawn; }, 2000));
+
+    window.host().setVisible (false);
+    EXPECT_EQ (card.getTimerIntervalMs(), 0) << "its window hidden";
+    window.host().setVisible (true);
+    EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kShowingIntervalMs);
 }
 
 TEST_F (OutputScope, SilenceFreezesTheDisplayAfter19RefreshesAndSoundResumesIt)

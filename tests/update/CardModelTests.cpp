@@ -71,8 +71,18 @@ protected:
         model->onChanged = [this] { ++changes; };
     }
 
-    FakeService service { "pkg bytes", "1.1.0", "Setup.pkg" };
-    Updater::Options options = testOptions (scratchFolder ("cardinstall"), {});
+    // Waits until the install the click began has reported back.
+    bool settled()
+    {
+        return mup::test::pumpMessagesUntil ([this] { return ! updater->isChecking(); });
+    }
+
+    FakeService service { "pkg bytes", "1.1.0", "Setup.pkg", "mac" };
+    Updater::Options options = [] {
+        auto o = testOptions (scratchFolder ("cardinstall"), {});
+        o.os = "mac";
+        return o;
+    }();
     std::unique_ptr<Updater> updater;
     std::unique_ptr<UpdatesCardModel> model;
     RecordingLauncher launcher;
@@ -85,15 +95,33 @@ protected:
 TEST_F (CardInstall, AClickInReadyInstallsAndQuits)
 {
     model->clickButton();
+    ASSERT_TRUE (settled());
     EXPECT_EQ (quits, 1);
     EXPECT_EQ (launcher.requests.size(), 1u);
     EXPECT_TRUE (dialogs.shown.empty()) << "this application sets no unsaved-changes hook";
 }
 
-TEST_F (CardInstall, AnInstallerLeftToTheUserSaysSo)
+TEST_F (CardInstall, WhileTheDownloadIsCheckedAgainTheButtonWaits)
+{
+    model->clickButton();
+    auto view = model->view();
+    EXPECT_EQ (view.status, "Verifying The Download");
+    EXPECT_EQ (view.buttonText, "Restart To Update");
+    EXPECT_TRUE (view.buttonPrimary);
+    EXPECT_FALSE (view.buttonEnabled);
+    EXPECT_EQ (quits, 0);
+
+    model->clickButton();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (launcher.requests.size(), 1u);
+}
+
+TEST_F (CardInstall, AnInstallerThatDoesNotStartLeavesTheApplicationOpen)
 {
     launcher.result = false;
     model->clickButton();
+    ASSERT_TRUE (settled());
     EXPECT_EQ (quits, 0);
     EXPECT_EQ (model->view().status, "Can't Start The Installer");
     EXPECT_EQ (model->view().buttonText, "Check Now");
@@ -111,24 +139,51 @@ TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
     model->onQuit = [this] { ++quits; };
 
     model->clickButton();
+    ASSERT_TRUE (settled());
     EXPECT_EQ (quits, 0);
     EXPECT_EQ (model->view().status, "Settings Backup Failed");
     EXPECT_EQ (model->view().buttonText, "Check Now");
     EXPECT_FALSE (model->view().buttonPrimary);
 }
 
-TEST_F (CardInstall, AnUnknownInstallerIsOpenedForTheUser)
+TEST_F (CardInstall, AnInstallerForAnotherSystemShowsAnErrorAndNeverQuits)
 {
-    FakeService dmg ("dmg bytes", "1.1.0", "MUP.dmg");
-    options.transport = dmg.transport();
+    FakeService foreign ("pkg bytes", "1.1.0", "Setup.pkg", "linux");
+    options.transport = foreign.transport();
     updater = std::make_unique<Updater> (options);
     ASSERT_TRUE (checkAndWait (*updater));
+    model = std::make_unique<UpdatesCardModel> (*updater);
+    model->onQuit = [this] { ++quits; };
+
+    EXPECT_EQ (model->view().status, "No Download For This Computer");
+    EXPECT_EQ (model->view().buttonText, "Check Now");
+    model->clickButton();
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (quits, 0);
+    EXPECT_TRUE (launcher.requests.empty());
+    EXPECT_EQ (foreign.downloads.load(), 0);
+}
+
+TEST_F (CardInstall, APlugInInstalledInPlaceLeavesTheRestToTheUser)
+{
+    options.os = "linux";
+    options.isPlugin = true;
+    const auto plugins = options.settingsFile.getParentDirectory().getSiblingFile ("vst3");
+    ASSERT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").create());
+    FakeService plugIn (zipOf ({ { "MUP Chords.vst3/Contents/x.so", "new plug-in" } }), "1.1.0", "MUP%20Chords.zip", "linux");
+    options.transport = plugIn.transport();
+    updater = std::make_unique<Updater> (options);
+    updater->setVst3Folder (plugins);
+    ASSERT_TRUE (checkAndWait (*updater));
+    ASSERT_EQ (updater->state(), Updater::State::Ready) << updater->statusText();
     model = std::make_unique<UpdatesCardModel> (*updater);
     model->onQuit = [this] { ++quits; };
     model->onChanged = [this] { ++changes; };
 
     model->clickButton();
+    ASSERT_TRUE (settled());
     EXPECT_EQ (quits, 0);
+    EXPECT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/x.so").existsAsFile());
     EXPECT_EQ (model->view().message, "Opened The Download, Install It To Finish");
     EXPECT_EQ (changes, 1);
 }
@@ -171,6 +226,7 @@ TEST_F (CardInstall, UnsavedChangesAskFirst)
         model->clickButton();
         EXPECT_EQ (quits, 0) << c.why << ": nothing before the answer";
         dialogs.deliver();
+        ASSERT_TRUE (settled()) << c.why;
 
         ASSERT_EQ (dialogs.shown.size(), 1u) << c.why;
         EXPECT_EQ (dialogs.shown[0].title, "Save Before Updating?");

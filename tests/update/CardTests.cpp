@@ -231,7 +231,8 @@ TEST_F (UpdatesCardTest, WhileDownloadingTheButtonIsDisabledAndThePercentageCoun
 
 TEST_F (UpdatesCardTest, AClickInReadyInstallsAndAsksTheApplicationToQuit)
 {
-    FakeService service ("pkg bytes", "1.1.0", "Setup.pkg");
+    options.os = "mac";
+    FakeService service ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
     auto updater = makeUpdater (service);
     ASSERT_TRUE (checkAndWait (*updater));
     UpdatesCard card (*updater);
@@ -240,6 +241,7 @@ TEST_F (UpdatesCardTest, AClickInReadyInstallsAndAsksTheApplicationToQuit)
     TestWindow window (card, kWidth, kPageHeight);
 
     click (card.actionButton(), centreOf (card.actionButton()));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return quits > 0; }));
     EXPECT_EQ (quits, 1);
     ASSERT_EQ (launcher.requests.size(), 1u);
     EXPECT_TRUE (launcher.requests[0].arguments.joinIntoString (" ").contains ("Setup.pkg"));
@@ -256,9 +258,11 @@ TEST_F (UpdatesCardTest, TheMessageLine)
         int answer;
         juce::String message;
         int quits;
+        bool plugIn = false; // a plug-in installed in place on this system, not a package
     };
     const Case cases[] = {
-        { "an installer the user must open", "MUP.dmg", [] (UpdatesCard&) {}, -1, "Opened The Download, Install It To Finish", 0 },
+        { "a plug-in the user must finish installing", "MUP%20Chords.zip", [] (UpdatesCard&) {}, -1,
+          "Opened The Download, Install It To Finish", 0, true },
         { "unsaved changes not saved", "Setup.pkg",
           [] (UpdatesCard& card) {
               card.hasUnsavedChanges = [] { return true; };
@@ -271,8 +275,12 @@ TEST_F (UpdatesCardTest, TheMessageLine)
 
     for (const auto& c : cases)
     {
-        FakeService service ("installer bytes", "1.1.0", c.installer);
+        options.os = c.plugIn ? "linux" : "mac";
+        options.isPlugin = c.plugIn;
+        FakeService service (c.plugIn ? zipOf ({ { "MUP Chords.vst3/Contents/x.so", "new plug-in" } }) : "installer bytes",
+                             "1.1.0", c.installer, options.os);
         auto updater = makeUpdater (service);
+        updater->setVst3Folder (scratchFolder ("message-vst3"));
         ASSERT_TRUE (checkAndWait (*updater));
         UpdatesCard card (*updater);
         card.setSize (kWidth, kPageHeight);
@@ -284,6 +292,7 @@ TEST_F (UpdatesCardTest, TheMessageLine)
 
         card.actionButton().onClick();
         dialogs.deliver();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! updater->isChecking(); })) << c.why;
         EXPECT_EQ (quits, c.quits) << c.why;
         EXPECT_EQ (card.shown().message, c.message) << c.why;
 

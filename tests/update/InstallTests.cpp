@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace mup::update;
@@ -17,34 +19,17 @@ using mup::platform::ScopedLauncher;
 
 namespace
 {
-std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries)
-{
-    const auto staging = scratchFolder ("zip");
-    juce::ZipFile::Builder builder;
-    int index = 0;
-    for (const auto& [path, content] : entries)
-    {
-        const auto file = staging.getChildFile (juce::String (index++));
-        file.replaceWithText (content);
-        builder.addFile (file, 9, path);
-    }
-    juce::MemoryOutputStream out;
-    builder.writeToStream (out, nullptr);
-    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
-}
-
 class Install : public ::testing::Test
 {
 protected:
-    // An updater in Ready with `bytes` downloaded as `fileName`.
+    // An updater in Ready with `bytes` downloaded as `fileName`, signed for options.os.
     std::unique_ptr<Updater> ready (std::string bytes, const juce::String& fileName)
     {
-        service = std::make_unique<FakeService> (std::move (bytes), "1.1.0", fileName);
+        service = std::make_unique<FakeService> (std::move (bytes), "1.1.0", fileName, options.os);
         options.transport = service->transport();
         auto updater = std::make_unique<Updater> (options);
         updater->onChange = [this] { ++changes; };
-        updater->checkNow();
-        EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return ! updater->isChecking(); }));
+        EXPECT_TRUE (checkAndWait (*updater));
         EXPECT_EQ (updater->state(), Updater::State::Ready) << updater->statusText();
         changes = 0;
         return updater;
@@ -63,47 +48,45 @@ protected:
 };
 } // namespace
 
-TEST_F (Install, APackageIsOpenedByAWaitingHelperFromAnArgumentList)
+TEST_F (Install, APackageIsOpenedByTheInstallerItselfAndTheApplicationComesBack)
 {
+    options.os = "mac";
     options.productName = "MUP Chords' \"Edition\" $(touch x)";
     root.getChildFile ("settings/MUP_Chords/preferences.json").create();
     auto updater = ready ("pkg bytes", "Setup.pkg");
 
-    EXPECT_TRUE (updater->installAndQuit());
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true));
     ASSERT_EQ (launcher.requests.size(), 1u);
     const auto& request = launcher.requests[0];
-    EXPECT_EQ (request.kind, RecordingLauncher::Kind::StartProgram);
-    ASSERT_EQ (request.arguments.size(), 6);
-    EXPECT_EQ (request.arguments[0], "/bin/sh");
-    EXPECT_EQ (request.arguments[1], "-c");
-    EXPECT_EQ (request.arguments[2], "/usr/bin/open -W \"$1\"; sleep 1; /usr/bin/open \"$2\"");
-    EXPECT_EQ (request.arguments[4], updater->downloadedFile().getFullPathName());
-    // No /Applications bundle here: the running application is reopened. Names never enter the
-    // script text, whatever quotes they hold.
-    EXPECT_EQ (request.arguments[5], juce::File::getSpecialLocation (juce::File::currentApplicationFile).getFullPathName());
-    EXPECT_FALSE (request.arguments[2].contains ("Edition"));
+    EXPECT_EQ (request.kind, RecordingLauncher::Kind::StartInstaller);
+    // The opener is the program started, so its own failure is what the start reports; no shell.
+    EXPECT_EQ (request.arguments, (juce::StringArray { "/usr/bin/open", "-W", updater->downloadedFile().getFullPathName() }));
+    // No /Applications bundle here: the running application is reopened.
+    EXPECT_EQ (request.afterwards,
+               (juce::StringArray { "/usr/bin/open", juce::File::getSpecialLocation (juce::File::currentApplicationFile).getFullPathName() }));
+    EXPECT_GT (request.settleMs, 0);
 
     EXPECT_EQ (options.backupsDir.getNumberOfChildFiles (juce::File::findDirectories), 1) << "backed up first";
 }
 
 TEST_F (Install, AnExtensionInCapitalsIsStillAPackage)
 {
+    options.os = "mac";
     auto updater = ready ("pkg bytes", "SETUP.PKG");
-    EXPECT_TRUE (updater->installAndQuit());
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true));
     ASSERT_EQ (launcher.requests.size(), 1u);
-    EXPECT_EQ (launcher.requests[0].arguments[4], updater->downloadedFile().getFullPathName());
+    EXPECT_EQ (launcher.requests[0].arguments[2], updater->downloadedFile().getFullPathName());
 }
 
-TEST_F (Install, APackageThatCannotBeStartedIsOpenedOrReported)
+TEST_F (Install, AnInstallerThatDoesNotStartIsReportedAndTheApplicationStays)
 {
+    options.os = "mac";
     auto updater = ready ("pkg bytes", "Setup.pkg");
     launcher.result = false;
-    EXPECT_FALSE (updater->installAndQuit());
-    ASSERT_EQ (launcher.requests.size(), 2u);
-    EXPECT_EQ (launcher.requests[1].kind, RecordingLauncher::Kind::OpenFile);
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
+    ASSERT_EQ (launcher.requests.size(), 1u) << "nothing else is tried that could only seem to start";
     EXPECT_EQ (updater->state(), Updater::State::Error);
     EXPECT_EQ (updater->statusText(), "Can't Start The Installer");
-    EXPECT_EQ (changes, 1);
     EXPECT_TRUE (updater->downloadedFile().existsAsFile());
 }
 
@@ -114,42 +97,94 @@ TEST_F (Install, AWindowsInstallerGetsItsSwitchesAsSeparateArguments)
     const auto custom = root.getChildFile ("My Plug-ins \"quoted\"");
     updater->setVst3Folder (custom);
 
-    EXPECT_TRUE (updater->installAndQuit());
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true));
     ASSERT_EQ (launcher.requests.size(), 1u);
     EXPECT_EQ (launcher.requests[0].arguments,
                (juce::StringArray { updater->downloadedFile().getFullPathName(), "/SILENT", "/SP-", "/NOCANCEL",
                                     "/CLOSEAPPLICATIONS", "/VST3DIR=" + custom.getFullPathName() }));
 }
 
-TEST_F (Install, AnUnknownKindIsShownInTheFileBrowser)
+TEST_F (Install, AnInstallerForAnotherSystemIsNeitherFetchedNorStarted)
 {
-    auto updater = ready ("dmg bytes", "MUP.dmg");
-    EXPECT_FALSE (updater->installAndQuit());
-    ASSERT_EQ (launcher.requests.size(), 1u);
-    EXPECT_EQ (launcher.requests[0].kind, RecordingLauncher::Kind::RevealFile);
-    EXPECT_EQ (updater->state(), Updater::State::Ready);
+    struct Case
+    {
+        const char *os, *fileName, *signedFor;
+    };
+    const Case cases[] = {
+        { "linux", "Setup.pkg", "linux" }, // a package, signed as if for this system
+        { "linux", "Setup.exe", "linux" },
+        { "linux", "MUP.dmg", "linux" },
+        { "linux", "MUP Chords", "linux" },
+        { "mac", "MUP%20Chords.zip", "mac" },
+        { "win", "Setup.pkg", "win" },
+        { "linux", "MUP%20Chords.zip", "mac" }, // the right kind, signed for another system
+        { "mac", "Setup.pkg", "linux" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto why = juce::String (c.os) + " given " + c.fileName + " signed for " + c.signedFor;
+        options.os = c.os;
+        FakeService other ("installer bytes", "1.1.0", c.fileName, c.signedFor);
+        options.transport = other.transport();
+        Updater updater (options);
+        ASSERT_TRUE (checkAndWait (updater)) << why;
+        EXPECT_EQ (updater.state(), Updater::State::Error) << why;
+        EXPECT_EQ (updater.statusText(), "No Download For This Computer") << why;
+        EXPECT_EQ (other.downloads.load(), 0) << why;
+        EXPECT_FALSE (installAndWait (updater).has_value()) << why;
+        EXPECT_TRUE (launcher.requests.empty()) << why;
+        EXPECT_FALSE (options.downloadDir.exists()) << why;
+    }
+}
+
+TEST_F (Install, TheDownloadIsCheckedAgainOffTheMessageThreadWhileTheCardSaysSo)
+{
+    options.os = "mac";
+    auto updater = ready ("pkg bytes", "Setup.pkg");
+    std::optional<bool> outcome;
+    std::vector<Updater::State> states;
+    updater->onChange = [&] { states.push_back (updater->state()); };
+
+    ASSERT_TRUE (updater->installAndQuit ([&] (bool quitNow) { outcome = quitNow; }));
+    // The call returns before the digest is known: nothing is started yet.
+    EXPECT_EQ (updater->state(), Updater::State::Verifying);
+    EXPECT_EQ (updater->statusText(), "Verifying The Download");
+    EXPECT_TRUE (launcher.requests.empty());
+    EXPECT_FALSE (outcome.has_value());
+
+    // Neither a second install nor a check runs meanwhile.
+    EXPECT_FALSE (updater->installAndQuit ([] (bool) { FAIL() << "a second install began"; }));
+    updater->checkNow();
+
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return outcome.has_value(); }));
+    EXPECT_TRUE (*outcome);
+    EXPECT_EQ (launcher.requests.size(), 1u);
+    EXPECT_EQ (service->server->requestCount(), 2u) << "no further check";
+    EXPECT_EQ (states, (std::vector<Updater::State> { Updater::State::Verifying, Updater::State::Ready }));
 }
 
 TEST_F (Install, AFailedBackupStopsTheInstall)
 {
+    options.os = "mac";
     root.getChildFile ("settings/MUP_Chords/preferences.json").create();
     root.getChildFile ("blocker").replaceWithText ("x");
     options.backupsDir = root.getChildFile ("blocker/Backups");
     auto updater = ready ("pkg bytes", "Setup.pkg");
 
-    EXPECT_FALSE (updater->installAndQuit());
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
     EXPECT_TRUE (launcher.requests.empty());
     EXPECT_EQ (updater->state(), Updater::State::Error);
     EXPECT_EQ (updater->statusText(), "Settings Backup Failed");
-    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (changes, 2) << "Verifying, then the error";
     EXPECT_TRUE (updater->downloadedFile().existsAsFile()) << "kept for another try";
 }
 
 TEST_F (Install, OnlyTheVerifiedBytesAreEverStarted)
 {
+    options.os = "mac";
     auto updater = ready ("pkg bytes", "Setup.pkg");
     ASSERT_TRUE (updater->downloadedFile().replaceWithText ("swapped after the check"));
-    EXPECT_FALSE (updater->installAndQuit());
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
     EXPECT_TRUE (launcher.requests.empty());
     EXPECT_EQ (updater->statusText(), "Download Was Damaged, Try Again");
 }
@@ -157,11 +192,12 @@ TEST_F (Install, OnlyTheVerifiedBytesAreEverStarted)
 TEST_F (Install, NothingHappensUnlessReady)
 {
     Updater idle (testOptions (root, fixedTransport (0, {})));
-    EXPECT_FALSE (idle.installAndQuit());
+    EXPECT_FALSE (idle.installAndQuit ([] (bool) { FAIL() << "reported without an install"; }));
+    mup::test::pumpMessagesFor (50);
     EXPECT_TRUE (launcher.requests.empty());
 }
 
-TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestarts)
+TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProcessHasGone)
 {
     const auto program = options.executableFile;
     ASSERT_TRUE (program.getParentDirectory().createDirectory());
@@ -175,7 +211,7 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestarts)
     updater->setVst3Folder (plugins);
     const auto archive = updater->downloadedFile();
 
-    EXPECT_TRUE (updater->installAndQuit());
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true));
     EXPECT_EQ (program.loadFileAsString(), "new program");
     EXPECT_EQ (::access (program.getFullPathName().toRawUTF8(), X_OK), 0);
     EXPECT_FALSE (program.getSiblingFile ("MUP Chords.old").exists());
@@ -186,31 +222,42 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestarts)
     EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists());
 
     ASSERT_EQ (launcher.requests.size(), 1u);
-    const auto& start = launcher.requests[0].arguments;
-    ASSERT_EQ (start.size(), 6);
-    EXPECT_EQ (start[0], "/bin/sh");
-    EXPECT_EQ (start[4], juce::String ((juce::int64)::getpid()));
-    EXPECT_EQ (start[5], program.getFullPathName());
+    EXPECT_EQ (launcher.requests[0].kind, RecordingLauncher::Kind::StartWhenGone);
+    EXPECT_EQ (launcher.requests[0].arguments, juce::StringArray (program.getFullPathName()));
+    EXPECT_EQ (launcher.requests[0].waitsFor, (int) ::getpid());
 }
 
-TEST_F (Install, ALinuxArchiveWithoutTheProgramOrWithAClimbingEntryInstallsNothing)
+TEST_F (Install, ALinuxArchiveWithoutTheProgramWithAClimbingEntryOrWithLinksInstallsNothing)
 {
     const auto program = options.executableFile;
     ASSERT_TRUE (program.getParentDirectory().createDirectory());
     ASSERT_TRUE (program.replaceWithText ("old program"));
+    const auto elsewhere = root.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.getChildFile ("bundle/Contents").createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("MUP Chords").replaceWithText ("a program from elsewhere"));
+    ASSERT_TRUE (elsewhere.getChildFile ("bundle/Contents/x.so").replaceWithText ("a plug-in from elsewhere"));
+    const auto plugins = root.getChildFile ("vst3");
+    ASSERT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").create());
 
     const std::string archives[] = {
         zipOf ({ { "README", "no program here" } }),
         std::string ("not a zip at all"),
         zipOf ({ { "../../escaped", "outside the unpack folder" }, { "MUP Chords", "new program" } }),
+        // Links to what lies elsewhere, under the names that are installed.
+        zipOf ({ { "README", "links only" } }, { { "MUP Chords", elsewhere.getChildFile ("MUP Chords").getFullPathName() },
+                                                 { "MUP Chords.vst3", elsewhere.getChildFile ("bundle").getFullPathName() } }),
     };
     for (const auto& bytes : archives)
     {
         auto updater = ready (bytes, "MUP%20Chords%201.1.0.zip");
-        EXPECT_FALSE (updater->installAndQuit());
+        updater->setVst3Folder (plugins);
+        EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
         EXPECT_EQ (updater->state(), Updater::State::Error);
         EXPECT_EQ (updater->statusText(), "The Update Could Not Be Installed");
         EXPECT_EQ (program.loadFileAsString(), "old program");
+        EXPECT_EQ (juce::File (program).isSymbolicLink(), false);
+        EXPECT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").existsAsFile());
+        EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3").isSymbolicLink());
         EXPECT_TRUE (launcher.requests.empty());
         EXPECT_TRUE (updater->downloadedFile().existsAsFile());
         EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists());

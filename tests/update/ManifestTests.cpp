@@ -195,9 +195,8 @@ TEST (ParseUpdate, KeepsTheDownloadOnlyWhenTheTokenVouchesForThisProductAndANewe
         std::function<void (juce::DynamicObject&)> change;
         bool verified, keepsDownload;
     };
-    auto retoken = [] (juce::DynamicObject& m, juce::String product, juce::String latest, juce::String url, juce::String sha) {
-        m.setProperty ("signed", tokenFor (product, latest, url, sha));
-    };
+    auto retoken = [] (juce::DynamicObject& m, juce::String product, juce::String latest, juce::String url, juce::String sha,
+                       juce::String os = "linux") { m.setProperty ("signed", tokenFor (product, latest, url, sha, os)); };
     const Case cases[] = {
         { "intact", [] (juce::DynamicObject&) {}, true, true },
         { "upper-case digest in the token", [&] (juce::DynamicObject& m) { retoken (m, "chords", "1.1.0", kUrl, kDigest.toUpperCase()); }, true, true },
@@ -227,13 +226,22 @@ TEST (ParseUpdate, KeepsTheDownloadOnlyWhenTheTokenVouchesForThisProductAndANewe
              retoken (m, "chords", "1.0.0", kUrl, kDigest);
          },
           true, false },
+        // Genuine, but the installer is another system's: no download, whatever the reply says.
+        { "signed for another system", [&] (juce::DynamicObject& m) { retoken (m, "chords", "1.1.0", kUrl, kDigest, "mac"); }, true, false },
+        { "signed for no system", [&] (juce::DynamicObject& m) { retoken (m, "chords", "1.1.0", kUrl, kDigest, ""); }, true, false },
+        { "system named in other letters", [&] (juce::DynamicObject& m) { retoken (m, "chords", "1.1.0", kUrl, kDigest, "Linux"); }, true, false },
+        { "system only in the unsigned reply", [&] (juce::DynamicObject& m) {
+             m.setProperty ("os", "linux");
+             retoken (m, "chords", "1.1.0", kUrl, kDigest, "");
+         },
+          true, false },
     };
 
     for (const auto& c : cases)
     {
         auto manifest = signedManifest ("chords", "1.1.0", kUrl, kDigest);
         c.change (*manifest.getDynamicObject());
-        const auto info = parseUpdate (manifest, testPublicKey(), "chords", "1.0.0");
+        const auto info = parseUpdate (manifest, testPublicKey(), "chords", "1.0.0", "linux");
         EXPECT_TRUE (info.ok) << c.why;
         EXPECT_EQ (info.verified, c.verified) << c.why;
         EXPECT_EQ (info.url.isNotEmpty(), c.keepsDownload) << c.why;
@@ -248,13 +256,13 @@ TEST (ParseUpdate, AReplyWithoutALatestVersionIsNoManifest)
 {
     const juce::var notObjects[] = { juce::var(), juce::var ("text"), juce::var (juce::Array<juce::var> { 1, 2 }) };
     for (const auto& json : notObjects)
-        EXPECT_FALSE (parseUpdate (json, testPublicKey(), "chords", "1.0.0").ok);
+        EXPECT_FALSE (parseUpdate (json, testPublicKey(), "chords", "1.0.0", "linux").ok);
 
     for (const juce::var& latest : { juce::var(), juce::var (""), juce::var (juce::String()) })
     {
         auto manifest = signedManifest ("chords", "1.1.0", kUrl, kDigest);
         manifest.getDynamicObject()->setProperty ("latest", latest);
-        const auto info = parseUpdate (manifest, testPublicKey(), "chords", "1.0.0");
+        const auto info = parseUpdate (manifest, testPublicKey(), "chords", "1.0.0", "linux");
         EXPECT_FALSE (info.ok);
         EXPECT_TRUE (info.url.isEmpty());
     }
@@ -263,7 +271,7 @@ TEST (ParseUpdate, AReplyWithoutALatestVersionIsNoManifest)
 TEST (ParseUpdate, ASignedReplyWithoutADownloadSaysUpToDate)
 {
     const auto manifest = signedManifest ("chords", "1.0.0", "", "", false);
-    const auto info = parseUpdate (manifest, testPublicKey(), "chords", "1.0.0");
+    const auto info = parseUpdate (manifest, testPublicKey(), "chords", "1.0.0", "linux");
     EXPECT_TRUE (info.ok);
     EXPECT_TRUE (info.verified);
     EXPECT_FALSE (info.updateAvailable);

@@ -71,7 +71,7 @@ juce::String signToken (const std::string& payloadJson)
 }
 
 juce::String tokenFor (const juce::String& product, const juce::String& latest, const juce::String& url,
-                       const juce::String& sha512)
+                       const juce::String& sha512, const juce::String& os)
 {
     auto* payload = new juce::DynamicObject();
     payload->setProperty ("v", 1);
@@ -80,11 +80,13 @@ juce::String tokenFor (const juce::String& product, const juce::String& latest, 
     payload->setProperty ("latest", latest);
     payload->setProperty ("url", url);
     payload->setProperty ("sha512", sha512);
+    if (os.isNotEmpty())
+        payload->setProperty ("os", os);
     return signToken (juce::JSON::toString (juce::var (payload), true).toStdString());
 }
 
 juce::var signedManifest (const juce::String& product, const juce::String& latest, const juce::String& url,
-                          const juce::String& sha512, bool updateAvailable)
+                          const juce::String& sha512, bool updateAvailable, const juce::String& os)
 {
     auto* reply = new juce::DynamicObject();
     reply->setProperty ("product", product);
@@ -95,7 +97,7 @@ juce::var signedManifest (const juce::String& product, const juce::String& lates
     reply->setProperty ("sha512", sha512);
     reply->setProperty ("update_available", updateAvailable);
     reply->setProperty ("required", false);
-    reply->setProperty ("signed", tokenFor (product, latest, url, sha512));
+    reply->setProperty ("signed", tokenFor (product, latest, url, sha512, os));
     return juce::var (reply);
 }
 

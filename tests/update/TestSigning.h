@@ -22,13 +22,15 @@ juce::String signatureOver (const std::string& bytes);
 /** Signs the base64url text of a payload: "payload.signature". */
 juce::String signToken (const std::string& payloadJson);
 
-/** The token a service would sign for this manifest. */
+/** The token a service would sign for this manifest of a download for system `os` (none when
+    empty). */
 juce::String tokenFor (const juce::String& product, const juce::String& latest, const juce::String& url,
-                       const juce::String& sha512);
+                       const juce::String& sha512, const juce::String& os = "linux");
 
-/** A manifest object with a valid token: product, latest, url, sha512, update_available. */
+/** A manifest object with a valid token: product, latest, url, sha512, update_available, and the
+    system the download is for. */
 juce::var signedManifest (const juce::String& product, const juce::String& latest, const juce::String& url,
-                          const juce::String& sha512, bool updateAvailable = true);
+                          const juce::String& sha512, bool updateAvailable = true, const juce::String& os = "linux");
 
 /** The lower-case SHA-512 hexadecimal of the bytes, by the library's one-shot call. */
 juce::String sha512Hex (const std::string& bytes);

@@ -218,24 +218,40 @@ TEST_F (Download, FailuresLeaveNothingBehind)
     }
 }
 
+TEST_F (Download, ACancelledRunTouchesNeitherTheNetworkNorTheFolder)
+{
+    // The run was cancelled at shut-down before it came to the download.
+    Cancellation cancelled;
+    cancelled.cancel();
+    EXPECT_FALSE (Updater::download (options, offered(), file, error, progress, &cancelled));
+    EXPECT_EQ (service.downloads.load(), 0);
+    EXPECT_FALSE (options.downloadDir.exists());
+
+    // And a digest under way gives up: no result stands for a file not read to its end.
+    ASSERT_TRUE (run (offered())) << error;
+    EXPECT_EQ (Updater::sha512Of (file, &cancelled), "");
+}
+
 TEST_F (Download, TheNameFromTheAddressNeverLeavesTheFolder)
 {
     struct Case
     {
-        const char *url, *name;
+        const char *url, *name; // no name: refused, being of no kind that the system installs
     };
     const Case cases[] = {
-        { "/files/%2e%2e", "MUP Update" },
+        { "/files/%2e%2e", "" },
         { "/files/a%2F..%2F..%2Fb.pkg?x=1", "a....b.pkg" },
         { "/files/Setup.pkg?token=abc#frag", "Setup.pkg" },
     };
+    options.os = "mac";
     for (const auto& c : cases)
     {
         auto info = offered();
         info.url = service.baseUrl() + c.url;
-        EXPECT_TRUE (run (info)) << c.url << ": " << error;
-        EXPECT_EQ (filesIn (options.downloadDir), juce::StringArray { c.name }) << c.url;
-        EXPECT_EQ (filesIn (folder), juce::StringArray { "downloads" }) << c.url;
+        EXPECT_EQ (run (info), juce::String (c.name).isNotEmpty()) << c.url << ": " << error;
+        EXPECT_EQ (filesIn (options.downloadDir), juce::String (c.name).isEmpty() ? juce::StringArray() : juce::StringArray { c.name })
+            << c.url;
+        EXPECT_EQ (filesIn (folder), juce::String (c.name).isEmpty() ? juce::StringArray() : juce::StringArray { "downloads" }) << c.url;
         options.downloadDir.deleteRecursively();
     }
 }

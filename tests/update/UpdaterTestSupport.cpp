@@ -31,10 +31,41 @@ Updater::Options testOptions (const juce::File& folder, Transport transport)
     return o;
 }
 
+std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries, const std::vector<ZipLink>& links)
+{
+    const auto staging = scratchFolder ("zip");
+    juce::ZipFile::Builder builder;
+    int index = 0;
+    for (const auto& [path, content] : entries)
+    {
+        const auto file = staging.getChildFile (juce::String (index++));
+        file.replaceWithText (content);
+        builder.addFile (file, 9, path);
+    }
+    for (const auto& link : links)
+    {
+        const auto file = staging.getChildFile (juce::String (index++));
+        EXPECT_TRUE (juce::File (link.target).createSymbolicLink (file, true));
+        builder.addFile (file, 0, link.path);
+    }
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
 bool checkAndWait (Updater& updater, int timeoutMs)
 {
     updater.checkNow();
     return mup::test::pumpMessagesUntil ([&] { return ! updater.isChecking(); }, timeoutMs);
+}
+
+std::optional<bool> installAndWait (Updater& updater, int timeoutMs)
+{
+    std::optional<bool> outcome;
+    if (! updater.installAndQuit ([&outcome] (bool quitNow) { outcome = quitNow; }))
+        return std::nullopt;
+    mup::test::pumpMessagesUntil ([&] { return outcome.has_value(); }, timeoutMs);
+    return outcome;
 }
 
 Transport fixedTransport (int status, juce::var json, std::shared_ptr<int> calls)
@@ -46,7 +77,7 @@ Transport fixedTransport (int status, juce::var json, std::shared_ptr<int> calls
     };
 }
 
-FakeService::FakeService (std::string installer, juce::String latestVersion, juce::String name)
+FakeService::FakeService (std::string installer, juce::String latestVersion, juce::String name, juce::String os)
     : installerBytes (std::move (installer))
     , latest (std::move (latestVersion))
     , fileName (std::move (name))
@@ -62,6 +93,7 @@ FakeService::FakeService (std::string installer, juce::String latestVersion, juc
         }
         if (request.target.rfind ("/files/", 0) == 0)
         {
+            ++downloads;
             auto reply = installerReply;
             if (reply.body.empty())
                 reply.body = installerBytes;
@@ -73,7 +105,7 @@ FakeService::FakeService (std::string installer, juce::String latestVersion, juc
         missing.body = "not here";
         return missing;
     });
-    manifest = signedManifest ("chords", latest, installerUrl(), digest());
+    manifest = signedManifest ("chords", latest, installerUrl(), digest(), true, os);
 }
 
 std::vector<CardState> cardStates()
@@ -122,6 +154,12 @@ std::vector<CardState> cardStates()
              return checked (o, s.transport());
          },
           "Update 1.1.0 Ready, Close Your DAW To Install", "Install Update", true, true },
+        { "verifying", [checked] (FakeService& s, Updater::Options o) {
+             auto u = checked (o, s.transport());
+             EXPECT_TRUE (u->installAndQuit ({}));
+             return u;
+         },
+          "Verifying The Download", "Restart To Update", true, false },
         { "error", [checked] (FakeService&, Updater::Options o) { return checked (o, fixedTransport (200, juce::var())); }, text::invalidReply, "Check Now", false, true },
     };
 }

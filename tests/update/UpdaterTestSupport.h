@@ -9,8 +9,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,31 @@ Updater::Options testOptions (const juce::File& folder, Transport transport);
 /** A transport that answers every request with `status` and `json`, and counts the calls. */
 Transport fixedTransport (int status, juce::var json, std::shared_ptr<int> calls = nullptr);
 
+/** An archive entry that is a symbolic link to `target`. */
+struct ZipLink
+{
+    juce::String path, target;
+};
+
+/** The bytes of a zip archive holding (path, content) files and links to existing targets. */
+std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries, const std::vector<ZipLink>& links = {});
+
 /** Runs a check on `updater` and waits (pumping the message loop) until it has finished. */
 bool checkAndWait (Updater& updater, int timeoutMs = 10000);
 
-/** An update service on 127.0.0.1: "/v1/update" answers with a signed manifest of version
-    `latest` whose download is "/files/<fileName>" holding `installer` (every "/files/" address serves it). Tests change `manifest`,
-    `installerReply` and `updateReply` before requests arrive. */
+/** Asks `updater` to install and waits (pumping the message loop) for the outcome: whether the
+    application must quit now; none when the install was not begun or never reported back. */
+std::optional<bool> installAndWait (Updater& updater, int timeoutMs = 10000);
+
+/** An update service on 127.0.0.1: "/v1/update" answers with a manifest of version `latest`,
+    signed for system `os`, whose download is "/files/<fileName>" holding `installer` (every
+    "/files/" address serves it). Tests change `manifest`, `installerReply` and `updateReply`
+    before requests arrive. */
 class FakeService
 {
 public:
     explicit FakeService (std::string installer = "installer bytes", juce::String latest = "1.1.0",
-                          juce::String fileName = "MUP%20Chords%201.1.0.zip");
+                          juce::String fileName = "MUP%20Chords%201.1.0.zip", juce::String os = "linux");
 
     juce::String baseUrl() const { return juce::String (server->baseUrl()); }
     juce::String installerUrl() const { return baseUrl() + "/files/" + fileName; }
@@ -47,6 +63,7 @@ public:
     juce::var manifest;                                 // set by the constructor; tests may replace it
     LoopbackServer::Reply installerReply;               // body filled in when empty
     std::function<LoopbackServer::Reply()> updateReply; // overrides the manifest reply when set
+    std::atomic<int> downloads { 0 };                   // requests for the installer so far
     std::unique_ptr<LoopbackServer> server;
 };
 

@@ -2,10 +2,17 @@
 // line, the settings file, and shutting down while the network is slow.
 #include "JuceTestSupport.h"
 #include "UpdaterTestSupport.h"
+#include "persistence/RecordedFileReports.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace mup::update;
 using namespace mup::update::test;
@@ -29,6 +36,35 @@ void watch (Updater& updater, Recorder& recorder)
 }
 
 bool finished (const Updater& updater) { return ! updater.isChecking(); }
+
+// Holds a thread until the test lets it go.
+struct Gate
+{
+    std::mutex lock;
+    std::condition_variable signal;
+    bool entered = false, open = false;
+
+    void pass()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        entered = true;
+        signal.notify_all();
+        signal.wait (guard, [this] { return open; });
+    }
+
+    bool waitUntilEntered()
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        return signal.wait_for (guard, std::chrono::seconds (10), [this] { return entered; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        open = true;
+        signal.notify_all();
+    }
+};
 
 juce::String settingsText (const Updater& updater) { return updater.options().settingsFile.loadFileAsString(); }
 } // namespace
@@ -186,6 +222,117 @@ TEST (UpdaterShutdown, DestroyingTheUpdaterDuringADownloadLeavesNoPartialFile)
     EXPECT_EQ (folder.getChildFile ("downloads").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
+TEST (UpdaterShutdown, AWorkerThatOutlivesTheUpdaterPostsNothingAndFetchesNothingMore)
+{
+    // The request ignores the cancellation, as a network call stuck beyond reach would, and
+    // returns an update with a download only once the updater has given up waiting and gone.
+    FakeService service;
+    auto gate = std::make_shared<Gate>();
+    auto workerDone = std::make_shared<std::atomic<bool>> (false);
+    struct Sentinel
+    {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~Sentinel() { flag->store (true); }
+    };
+    auto sentinel = std::make_shared<Sentinel>();
+    sentinel->flag = workerDone;
+    const auto manifest = service.manifest;
+    auto options = testOptions (scratchFolder ("outlived"),
+                                [gate, manifest, sentinel] (const juce::String&, const juce::String&, const juce::var&, Cancellation&) {
+                                    gate->pass();
+                                    return HttpResponse { 200, manifest };
+                                });
+    sentinel.reset();
+
+    Recorder recorder;
+    auto updater = std::make_unique<Updater> (options);
+    options = {};
+    watch (*updater, recorder);
+    updater->checkNow();
+    ASSERT_TRUE (gate->waitUntilEntered());
+
+    const auto before = std::chrono::steady_clock::now();
+    updater.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::seconds (5));
+
+    gate->release();
+    // The worker's copy of the options, and so the transport, goes when the worker ends.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return workerDone->load(); }, 10000));
+    pumpMessagesFor (300);
+    EXPECT_EQ (recorder.changes, 0);
+    EXPECT_EQ (service.downloads.load(), 0);
+}
+
+TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToIt)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case
+    {
+        const char* why;
+        std::function<juce::File (const juce::File&)> prepare; // gives the download folder
+        bool usable;
+        bool onlyAsRoot = false;
+    };
+    const Case cases[] = {
+        { "a private way", [] (const juce::File& base) { return base.getChildFile ("private/downloads"); }, true },
+        { "a folder anyone may write to above it", [] (const juce::File& base) {
+             const auto open = base.getChildFile ("open");
+             open.createDirectory();
+             ::chmod (open.getFullPathName().toRawUTF8(), 0777);
+             return open.getChildFile ("mine/downloads");
+         },
+          false },
+        { "one two levels up", [] (const juce::File& base) {
+             const auto open = base.getChildFile ("open2");
+             open.getChildFile ("mine").createDirectory();
+             ::chmod (open.getFullPathName().toRawUTF8(), 0777);
+             ::chmod (open.getChildFile ("mine").getFullPathName().toRawUTF8(), 0700);
+             return open.getChildFile ("mine/downloads");
+         },
+          false },
+        { "a link to such a folder", [] (const juce::File& base) {
+             const auto open = base.getChildFile ("open3");
+             open.createDirectory();
+             ::chmod (open.getFullPathName().toRawUTF8(), 0777);
+             open.createSymbolicLink (base.getChildFile ("link"), true);
+             return base.getChildFile ("link/downloads");
+         },
+          false },
+        { "a folder of another user above it", [] (const juce::File& base) {
+             const auto theirs = base.getChildFile ("theirs");
+             theirs.createDirectory();
+             [[maybe_unused]] auto ignored = ::chown (theirs.getFullPathName().toRawUTF8(), 65534, (gid_t) -1);
+             return theirs.getChildFile ("downloads");
+         },
+          false, true },
+        { "a folder another group may write to", [] (const juce::File& base) {
+             const auto shared = base.getChildFile ("shared");
+             shared.createDirectory();
+             [[maybe_unused]] auto ignored = ::chown (shared.getFullPathName().toRawUTF8(), (uid_t) -1, 65534);
+             ::chmod (shared.getFullPathName().toRawUTF8(), 0770);
+             return shared.getChildFile ("downloads");
+         },
+          false, true },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.onlyAsRoot && ! root)
+            continue;
+        FakeService service;
+        const auto base = scratchFolder ("chain");
+        auto options = testOptions (base, service.transport());
+        options.downloadDir = c.prepare (base);
+        Updater updater (options);
+        ASSERT_TRUE (checkAndWait (updater)) << c.why;
+        EXPECT_EQ (updater.state(), c.usable ? Updater::State::Ready : Updater::State::Error) << c.why;
+        if (c.usable)
+            continue;
+        EXPECT_EQ (updater.statusText(), "Can't Save The Download") << c.why;
+        EXPECT_EQ (service.downloads.load(), 0) << c.why;
+        EXPECT_FALSE (options.downloadDir.exists()) << c.why << ": nothing is made there";
+    }
+}
+
 //==============================================================================
 TEST (CheckIfDue, ChecksOnceADayAndStoresTheTimeFirst)
 {
@@ -266,9 +413,53 @@ TEST (UpdaterSettings, AreWrittenPrettyWithCrLfAndKeepForeignKeys)
     EXPECT_FALSE ((bool) json["checks_enabled"]);
 }
 
-TEST (UpdaterSettings, ABrokenFileReadsAsEmptySoChecksAreOnAndDue)
+TEST (CheckIfDue, AStampNoClockCouldHaveWrittenCountsAsNeverChecked)
 {
-    for (const char* content : { "", "not json", "[1,2]", "{\"checks_enabled\": ", "{\"last_check_chords\": \"yesterday\"}" })
+    // Each is a damaged or hand-edited file; reading one must neither misbehave nor stop checks.
+    struct Case
+    {
+        const char* stamp;
+        bool due;
+    };
+    const Case cases[] = {
+        { "1e300", true },
+        { "-1e300", true },
+        { "1e999", true },
+        { "-1e999", true },
+        { "9223372036854775807", true },
+        { "-9223372036854775807", true },
+        { "-9223372036854775808", true },
+        { "9.2e18", true },
+        { "-9.2e18", true },
+        { "-1", true },
+        { "253402300800", true }, // the year 10000
+        { "\"1699999999\"", true },
+        { "true", true },
+        { "1699999999", false }, // a second ago
+        { "1699999999.5", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto folder = scratchFolder ("stamp");
+        auto calls = std::make_shared<int> (0);
+        auto options = testOptions (folder, fixedTransport (0, {}, calls));
+        ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (options.settingsFile.replaceWithText (juce::String ("{\"last_check_chords\": ") + c.stamp + "}"));
+        Updater updater (options);
+        updater.checkIfDue();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); })) << c.stamp;
+        EXPECT_EQ (*calls, c.due ? 1 : 0) << c.stamp;
+        if (c.due)
+        {
+            EXPECT_EQ ((juce::int64) juce::JSON::parse (settingsText (updater))["last_check_chords"], juce::int64 (1'700'000'000))
+                << c.stamp;
+        }
+    }
+}
+
+TEST (UpdaterSettings, ABlankFileOrAStampThatIsNoNumberLeavesChecksOnAndDue)
+{
+    for (const char* content : { "", "{\"last_check_chords\": \"yesterday\"}" })
     {
         const auto folder = scratchFolder ("broken");
         auto calls = std::make_shared<int> (0);
@@ -281,4 +472,51 @@ TEST (UpdaterSettings, ABrokenFileReadsAsEmptySoChecksAreOnAndDue)
         ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); })) << content;
         EXPECT_EQ (*calls, 1) << content;
     }
+}
+
+TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserChanges)
+{
+    const std::string cases[] = { "not json", "[1,2]", "{\"checks_enabled\": false, \"last_check_chords\": 17",
+                                  "{\"checks_enabled\": false, \"x\": \"" + std::string (1 << 20, 'x') + "\"}" };
+    for (const auto& content : cases)
+    {
+        SCOPED_TRACE (content.substr (0, 40));
+        const auto folder = scratchFolder ("damaged");
+        auto calls = std::make_shared<int> (0);
+        auto options = testOptions (folder, fixedTransport (0, {}, calls));
+        ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (options.settingsFile.replaceWithText (juce::String (content)));
+        mup::RecordedFileReports recorded;
+
+        Updater updater (options);
+        EXPECT_FALSE (updater.checksEnabled());
+        updater.checkIfDue();
+        pumpMessagesFor (100);
+        EXPECT_EQ (*calls, 0);
+        EXPECT_EQ (options.settingsFile.loadFileAsString().toStdString(), content) << "start-up writes nothing";
+
+        updater.setChecksEnabled (true);
+        EXPECT_TRUE (updater.checksEnabled());
+        const auto copies = options.settingsFile.getParentDirectory().findChildFiles (
+            juce::File::findFiles, false, options.settingsFile.getFileName() + ".damaged-*");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].loadFileAsString().toStdString(), content);
+        EXPECT_EQ (recorded.reports().size(), 1u);
+    }
+}
+
+TEST (UpdaterSettings, AFailedWriteIsReportedOnceWithTheFileAndTheReason)
+{
+    const auto folder = scratchFolder ("blocked");
+    auto options = testOptions (folder, fixedTransport (0, {}));
+    ASSERT_TRUE (options.settingsFile.getChildFile ("x").createDirectory());
+    mup::RecordedFileReports recorded;
+
+    Updater updater (options);
+    updater.setChecksEnabled (false);
+    updater.setChecksEnabled (true);
+    const auto reports = recorded.reports();
+    ASSERT_EQ (reports.size(), 1u);
+    EXPECT_NE (reports[0].message.find (options.settingsFile.getFullPathName().toStdString()), std::string::npos);
+    EXPECT_NE (reports[0].message.find ("a folder is in the file's place"), std::string::npos) << reports[0].message;
 }

@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace mup::dsp
 {
@@ -110,6 +111,9 @@ public:
 
     //==============================================================================
     // Message thread: the single producer of the command ring. A full ring drops and counts.
+    /** Called on the producer's thread right after the ring refused a command (the drop is already
+        counted), so that the owner sees to sending the lost setting again. */
+    std::function<void()> onCommandDropped;
     bool pushCommand (const Command& command) noexcept;
     void playNotes (const float* frequencies, const float* velocities, int count, PlaybackMode mode, bool legato,
                     bool retrigger) noexcept;
@@ -196,6 +200,7 @@ private:
     static bool validPart (int part) noexcept { return part >= 0 && part < kNumParts; }
     template <typename Fill>
     void publish (CommandKind kind, Fill&& fill) noexcept;
+    void commandDropped() noexcept;
 
     // The dispatcher and one handler per command kind
     void applyCommand (const Command& command) noexcept;

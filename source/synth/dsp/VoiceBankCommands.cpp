@@ -24,14 +24,28 @@ bool has (std::uint8_t mask, std::uint8_t bit) noexcept { return (mask & bit) !=
 template <typename Fill>
 void VoiceBank::publish (CommandKind kind, Fill&& fill) noexcept
 {
-    commands.publish ([&] (Command& slot) {
+    const bool queued = commands.publish ([&] (Command& slot) {
         slot.kind = kind;
         std::memset (&slot.payload, 0, sizeof (slot.payload));
         fill (slot.payload);
     });
+    if (! queued)
+        commandDropped();
 }
 
-bool VoiceBank::pushCommand (const Command& command) noexcept { return commands.push (command); }
+bool VoiceBank::pushCommand (const Command& command) noexcept
+{
+    if (commands.push (command))
+        return true;
+    commandDropped();
+    return false;
+}
+
+void VoiceBank::commandDropped() noexcept
+{
+    if (onCommandDropped)
+        onCommandDropped();
+}
 
 void VoiceBank::drainCommands() noexcept
 {

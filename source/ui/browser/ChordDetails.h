@@ -109,6 +109,9 @@ public:
     void setAutoInversions (bool on, bool notify);
     /** Not owned; null returns to the panel's own reference. */
     void setSharedAutoInversionState (AutoInversionState* state);
+    /** While suspended the panel never moves the auto-inversion reference it leads from. */
+    void suspendReferenceUpdates (bool suspended) { model.suspendReferenceUpdates (suspended); }
+    bool referenceUpdatesSuspended() const { return model.referenceUpdatesSuspended(); }
     void setSaved (bool saved, bool notify);
     void setLocked (bool locked, bool notify);
     void setPreferredOctave (int octave, bool notify);
@@ -126,6 +129,15 @@ public:
     void setFretMode (const juce::String& mode, bool notify);
     void setShowScaleOnFret12 (bool show, bool notify);
     void canonicalizeInversionStep();
+
+    //==============================================================================
+    // Holding the display. While held, the state changes at once but what the panel shows (labels,
+    // selects, piano, fret figures, band, and the layout that depends on them) waits until the
+    // last hold is released, so that a chord can be handed to the synthesizer before the panel is
+    // redrawn. Holds nest.
+    void holdDisplay() noexcept { ++displayHolds; }
+    void releaseDisplay();
+    bool isDisplayHeld() const noexcept { return displayHolds > 0; }
 
     //==============================================================================
     // Queries.
@@ -318,6 +330,11 @@ private:
     bool lockVisible = false;
     bool keybindsShown = true;
     bool updatingControls = false;
+    int displayHolds = 0;
+    bool displayStale = false;
+    bool layoutOwed = false;
+    /** True while the display is held; the refresh is then owed to releaseDisplay. */
+    bool deferDisplay() noexcept;
 
     bool stripMode = false;
     bool horizontalMode = false;

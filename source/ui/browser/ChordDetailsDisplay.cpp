@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace mup::ui
 {
@@ -50,8 +51,34 @@ const char* const kQualityItems[] = { "M", "m", "dim", "aug", "7", "maj7", "m7",
 } // namespace
 
 //==============================================================================
+bool ChordDetails::deferDisplay() noexcept
+{
+    if (displayHolds == 0)
+        return false;
+    displayStale = true;
+    return true;
+}
+
+void ChordDetails::releaseDisplay()
+{
+    if (displayHolds == 0 || --displayHolds > 0)
+        return;
+    if (displayStale)
+    {
+        displayStale = false;
+        applyVoicingToFretDiagram();
+        updatePianoHighlights();
+        refreshLabels();
+        updateComboSelection();
+    }
+    if (std::exchange (layoutOwed, false))
+        layoutPanel();
+}
+
 void ChordDetails::refreshLabels()
 {
+    if (deferDisplay())
+        return;
     const bool unlocked = ! model.isLocked();
     if (isEmpty())
     {
@@ -98,9 +125,11 @@ void ChordDetails::refreshLabels()
         const bool inversions = model.voicingMidiNotes().size() >= 2 && unlocked;
         inversionControls.previous.setEnabled (inversions);
         inversionControls.next.setEnabled (inversions);
-        // The base octave, not the one the step carries to, decides: the arrows move the base.
+        // The base octave, not the one the step carries to, decides: the arrows move the base. A
+        // chord already moved down to fit MIDI cannot sound any higher.
+        const bool movedDown = model.effectiveMidiOctave() < model.steppedOctave();
         octaveControls.previous.setEnabled (unlocked && model.baseOctave() > 2);
-        octaveControls.next.setEnabled (unlocked && model.baseOctave() < 7);
+        octaveControls.next.setEnabled (unlocked && model.baseOctave() < 7 && ! movedDown);
         const bool voicings = model.voicingCount() >= 2 && unlocked;
         voicingControls.previous.setEnabled (voicings);
         voicingControls.next.setEnabled (voicings);
@@ -135,6 +164,8 @@ void ChordDetails::populateQualityCombo()
 
 void ChordDetails::updateComboSelection()
 {
+    if (deferDisplay())
+        return;
     const juce::ScopedValueSetter<bool> guard (updatingControls, true);
     rootBox.setSelectedId (isEmpty() ? 1 : model.chordRootPc() + 2, juce::dontSendNotification);
     if (model.quality().isEmpty())
@@ -184,6 +215,8 @@ std::vector<int> ChordDetails::collectScalePitchClasses() const
 
 void ChordDetails::updatePianoHighlights()
 {
+    if (deferDisplay())
+        return;
     keyboard.clearHighlights();
     keyboard.setScalePcs (scaleShown ? collectScalePitchClasses() : std::vector<int>());
 
@@ -232,6 +265,8 @@ void ChordDetails::updateFret12ScaleHighlights()
 
 void ChordDetails::applyVoicingToFretDiagram()
 {
+    if (deferDisplay())
+        return;
     neckView.setAccidentalStyle (model.accidentalStyle());
     box.setAccidentalStyle (model.accidentalStyle());
 

@@ -219,6 +219,12 @@ void ChordDetails::resized()
 
 void ChordDetails::layoutPanel()
 {
+    // The layout measures the labels, which wait while the display is held.
+    if (displayHolds > 0)
+    {
+        layoutOwed = true;
+        return;
+    }
     const bool cardsLayout = ! stripMode && cardsMode && ! horizontalMode;
     const bool editorLayout = ! stripMode && horizontalMode && editorMode;
     leftHanded.setVisible (cardsLayout || editorLayout);

@@ -52,7 +52,8 @@ void ChordDetailsModel::clear()
     chordIntervals.clear();
     spelledNotes.clear();
     voicing.clear();
-    own = {};
+    if (! referenceFrozen)
+        own = {};
     ranked.clear();
     step = 0;
     selectedVoicing = 0;
@@ -255,6 +256,11 @@ int ChordDetailsModel::inversion() const
 
 int ChordDetailsModel::effectiveMidiOctave() const
 {
+    return playableChordOctave (chordRootPc(), chordIntervals, inversion(), steppedOctave());
+}
+
+int ChordDetailsModel::steppedOctave() const
+{
     return effectiveChordOctave (step, maxInversion(), base);
 }
 
@@ -320,9 +326,9 @@ void ChordDetailsModel::rebuildVoicing()
         return;
 
     canonicalizeInversionStep();
-    // Wide chords in the top octave reach past note 127: those notes do not exist in MIDI, so they
-    // are left out of the voicing rather than sent, shown or remembered.
-    voicing = keepPlayableNotes (stackChordMidisClose (chordRootPc(), chordIntervals, inversion(), effectiveMidiOctave()));
+    // A wide chord in the top octaves would reach past note 127; it sounds in the highest octave
+    // that holds all of it, and that is the octave shown.
+    voicing = stackChordMidisClose (chordRootPc(), chordIntervals, inversion(), effectiveMidiOctave());
     const auto spelling = accidentalStyleEnum() == 1 ? MUP_ACCIDENTAL_FLAT : MUP_ACCIDENTAL_SHARP;
     for (const int note : voicing)
     {
@@ -334,7 +340,7 @@ void ChordDetailsModel::rebuildVoicing()
 
 void ChordDetailsModel::rememberVoicing()
 {
-    if (isEmpty())
+    if (isEmpty() || referenceFrozen)
         return;
     auto& reference = autoInversionState();
     reference.referenceNotes = voicing;

@@ -79,6 +79,10 @@ public:
     bool setOctaveCorrectionSpeed (float speed);
     /** Null returns to the own reference; an empty shared one first takes the own reference. */
     void setSharedAutoInversionState (AutoInversionState* state);
+    /** While suspended, nothing this model does moves the reference it leads from (its own or the
+        shared one): a panel showing another page's chord must not become that page's reference. */
+    void suspendReferenceUpdates (bool suspended) { referenceFrozen = suspended; }
+    bool referenceUpdatesSuspended() const { return referenceFrozen; }
     /** Saved keeps auto inversion off; unsaved lets it back on unless locked. */
     bool setSaved (bool saved);
     /** Locking turns auto inversion off and marks the voicing saved; unlocking turns auto inversion
@@ -108,14 +112,18 @@ public:
     int inversionStep() const { return step; }
     int inversion() const;
     int baseOctave() const { return base; }
+    /** The octave the chord sounds in: the base octave with the step's shift, within 2..7, and
+        lower still when the chord would otherwise pass note 127. */
     int effectiveMidiOctave() const;
+    /** The base octave with the step's shift, within 2..7, before any move down to fit MIDI. */
+    int steppedOctave() const;
     int preferredOctave() const { return preferred; }
     /** The base octave a reset chord starts from: the preferred octave within 2..7. */
     int defaultBaseOctave() const;
     float octaveCorrectionSpeed() const { return correctionSpeed; }
     int chordRootPc() const;
 
-    /** MIDI notes of the voicing, ascending, all within 0..127. */
+    /** MIDI notes of the voicing, ascending, every chord tone within 0..127. */
     const std::vector<int>& voicingMidiNotes() const { return voicing; }
 
     const std::vector<ShapeCandidate>& rankedVoicings() const { return ranked; }
@@ -158,6 +166,7 @@ private:
 
     AutoInversionState own;
     AutoInversionState* shared = nullptr;
+    bool referenceFrozen = false;
 };
 
 } // namespace mup::ui

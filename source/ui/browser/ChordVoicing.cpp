@@ -66,10 +66,12 @@ std::vector<int> stackChordMidisClose (int rootPc, const std::vector<int>& inter
     return stack;
 }
 
-std::vector<int> keepPlayableNotes (std::vector<int> notes)
+int playableChordOctave (int rootPc, const std::vector<int>& intervals, int inversion, int octave)
 {
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [] (int n) { return n < 0 || n > 127; }), notes.end());
-    return notes;
+    const auto stack = stackChordMidisClose (rootPc, intervals, inversion, octave);
+    if (stack.empty() || stack.back() <= kHighestMidiNote)
+        return octave;
+    return octave - (stack.back() - kHighestMidiNote + 11) / 12;
 }
 
 int inversionIndexFromStep (int step, int count)
@@ -145,13 +147,14 @@ AutoInversionChoice chooseAutoInversion (const AutoInversionRequest& request)
     for (int k = -3; k <= 3; ++k)
     {
         const int offset = k + shift;
-        const int octave = std::clamp (request.baseOctave + offset, kLowestChordOctave, kHighestChordOctave);
-        const int rootNote = 12 * (octave + 1) + r;
-        const int octaveDistance = std::abs (octave - request.preferredOctave);
-        const int octavePenalty = (int) (request.correctionSpeed * (200.0f * (float) octaveDistance));
+        const int stepOctave = std::clamp (request.baseOctave + offset, kLowestChordOctave, kHighestChordOctave);
 
         for (int i = 0; i < n; ++i)
         {
+            const int octave = playableChordOctave (r, intervals, i, stepOctave);
+            const int rootNote = 12 * (octave + 1) + r;
+            const int octaveDistance = std::abs (octave - request.preferredOctave);
+            const int octavePenalty = (int) (request.correctionSpeed * (200.0f * (float) octaveDistance));
             const auto candidate = stackChordMidisClose (r, intervals, i, octave);
             if (candidate.empty())
                 continue;

@@ -16,13 +16,17 @@ namespace mup::ui
 inline constexpr int kLowestChordOctave = 2;
 inline constexpr int kHighestChordOctave = 7;
 
+/** The highest note MIDI has. */
+inline constexpr int kHighestMidiNote = 127;
+
 /** The chord tones stacked upward in close position from the root in `octave` (MIDI 60 is C4), the
-    tone at index inversion mod n moved to the bottom, ascending. Notes outside 0..127 are kept:
-    callers that send notes pass them through `keepPlayableNotes`. */
+    tone at index inversion mod n moved to the bottom, ascending. Notes above 127 are kept: callers
+    that play the chord stack it in its `playableChordOctave`. */
 std::vector<int> stackChordMidisClose (int rootPc, const std::vector<int>& intervals, int inversion, int octave);
 
-/** The notes that exist in MIDI (0..127), in their order. */
-std::vector<int> keepPlayableNotes (std::vector<int> notes);
+/** `octave`, or the highest octave below it in which the stacked chord has no note above 127: a
+    wide chord in the top octaves moves down by whole octaves and keeps every tone. */
+int playableChordOctave (int rootPc, const std::vector<int>& intervals, int inversion, int octave);
 
 /** step mod count (non-negative); 0 when count <= 0. */
 int inversionIndexFromStep (int step, int count);
@@ -78,7 +82,8 @@ struct AutoInversionChoice
     counts four times, the other voices once, the centre of gravity twice, a bass below the root's
     own note costs extra (and is not tried at all after a root one to six semitones higher), and
     the distance from the preferred octave costs by the correction speed. Equal costs prefer the
-    octave nearer the preferred one, then the lower octave offset, then the lower inversion. */
+    octave nearer the preferred one, then the lower octave offset, then the lower inversion. Each
+    candidate is weighed where it would sound, in its `playableChordOctave`. */
 AutoInversionChoice chooseAutoInversion (const AutoInversionRequest& request);
 
 } // namespace mup::ui

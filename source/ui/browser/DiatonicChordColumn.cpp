@@ -140,6 +140,8 @@ void DiatonicChordColumn::setFretViewOptions (mup::FretViewOptions options, bool
 
 void DiatonicChordColumn::cycleSelectedVoicing (int delta, bool notify)
 {
+    if (rowsStale)
+        refreshRows();
     auto& r = rows[(size_t) selected];
     r.cycleVoicing (delta, false);
     rememberedVoicings[(size_t) selected] = r.voicingIndex();
@@ -152,7 +154,8 @@ void DiatonicChordColumn::setGuitarVoicingAt (int degree, int index, bool notify
     if (! isDegree (degree))
         return;
     rememberedVoicings[(size_t) degree] = index;
-    if (auto& r = rows[(size_t) degree]; ! r.isEmpty())
+    // Stale rows take the remembered shape when they are refreshed.
+    if (auto& r = rows[(size_t) degree]; ! rowsStale && ! r.isEmpty())
         r.setVoicingIndex (index, false);
     if (notify)
         notifyColumnChanged();
@@ -162,41 +165,88 @@ void DiatonicChordColumn::refreshDiatonicChords (bool notify)
 {
     try
     {
-        const auto chords = mup::getDiatonicChords (keyName.toStdString(), scaleName.toStdString(), sevenths,
-                                                    accidentals.toStdString());
+        const auto diatonic = mup::getDiatonicChords (keyName.toStdString(), scaleName.toStdString(), sevenths,
+                                                      accidentals.toStdString());
         for (int i = 0; i < kDegrees; ++i)
         {
-            auto& r = rows[(size_t) i];
-            if ((size_t) i < chords.size())
+            auto& c = chords[(size_t) i];
+            if ((size_t) i < diatonic.size())
             {
-                const auto& chord = chords[(size_t) i];
-                juce::StringArray notes;
-                for (const auto& note : chord.notes)
-                    notes.add (note);
-                r.setCell (chord.root, chord.quality, notes, keyName, scaleName, accidentals, false);
+                const auto& chord = diatonic[(size_t) i];
+                c.root = chord.root;
+                c.quality = chord.quality;
                 // The degree is known here; the cell's own lookup matches the root's letter against
                 // the scale spelled in the key's style and mislabels diatonic roots spelled the
                 // other way (F sharp as Gb in G major shows a flat I).
-                r.setDegreeLabel (chord.degree, false);
-                r.syncVoicingFromChord (rememberedVoicings[(size_t) i], false);
-                if (keybinds)
-                    r.setKeybindLabel (juce::String (i + 1), false);
+                c.numeral = chord.degree;
+                c.notes.clear();
+                for (const auto& note : chord.notes)
+                    c.notes.add (note);
             }
             else
             {
-                r.clear (false);
+                c.root.clear();
+                c.notes.clear();
             }
         }
     }
     catch (...)
     {
-        // Whatever the core or a row threw, a half-built column would show chords of two keys.
-        for (auto& r : rows)
-            r.clear (false);
+        // Whatever the core threw, a half-built column would show chords of two keys.
+        for (auto& c : chords)
+        {
+            c.root.clear();
+            c.notes.clear();
+        }
     }
-    applySelection();
+    if (displayHolds > 0)
+        rowsStale = true;
+    else
+        refreshRows();
     if (notify)
         notifyColumnChanged();
+}
+
+void DiatonicChordColumn::refreshRows()
+{
+    rowsStale = false;
+    try
+    {
+        for (int i = 0; i < kDegrees; ++i)
+        {
+            auto& r = rows[(size_t) i];
+            const auto& c = chords[(size_t) i];
+            if (c.root.isEmpty())
+            {
+                r.clear (false);
+                continue;
+            }
+            r.setCell (c.root, c.quality, c.notes, keyName, scaleName, accidentals, false);
+            r.setDegreeLabel (c.numeral, false);
+            r.syncVoicingFromChord (rememberedVoicings[(size_t) i], false);
+            if (keybinds)
+                r.setKeybindLabel (juce::String (i + 1), false);
+        }
+    }
+    catch (...)
+    {
+        // A row that cannot show its chord leaves the whole column empty, never half of two keys.
+        for (int i = 0; i < kDegrees; ++i)
+        {
+            rows[(size_t) i].clear (false);
+            chords[(size_t) i].root.clear();
+            chords[(size_t) i].notes.clear();
+        }
+    }
+    applySelection();
+}
+
+void DiatonicChordColumn::releaseDisplay()
+{
+    if (displayHolds == 0 || --displayHolds > 0)
+        return;
+    if (rowsStale)
+        refreshRows();
 }
 
 void DiatonicChordColumn::setShowFallbackMessage (bool show)
@@ -236,22 +286,22 @@ int DiatonicChordColumn::guitarVoicingAt (int degree) const
 
 juce::String DiatonicChordColumn::rootAt (int degree) const
 {
-    return isDegree (degree) ? rows[(size_t) degree].root() : juce::String();
+    return isDegree (degree) ? chords[(size_t) degree].root : juce::String();
 }
 
 juce::String DiatonicChordColumn::qualityAt (int degree) const
 {
-    return isDegree (degree) ? rows[(size_t) degree].quality() : juce::String();
+    return isDegree (degree) ? chords[(size_t) degree].quality : juce::String();
 }
 
 juce::StringArray DiatonicChordColumn::notesAt (int degree) const
 {
-    return isDegree (degree) ? rows[(size_t) degree].notes() : juce::StringArray();
+    return isDegree (degree) ? chords[(size_t) degree].notes : juce::StringArray();
 }
 
 bool DiatonicChordColumn::rowIsEmpty (int degree) const
 {
-    return ! isDegree (degree) || rows[(size_t) degree].isEmpty();
+    return ! isDegree (degree) || chords[(size_t) degree].root.isEmpty();
 }
 
 int DiatonicChordColumn::chordRowsTop() const

@@ -46,6 +46,12 @@ public:
     void setGuitarVoicingAt (int degree, int index, bool notify);
     void refreshDiatonicChords (bool notify);
 
+    /** While held, the chords of a new key, scale or spelling are known at once (rootAt, notesAt,
+        ...) but the rows show them only when the last hold is released, so that a chord can be
+        handed to the synthesizer before seven rows are redrawn. Holds nest. */
+    void holdDisplay() noexcept { ++displayHolds; }
+    void releaseDisplay();
+
     void setShowFallbackMessage (bool show);
     void setHorizontal (bool horizontal);
     void clearRememberedGuitarVoicings();
@@ -100,7 +106,16 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    /** What a row shows for its degree. */
+    struct DegreeChord
+    {
+        juce::String root, quality, numeral;
+        juce::StringArray notes;
+    };
+
     void layoutColumn();
+    /** The rows from `chords`. */
+    void refreshRows();
 
     int selected = 0;
     int playing = -1;
@@ -112,7 +127,10 @@ private:
     juce::String accidentals { "flat" };
     bool fallback = false;
     std::array<int, kDegrees> rememberedVoicings {};
+    std::array<DegreeChord, kDegrees> chords;
     std::array<ChordMiniRow, kDegrees> rows;
+    int displayHolds = 0;
+    bool rowsStale = false;
     bool horizontal = false;
     juce::Rectangle<int> rowsBounds;
 

@@ -26,7 +26,6 @@ constexpr float kChipHeight = 24.0f;
 constexpr float kFigureGap = 14.0f; // between figures; also the label band below them
 constexpr int kMaxFigures = 4;
 constexpr int kAnimatedHz = 20;
-constexpr int kHiddenPollHz = 4;
 constexpr float kPhaseStep = juce::MathConstants<float>::pi / 80.0f; // a full turn in 8 s at 20 Hz
 
 /** Just-intonation ratio a:b (lower note first) and short name of each pitch-class interval. */
@@ -129,10 +128,9 @@ void ChordHeader::setState (const State& s)
     state = s;
     placed = false;
     if (intervalsChanged)
-    {
         rebuildFigures();
-        applyTimerRate();
-    }
+    // The figures turn again once the repaint has placed them.
+    applyTimerRate();
     repaint();
 }
 
@@ -262,6 +260,7 @@ void ChordHeader::parentHierarchyChanged()
 void ChordHeader::resized()
 {
     placed = false;
+    applyTimerRate();
 }
 
 //==============================================================================
@@ -316,6 +315,7 @@ void ChordHeader::paint (juce::Graphics& g)
     // Figures.
     if (! placed)
         placeFigures (l);
+    applyTimerRate();
     paintFigures (g, k.ink, true);
 
     // Chips.
@@ -482,9 +482,11 @@ void ChordHeader::paintFigures (juce::Graphics& g, juce::Colour ink, bool labels
 //==============================================================================
 void ChordHeader::applyTimerRate()
 {
-    int rate = 0;
-    if (figuresAnimated && ! state.intervals.empty())
-        rate = isShowing() ? kAnimatedHz : kHiddenPollHz;
+    // Only figures that were placed on screen turn. Whatever brings the header back on screen
+    // (a tab, its window, a restored minimised window) paints it, and painting places the figures
+    // and comes back here, so nothing has to poll while it is hidden.
+    const bool turning = figuresAnimated && placed && placement.count > 0 && isShowing();
+    const int rate = turning ? kAnimatedHz : 0;
     if (rate == timerHz)
         return;
     timerHz = rate;
@@ -496,12 +498,6 @@ void ChordHeader::applyTimerRate()
 
 void ChordHeader::timerCallback()
 {
-    if (timerHz == kAnimatedHz && isShowing())
-    {
-        advance();
-        return;
-    }
-    // The slow tick only polls for the header to show again.
     applyTimerRate();
     if (timerHz == kAnimatedHz)
         advance();

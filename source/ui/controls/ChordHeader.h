@@ -76,8 +76,7 @@ public:
     void setState (const State& s);
     const State& getState() const { return state; }
 
-    /** The figures turn (20 Hz) while the header shows and a chord has intervals; hidden, a 4 Hz
-        poll waits for it to show again. */
+    /** The figures turn (20 Hz) while the header shows them; no timer runs otherwise. */
     void setFiguresAnimated (bool on);
     bool areFiguresAnimated() const { return figuresAnimated; }
 
@@ -96,7 +95,7 @@ public:
     const std::vector<juce::Path>& getFigures() const { return figures; }
     const juce::StringArray& getFigureLabels() const { return figureLabels; }
     float getPhase() const { return phase; }
-    /** 0 stopped, 4 or 20. */
+    /** 0 stopped, or 20. */
     int getTimerHz() const { return timerHz; }
     const FigurePlacement& getFigurePlacement() const { return placement; }
     bool areFiguresPlaced() const { return placed; }

@@ -29,6 +29,11 @@ enum UnitKind
     semitones = 6
 };
 
+constexpr double kMilliseconds = 0.001;
+
+// The step grid is searched for labels only up to this many steps.
+constexpr int kMaxGridLabels = 512;
+
 struct Unit
 {
     std::string_view name;
@@ -39,7 +44,7 @@ struct Unit
 // Time is read in seconds and frequency in hertz; the other kinds carry no scaling and only have
 // to agree with what the control shows.
 constexpr std::array<Unit, 16> kUnits { {
-    { "ms", time, 0.001 },
+    { "ms", time, kMilliseconds },
     { "s", time, 1.0 },
     { "sec", time, 1.0 },
     { "secs", time, 1.0 },
@@ -271,7 +276,7 @@ juce::String ValueEntry::defaultText (double value)
 std::optional<double> ValueEntry::parse (const juce::String& text, const Field& entry)
 {
     const auto t = text.trim();
-    if (t.isEmpty())
+    if (t.isEmpty() || ! std::isfinite (entry.step))
         return std::nullopt;
 
     const double lo = std::min (entry.min, entry.max);
@@ -285,10 +290,14 @@ std::optional<double> ValueEntry::parse (const juce::String& text, const Field& 
     for (const double c : { lo, hi, entry.current })
         if (matches (c))
             return juce::jlimit (lo, hi, c);
-    if (entry.step > 0.0 && (hi - lo) / entry.step <= 512.0)
-        for (double c = lo; c <= hi + entry.step * 0.5; c += entry.step)
+    if (entry.step > 0.0 && (hi - lo) / entry.step <= (double) kMaxGridLabels)
+    {
+        // Counted as well, because a step below the spacing of large values does not move `c`.
+        double c = lo;
+        for (int i = 0; i <= kMaxGridLabels + 1 && c <= hi + entry.step * 0.5; ++i, c += entry.step)
             if (matches (c))
                 return juce::jlimit (lo, hi, c);
+    }
 
     // 2. A number, with or without a unit.
     const auto typed = read (t);
@@ -298,26 +307,36 @@ std::optional<double> ValueEntry::parse (const juce::String& text, const Field& 
     const DisplayModel model (lo, hi, fmt);
 
     // A bare number is tried as typed, then in the unit the control shows now, then in hertz and
-    // kilohertz (or milliseconds and seconds).
+    // kilohertz (or milliseconds and seconds). On a control showing milliseconds it means
+    // milliseconds and nothing else: tried as seconds first, "2" would land on the top of a short
+    // range instead of at 2 ms.
+    const Candidate asTyped { typed->value, typed->kind };
     std::array<Candidate, 4> candidates {};
     int candidateCount = 0;
-    candidates[(std::size_t) candidateCount++] = { typed->value, typed->kind };
-    if (! typed->hasUnit)
-        if (const auto shown = read (fmt (entry.current)); shown && shown->hasUnit)
+    const auto shown = typed->hasUnit ? std::nullopt : read (fmt (entry.current));
+    if (shown && shown->hasUnit && shown->kind == time && shown->factor == kMilliseconds)
+    {
+        candidates[(std::size_t) candidateCount++] = { typed->value * kMilliseconds, time };
+    }
+    else
+    {
+        candidates[(std::size_t) candidateCount++] = asTyped;
+        if (shown && shown->hasUnit)
         {
             candidates[(std::size_t) candidateCount++] = { typed->value * shown->factor, shown->kind };
             if (shown->kind == frequency)
                 for (const double f : { 1.0, 1000.0 })
                     candidates[(std::size_t) candidateCount++] = { typed->value * f, shown->kind };
             else if (shown->kind == time)
-                for (const double f : { 0.001, 1.0 })
+                for (const double f : { kMilliseconds, 1.0 })
                     candidates[(std::size_t) candidateCount++] = { typed->value * f, shown->kind };
         }
+    }
 
     // Whether an in-range reading may replace one that fell outside: only when the number as typed
     // is far from anything the control shows (a tenth of its lowest or ten times its highest).
     const auto farFromDisplay = [&] {
-        const auto& first = candidates[0];
+        const auto& first = asTyped;
         double y = first.value;
         if (first.kind != noUnit && model.kind != noUnit && first.kind != model.kind)
         {

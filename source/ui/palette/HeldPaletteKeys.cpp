@@ -9,6 +9,7 @@ void HeldPaletteKeys::reset (int keyCount)
 {
     const auto n = (size_t) std::max (keyCount, 0);
     computer.clear();
+    toggled.clear();
     computerFlags.assign (n, false);
     midiHeld.assign (n, false);
     midiCount = 0;
@@ -56,7 +57,26 @@ int HeldPaletteKeys::releaseComputerKeys (const std::function<bool (int)>& isDow
 void HeldPaletteKeys::clearComputerKeys()
 {
     computer.clear();
+    toggled.clear();
     std::fill (computerFlags.begin(), computerFlags.end(), false);
+}
+
+bool HeldPaletteKeys::isToggleKeyDown (int key) const
+{
+    return std::any_of (toggled.begin(), toggled.end(), [key] (const Entry& e) { return e.key == key; });
+}
+
+void HeldPaletteKeys::pressToggleKey (int key, int character)
+{
+    if (! isToggleKeyDown (key))
+        toggled.push_back ({ key, character });
+}
+
+void HeldPaletteKeys::releaseToggleKeys (const std::function<bool (int)>& isDown)
+{
+    toggled.erase (std::remove_if (toggled.begin(), toggled.end(),
+                                   [&isDown] (const Entry& e) { return e.character == 0 || ! isDown || ! isDown (e.character); }),
+                   toggled.end());
 }
 
 bool HeldPaletteKeys::isMidiKeyHeld (int key) const

@@ -1,5 +1,7 @@
 // Which palette keys are held down: computer keys in Hold mode (newest last, at most eight, so a
-// ninth drops the oldest) and keys held by MIDI notes. Plain bookkeeping for the Palette tab.
+// ninth drops the oldest), computer keys pressed in Toggle mode and not yet seen up (so that their
+// repeats are told from new presses) and keys held by MIDI notes. Plain bookkeeping for the
+// Palette tab.
 #pragma once
 
 #include <functional>
@@ -31,11 +33,20 @@ public:
     void pressComputerKey (int key, int character);
     /** Drops every entry whose character is 0 or no longer down; returns how many went. */
     int releaseComputerKeys (const std::function<bool (int character)>& isDown);
+    /** Forgets the Hold-mode keys and the Toggle-mode keys. */
     void clearComputerKeys();
     bool hasComputerKeys() const { return ! computer.empty(); }
     /** Oldest first. */
     const std::vector<Entry>& computerKeys() const { return computer; }
     int newestComputerKey() const { return computer.empty() ? -1 : computer.back().key; }
+
+    //==============================================================================
+    // Computer keys pressed in Toggle mode; they hold no chord. Cleared with the Hold-mode keys.
+    bool isToggleKeyDown (int key) const;
+    void pressToggleKey (int key, int character);
+    /** Drops every key no longer down. */
+    void releaseToggleKeys (const std::function<bool (int character)>& isDown);
+    bool hasToggleKeys() const { return ! toggled.empty(); }
 
     //==============================================================================
     // MIDI keys.
@@ -51,6 +62,7 @@ public:
 private:
     std::vector<Entry> computer;
     std::vector<bool> computerFlags;
+    std::vector<Entry> toggled;
     std::vector<bool> midiHeld;
     int midiCount = 0;
 

@@ -318,12 +318,17 @@ void ProgressionPane::rebuildSlots()
 
 void ProgressionPane::applySlotToStrip (int index)
 {
-    showingOutsideChord = false;
+    loadSlotIntoStrip (index);
+    refreshSuggestionPicker();
+    relayoutStrip();
+}
+
+void ProgressionPane::loadSlotIntoStrip (int index)
+{
+    leaveMirror();
     if (! palette.isValidKey (index))
     {
         chordStrip.clear (false);
-        refreshSuggestionPicker();
-        relayoutStrip();
         return;
     }
 
@@ -358,9 +363,6 @@ void ProgressionPane::applySlotToStrip (int index)
     {
         chordStrip.clear (false);
     }
-
-    refreshSuggestionPicker();
-    relayoutStrip();
 }
 
 void ProgressionPane::relayoutStrip()
@@ -374,10 +376,35 @@ void ProgressionPane::selectKey (int index, bool play)
     if (! palette.isLaidOut (index))
         return;
     palette.selectedKey = index;
-    applySlotToStrip (index);
-    updatePianoVisuals();
-    if (play)
+    if (! play)
+    {
+        applySlotToStrip (index);
+        updatePianoVisuals();
+        return;
+    }
+
+    // The chord goes to the owner before the strip, the suggestions and the piano are redrawn.
+    const SafePointer<ProgressionPane> alive (this);
+    soundFirst ([this, index] {
+        loadSlotIntoStrip (index);
         playSelectedKey();
+    });
+    if (alive == nullptr)
+        return;
+    refreshSuggestionPicker();
+    relayoutStrip();
+    updatePianoVisuals();
+}
+
+void ProgressionPane::soundFirst (const std::function<void()>& action)
+{
+    const SafePointer<ProgressionPane> alive (this);
+    chordStrip.holdDisplay();
+    const juce::ScopeGuard redrawAfterwards { [this, alive] {
+        if (alive != nullptr)
+            chordStrip.releaseDisplay();
+    } };
+    action();
 }
 
 //==============================================================================
@@ -530,6 +557,12 @@ void ProgressionPane::saveSelectedVoicing()
 
 void ProgressionPane::handleStripSaved (bool on)
 {
+    // The strip shows another tab's chord: its marks belong to no palette key.
+    if (showingOutsideChord)
+    {
+        reshowMirroredChord();
+        return;
+    }
     if (! hasValidSelection())
         return;
     const auto i = (size_t) palette.selectedKey;
@@ -544,6 +577,11 @@ void ProgressionPane::handleStripSaved (bool on)
 
 void ProgressionPane::handleStripLocked (bool on)
 {
+    if (showingOutsideChord)
+    {
+        reshowMirroredChord();
+        return;
+    }
     if (! hasValidSelection())
         return;
     const auto i = (size_t) palette.selectedKey;
@@ -559,7 +597,7 @@ void ProgressionPane::handleStripLocked (bool on)
 
 void ProgressionPane::setAllLocks (bool locked)
 {
-    if (! hasValidSelection())
+    if (showingOutsideChord || ! hasValidSelection())
         return;
     for (int i = 0; i < palette.keyCount(); ++i)
     {
@@ -578,7 +616,7 @@ void ProgressionPane::setAllLocks (bool locked)
 
 void ProgressionPane::toggleSelectedLock()
 {
-    if (! hasValidSelection())
+    if (showingOutsideChord || ! hasValidSelection())
         return;
     const auto i = (size_t) palette.selectedKey;
     palette.lockedFlags[i] = ! palette.lockedFlags[i];
@@ -594,19 +632,31 @@ void ProgressionPane::toggleSelectedLock()
 
 void ProgressionPane::handleStripDetailsChanged()
 {
-    updatePianoVisuals();
     if (showingOutsideChord || ! hasValidSelection())
+    {
+        updatePianoVisuals();
         return;
+    }
     const auto i = (size_t) palette.selectedKey;
     palette.voicingIndexMemo[i] = chordStrip.voicingIndex();
     if (palette.savedFlags[i] && ! chordStrip.isEmpty())
         storeSelectedVoicing();
-    notePaletteEdit();
+    // The re-voiced chord sounds before the piano is redrawn and the edit is noted.
+    const SafePointer<ProgressionPane> alive (this);
     resoundAfterStripEdit();
+    if (alive == nullptr)
+        return;
+    updatePianoVisuals();
+    notePaletteEdit();
 }
 
 void ProgressionPane::handleStripChordEdited (const juce::String& root, const juce::String& quality)
 {
+    if (showingOutsideChord)
+    {
+        reshowMirroredChord();
+        return;
+    }
     if (! hasValidSelection())
         return;
     auto& key = palette.paletteKeys[(size_t) palette.selectedKey];

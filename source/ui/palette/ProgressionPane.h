@@ -6,13 +6,15 @@
 // sounds anything itself) and records settled edits as undo steps. Message thread only.
 //
 // Sources: ProgressionPane.cpp (construction, keys and their display, setters, layout),
-// ProgressionPanePlayback.cpp (keys, mouse, MIDI, the Hold poll, the outside-chord mirror),
+// ProgressionPanePlayback.cpp (keys, mouse, MIDI, the Hold poll, the outside-chord mirror, the
+// realtime chord path),
 // ProgressionPaneEditing.cpp (clipboard, drags, suggestions, dice), ProgressionPanePresets.cpp
 // (presets, transposition, preset files), ProgressionPaneUndo.cpp (snapshots and undo steps).
 #pragma once
 
 #include "core/PaletteKeys.h"
 #include "core/Suggestions.h"
+#include "core/mup_chordify.h"
 #include "core/mup_random.h"
 #include "persistence/ProgressionPresets.h"
 #include "persistence/UndoManager.h"
@@ -78,6 +80,9 @@ public:
     std::function<void (const juce::StringArray& notes, juce::Colour colour)> onChordNotes;
     /** Undo restored another spelling; the owner applies it to the whole application. */
     std::function<void (bool flats)> requestUseFlats;
+    /** An edit was made and settles from now on; the owner records its own edits still settling
+        as undo steps first, so that steps keep the order in which the edits were made. */
+    std::function<void()> onEditMade;
 
     /** Whether a computer key is down now (the Hold poll asks with the lower-case character).
         The framework's key state by default; tests hold and release keys through it. */
@@ -154,6 +159,15 @@ public:
     void playSelectedKey();
     /** One tick of the Hold-mode poll (the timer calls it 30 times a second while keys are held). */
     void pollHeldKeys();
+
+    /** Writes the chord each MIDI note plays here (the nearest laid-out key of its pitch class) and
+        the palette's voicing options into a chordify map. Saved and locked keys keep their voicing;
+        the others are voiced from the chord before. */
+    void fillChordifyKeys (mup_chordify_map_t& map) const;
+    /** Shows a chord that a realtime path played (`playing`, with its notes) or released on a key
+        (-1: none), voiced by `step` and `octave` when playing. Calls no hook: the sound is not the
+        palette's. */
+    void mirrorRealtimeChord (int keyIndex, int step, int octave, const std::vector<int>& notes, bool playing);
 
     bool isSounding() const { return sounding; }
     const std::vector<int>& soundingNotes() const { return notesSounding; }
@@ -279,8 +293,21 @@ private:
         }
     };
 
+    /** A chord of another tab, as the strip mirrors it. */
+    struct MirroredChord
+    {
+        juce::String root, quality;
+        juce::StringArray notes;
+        juce::String key, scale;
+        VoicingState voicing;
+    };
+
     void bindCallbacks();
     void configureChildren();
+    /** The key's chord into the strip, without the suggestions and the layout that follow it. */
+    void loadSlotIntoStrip (int index);
+    /** Runs an action that may play, redrawing the strip only after the chord left. */
+    void soundFirst (const std::function<void()>& action);
 
     // Display helpers.
     juce::String keyName() const;
@@ -311,6 +338,9 @@ private:
     void handlePianoKeyClick (int note);
     bool handleKeybinding (const juce::KeyPress& key);
     void endMirror();
+    void leaveMirror();
+    /** Puts the mirrored chord back in the strip after an edit that only the strip took. */
+    void reshowMirroredChord();
 
     // Editing helpers.
     void handleTileDrop (int note, juce::Component* source);
@@ -326,6 +356,7 @@ private:
     bool nonHeptatonic = false;
     bool mappedToC = true;
     bool showingOutsideChord = false;
+    MirroredChord mirroredChord; // what the strip shows while showingOutsideChord
     bool pickerRefreshPending = false;
     bool keybindsShown = true;
     bool jazzSymbols = false;

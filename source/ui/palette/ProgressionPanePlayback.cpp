@@ -1,10 +1,16 @@
 // Playing the palette: computer keys (with the Hold mode's poll), mouse clicks and MIDI notes, the
-// Toggle rule, releasing and replaying held keys, and the mirror of a chord played on another tab.
+// Toggle rule, releasing and replaying held keys, the mirror of a chord played on another tab, and
+// the palette's side of a realtime chord path (its keys as a chordify map, its chords mirrored).
 #include "ui/palette/ProgressionPane.h"
 
+#include "core/MusicTheory.h"
 #include "persistence/ChordText.h"
 #include "persistence/KeybindMap.h"
 #include "synth/SynthCore.h"
+#include "ui/browser/ChordVoicing.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace mup::ui
 {
@@ -19,8 +25,7 @@ bool isCommandKey (const juce::KeyPress& key, char letter)
 
 bool matchesBinding (const juce::KeyPress& key, const char* actionId)
 {
-    const auto bound = mup::KeybindMap::instance().get (actionId);
-    return bound.isValid() && bound == key;
+    return mup::KeybindMap::instance().matches (key, actionId);
 }
 } // namespace
 
@@ -146,7 +151,7 @@ bool ProgressionPane::keyPressed (const juce::KeyPress& key)
         }
         else
         {
-            chordStrip.cycleInversion (step, true);
+            soundFirst ([this, step] { chordStrip.cycleInversion (step, true); });
         }
         return true;
     }
@@ -159,14 +164,23 @@ bool ProgressionPane::keyPressed (const juce::KeyPress& key)
     if (index < 0)
         return false;
 
+    // A key held down repeats its press; only a new press plays. In Toggle mode a repeat would
+    // turn the chord off and on at the repeat rate; a key the system does not report as down
+    // cannot be repeating, so its press counts as a new one.
+    const auto character = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
     if (synth.playbackMode == SynthCore::PlaybackMode::Hold)
     {
         if (held.isComputerKeyHeld (index))
-            return true; // auto-repeat
-        const auto character = (int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+            return true;
         held.pressComputerKey (index, character);
-        startTimerHz (kHoldPollHz);
     }
+    else
+    {
+        if (held.isToggleKeyDown (index) && isKeyDown && isKeyDown (character))
+            return true;
+        held.pressToggleKey (index, character);
+    }
+    startTimerHz (kHoldPollHz);
     selectKey (index, true);
     return true;
 }
@@ -181,9 +195,9 @@ bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
     else if (matchesBinding (key, "lock_chord"))
         toggleSelectedLock();
     else if (matchesBinding (key, "octave_down") || code == juce::KeyPress::downKey)
-        chordStrip.cycleBaseOctave (-1, true);
+        soundFirst ([this] { chordStrip.cycleBaseOctave (-1, true); });
     else if (matchesBinding (key, "octave_up") || code == juce::KeyPress::upKey)
-        chordStrip.cycleBaseOctave (1, true);
+        soundFirst ([this] { chordStrip.cycleBaseOctave (1, true); });
     else if (matchesBinding (key, "prev_key"))
         keyScaleBar.setKeyPc ((keyScaleBar.keyPc() + 11) % 12, true);
     else if (matchesBinding (key, "next_key"))
@@ -197,7 +211,7 @@ bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
                  && matchesBinding (juce::KeyPress (code, key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier),
                                                     key.getTextCharacter()),
                                     "cycle_voicing")))
-        chordStrip.cycleVoicing (key.getModifiers().isShiftDown() ? -1 : 1, true);
+        soundFirst ([this, delta = key.getModifiers().isShiftDown() ? -1 : 1] { chordStrip.cycleVoicing (delta, true); });
     else if (matchesBinding (key, "toggle_accidental"))
         keyScaleBar.setAccidentalStyle (keyScaleBar.accidentalStyle() == KeyScaleToolbar::AccidentalStyle::Flat
                                             ? KeyScaleToolbar::AccidentalStyle::Sharp
@@ -216,7 +230,11 @@ void ProgressionPane::timerCallback()
 void ProgressionPane::pollHeldKeys()
 {
     const int previous = held.newestComputerKey();
+    const bool heldBefore = held.hasComputerKeys();
     const int removed = held.releaseComputerKeys (isKeyDown);
+    held.releaseToggleKeys (isKeyDown);
+    if (! held.hasComputerKeys() && ! held.hasToggleKeys())
+        stopTimer();
 
     if (held.hasComputerKeys())
     {
@@ -229,7 +247,9 @@ void ProgressionPane::pollHeldKeys()
         return;
     }
 
-    stopTimer();
+    // Keys pressed in Toggle mode hold nothing: only the last Hold-mode key going up releases.
+    if (! heldBefore)
+        return;
     if (held.hasMidiKeys())
     {
         if (isActiveSurface && ! isActiveSurface())
@@ -316,9 +336,11 @@ void ProgressionPane::showPerformanceChord (const juce::String& root, const juce
                                             const juce::String& scale, VoicingState voicing)
 {
     showingOutsideChord = true;
+    mirroredChord = { root, quality, notes, key, scale, voicing };
 
-    // The mirror must not move the reference the next palette chord is inverted against.
-    const auto reference = chordStrip.autoInversionState();
+    // The mirrored chord is the other tab's: while it shows, nothing the strip does may move the
+    // reference the next palette chord is inverted against.
+    chordStrip.suspendReferenceUpdates (true);
 
     chordStrip.setAccidentalStyle (accidentalStyle(), false);
     chordStrip.setKey (key, false);
@@ -333,9 +355,14 @@ void ProgressionPane::showPerformanceChord (const juce::String& root, const juce
     chordStrip.restoreVoicing (voicing.inversionStep, voicing.baseOctave, false);
     chordStrip.setVoicingIndex (voicing.voicingIndex, false);
 
-    chordStrip.autoInversionState() = reference;
     updatePianoVisuals();
     relayoutStrip();
+}
+
+void ProgressionPane::reshowMirroredChord()
+{
+    const auto chord = mirroredChord;
+    showPerformanceChord (chord.root, chord.quality, chord.notes, chord.key, chord.scale, chord.voicing);
 }
 
 void ProgressionPane::restorePerformanceChord()
@@ -345,17 +372,87 @@ void ProgressionPane::restorePerformanceChord()
     endMirror();
 }
 
+void ProgressionPane::leaveMirror()
+{
+    showingOutsideChord = false;
+    chordStrip.suspendReferenceUpdates (false);
+}
+
 void ProgressionPane::endMirror()
 {
     if (! showingOutsideChord)
         return;
-    showingOutsideChord = false;
+    leaveMirror();
     if (palette.isLaidOut (palette.selectedKey))
         applySlotToStrip (palette.selectedKey);
     else
         chordStrip.clear (false);
     updatePianoVisuals();
     relayoutStrip();
+}
+
+//==============================================================================
+void ProgressionPane::fillChordifyKeys (mup_chordify_map_t& map) const
+{
+    map.preferred_octave = (std::int8_t) octavePreferred;
+    map.octave_weight = correctionSpeed;
+    map.add_root_bass = bassOn ? 1 : 0;
+    map.bass_octave = (std::int8_t) kBassLockOctave;
+
+    for (int note = 0; note < MUP_CHORDIFY_NOTES; ++note)
+    {
+        auto& entry = map.entries[note];
+        entry = {};
+        if (nonHeptatonic)
+            continue;
+        const int index = mup::pianoKeyIndexForMidiNote (note, palette.firstNote, palette.keyCount());
+        if (! palette.isLaidOut (index))
+            continue;
+
+        // A laid-out key without a chord still takes the note: it releases what sounds, as a
+        // MIDI note on that key does.
+        entry.enabled = 1;
+        entry.key_index = (std::uint8_t) index;
+        const auto i = (size_t) index;
+        const auto& key = palette.paletteKeys[i];
+        if (key.root.empty())
+            continue;
+
+        auto intervals = mup::qualityIntervals (key.quality);
+        if (intervals.empty())
+            intervals = { 0 };
+        entry.root = (std::uint8_t) rootPcForRoot (juce::String (key.root));
+        entry.count = (std::uint8_t) std::min<size_t> (intervals.size(), std::size (entry.intervals));
+        for (size_t k = 0; k < entry.count; ++k)
+            entry.intervals[k] = (std::uint8_t) std::clamp (intervals[k], 0, 127);
+
+        const bool kept = palette.savedFlags[i] || palette.lockedFlags[i];
+        if (kept && palette.savedVoicings[i])
+        {
+            entry.fixed = 1;
+            entry.step = (std::int16_t) palette.savedVoicings[i]->inversionStep;
+            entry.octave = (std::int8_t) palette.savedVoicings[i]->baseOctave;
+        }
+        else
+        {
+            entry.octave = (std::int8_t) chordStrip.defaultBaseOctave();
+        }
+    }
+}
+
+void ProgressionPane::mirrorRealtimeChord (int keyIndex, int step, int octave, const std::vector<int>& notes,
+                                           bool playing)
+{
+    if (palette.isLaidOut (keyIndex))
+    {
+        palette.selectedKey = keyIndex;
+        applySlotToStrip (keyIndex);
+        if (playing)
+            chordStrip.restoreVoicing (step, octave, false);
+    }
+    sounding = playing && ! notes.empty();
+    notesSounding = sounding ? notes : std::vector<int> {};
+    updatePianoVisuals();
 }
 
 } // namespace mup::ui

@@ -175,11 +175,13 @@ void ProgressionPane::storeUserPresets()
         if (! preset.factory)
             user.push_back (preset);
 
-    if (! mup::saveUserPresets (user))
+    std::string failure;
+    if (! mup::saveUserPresets (user, &failure))
         mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Preset Not Saved",
                                               "The preset library could not be written to\n"
-                                                  + juce::String (mup::progressionsPath())
-                                                  + "\nThe presets listed are those on disk.");
+                                                  + juce::String (mup::progressionsPath()) + ": "
+                                                  + juce::String (failure)
+                                                  + ".\nThe presets listed are those on disk.");
 
     // The list shows what is on disk, so a failed save never pretends to have kept anything.
     rebuildPresetCombo();

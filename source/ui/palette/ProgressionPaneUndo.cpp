@@ -10,8 +10,11 @@ namespace mup::ui
 
 void ProgressionPane::notePaletteEdit()
 {
-    if (! restoring)
-        editTimer.startTimer (kEditSettleMs);
+    if (restoring)
+        return;
+    if (onEditMade)
+        onEditMade();
+    editTimer.startTimer (kEditSettleMs);
 }
 
 PaletteState ProgressionPane::capturePaletteState() const

@@ -167,6 +167,13 @@ void DigitalDelayCard::setSync (bool sync, juce::NotificationType notification)
         edited();
 }
 
+void DigitalDelayCard::showTime (bool sync, int division, double freeMs)
+{
+    lastFreeMs = std::clamp (freeMs, kMinFreeMs, kMaxFreeMs);
+    setSync (sync, juce::dontSendNotification);
+    timeKnob.setValue (sync ? (double) clampDivision (division) : lastFreeMs, juce::dontSendNotification);
+}
+
 void DigitalDelayCard::edited()
 {
     if (! isSynced())

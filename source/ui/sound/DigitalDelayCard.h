@@ -44,6 +44,10 @@ public:
 
     bool isSynced() const { return timeKnob.getMaximum() < 20.0; }
     void setSync (bool sync, juce::NotificationType notification);
+    /** Shows a stored delay time without notification: synced to a division, or free in ms. The
+        free time of a stored sound is remembered as a user's edit is, so a trip through synced mode
+        brings it back. */
+    void showTime (bool sync, int division, double freeMs);
     double timeSeconds() const;
     static juce::String divisionName (int i);
     static double divisionBeats (int i);

@@ -112,8 +112,7 @@ void FxPane::showSound()
     digitalDelay.setTempo (core.tempoBpm);
     digitalDelay.powerSwitch.setToggleState (p.delay_enabled, quiet);
     digitalDelay.pingPongSwitch.setToggleState (p.delay_ping_pong, quiet);
-    digitalDelay.setSync (p.delay_sync, quiet);
-    digitalDelay.timeKnob.setValue (p.delay_sync ? (double) p.delay_division : p.delay_time * 1000.0, quiet);
+    digitalDelay.showTime (p.delay_sync, p.delay_division, p.delay_time * 1000.0);
     digitalDelay.feedbackKnob.setValue (p.delay_feedback * 100.0, quiet);
     digitalDelay.toneKnob.setValue (p.delay_tone, quiet);
     digitalDelay.mixKnob.setValue (p.delay_mix * 100.0, quiet);

@@ -39,6 +39,25 @@ float meterFraction (float level)
 
 } // namespace
 
+/** Tells the card when it or any parent (its page, behind a tab) is shown or hidden, or moves to
+    another window. */
+class OutputScopeCard::ShowingWatcher : public juce::ComponentMovementWatcher
+{
+public:
+    explicit ShowingWatcher (OutputScopeCard& cardToWatch)
+        : juce::ComponentMovementWatcher (&cardToWatch)
+        , card (cardToWatch)
+    {
+    }
+
+    void componentMovedOrResized (bool, bool) override {}
+    void componentPeerChanged() override { card.updateTimer(); }
+    void componentVisibilityChanged() override { card.updateTimer(); }
+
+private:
+    OutputScopeCard& card;
+};
+
 OutputScopeCard::OutputScopeCard()
     : tapSelector ({ "Pre FX", "Post FX" }, 1)
 {
@@ -50,11 +69,13 @@ OutputScopeCard::OutputScopeCard()
     setInterceptsMouseClicks (false, true);
     for (auto& trail : trails)
         trail.preallocateSpace (3 * kTrailPoints);
+    showingWatcher = std::make_unique<ShowingWatcher> (*this);
 }
 
 OutputScopeCard::~OutputScopeCard()
 {
     stopTimer();
+    showingWatcher.reset();
 }
 
 void OutputScopeCard::setSource (Source newSource)
@@ -65,21 +86,19 @@ void OutputScopeCard::setSource (Source newSource)
 
 void OutputScopeCard::updateTimer()
 {
-    if (! source)
-    {
+    // Hidden, nothing is pulled: whatever shows the card again (its page, its window, a restored
+    // minimised window) either notifies the watcher or paints the card, and both come back here.
+    if (! source || ! isShowing())
         stopTimer();
-        return;
-    }
-    const int interval = isShowing() ? kShowingIntervalMs : kHiddenIntervalMs;
-    if (! isTimerRunning() || getTimerInterval() != interval)
-        startTimer (interval);
+    else if (! isTimerRunning())
+        startTimer (kShowingIntervalMs);
 }
 
 void OutputScopeCard::timerCallback()
 {
     MUP_TRACE_SCOPE ("OutputScopeCard::timerCallback");
     updateTimer();
-    if (isShowing())
+    if (isTimerRunning())
         refresh();
 }
 
@@ -262,6 +281,7 @@ void OutputScopeCard::resized()
 void OutputScopeCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("OutputScopeCard::paint");
+    updateTimer();
     sound::drawCardBackground (g, getLocalBounds());
     const auto trace = traceColour (tap());
     const auto alert = MUPColors::COLOR_ACCENT_ALERT;

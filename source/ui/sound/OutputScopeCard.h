@@ -1,7 +1,8 @@
 // What the synthesizer plays: a triggered oscilloscope of the mono mix with fading trails, a
 // goniometer and a two-bar peak meter with a held-peak readout, watching the output before or after
 // the effects. The card pulls samples itself on the message thread through a source its owner
-// binds, 30 times a second while on screen; it stops drawing after a run of silent refreshes.
+// binds, 30 times a second while on screen and not at all otherwise; it stops drawing after a run
+// of silent refreshes.
 #pragma once
 
 #include "ui/controls/SegmentedControl.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace mup::ui
 {
@@ -29,7 +31,6 @@ public:
 
     static constexpr int kBufferSize = 2048;
     static constexpr int kShowingIntervalMs = 33;
-    static constexpr int kHiddenIntervalMs = 250;
     /** Silent refreshes that still draw; the display then freezes until the signal returns. */
     static constexpr int kSilentRefreshesDrawn = 19;
 
@@ -39,7 +40,7 @@ public:
     SegmentedControl tapSelector;
     std::function<void (Tap)> onTapChange;
 
-    /** With a source the card refreshes itself; an empty source stops the timer. */
+    /** With a source the card refreshes itself while it is on screen; an empty source stops the timer. */
     void setSource (Source newSource);
     void setTap (Tap newTap, juce::NotificationType notification);
     Tap tap() const;
@@ -78,6 +79,8 @@ public:
     void parentHierarchyChanged() override;
 
 private:
+    class ShowingWatcher;
+
     void timerCallback() override;
     void updateTimer();
     void clearTrails();
@@ -95,6 +98,7 @@ private:
     int drawn = 0;
     juce::Rectangle<float> well, scope, gonio, meter;
     juce::Path stroked, crossLines; // reused by every paint
+    std::unique_ptr<ShowingWatcher> showingWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputScopeCard)
 };

@@ -106,7 +106,7 @@ public:
     /** Replaces the key-state query of the hold poll; an empty query restores the system's. */
     void setKeyDownQuery (KeyDownQuery query);
     bool isHoldPollRunning() const { return isTimerRunning(); }
-    /** One pass of the hold poll (30 times a second while a digit is held in Hold mode). */
+    /** One pass of the hold poll (30 times a second while a digit pressed in any mode is down). */
     void pollHeldKeys();
     const std::vector<int>& heldDegreeList() const { return heldDegrees; }
 
@@ -154,7 +154,10 @@ private:
     void forgetPlayback();
     void silenceSynth();
     void raisePerformanceChord (const std::vector<int>& notes);
+    /** Runs an action that may play, showing its result only after the chord left. */
+    void soundFirst (const std::function<void()>& action);
     void playHeldDegree (int degree);
+    bool isDigitDown (int degree) const;
     bool isSounding() const { return playing && ! playingMidis.empty(); }
     SynthCore::PlaybackMode playbackMode() const { return synth.playbackMode; }
 
@@ -172,6 +175,7 @@ private:
     std::vector<int> playingMidis;
     bool playing = false;
     std::vector<int> heldDegrees;
+    /** A digit's press was handled and its key has not been seen up since (in every mode). */
     bool degreeKeyDown[7] {};
     bool useJazzSymbols = false;
     bool keepPlayingOnScaleChange = false;

@@ -13,27 +13,28 @@ namespace
 {
 constexpr int kHoldPollHz = 30;
 
-/** Exactly the bound modifiers, and the same key (letters in either case). An unbound action's
-    empty key matches nothing. */
 bool matchesAction (const juce::KeyPress& pressed, const char* actionId)
 {
-    const auto bound = KeybindMap::instance().get (actionId);
-    if (! bound.isValid())
-        return false;
-    const auto keyboardMods = [] (const juce::KeyPress& k) { return k.getModifiers().withoutMouseButtons().getRawFlags(); };
-    if (keyboardMods (pressed) != keyboardMods (bound))
-        return false;
-    const int a = pressed.getKeyCode();
-    const int b = bound.getKeyCode();
-    if (a == b)
-        return true;
-    return a < 256 && b < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) a) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) b);
+    return KeybindMap::instance().matches (pressed, actionId);
 }
 
 bool hasShift (const juce::KeyPress& key) { return key.getModifiers().isShiftDown(); }
 } // namespace
 
 void ChordsPane::setKeyDownQuery (KeyDownQuery query) { keyIsDown = std::move (query); }
+
+void ChordsPane::soundFirst (const std::function<void()>& action)
+{
+    // The chord goes to the owner before the details panel and the column are redrawn: the sound
+    // must not wait for seven rows of guitar shapes.
+    details.holdDisplay();
+    chordColumn.holdDisplay();
+    const juce::ScopeGuard redrawAfterwards { [this] {
+        chordColumn.releaseDisplay();
+        details.releaseDisplay();
+    } };
+    action();
+}
 
 bool ChordsPane::keyPressed (const juce::KeyPress& key)
 {
@@ -54,7 +55,7 @@ bool ChordsPane::keyPressed (const juce::KeyPress& key)
     }
     if (code >= '1' && code <= '7' && ! mods.isCtrlDown() && ! mods.isCommandDown())
     {
-        playHeldDegree (code - '1');
+        soundFirst ([this, code] { playHeldDegree (code - '1'); });
         return true;
     }
     if (matchesAction (key, "cycle_theme"))
@@ -65,53 +66,53 @@ bool ChordsPane::keyPressed (const juce::KeyPress& key)
     }
     if (matchesAction (key, "next_key"))
     {
-        keyBar.setKeyPc ((keyBar.keyPc() + 1) % 12, true);
+        soundFirst ([this] { keyBar.setKeyPc ((keyBar.keyPc() + 1) % 12, true); });
         return true;
     }
     if (matchesAction (key, "prev_key"))
     {
-        keyBar.setKeyPc ((keyBar.keyPc() + 11) % 12, true);
+        soundFirst ([this] { keyBar.setKeyPc ((keyBar.keyPc() + 11) % 12, true); });
         return true;
     }
     if (matchesAction (key, "next_scale"))
     {
-        keyBar.cycleScale (1, true);
+        soundFirst ([this] { keyBar.cycleScale (1, true); });
         return true;
     }
     if (matchesAction (key, "prev_scale"))
     {
-        keyBar.cycleScale (-1, true);
+        soundFirst ([this] { keyBar.cycleScale (-1, true); });
         return true;
     }
     if (matchesAction (key, "toggle_accidental"))
     {
         using Style = ui::KeyScaleToolbar::AccidentalStyle;
-        keyBar.setAccidentalStyle (keyBar.accidentalStyle() == Style::Flat ? Style::Sharp : Style::Flat, true);
+        soundFirst ([this] { keyBar.setAccidentalStyle (keyBar.accidentalStyle() == Style::Flat ? Style::Sharp : Style::Flat, true); });
         return true;
     }
     if (matchesAction (key, "inversion_up") || code == K::rightKey)
     {
-        details.cycleInversion (1, true);
+        soundFirst ([this] { details.cycleInversion (1, true); });
         return true;
     }
     if (matchesAction (key, "inversion_down") || code == K::leftKey)
     {
-        details.cycleInversion (-1, true);
+        soundFirst ([this] { details.cycleInversion (-1, true); });
         return true;
     }
     if (matchesAction (key, "octave_down"))
     {
-        details.cycleBaseOctave (-1, true);
+        soundFirst ([this] { details.cycleBaseOctave (-1, true); });
         return true;
     }
     if (matchesAction (key, "octave_up"))
     {
-        details.cycleBaseOctave (1, true);
+        soundFirst ([this] { details.cycleBaseOctave (1, true); });
         return true;
     }
     if (matchesAction (key, "cycle_voicing"))
     {
-        details.cycleVoicing (hasShift (key) ? -1 : 1, true);
+        soundFirst ([this, delta = hasShift (key) ? -1 : 1] { details.cycleVoicing (delta, true); });
         return true;
     }
     if (matchesAction (key, "show_note_names"))
@@ -143,39 +144,47 @@ bool ChordsPane::keyPressed (const juce::KeyPress& key)
 
 void ChordsPane::playHeldDegree (int degree)
 {
+    // A key held down repeats its press. In no mode does the repeat play: in Toggle mode it would
+    // turn the chord off and on at the repeat rate. A key the system does not report as down
+    // cannot be repeating, so its press counts as a new one.
+    if (degreeKeyDown[degree] && isDigitDown (degree))
+        return;
+    degreeKeyDown[degree] = true;
     if (playbackMode() == SynthCore::PlaybackMode::Hold)
     {
-        // A held key repeats: neither the chord nor the list changes.
-        if (degreeKeyDown[degree])
-            return;
-        degreeKeyDown[degree] = true;
         heldDegrees.erase (std::remove (heldDegrees.begin(), heldDegrees.end(), degree), heldDegrees.end());
         heldDegrees.push_back (degree);
-        startTimerHz (kHoldPollHz);
     }
+    startTimerHz (kHoldPollHz);
     playDegree (degree);
+}
+
+bool ChordsPane::isDigitDown (int degree) const
+{
+    const int code = '1' + degree;
+    return keyIsDown ? keyIsDown (code) : juce::KeyPress::isKeyCurrentlyDown (code);
 }
 
 void ChordsPane::pollHeldKeys()
 {
     const int newestBefore = heldDegrees.empty() ? -1 : heldDegrees.back();
-    const auto isDown = keyIsDown ? keyIsDown : [] (int code) { return juce::KeyPress::isKeyCurrentlyDown (code); };
+    const bool heldBefore = ! heldDegrees.empty();
 
-    bool changed = false;
-    for (int i = (int) heldDegrees.size() - 1; i >= 0; --i)
-    {
-        const int d = heldDegrees[(size_t) i];
-        if (isDown ('1' + d))
-            continue;
-        degreeKeyDown[d] = false;
-        heldDegrees.erase (heldDegrees.begin() + i);
-        changed = true;
-    }
+    for (int d = 0; d < (int) std::size (degreeKeyDown); ++d)
+        if (degreeKeyDown[d] && ! isDigitDown (d))
+            degreeKeyDown[d] = false;
+    const auto up = std::remove_if (heldDegrees.begin(), heldDegrees.end(), [this] (int d) { return ! degreeKeyDown[d]; });
+    const bool changed = up != heldDegrees.end();
+    heldDegrees.erase (up, heldDegrees.end());
+
+    if (std::none_of (std::begin (degreeKeyDown), std::end (degreeKeyDown), [] (bool down) { return down; }))
+        stopTimer();
 
     if (heldDegrees.empty())
     {
-        stopTimer();
-        handleChordRelease();
+        // Only the last held digit going up releases; digits pressed in Toggle mode hold nothing.
+        if (heldBefore)
+            handleChordRelease();
         return;
     }
     if (changed && heldDegrees.back() != newestBefore)

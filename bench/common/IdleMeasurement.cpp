@@ -1,0 +1,98 @@
+#include "IdleMeasurement.h"
+
+#include "IdleProcess.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace mup::bench
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** Start-up, the first paints and the timers that start-up arms (the preference write, one-shot
+    delays) are over by then. */
+constexpr auto kSettle = std::chrono::seconds (6);
+constexpr auto kWindow = std::chrono::seconds (20);
+constexpr auto kQuitTimeout = std::chrono::seconds (20);
+constexpr int kLaunches = 3;
+/** A launch that met another instance started meanwhile only hands over and ends; it is tried again. */
+constexpr int kSpareLaunches = 3;
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName)
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == '\0')
+    {
+        state.SkipWithError ("no X display: run the benchmark under scripts/with-displays");
+        return;
+    }
+    if (! std::filesystem::exists (executable))
+    {
+        state.SkipWithError ((executable.string() + " is not built").c_str());
+        return;
+    }
+
+    std::vector<double> percent, load;
+    std::string failure;
+    for (auto _ : state)
+    {
+        for (int attempt = 0; (int) percent.size() < kLaunches && attempt < kLaunches + kSpareLaunches; ++attempt)
+        {
+            IdleProcess app (executable, lockName);
+            if (! app.failure().empty())
+            {
+                failure = app.failure();
+                break;
+            }
+            std::this_thread::sleep_for (kSettle);
+            if (! app.running())
+                continue;
+
+            const double loadBefore = IdleProcess::machineLoad();
+            const auto before = app.cpuTicks();
+            const auto from = Clock::now();
+            std::this_thread::sleep_for (kWindow);
+            const auto after = app.cpuTicks();
+            const double seconds = std::chrono::duration<double> (Clock::now() - from).count();
+            if (! before || ! after || ! app.running())
+            {
+                failure = "the application ended while it was measured: " + app.outputTail();
+                break;
+            }
+            percent.push_back (100.0 * (double) (*after - *before) / (double) IdleProcess::ticksPerSecond() / seconds);
+            load.push_back ((loadBefore + IdleProcess::machineLoad()) / 2.0);
+            if (! app.quit (kQuitTimeout))
+            {
+                failure = "the application did not quit on SIGTERM";
+                break;
+            }
+        }
+        if (failure.empty() && (int) percent.size() < kLaunches)
+            failure = "the launches kept meeting another instance";
+        if (! failure.empty())
+        {
+            state.SkipWithError (failure.c_str());
+            return;
+        }
+        state.SetIterationTime (median (percent) / 100.0);
+    }
+    state.counters["cpu_pct"] = median (percent);
+    state.counters["cpu_pct_min"] = *std::min_element (percent.begin(), percent.end());
+    state.counters["cpu_pct_max"] = *std::max_element (percent.begin(), percent.end());
+    state.counters["load1"] = median (load);
+}
+
+} // namespace mup::bench

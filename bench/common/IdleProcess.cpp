@@ -1,0 +1,195 @@
+#include "IdleProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace mup::bench
+{
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLockTimeout = std::chrono::seconds (60);
+
+/** Waits until no process holds the framework's lock file of that application; false when one
+    still does at the deadline. */
+bool waitForFreeLock (const std::string& lockName)
+{
+    const fs::path folder = fs::is_directory ("/var/tmp") ? "/var/tmp" : "/tmp";
+    const auto lockFile = folder / ("juceAppLock_" + lockName);
+    const auto deadline = Clock::now() + kLockTimeout;
+    for (;;)
+    {
+        const int fd = ::open (lockFile.c_str(), O_RDONLY);
+        if (fd < 0)
+            return true;
+        struct flock lock
+        {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const bool free = ::fcntl (fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK;
+        ::close (fd);
+        if (free)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+}
+
+} // namespace
+
+IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockName)
+{
+    std::string pattern = (fs::temp_directory_path() / "mup-idle-bench-XXXXXX").string();
+    if (::mkdtemp (pattern.data()) == nullptr)
+    {
+        problem = "cannot create a home folder";
+        return;
+    }
+    home = pattern;
+
+    if (! waitForFreeLock (lockName))
+    {
+        problem = "another " + lockName + " kept running, and only one may run on a machine";
+        return;
+    }
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const std::string entry = *e;
+        // The settings folders follow HOME alone, so no run sees the user's files.
+        if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0
+            && entry.rfind ("XDG_DATA_HOME=", 0) != 0)
+            env.push_back (entry);
+    }
+    env.push_back ("HOME=" + home.string());
+
+    std::string program = executable.string();
+    std::vector<char*> argv { program.data(), nullptr };
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+
+    const auto log = home / "output.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+    {
+        child = -1;
+        problem = "could not start " + program;
+    }
+    posix_spawn_file_actions_destroy (&actions);
+}
+
+IdleProcess::~IdleProcess()
+{
+    if (running())
+    {
+        ::kill (child, SIGKILL);
+        waitForExit (Clock::now() + std::chrono::seconds (10));
+    }
+    std::error_code ignored;
+    if (! home.empty())
+        fs::remove_all (home, ignored);
+}
+
+bool IdleProcess::running()
+{
+    if (child <= 0 || exited)
+        return false;
+    return ! waitForExit (Clock::now());
+}
+
+std::optional<long long> IdleProcess::cpuTicks() const
+{
+    if (child <= 0 || exited)
+        return std::nullopt;
+    std::ifstream file ("/proc/" + std::to_string (child) + "/stat");
+    std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold blanks; the fields are counted after it.
+    const auto close = text.rfind (')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields (text.substr (close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    // After the name: state is field 3, utime field 14 and stime field 15 of the whole line.
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+    {
+        if (index == 14)
+            utime = std::stoll (field);
+        else if (index == 15)
+            stime = std::stoll (field);
+    }
+    if (! fields)
+        return std::nullopt;
+    return utime + stime;
+}
+
+long IdleProcess::ticksPerSecond()
+{
+    return ::sysconf (_SC_CLK_TCK);
+}
+
+bool IdleProcess::quit (std::chrono::seconds timeout)
+{
+    if (! running())
+        return true;
+    ::kill (child, SIGTERM);
+    return waitForExit (Clock::now() + timeout);
+}
+
+std::string IdleProcess::outputTail() const
+{
+    std::ifstream file (home / "output.log");
+    std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    if (text.size() > 600)
+        text = "..." + text.substr (text.size() - 600);
+    return text.empty() ? "(no output)" : text;
+}
+
+double IdleProcess::machineLoad()
+{
+    std::ifstream file ("/proc/loadavg");
+    double load = 0;
+    file >> load;
+    return load;
+}
+
+bool IdleProcess::waitForExit (Clock::time_point deadline)
+{
+    while (! exited)
+    {
+        int status = 0;
+        const pid_t r = ::waitpid (child, &status, WNOHANG);
+        if (r == child || (r < 0 && errno != EINTR))
+            exited = true;
+        else if (Clock::now() >= deadline)
+            return false;
+        else
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    return true;
+}
+
+} // namespace mup::bench

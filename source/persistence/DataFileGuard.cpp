@@ -1,0 +1,297 @@
+// POSIX implementation: hard links keep a damaged file aside without copying it (and without the
+// disk space a copy needs), with a byte copy where the file system has no hard links.
+#include "persistence/DataFileGuard.h"
+
+#include "persistence/AtomicFile.h"
+#include "persistence/FileReports.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mup
+{
+namespace
+{
+constexpr int kMaxAsideNames = 1000;
+
+struct Registry
+{
+    std::mutex lock;
+    std::set<std::string> damaged;
+    std::set<std::string> failing; // reported as failing since their last good write
+};
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+bool isBlank (std::string_view bytes)
+{
+    return bytes.find_first_not_of (" \t\r\n\v\f") == std::string_view::npos;
+}
+
+void setDamaged (const std::string& path, bool damaged)
+{
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    if (damaged)
+        r.damaged.insert (path);
+    else
+        r.damaged.erase (path);
+}
+
+std::string today()
+{
+    const auto now = std::time (nullptr);
+    std::tm local {};
+    ::localtime_r (&now, &local);
+    char text[16] {};
+    std::strftime (text, sizeof (text), "%Y-%m-%d", &local);
+    return text;
+}
+
+std::string fileNameOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == std::string::npos ? path : path.substr (slash + 1);
+}
+
+enum class Copy
+{
+    Done,
+    NameTaken,
+    Failed
+};
+
+Copy copyToNewFile (const std::string& source, const std::string& target, int& error)
+{
+    const int in = ::open (source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+    {
+        error = errno;
+        return Copy::Failed;
+    }
+    const int out = ::open (target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0)
+    {
+        error = errno;
+        ::close (in);
+        return error == EEXIST ? Copy::NameTaken : Copy::Failed;
+    }
+
+    bool ok = true;
+    char buffer[65536];
+    for (;;)
+    {
+        const auto got = ::read (in, buffer, sizeof (buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;)
+        {
+            const auto put = ::write (out, buffer + done, (std::size_t) (got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            done += put > 0 ? put : 0;
+        }
+        if (! ok)
+            break;
+    }
+    if (! ok)
+        error = errno != 0 ? errno : EIO;
+    ok = ok && ::fsync (out) == 0;
+    ok = (::close (out) == 0) && ok;
+    ::close (in);
+    if (! ok)
+    {
+        if (error == 0)
+            error = errno != 0 ? errno : EIO;
+        ::unlink (target.c_str());
+        return Copy::Failed;
+    }
+    return Copy::Done;
+}
+
+enum class Aside
+{
+    Kept,
+    Gone, // nothing there any more to keep
+    Failed
+};
+
+// The first free name of path.damaged-<date>, path.damaged-<date>-2, ...: an earlier copy is
+// never replaced.
+Aside keepAside (const std::string& path, std::string& asidePath, int& error)
+{
+    const auto base = path + ".damaged-" + today();
+    for (int n = 1; n <= kMaxAsideNames; ++n)
+    {
+        const auto candidate = n == 1 ? base : base + "-" + std::to_string (n);
+        if (::link (path.c_str(), candidate.c_str()) == 0)
+        {
+            asidePath = candidate;
+            return Aside::Kept;
+        }
+        if (errno == EEXIST)
+            continue;
+
+        struct stat info
+        {};
+        if (::lstat (path.c_str(), &info) != 0)
+            return Aside::Gone;
+
+        switch (copyToNewFile (path, candidate, error))
+        {
+            case Copy::Done: asidePath = candidate; return Aside::Kept;
+            case Copy::NameTaken: continue;
+            case Copy::Failed: return Aside::Failed;
+        }
+    }
+    error = EEXIST;
+    return Aside::Failed;
+}
+
+void reportSetAside (const std::string& path, const std::string& aside)
+{
+    std::string message (1, '"');
+    message += fileNameOf (path);
+    message += "\" could not be read, so it was not used. Before it is written again, its old content has been "
+               "kept as:\n";
+    message += aside;
+    reportFileProblem ({ "Damaged File Kept", message, path });
+}
+
+void reportFailureOnce (const std::string& path, const std::string& reason)
+{
+    {
+        auto& r = registry();
+        const std::scoped_lock lock (r.lock);
+        if (! r.failing.insert (path).second)
+            return;
+    }
+    reportFileProblem ({ "File Not Saved",
+                         "Could not write " + path + ": " + reason
+                             + ".\nThe changes stay in effect until you quit, but they are not on disk.",
+                         path });
+}
+} // namespace
+
+DataFileRead readDataFile (const std::string& path, std::size_t maxBytes)
+{
+    DataFileRead result;
+    struct stat info
+    {};
+    if (path.empty() || ::stat (path.c_str(), &info) != 0)
+    {
+        // A file that is there but cannot even be looked at counts as unreadable, not as absent.
+        if (! path.empty() && errno != ENOENT && errno != ENOTDIR)
+        {
+            result.status = DataFileRead::Status::Unusable;
+            markDataFileDamaged (path);
+        }
+        return result;
+    }
+    if (S_ISDIR (info.st_mode))
+        return result;
+
+    if ((std::uint64_t) info.st_size > maxBytes || ! readWholeFile (path, result.bytes, maxBytes))
+    {
+        result.bytes.clear();
+        result.status = DataFileRead::Status::Unusable;
+        markDataFileDamaged (path);
+        return result;
+    }
+    result.status = DataFileRead::Status::Read;
+    return result;
+}
+
+void noteDataFileContent (const std::string& path, bool understood, std::string_view bytes)
+{
+    setDamaged (path, ! understood && ! isBlank (bytes));
+}
+
+void markDataFileDamaged (const std::string& path)
+{
+    if (! path.empty())
+        setDamaged (path, true);
+}
+
+bool isDataFileMarkedDamaged (const std::string& path)
+{
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    return r.damaged.count (path) != 0;
+}
+
+bool writeDataFile (const std::string& path, std::string_view bytes, std::string* failure)
+{
+    const auto fail = [&] (const std::string& reason) {
+        if (failure != nullptr)
+            *failure = reason;
+        else
+            reportFailureOnce (path, reason);
+        return false;
+    };
+    if (path.empty())
+        return fail ("there is no folder for settings (the home folder is not set)");
+
+    if (isDataFileMarkedDamaged (path))
+    {
+        std::string aside;
+        int error = 0;
+        switch (keepAside (path, aside, error))
+        {
+            case Aside::Kept:
+                setDamaged (path, false);
+                reportSetAside (path, aside);
+                break;
+            case Aside::Gone: setDamaged (path, false); break;
+            case Aside::Failed:
+                return fail ("it could not be read, and a copy of it could not be kept before replacing it ("
+                             + writeFailureReason (error) + ")");
+        }
+    }
+
+    int error = 0;
+    if (! writeFileAtomically (path, bytes, &error))
+        return fail (writeFailureReason (error));
+
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    r.failing.erase (path);
+    return true;
+}
+
+std::string writeFailureReason (int error)
+{
+    switch (error)
+    {
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "its folder is read-only or permission was denied";
+        case EISDIR: return "a folder is in the file's place";
+        case ENOTDIR:
+        case ENOENT: return "its folder does not exist";
+        default: break;
+    }
+    return std::strerror (error);
+}
+
+} // namespace mup

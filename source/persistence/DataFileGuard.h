@@ -1,0 +1,53 @@
+// Reading and writing the files of the data folder that the programs both read and rewrite
+// (preferences, preset libraries, key bindings, user themes, update settings) so that nothing in
+// them is lost: a file that could not be read is kept aside under a new name before anything
+// writes over it, and a write that fails is reported with its reason.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mup
+{
+
+/** A data file as read from disk. */
+struct DataFileRead
+{
+    enum class Status
+    {
+        Missing,  // no file there, or a folder in its place
+        Read,     // `bytes` holds the whole file
+        Unusable, // it exists but could not be read, or is larger than its reader takes
+    };
+
+    Status status = Status::Missing;
+    std::string bytes;
+};
+
+/** Reads a data file whole, refusing one of more than `maxBytes` without reading it. An unusable
+    file is marked as damaged. */
+DataFileRead readDataFile (const std::string& path, std::size_t maxBytes);
+
+/** Readers call this with what they read: a file they could not make sense of is marked as
+    damaged, one they understood (or one holding only blank space, which holds nothing to lose) is
+    not. */
+void noteDataFileContent (const std::string& path, bool understood, std::string_view bytes);
+
+/** Marks the file as damaged: the next writeDataFile to it keeps a copy aside first. */
+void markDataFileDamaged (const std::string& path);
+
+bool isDataFileMarkedDamaged (const std::string& path);
+
+/** Replaces the file through a temporary file beside it. A file marked as damaged is first kept
+    aside as `path` + ".damaged-" + the date (a new name, never an existing one) and the user is
+    told where; if that copy cannot be made, nothing is written.
+
+    With `failure` the caller reports a failed write itself and gets the reason in it; without it
+    the failure is reported to the user here, once until a write of that file succeeds again. */
+bool writeDataFile (const std::string& path, std::string_view bytes, std::string* failure = nullptr);
+
+/** Why a write failed, for the user, from the errno of the failed step. */
+std::string writeFailureReason (int error);
+
+} // namespace mup

@@ -1,0 +1,349 @@
+// Files the program both reads and rewrites: one it could not read (damaged, the wrong shape, too
+// large) is kept aside once before the next write replaces it and the user is told where; a write
+// that fails is reported with the file and the reason, once, and the settings stay in effect.
+#include "JuceTestSupport.h"
+#include "TestFiles.h"
+#include "persistence/DataFileGuard.h"
+#include "persistence/KeybindMap.h"
+#include "persistence/Prefs.h"
+#include "persistence/ProgressionPresets.h"
+#include "persistence/RecordedFileReports.h"
+#include "persistence/SynthPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using mup::test::readFile;
+using mup::test::writeFile;
+
+namespace
+{
+struct DataFile
+{
+    const char* name;
+    std::string goodText;              // a file of this kind that reads whole
+    std::function<void()> read;        // what the program does with it at start-up
+    std::function<bool()> write;       // the next write of the file (a save, a settings change)
+    std::function<bool()> holdsTheNew; // the file on disk holds what that write wrote
+};
+
+std::vector<DataFile> dataFiles()
+{
+    mup::ProgressionPreset progression;
+    progression.name = "Mine";
+    auto sound = mup::makeInitPreset();
+    sound.name = "Mine";
+
+    return {
+        { "progressions.json", mup::serializeLibrary ({ progression }), [] { mup::loadUserPresets(); },
+          [] {
+              mup::ProgressionPreset added;
+              added.name = "New";
+              return mup::saveUserPresets ({ added });
+          },
+          [] {
+              const auto presets = mup::loadUserPresets();
+              return presets.size() == 1 && presets[0].name == "New";
+          } },
+        { "synth_presets.json", mup::serializeSynthLibrary ({ sound }), [] { mup::loadSynthPresets(); },
+          [] {
+              auto added = mup::makeInitPreset();
+              added.name = "New";
+              return mup::saveSynthPresets ({ added });
+          },
+          [] {
+              const auto presets = mup::loadSynthPresets();
+              return presets.size() == 1 && presets[0].name == "New";
+          } },
+        { "keybinds.json", "{\n  \"play\": \"P\",\n  \"mute\": \"escape\"\n}\n",
+          [] {
+              mup::KeybindMap::instance().resetAll();
+              mup::KeybindMap::instance().loadFromFile();
+          },
+          [] {
+              mup::KeybindMap::instance().set ("play", juce::KeyPress ('J'));
+              return mup::KeybindMap::instance().saveToFile();
+          },
+          [] {
+              mup::KeybindMap::instance().resetAll();
+              mup::KeybindMap::instance().loadFromFile();
+              return mup::KeybindMap::instance().get ("play") == juce::KeyPress ('J');
+          } },
+        { "preferences.json", "{\n  \"volume\": 12\n}\n", [] { mup::prefsLoad(); },
+          [] {
+              auto prefs = mup::prefsLoad();
+              prefs["volume"] = 33;
+              mup::prefsSave (prefs);
+              mup::prefsFlush();
+              return true;
+          },
+          [] { return mup::prefsLoad().at ("volume") == mup::PrefValue (33); } },
+    };
+}
+
+std::string randomBytes (std::size_t count)
+{
+    std::mt19937 generator (38);
+    std::string bytes (count, '\0');
+    for (auto& b : bytes)
+        b = (char) (generator() & 0xff);
+    return bytes;
+}
+
+std::string today()
+{
+    const auto now = std::time (nullptr);
+    std::tm local {};
+    ::localtime_r (&now, &local);
+    char text[16] {};
+    std::strftime (text, sizeof (text), "%Y-%m-%d", &local);
+    return text;
+}
+
+class DamagedFiles : public mup::test::PrefsFixture
+{
+protected:
+    void SetUp() override
+    {
+        PrefsFixture::SetUp();
+        mup::KeybindMap::instance().resetAll();
+    }
+
+    void TearDown() override
+    {
+        mup::KeybindMap::instance().resetAll();
+        PrefsFixture::TearDown();
+    }
+
+    std::vector<fs::path> copiesOf (const std::string& name) const
+    {
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator (dataFolder()))
+            if (entry.path().filename().string().rfind (name + ".damaged-", 0) == 0)
+                copies.push_back (entry.path());
+        return copies;
+    }
+};
+} // namespace
+
+TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOver)
+{
+    struct Damage
+    {
+        const char* name;
+        std::function<std::string (const std::string& good)> bytes;
+    };
+    const Damage damages[] = {
+        { "truncated", [] (const std::string& good) { return good.substr (0, good.size() / 2); } },
+        { "random bytes", [] (const std::string&) { return randomBytes (4096); } },
+        { "the wrong shape", [] (const std::string&) { return std::string (R"(["presets", {"volume": 1}])"); } },
+        { "too large", [] (const std::string&) { return "{\"presets\": [], \"x\": \"" + std::string (9 << 20, 'a') + "\"}"; } },
+    };
+
+    for (const auto& file : dataFiles())
+        for (const auto& damage : damages)
+        {
+            SCOPED_TRACE (std::string (file.name) + ", " + damage.name);
+            fs::remove_all (dataFolder());
+            const auto path = dataFolder() / file.name;
+            const auto damaged = damage.bytes (file.goodText);
+            writeFile (path, damaged);
+            mup::RecordedFileReports recorded;
+
+            file.read();
+            EXPECT_EQ (readFile (path), damaged) << "reading changes nothing";
+            EXPECT_TRUE (copiesOf (file.name).empty());
+
+            ASSERT_TRUE (file.write());
+            const auto copies = copiesOf (file.name);
+            ASSERT_EQ (copies.size(), 1u);
+            EXPECT_EQ (copies[0].filename().string(), std::string (file.name) + ".damaged-" + today());
+            EXPECT_TRUE (readFile (copies[0]) == damaged) << "the copy holds the file as it was";
+            EXPECT_TRUE (file.holdsTheNew());
+
+            const auto reports = recorded.reports();
+            ASSERT_EQ (reports.size(), 1u);
+            EXPECT_EQ (reports[0].path, path.string());
+            EXPECT_NE (reports[0].message.find (copies[0].string()), std::string::npos) << reports[0].message;
+
+            // The file now reads: later writes keep no further copy and say nothing.
+            file.read();
+            ASSERT_TRUE (file.write());
+            EXPECT_EQ (copiesOf (file.name).size(), 1u);
+            EXPECT_EQ (recorded.reports().size(), 1u);
+        }
+}
+
+TEST_F (DamagedFiles, FilesThatReadOrHoldNothingAreWrittenOverWithoutACopy)
+{
+    for (const auto& file : dataFiles())
+        for (const std::string& text : { file.goodText, std::string (" \n\t") })
+        {
+            SCOPED_TRACE (file.name);
+            fs::remove_all (dataFolder());
+            writeFile (dataFolder() / file.name, text);
+            mup::RecordedFileReports recorded;
+
+            file.read();
+            ASSERT_TRUE (file.write());
+            EXPECT_TRUE (file.holdsTheNew());
+            EXPECT_TRUE (copiesOf (file.name).empty());
+            EXPECT_TRUE (recorded.reports().empty());
+        }
+}
+
+TEST_F (DamagedFiles, ALibraryWithAnEntryThatIsNoPresetIsKeptAside)
+{
+    // Only the object would be written back: the other entry would be gone.
+    const std::string text = R"({"version":1,"presets":[7,{"name":"A"}]})";
+    writeFile (mup::progressionsPath(), text);
+    ASSERT_EQ (mup::loadUserPresets().size(), 1u);
+
+    mup::RecordedFileReports recorded;
+    ASSERT_TRUE (mup::saveUserPresets (mup::loadUserPresets()));
+    ASSERT_EQ (copiesOf ("progressions.json").size(), 1u);
+    EXPECT_EQ (readFile (copiesOf ("progressions.json")[0]), text);
+    EXPECT_EQ (recorded.reports().size(), 1u);
+}
+
+TEST_F (DamagedFiles, AnEarlierCopyIsNeverReplaced)
+{
+    const auto earlier = dataFolder() / ("synth_presets.json.damaged-" + today());
+    writeFile (earlier, "an earlier damaged library");
+    writeFile (mup::synthPresetsPath(), "{ cut off");
+
+    mup::RecordedFileReports recorded;
+    mup::loadSynthPresets();
+    ASSERT_TRUE (mup::saveSynthPresets ({ mup::makeInitPreset() }));
+
+    EXPECT_EQ (readFile (earlier), "an earlier damaged library");
+    const auto second = fs::path (earlier.string() + "-2");
+    ASSERT_TRUE (fs::exists (second));
+    EXPECT_EQ (readFile (second), "{ cut off");
+    ASSERT_EQ (recorded.reports().size(), 1u);
+    EXPECT_NE (recorded.reports()[0].message.find (second.string()), std::string::npos);
+}
+
+TEST_F (DamagedFiles, ADamagedPreferenceFileGivesTheDefaultsUntilTheFirstChangeKeepsItAside)
+{
+    const std::string damaged = "{\n  \"volume\": 12,\n  \"color_theme\": \"mid";
+    writeFile (prefsFile(), damaged);
+    mup::RecordedFileReports recorded;
+
+    EXPECT_EQ (mup::prefsLoad(), mup::DEFAULTS);
+    mup::prefsFlush();
+    EXPECT_EQ (readFile (prefsFile()), damaged) << "nothing is written before a change";
+
+    auto prefs = mup::prefsLoad();
+    prefs["legato"] = false;
+    mup::prefsSave (prefs);
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([this] { return ! copiesOf ("preferences.json").empty(); }, 10000));
+    EXPECT_EQ (readFile (copiesOf ("preferences.json")[0]), damaged);
+    EXPECT_EQ (mup::prefsLoad().at ("legato"), mup::PrefValue (false));
+    EXPECT_EQ (recorded.reports().size(), 1u);
+}
+
+TEST_F (DamagedFiles, ALoadSeesTheFileAsItIsNowEvenWhenItWasParsedBefore)
+{
+    writeFile (prefsFile(), "{\"volume\": 12}");
+    EXPECT_EQ (mup::prefsLoad().at ("volume"), mup::PrefValue (12));
+    EXPECT_EQ (mup::prefsLoad().at ("volume"), mup::PrefValue (12));
+    writeFile (prefsFile(), "{\"volume\": 13}");
+    EXPECT_EQ (mup::prefsLoad().at ("volume"), mup::PrefValue (13));
+    fs::remove (prefsFile());
+    EXPECT_EQ (mup::prefsLoad(), mup::DEFAULTS);
+}
+
+//==============================================================================
+TEST_F (DamagedFiles, AFailedPreferenceWriteIsReportedOnceAndTheSettingsStayInEffect)
+{
+    struct Failure
+    {
+        const char* name;
+        std::function<void (const fs::path& data)> block;
+        std::function<void (const fs::path& data)> unblock;
+        const char* reason;
+    };
+    const Failure failures[] = {
+        { "a folder in the file's place",
+          [] (const fs::path& data) {
+              fs::remove_all (data / "preferences.json");
+              fs::create_directories (data / "preferences.json" / "x");
+          },
+          [] (const fs::path& data) { fs::remove_all (data / "preferences.json"); }, "a folder is in the file's place" },
+        { "a file in the folder's place",
+          [] (const fs::path& data) {
+              fs::remove_all (data);
+              writeFile (data, "not a folder");
+          },
+          [] (const fs::path& data) { fs::remove (data); }, "its folder does not exist" },
+    };
+
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE (failure.name);
+        fs::remove_all (dataFolder());
+        mup::prefsLoad();
+        mup::RecordedFileReports recorded;
+        failure.block (dataFolder());
+
+        auto prefs = mup::DEFAULTS;
+        prefs["volume"] = 21;
+        mup::prefsSave (prefs);
+        mup::prefsFlush();
+        EXPECT_EQ (mup::prefsLoad().at ("volume"), mup::PrefValue (21)) << "the change stays in effect";
+
+        prefs["volume"] = 22;
+        mup::prefsSave (prefs);
+        mup::prefsFlush();
+        EXPECT_EQ (mup::prefsLoad().at ("volume"), mup::PrefValue (22));
+
+        auto reports = recorded.reports();
+        ASSERT_EQ (reports.size(), 1u) << "told once, not at every write";
+        EXPECT_EQ (reports[0].path, prefsFile().string());
+        EXPECT_NE (reports[0].message.find (prefsFile().string()), std::string::npos) << reports[0].message;
+        EXPECT_NE (reports[0].message.find (failure.reason), std::string::npos) << reports[0].message;
+
+        // Once the way is clear the waiting settings reach the disk at the next flush, and a
+        // later failure is news again.
+        failure.unblock (dataFolder());
+        mup::prefsFlush();
+        ASSERT_TRUE (fs::is_regular_file (prefsFile()));
+        EXPECT_NE (readFile (prefsFile()).find ("\"volume\": 22"), std::string::npos);
+
+        failure.block (dataFolder());
+        prefs["volume"] = 23;
+        mup::prefsSave (prefs);
+        mup::prefsFlush();
+        EXPECT_EQ (recorded.reports().size(), 2u);
+        failure.unblock (dataFolder());
+        mup::prefsFlush();
+        EXPECT_NE (readFile (prefsFile()).find ("\"volume\": 23"), std::string::npos);
+    }
+}
+
+TEST_F (DamagedFiles, SavesTheUserAskedForHandTheReasonToTheirCaller)
+{
+    const std::vector<std::pair<const char*, std::function<bool (std::string*)>>> saves = {
+        { "progressions.json", [] (std::string* failure) { return mup::saveUserPresets ({}, failure); } },
+        { "synth_presets.json", [] (std::string* failure) { return mup::saveSynthPresets ({}, failure); } },
+        { "keybinds.json", [] (std::string* failure) { return mup::KeybindMap::instance().saveToFile (failure); } },
+    };
+    mup::RecordedFileReports recorded;
+    for (const auto& [name, save] : saves)
+    {
+        SCOPED_TRACE (name);
+        fs::create_directories (dataFolder() / name / "x");
+        std::string failure;
+        EXPECT_FALSE (save (&failure));
+        EXPECT_EQ (failure, "a folder is in the file's place");
+    }
+    EXPECT_TRUE (recorded.reports().empty()) << "the page that saved tells the user";
+}
