@@ -24,8 +24,4 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
     # GCC 12 reports juce::ListenerList's on-stack iterator bookkeeping (registered, then removed
     # before the call returns) as a dangling pointer wherever a listener list is called.
     target_compile_options(mup_warnings INTERFACE -Wno-dangling-pointer)
-    # It also reports the standard library's own string copies, once inlined into our code at -O3,
-    # as reaching past their buffer or overlapping themselves. Which copies it flags depends on what
-    # is inlined where, so a change of unity batch can bring one up in any file.
-    target_compile_options(mup_warnings INTERFACE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
 endif()

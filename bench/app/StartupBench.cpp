@@ -8,6 +8,9 @@
 // background pattern behind it, which has two). The window is found as it is mapped on the root, so
 // the display is a bare one, as xvfb-run gives, with no window manager reparenting it. Only one
 // instance runs on a machine: each launch waits until no other one runs.
+#include "BenchKit.h"
+#include "TemporaryFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -54,29 +57,8 @@ constexpr const char* kNoDisplay =
 
 fs::path applicationPath()
 {
-    if (const char* path = std::getenv ("MUP_CHORDS_APP"); path != nullptr && *path != '\0')
-        return path;
-    return MUP_CHORDS_APP_PATH;
+    return mup::bench::programPath ("MUP_CHORDS_APP", MUP_CHORDS_APP_PATH);
 }
-
-struct TemporaryFolder
-{
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "mup-startup-bench-XXXXXX").string();
-        if (::mkdtemp (pattern.data()) != nullptr)
-            path = pattern;
-    }
-
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        if (! path.empty())
-            fs::remove_all (path, ignored);
-    }
-
-    fs::path path;
-};
 
 /** MUP Chords as a child process with its own home folder; its output goes to a log file there. A
     launch still running when it goes out of scope is killed. */
@@ -472,10 +454,10 @@ void AppLaunchToFirstFrame (benchmark::State& state)
     {
         for (int i = 0; i < kLaunches && failure.empty(); ++i)
         {
-            TemporaryFolder home;
+            mup::bench::TemporaryFolder home ("mup-startup-bench");
             if (savedSettings)
             {
-                auto firstRun = launchToFirstFrame (home.path, failure);
+                auto firstRun = launchToFirstFrame (home.path(), failure);
                 if (! firstRun)
                     break;
                 std::this_thread::sleep_for (kSettleAfterFirstFrame);
@@ -484,7 +466,7 @@ void AppLaunchToFirstFrame (benchmark::State& state)
             }
             if (! failure.empty())
                 break;
-            auto run = launchToFirstFrame (home.path, failure);
+            auto run = launchToFirstFrame (home.path(), failure);
             if (! run)
                 break;
             painted.push_back (run->paintedMs);
@@ -533,9 +515,9 @@ void AppSnapshotAllTabs (benchmark::State& state)
             failure = waitForNoOtherInstance();
             if (! failure.empty())
                 break;
-            TemporaryFolder home;
-            const auto pictures = home.path / "pictures";
-            Launch app ({ "--snapshots", pictures.string() }, home.path);
+            mup::bench::TemporaryFolder home ("mup-startup-bench");
+            const auto pictures = home.path() / "pictures";
+            Launch app ({ "--snapshots", pictures.string() }, home.path());
             if (! app.spawned())
             {
                 failure = "could not start " + applicationPath().string();

@@ -1,35 +1,16 @@
-// What the benchmarks share: a temporary home folder, JUCE started once per process, and the
-// interface set up as the application sets it up (embedded fonts and themes, look-and-feel, theme).
+// What the benchmarks share: a temporary home folder, JUCE started once per process, the interface
+// set up as the application sets it up (embedded fonts and themes, look-and-feel, theme), and the
+// path of a program a benchmark starts.
 #pragma once
 
+#include "TemporaryHome.h"
 #include "theme/MupTheme.h"
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace mup::bench
 {
-
-/** A new empty folder as HOME, with XDG_CONFIG_HOME unset, for as long as this lives; then the
-    previous HOME comes back and the folder is removed. A benchmark never reads or writes the files
-    of the person running it. */
-class TemporaryHome
-{
-public:
-    TemporaryHome();
-    ~TemporaryHome();
-
-    TemporaryHome (const TemporaryHome&) = delete;
-    TemporaryHome& operator= (const TemporaryHome&) = delete;
-
-    const std::filesystem::path& path() const { return folder; }
-
-private:
-    std::filesystem::path folder;
-    std::optional<std::string> previousHome, previousConfigHome;
-};
 
 /** A temporary HOME and JUCE's GUI side with its message manager on this thread, once for the
     process; both end when the process does. */
@@ -40,5 +21,9 @@ void needFramework();
     the default in the given theme (modern_lab, a dark one, unless said otherwise). The first call
     picks the theme; later calls return the same look-and-feel. */
 MupLookAndFeel& needInterface (std::string_view theme = "modern_lab");
+
+/** The program a benchmark starts: the one the environment variable names when it is set (to time
+    another build), otherwise the one this build made. */
+std::filesystem::path programPath (const char* variable, const std::filesystem::path& built);
 
 } // namespace mup::bench

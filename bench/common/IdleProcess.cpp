@@ -55,13 +55,11 @@ bool waitForFreeLock (const std::string& lockName)
 
 IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockName)
 {
-    std::string pattern = (fs::temp_directory_path() / "mup-idle-bench-XXXXXX").string();
-    if (::mkdtemp (pattern.data()) == nullptr)
+    if (home.path().empty())
     {
         problem = "cannot create a home folder";
         return;
     }
-    home = pattern;
 
     if (! waitForFreeLock (lockName))
     {
@@ -78,7 +76,7 @@ IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockNam
             && entry.rfind ("XDG_DATA_HOME=", 0) != 0)
             env.push_back (entry);
     }
-    env.push_back ("HOME=" + home.string());
+    env.push_back ("HOME=" + home.path().string());
 
     std::string program = executable.string();
     std::vector<char*> argv { program.data(), nullptr };
@@ -87,7 +85,7 @@ IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockNam
         envp.push_back (e.data());
     envp.push_back (nullptr);
 
-    const auto log = home / "output.log";
+    const auto log = home.path() / "output.log";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -108,9 +106,6 @@ IdleProcess::~IdleProcess()
         ::kill (child, SIGKILL);
         waitForExit (Clock::now() + std::chrono::seconds (10));
     }
-    std::error_code ignored;
-    if (! home.empty())
-        fs::remove_all (home, ignored);
 }
 
 bool IdleProcess::running()
@@ -161,7 +156,7 @@ bool IdleProcess::quit (std::chrono::seconds timeout)
 
 std::string IdleProcess::outputTail() const
 {
-    std::ifstream file (home / "output.log");
+    std::ifstream file (home.path() / "output.log");
     std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
     if (text.size() > 600)
         text = "..." + text.substr (text.size() - 600);

@@ -4,6 +4,8 @@
 // lock of that application to be free. A process still running when the object goes is killed.
 #pragma once
 
+#include "TemporaryFolder.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -44,7 +46,7 @@ public:
 private:
     bool waitForExit (std::chrono::steady_clock::time_point deadline);
 
-    std::filesystem::path home;
+    TemporaryFolder home { "mup-idle-bench" };
     pid_t child = -1;
     bool exited = false;
     std::string problem;

@@ -1,21 +1,13 @@
 // MUP Theme Editor left alone after start-up: what share of a processor core it still takes.
+#include "BenchKit.h"
 #include "IdleMeasurement.h"
-
-#include <cstdlib>
 
 namespace
 {
 
-std::filesystem::path editorPath()
-{
-    if (const char* path = std::getenv ("MUP_THEME_EDITOR_APP"); path != nullptr && *path != '\0')
-        return path;
-    return MUP_THEME_EDITOR_APP_PATH;
-}
-
 void EditorIdleProcessorLoad (benchmark::State& state)
 {
-    mup::bench::measureIdle (state, editorPath(), "ThemeEditor");
+    mup::bench::measureIdle (state, mup::bench::programPath ("MUP_THEME_EDITOR_APP", MUP_THEME_EDITOR_APP_PATH), "ThemeEditor");
 }
 BENCHMARK (EditorIdleProcessorLoad)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 

@@ -19,7 +19,7 @@ constexpr std::array<int, 3> kDefaultFxOrder { 1, 0, 2 };
 constexpr int kRackEffectCount = 4;
 
 // Room for thousands of presets; a larger library is damage, and parsing it would stall start-up.
-constexpr std::size_t kMaxLibraryFileBytes = 8 << 20;
+constexpr std::size_t kMaxSynthLibraryBytes = 8 << 20;
 
 // Each list of fields below is the one place that names a key and its place in the text, so the
 // writer and the reader cannot drift apart; the reading ranges come from kSynthPresetRanges. A
@@ -432,11 +432,11 @@ std::vector<SynthPreset> loadSynthPresets()
 {
     std::vector<SynthPreset> presets;
     const auto path = synthPresetsPath();
-    const auto file = readDataFile (path, kMaxLibraryFileBytes);
+    const auto file = readDataFile (path, kMaxSynthLibraryBytes);
     if (file.status != DataFileRead::Status::Read)
         return presets;
     bool allTaken = false;
-    const bool read = detail::presetsFromLibraryText (file.bytes, presets, objectToPreset, &allTaken);
+    const bool read = detail::presetsFromLibraryText (file.bytes, presets, objectToSynthPreset, &allTaken);
     noteDataFileContent (path, read && allTaken, file.bytes);
     return presets;
 }

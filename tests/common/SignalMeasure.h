@@ -15,6 +15,9 @@ namespace mup::test
 
 inline constexpr double kPi = 3.14159265358979323846;
 
+/** The sample rate the synthesizer is rendered at in its tests. */
+inline constexpr float kRate = 48000.0f;
+
 /** Equal-tempered frequency of a MIDI note (A4 = 440 Hz). */
 inline float noteHz (int note) { return 440.0f * std::exp2 ((static_cast<float> (note) - 69.0f) / 12.0f); }
 

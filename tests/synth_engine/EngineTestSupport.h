@@ -15,7 +15,6 @@ using mup::dsp::VoiceBankProbe;
 namespace mup::test
 {
 
-inline constexpr float kRate = 48000.0f;
 inline constexpr int kBlock = 512;
 
 /** A facade prepared at 48 kHz, as a device start leaves it. */

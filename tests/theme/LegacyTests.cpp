@@ -15,18 +15,13 @@ using mup::test::argb;
 
 LegacyThemeDefinition defaultLegacy()
 {
-    LegacyThemeDefinition definition;
-    definition.id = "t";
-    definition.name = "T";
-    definition.base = defaultBasePalette();
-    return definition;
+    return { .id = "t", .name = "T", .base = defaultBasePalette() };
 }
 
 // A legacy theme whose every token resolves to transparent black except the given overrides.
 LegacyThemeDefinition transparentLegacy()
 {
-    LegacyThemeDefinition definition;
-    definition.id = "t";
+    LegacyThemeDefinition definition { .id = "t" };
     for (const auto& id : legacyTokenIds())
         definition.overrides[id] = juce::Colour();
     return definition;

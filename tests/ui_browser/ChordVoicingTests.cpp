@@ -69,9 +69,13 @@ TEST (ChordVoicing, WideChordsInTheTopOctavesMoveDownByWholeOctavesToFitMidi)
         const auto notes = stackChordMidisClose (c.rootPc, c.intervals, c.inversion, octave);
         EXPECT_EQ (notes.size(), c.intervals.size()) << c.what;
         if (! notes.empty())
+        {
             EXPECT_LE (notes.back(), 127) << c.what;
+        }
         if (octave < c.octave)
+        {
             EXPECT_GT (notes.back() + 12, 127) << c.what << ": no lower than it has to";
+        }
     }
     EXPECT_EQ (stackChordMidisClose (11, kNinth, 4, 6), (Notes { 109, 111, 114, 117, 119 }));
 }
