@@ -1,6 +1,8 @@
 # JUCE's modules compiled once into one static library, `mup_juce`. Every app, library and test
 # links it and inherits the same JUCE settings; nothing links juce::juce_* directly, or the modules
-# would compile again in that target.
+# would compile again in that target. Only the modules the code uses: it reads and writes no audio
+# files and uses none of the ready-made audio components, so juce_audio_formats and
+# juce_audio_utils stay out.
 find_package(JUCE CONFIG REQUIRED)
 if(JUCE_VERSION VERSION_LESS 7 OR NOT JUCE_VERSION VERSION_LESS 8)
     message(FATAL_ERROR "JUCE 7 is required, found ${JUCE_VERSION}")
@@ -20,9 +22,7 @@ target_link_libraries(mup_juce
         juce::juce_gui_extra
         juce::juce_audio_basics
         juce::juce_audio_devices
-        juce::juce_audio_formats
         juce::juce_audio_processors
-        juce::juce_audio_utils
     PUBLIC
         PkgConfig::MUP_JUCE_LINUX_DEPS
         juce::juce_recommended_config_flags)

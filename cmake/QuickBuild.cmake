@@ -1,4 +1,5 @@
-# How our targets are compiled quickly: precompiled headers and unity builds.
+# How our targets are compiled and linked quickly: precompiled headers, unity builds and the gold
+# linker.
 #
 # JUCE's module headers cost seconds in every file that includes them, so they are parsed once and
 # the result is reused. GCC and Clang use a precompiled header only under the flags it was made with
@@ -8,10 +9,22 @@
 # Benchmark). Unity builds then compile a few files of a target as one, so that a target's own
 # headers and the precompiled header are read once per batch rather than once per file.
 #
+# GNU gold, part of binutils, links the many test and benchmark executables in about half the
+# processor time of the default linker.
+#
 # mup_quick_build(<target>): call once the target is made; the settings are applied at the end of
 # the calling folder, when everything the target links is known.
 option(MUP_PRECOMPILED_HEADERS "Precompile JUCE's, GoogleTest's and Google Benchmark's headers" ON)
 option(MUP_UNITY_BUILD "Compile the files of each library, test and benchmark in batches" ON)
+option(MUP_GOLD_LINKER "Link with GNU gold when the compiler can" ON)
+
+if(MUP_GOLD_LINKER)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=gold" MUP_HAS_GOLD_LINKER)
+    if(MUP_HAS_GOLD_LINKER)
+        add_link_options(-fuse-ld=gold)
+    endif()
+endif()
 
 set(mup_pch_juce <juce_gui_basics/juce_gui_basics.h>)
 set(mup_pch_gtest <gtest/gtest.h> <gmock/gmock.h>)

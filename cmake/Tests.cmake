@@ -25,7 +25,7 @@ function(mup_add_test name)
     else()
         target_link_libraries(${name} PRIVATE mup_test_main)
     endif()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock mup_warnings)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock mup_test_warnings)
     mup_quick_build(${name})
 
     # Only the properties asked for: an empty LABELS value would swallow the next property's name.

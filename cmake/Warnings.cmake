@@ -25,3 +25,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
     # before the call returns) as a dangling pointer wherever a listener list is called.
     target_compile_options(mup_warnings INTERFACE -Wno-dangling-pointer)
 endif()
+
+# GCC 12 takes some of the standard library's own string copies, once inlined into test code at -O3,
+# for copies past a buffer or onto themselves, which they are not. Tests assign and join strings in
+# lambdas and case tables throughout, and which of them it flags moves with every change of what
+# shares a unity batch, so these four stay off for the test executables. Libraries, applications and
+# benchmarks keep them.
+add_library(mup_test_warnings INTERFACE)
+target_link_libraries(mup_test_warnings INTERFACE mup_warnings)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(mup_test_warnings INTERFACE
+        -Wno-array-bounds -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread)
+endif()

@@ -5,7 +5,6 @@
 #include "core/detail/GuitarShapeReader.h"
 
 #include "CoreTestText.h"
-#include "JoinedText.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +157,7 @@ TEST (ShapeJson, NumbersHaveNoExponent)
     // A span without digits is the reader's only kind of failure, apart from a range error.
     for (const char* text : { "-", "-.", "[1e5]", "x", "[}" })
         EXPECT_THROW (mup::json::parseVal (text, 0), std::invalid_argument) << text;
-    EXPECT_THROW (mup::json::parseVal (mup::test::joined ({ "1", std::string (400, '0') }), 0), std::out_of_range);
+    EXPECT_THROW (mup::json::parseVal ("1" + std::string (400, '0'), 0), std::out_of_range);
 }
 
 TEST (ShapeJson, DecodesStrings)
@@ -215,7 +214,7 @@ TEST (ShapeJson, NestingIsBoundedLikeThePresetReader)
     EXPECT_THROW (mup::json::parseVal (std::string (100000, '['), 0), std::length_error);
 
     // The loader keeps what it had: nothing, for a file whose top level never ends.
-    EXPECT_TRUE (mup::detail::buildShapeTable (mup::test::joined ({ "{\"chords\": ", std::string (100000, '[') })).empty());
+    EXPECT_TRUE (mup::detail::buildShapeTable ("{\"chords\": " + std::string (100000, '[')).empty());
 }
 
 TEST (ShapeJson, MemberReadersFallBack)

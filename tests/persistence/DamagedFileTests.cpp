@@ -1,7 +1,6 @@
 // Files the program both reads and rewrites: one it could not read (damaged, the wrong shape, too
 // large) is kept aside once before the next write replaces it and the user is told where; a write
 // that fails is reported with the file and the reason, once, and the settings stay in effect.
-#include "JoinedText.h"
 #include "JuceTestSupport.h"
 #include "TestFiles.h"
 #include "persistence/DataFileGuard.h"
@@ -145,7 +144,7 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
         { "truncated", [] (const std::string& good) { return good.substr (0, good.size() / 2); } },
         { "random bytes", [] (const std::string&) { return randomBytes (4096); } },
         { "the wrong shape", [] (const std::string&) { return std::string (R"(["presets", {"volume": 1}])"); } },
-        { "too large", [] (const std::string&) { return mup::test::joined ({ "{\"presets\": [], \"x\": \"", std::string (9 << 20, 'a'), "\"}" }); } },
+        { "too large", [] (const std::string&) { return "{\"presets\": [], \"x\": \"" + std::string (9 << 20, 'a') + "\"}"; } },
     };
 
     for (const auto& file : dataFiles())

@@ -1,6 +1,5 @@
 // The guard in front of the framework's JSON reader: what reaches the reader, and what it refuses
 // because the reader would read it differently from the guard.
-#include "JoinedText.h"
 #include "TextEncodings.h"
 #include "persistence/FrameworkJson.h"
 
@@ -69,7 +68,7 @@ TEST (GuardedJson, RefusesWhatTheFrameworkWouldMisread)
         { "a minus and white space at the end", "[1, - \n" },
         { "UTF-16 whose characters hide a quote byte", utf16 (u"[\"\u2122\"," + u16 (deep)) },
         { "UTF-16 nested too deeply", utf16 (u16 (deep)) },
-        { "nested too deeply", mup::test::joined ({ deep, std::string (100000, ']') }) },
+        { "nested too deeply", deep + std::string (100000, ']') },
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,5 @@
 // The small JSON module: documents accepted and rejected, numbers, texts, hostile input, the
 // writers and the typed member readers.
-#include "JoinedText.h"
 #include "persistence/Json.h"
 
 #include <gtest/gtest.h>
@@ -144,14 +143,14 @@ TEST (JsonParser, NumberTokens)
         { "9223372036854775808", Type::Int, 0, 0.0 },
         { "-9223372036854775809", Type::Int, 0, 0.0 },
         { std::string (400, '9'), Type::Int, 0, 0.0 },
-        { mup::test::joined ({ std::string (400, '9'), ".5" }), Type::Double, 0, 0.0 },
+        { std::string (400, '9') + ".5", Type::Double, 0, 0.0 },
         { "1e-999", Type::Double, 0, 0.0 },
         // In range but far beyond an integer: the truncation saturates.
         { "1e300", Type::Double, int64Max, 1e300 },
         { "-1e300", Type::Double, int64Min, -1e300 },
         { "9223372036854775807", Type::Int, int64Max, (double) int64Max },
         { "-9223372036854775808", Type::Int, int64Min, (double) int64Min },
-        { mup::test::joined ({ "0.", std::string (400, '0'), "1" }), Type::Double, 0, 0.0 },
+        { "0." + std::string (400, '0') + "1", Type::Double, 0, 0.0 },
     };
 
     for (const auto& c : cases)

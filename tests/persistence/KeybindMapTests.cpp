@@ -1,6 +1,5 @@
 // The key-binding table: default keys, the keybinds.json reader and writer, migration of old
 // default keys, display texts and change broadcasts.
-#include "JoinedText.h"
 #include "JuceTestSupport.h"
 #include "TestFiles.h"
 #include "persistence/Json.h"
@@ -281,7 +280,7 @@ TEST_F (Keybinds, AFileThatIsNotUtf8IsIgnoredWhole)
     } cases[] = {
         { "an invalid byte before a hash", "\x7b\x22\x22\x3a\x22\xff\x23\x22" },
         { "valid pairs before an invalid byte", "{\"play\": \"P\", \"legato\": \"\xff\"}" },
-        { "a long Latin-1 value", mup::test::joined ({ "{\"play\": \"", std::string (100000, '\xe9'), "\"}" }) },
+        { "a long Latin-1 value", "{\"play\": \"" + std::string (100000, '\xe9') + "\"}" },
         { "a truncated sequence", "{\"play\": \"P\", \"legato\": \"\xe2\x99\"}" },
         { "an overlong quote", "{\"play\": \"\xc0\xa2\"}" },
     };

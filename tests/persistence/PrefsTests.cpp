@@ -1,6 +1,5 @@
 // The preference store: defaults, the exact file layout, how values are written and read back,
 // damaged files, and the data folder.
-#include "JoinedText.h"
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "TextEncodings.h"
@@ -393,8 +392,8 @@ TEST_F (Prefs, DamagedFilesFallBackToDefaults)
         { "top level text", R"("preferred_octave")", false },
         { "plain words", "preferred_octave = 5", false },
         { "binary bytes", "\x00\xff\xfe{\x01\"\x80"s, false },
-        { "deep nesting", mup::test::joined ({ R"({"preferred_octave": 5, "x": )", std::string (200000, '['), std::string (200000, ']'), "}" }), false },
-        { "unclosed nesting", mup::test::joined ({ R"({"preferred_octave": 5, "x": )", std::string (200000, '{') }), false },
+        { "deep nesting", R"({"preferred_octave": 5, "x": )" + std::string (200000, '[') + std::string (200000, ']') + "}", false },
+        { "unclosed nesting", R"({"preferred_octave": 5, "x": )" + std::string (200000, '{'), false },
         { "a very long integer", R"({"preferred_octave": 5, "volume": 123456789012345678901234567890})", true },
         { "a long negative integer", R"({"volume": -99999999999999999999, "preferred_octave": 5})", true },
         { "a long integer part", R"({"volume": 1234567890123456789012.5, "preferred_octave": 5})", true },
@@ -404,7 +403,7 @@ TEST_F (Prefs, DamagedFilesFallBackToDefaults)
         { "a byte-order mark", "\xef\xbb\xbf{\"preferred_octave\": 5}", true },
         { "UTF-16 with a byte-order mark", utf16WithByteOrderMark (u"{\"preferred_octave\": 5}"), true },
         { "a letter read as a digit", "[-z999999999999999999]", false },
-        { "a quote read as a digit", mup::test::joined ({ "[-\",", std::string (100000, '[') }), false },
+        { "a quote read as a digit", "[-\"," + std::string (100000, '['), false },
         { "a minus before a text", R"({"preferred_octave": 5, "volume": -"0.5"})", false },
         { "UTF-16 hiding a quote byte",
           utf16WithByteOrderMark (u"{\"preferred_octave\": 5, \"x\": [\"\u2122\", " + widen (std::string (100000, '['))), false },

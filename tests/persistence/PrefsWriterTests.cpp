@@ -1,6 +1,5 @@
 // The debounced preference writer: one write after a burst of saves, flushing, loads that see a
 // waiting save, replacement through a temporary file, and saves from a second thread.
-#include "JoinedText.h"
 #include "JuceTestSupport.h"
 #include "TestFiles.h"
 #include "persistence/Prefs.h"
@@ -142,8 +141,8 @@ TEST_F (PrefsWriter, EveryLoadSeesTheSavesBeforeIt)
 TEST_F (PrefsWriter, AStaleTemporaryFileIsReplaced)
 {
     const auto temporary = fs::path (prefsFile().string() + ".tmp");
-    writeFile (temporary, mup::test::joined ({ R"({"volume": 3} left over from a crash [[[ and much longer than the new content)",
-                                               std::string (100000, ' ') }));
+    writeFile (temporary, R"({"volume": 3} left over from a crash [[[ and much longer than the new content)"
+                              + std::string (100000, ' '));
 
     mup::prefsSave ({ { "volume", 4 } });
     mup::prefsFlush();

@@ -6,7 +6,6 @@
 #include "persistence/Json.h"
 #include "persistence/ProgressionPresets.h"
 
-#include "JoinedText.h"
 #include "core/MusicTheory.h"
 #include "core/mup_notes.h"
 
@@ -381,8 +380,8 @@ TEST (PresetFile, DamagedAndHostileFilesFailOrGiveAPlayablePreset)
         { "a bare text", "\"preset\"", false },
         { "binary noise", std::string ("\x00\x01\x7f\xff{", 5), false },
         { "two documents", valid + valid, false },
-        { "nested past the depth limit", mup::test::joined ({ std::string (100000, '['), std::string (100000, ']') }), false },
-        { "larger than any preset file", mup::test::joined ({ valid, std::string (2 << 20, ' ') }), false },
+        { "nested past the depth limit", std::string (100000, '[') + std::string (100000, ']'), false },
+        { "larger than any preset file", valid + std::string (2 << 20, ' '), false },
         { "trailing whitespace", valid + "\n\n", true },
         { "extreme integers",
           cellsText ("{\"root\":\"C\",\"rotation\":2147483647,\"base_octave\":-2147483648,\"voicing_idx\":99999999},"

@@ -15,13 +15,18 @@ using mup::test::argb;
 
 LegacyThemeDefinition defaultLegacy()
 {
-    return { .id = "t", .name = "T", .base = defaultBasePalette() };
+    LegacyThemeDefinition definition;
+    definition.id = "t";
+    definition.name = "T";
+    definition.base = defaultBasePalette();
+    return definition;
 }
 
 // A legacy theme whose every token resolves to transparent black except the given overrides.
 LegacyThemeDefinition transparentLegacy()
 {
-    LegacyThemeDefinition definition { .id = "t" };
+    LegacyThemeDefinition definition;
+    definition.id = "t";
     for (const auto& id : legacyTokenIds())
         definition.overrides[id] = juce::Colour();
     return definition;

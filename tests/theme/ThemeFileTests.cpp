@@ -1,6 +1,5 @@
 // Themes files: hex colour text, the version-6 reader with its repairs and warnings, damaged
 // files, the byte-exact writer and lossless round trips, and the built-in text cache.
-#include "JoinedText.h"
 #include "TestHome.h"
 #include "TextEncodings.h"
 #include "ThemeTestSupport.h"
@@ -180,14 +179,14 @@ TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
         std::optional<TokenAssignment> assignment; // of accent.major, when the file loads
     };
     const Case cases[] {
-        { "deep nesting", mup::test::joined ({ R"({"version": 6, "themes": )", std::string (200000, '['), std::string (200000, ']'), "}" }),
+        { "deep nesting", R"({"version": 6, "themes": )" + std::string (200000, '[') + std::string (200000, ']') + "}",
           false, std::nullopt },
-        { "unclosed nesting", mup::test::joined ({ R"({"version": 6, "themes": [)", std::string (200000, '{') }), false, std::nullopt },
+        { "unclosed nesting", R"({"version": 6, "themes": [)" + std::string (200000, '{'), false, std::nullopt },
         { "a slot with thirty digits", theme (R"({"slot": 123456789012345678901234567890})"), true, std::nullopt },
         { "an alpha with a huge exponent", theme (R"({"slot": 2, "alpha": 1e99999999999999})"), true,
           TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
         { "a letter read as a digit", "[-z999999999999999999]", false, std::nullopt },
-        { "a quote read as a digit", mup::test::joined ({ R"({"version": 6, "themes": [-",)", std::string (100000, '[') }), false, std::nullopt },
+        { "a quote read as a digit", R"({"version": 6, "themes": [-",)" + std::string (100000, '['), false, std::nullopt },
         { "UTF-16 with a byte-order mark", mup::test::utf16WithByteOrderMark (mup::test::widen (theme (R"({"slot": 2})"))),
           true, TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
         { "UTF-16 hiding a quote byte",

@@ -1,6 +1,5 @@
 // The user theme library on a scratch folder: the merged list, save, duplicate, remove and restore
 // with their snapshots, and what happens when the user themes file is damaged.
-#include "JoinedText.h"
 #include "ThemeSystemFixture.h"
 #include "persistence/RecordedFileReports.h"
 #include "theme/MupThemeLibrary.h"
@@ -254,7 +253,7 @@ TEST_F (ThemeLibraryTest, AnOversizedUserFileIsRefusedAndKeptAside)
     ThemeLibrary library;
     ASSERT_TRUE (library.save (theme ("good", "Good"), error)) << error;
     auto text = readText (userFile);
-    text.insert (1, mup::test::joined ({ "\"padding\": \"", std::string (5 << 20, 'x'), "\"," }));
+    text.insert (1, "\"padding\": \"" + std::string (5 << 20, 'x') + "\",");
     writeText (userFile, text);
 
     mup::RecordedFileReports recorded;

@@ -1,5 +1,4 @@
 // The chord-symbol parser and the chord-notes matcher of the flat library.
-#include "JoinedText.h"
 #include "core/mup_qualities.h"
 #include "theme_editor/mup_chord_match.h"
 
@@ -91,17 +90,17 @@ TEST (ChordMatchFromName, AQualityTextOf31BytesIsReadAnd32BytesFail)
     // The length counts everything after the root, the parenthesised tail and the blanks before
     // it included; only trailing blanks are left out.
     mup_chord_info_t chord {};
-    const std::string at31 = mup::test::joined ({ "Cm7", std::string (25, ' '), "(b9)" });
+    const std::string at31 = "Cm7" + std::string (25, ' ') + "(b9)";
     ASSERT_EQ (at31.size() - 1, 31u);
     EXPECT_EQ (mup_chord_match_from_name (at31.c_str(), &chord), 1);
     EXPECT_EQ (chord.quality, MUP_QUALITY_MIN7);
 
-    const std::string at32 = mup::test::joined ({ "Cm7", std::string (26, ' '), "(b9)" });
+    const std::string at32 = "Cm7" + std::string (26, ' ') + "(b9)";
     chord.count = 5;
     EXPECT_EQ (mup_chord_match_from_name (at32.c_str(), &chord), 0);
     EXPECT_EQ (chord.count, 0);
 
-    const std::string trailing = mup::test::joined ({ "Cm7", std::string (40, ' ') });
+    const std::string trailing = "Cm7" + std::string (40, ' ');
     EXPECT_EQ (mup_chord_match_from_name (trailing.c_str(), &chord), 1);
 }
 

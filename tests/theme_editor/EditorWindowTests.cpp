@@ -1,7 +1,6 @@
 // The editor window: the help screen at start and one size line after each burst of resizing.
 #include "EditorTestSupport.h"
 
-#include "JoinedText.h"
 #include "theme_editor/ThemeEditorWindow.h"
 
 using namespace mup::test;
@@ -59,7 +58,7 @@ TEST_F (EditorWindow, PrintsTheHelpScreenThenOneSizeLinePerBurstOfResizing)
 
         // The help screen is there at once; the size line waits for the message loop's timer.
         auto text = console.str();
-        EXPECT_EQ (text.rfind (mup::test::joined ({ std::string (55, '='), "\n" }), 0), 0u);
+        EXPECT_EQ (text.rfind (std::string (55, '=') + "\n", 0), 0u);
         EXPECT_NE (text.find ("MUP Theme Editor \xE2\x80\x94 Shortcuts\n"), std::string::npos);
         EXPECT_NE (text.find ("  Cmd+S           Save themes.json\n"), std::string::npos);
         EXPECT_NE (text.find ("  Esc             Close colour picker\n"), std::string::npos);

@@ -63,10 +63,10 @@ juce::Colour faceOf (const juce::Image& image, const juce::Component& button)
 juce::String fileName (juce::String name) { return name.replace (", ", "-").replace (" ", "-"); }
 
 /** Holds the service's replies back until opened (at the latest when it goes). */
-class Gate
+class ReplyGate
 {
 public:
-    ~Gate() { open(); }
+    ~ReplyGate() { open(); }
 
     void open()
     {
@@ -181,7 +181,7 @@ TEST_F (UpdatesCardTest, FitsTheAreaOfTheSettingsPage)
 TEST_F (UpdatesCardTest, TheSwitchAndTheButtonReachTheUpdater)
 {
     FakeService service;
-    Gate gate; // opened before the service goes, whatever fails
+    ReplyGate gate; // opened before the service goes, whatever fails
     service.updateReply = [&gate] {
         gate.wait();
         return upToDateAfter (0);

@@ -1,5 +1,4 @@
 // The real HTTP transport and the download, against loopback servers on 127.0.0.1.
-#include "JoinedText.h"
 #include "UpdaterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +41,7 @@ TEST (HttpTransport, ReadsStatusAndJsonFromTheService)
         if (r.target == "/text")
             return replyWith (200, "<html>captive portal</html>");
         if (r.target == "/huge")
-            return replyWith (200, mup::test::joined ({ "[", std::string ((size_t) maxReplyBytes, ' '), "]" }));
+            return replyWith (200, "[" + std::string ((size_t) maxReplyBytes, ' ') + "]");
         return replyWith (404, R"({"error":"missing"})");
     });
 

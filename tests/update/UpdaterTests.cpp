@@ -1,6 +1,5 @@
 // The update cycle on the message thread: due checks, one check at a time, the states and status
 // line, the settings file, and shutting down while the network is slow.
-#include "JoinedText.h"
 #include "JuceTestSupport.h"
 #include "UpdaterTestSupport.h"
 #include "persistence/RecordedFileReports.h"
@@ -478,7 +477,7 @@ TEST (UpdaterSettings, ABlankFileOrAStampThatIsNoNumberLeavesChecksOnAndDue)
 TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserChanges)
 {
     const std::string cases[] = { "not json", "[1,2]", "{\"checks_enabled\": false, \"last_check_chords\": 17",
-                                  mup::test::joined ({ "{\"checks_enabled\": false, \"x\": \"", std::string (1 << 20, 'x'), "\"}" }) };
+                                  "{\"checks_enabled\": false, \"x\": \"" + std::string (1 << 20, 'x') + "\"}" };
     for (const auto& content : cases)
     {
         SCOPED_TRACE (content.substr (0, 40));

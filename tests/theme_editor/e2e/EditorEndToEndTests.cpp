@@ -1,6 +1,5 @@
 // MUP Theme Editor as a user starts it: the program under the test's display with the test's
 // own HOME, its console output, a screen picture, keys from xdotool and an orderly SIGINT.
-#include "JoinedText.h"
 #include "TestHome.h"
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
@@ -227,7 +226,7 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
 
     // The size line comes 150 ms after the window got its size: it is on screen by then.
     ASSERT_TRUE (editor.waitForOutput ("Theme Editor window size: 900 x 780\n", std::chrono::seconds (30))) << editor.console;
-    EXPECT_EQ (editor.console.rfind (mup::test::joined ({ std::string (55, '='), "\n" }), 0), 0u) << editor.console;
+    EXPECT_EQ (editor.console.rfind (std::string (55, '=') + "\n", 0), 0u) << editor.console;
     EXPECT_NE (editor.console.find ("  theme           Active: "), std::string::npos);
     std::this_thread::sleep_for (std::chrono::milliseconds (700));
 
