@@ -11,6 +11,7 @@
 #include "theme/MupTheme.h"
 #include "ui/controls/CardFrame.h"
 #include "ui/controls/ChordHeader.h"
+#include "ui/controls/Metrics.h"
 #include "ui/palette/ChordSheetExport.h"
 #include "ui/views/ChordDegree.h"
 
@@ -32,6 +33,34 @@ bool matchesBinding (const juce::KeyPress& key, const char* actionId)
 {
     return mup::KeybindMap::instance().matches (key, actionId);
 }
+
+const juce::String kTitle { "Palette" };
+constexpr int kCardShadowOffset = 5;
+constexpr int kTitleRowHeight = 30;
+/** Room beside the caption inside the title box. */
+constexpr int kTitlePadding = 38;
+constexpr int kButtonGap = 6;
+constexpr int kGroupGap = 12;
+constexpr int kSwitchGap = 16;
+constexpr int kPresetBoxWidth = 200;
+
+/** Bits set for the pitch classes of the white keys, C = bit 0. */
+constexpr int kWhiteKeyPitchClasses = 0xAB5;
+/** A key's height over a white key's width. */
+constexpr float kPianoKeyAspect = 4.0f;
+constexpr int kMaxPianoHeight = 352;
+constexpr int kStripHeight = 224;
+
+/** The picker's least height; it grows by a row height for each row height that the piano leaves
+    beyond `kPickerRowsOrigin`, once the piano leaves more than `kPickerRowsFrom`. */
+constexpr int kPickerHeight = 188;
+constexpr int kPickerRowHeight = 64;
+constexpr int kPickerRowsFrom = 528;
+constexpr int kPickerRowsOrigin = 465;
+
+constexpr float kNoKeysFontSize = 15.0f;
+constexpr int kNoKeysPlatePadding = 32;
+constexpr int kNoKeysPlateHeight = 36;
 } // namespace
 
 ProgressionPane::ProgressionPane (SynthCore& synthToUse)
@@ -612,12 +641,12 @@ void ProgressionPane::paint (juce::Graphics& g)
     g.setColour (MUPColors::COLOR_BORDER);
     for (const auto& area : cards)
         if (! area.isEmpty())
-            g.fillRect (area.translated (5, 5));
+            g.fillRect (area.translated (kCardShadowOffset, kCardShadowOffset));
     for (const auto& area : cards)
         if (! area.isEmpty())
             card::drawCard (g, area.toFloat());
     if (! titleBox.isEmpty())
-        card::drawTitle (g, "Palette", titleBox.toFloat());
+        card::drawTitle (g, kTitle, titleBox.toFloat());
 }
 
 void ProgressionPane::paintOverChildren (juce::Graphics& g)
@@ -626,10 +655,11 @@ void ProgressionPane::paintOverChildren (juce::Graphics& g)
     if (nonHeptatonic)
     {
         const juce::String text ("Heptatonic Scales Only");
-        const auto font = getDefaultFont (15.0f).boldened();
+        const auto font = getDefaultFont (kNoKeysFontSize).boldened();
         // A card-coloured plate keeps the text readable over black and white keys alike.
-        const auto plate = topCard.withSizeKeepingCentre (
-            std::min (topCard.getWidth(), font.getStringWidth (text) + 32), std::min (topCard.getHeight(), 36));
+        const int plateWidth = std::min (topCard.getWidth(), font.getStringWidth (text) + kNoKeysPlatePadding);
+        const int plateHeight = std::min (topCard.getHeight(), kNoKeysPlateHeight);
+        const auto plate = topCard.withSizeKeepingCentre (plateWidth, plateHeight);
         card::drawCard (g, plate.toFloat());
         g.setColour (MUPColors::COLOR_TEXT_DIM);
         g.setFont (font);
@@ -639,70 +669,84 @@ void ProgressionPane::paintOverChildren (juce::Graphics& g)
 
 void ProgressionPane::resized()
 {
-    const int w = getWidth();
-    const int h = std::max (getHeight(), 16);
+    using namespace controls;
 
+    const int width = getWidth();
+    const int height = std::max (getHeight(), kPageMargin);
+    const int cardWidth = std::max (width - 2 * kPageMargin, 0);
+    const int cardInnerWidth = std::max (width - 2 * (kPageMargin + kCardMargin), 0);
+
+    // The piano's keys keep their proportions: its height follows the width of a white key.
     int whiteKeys = 0;
     for (const auto& key : palette.paletteKeys)
-        if (((0xAB5 >> (key.pitchClass % 12)) & 1) != 0)
+        if (((kWhiteKeyPitchClasses >> (key.pitchClass % 12)) & 1) != 0)
             ++whiteKeys;
     if (whiteKeys < 2)
         whiteKeys = 1;
-    const float estimate = (float) (w - 32 - 28) / (float) whiteKeys * 4.0f;
-    const int pianoHeight = std::min ((int) std::nearbyint (estimate), 352);
+    const float whiteKeyWidth = (float) (width - 2 * (kPageMargin + kCardMargin)) / (float) whiteKeys;
+    const int pianoHeight = std::min ((int) std::nearbyint (whiteKeyWidth * kPianoKeyAspect), kMaxPianoHeight);
 
-    const int t = h - pianoHeight;
-    const int pickerHeight = t <= 528 ? 188 : 188 + 64 * (int) std::floor ((t - 465) / 64.0);
-    const int available = h - 16;
-    const int pickerH = std::min (available, pickerHeight);
-    pickerCard = { 16, available - pickerH, std::max (w - 32, 0), pickerH };
+    // The height the piano leaves goes to the picker in whole rows of tiles.
+    const int besidePiano = height - pianoHeight;
+    const int extraPickerRows = besidePiano <= kPickerRowsFrom
+                                    ? 0
+                                    : (int) std::floor ((besidePiano - kPickerRowsOrigin) / (double) kPickerRowHeight);
+    const int pickerHeight = kPickerHeight + kPickerRowHeight * extraPickerRows;
 
-    int bottom = std::max (pickerCard.getY() - 16, 0);
-    const int stripH = std::min (bottom, 224);
-    stripCard = { 16, bottom - stripH, std::max (w - 32, 0), stripH };
-    bottom = std::max (stripCard.getY() - 16, 0);
-    topCard = { 16, 0, std::max (w - 32, 0), bottom };
+    // The cards from the bottom up: picker, strip, and the piano's card with what is left.
+    const int available = height - kPageMargin;
+    const int pickerCardHeight = std::min (available, pickerHeight);
+    pickerCard = { kPageMargin, available - pickerCardHeight, cardWidth, pickerCardHeight };
 
-    const auto inset = [] (juce::Rectangle<int> r) { return r.reduced (14); };
-    suggestionPicker.setBounds (inset (pickerCard).withSizeKeepingCentre (std::max (w - 60, 0), std::max (pickerCard.getHeight() - 28, 0)));
-    chordStrip.setBounds (inset (stripCard).withSizeKeepingCentre (std::max (w - 60, 0),
-                                                                   std::max (stripCard.getHeight() - 28, 0)));
+    int bottom = std::max (pickerCard.getY() - kPageGap, 0);
+    const int stripCardHeight = std::min (bottom, kStripHeight);
+    stripCard = { kPageMargin, bottom - stripCardHeight, cardWidth, stripCardHeight };
+    bottom = std::max (stripCard.getY() - kPageGap, 0);
+    topCard = { kPageMargin, 0, cardWidth, bottom };
 
+    const auto inset = [] (juce::Rectangle<int> r) { return r.reduced (kCardMargin); };
+    const auto innerHeight = [] (juce::Rectangle<int> r) { return std::max (r.getHeight() - 2 * kCardMargin, 0); };
+    suggestionPicker.setBounds (inset (pickerCard).withSizeKeepingCentre (cardInnerWidth, innerHeight (pickerCard)));
+    chordStrip.setBounds (inset (stripCard).withSizeKeepingCentre (cardInnerWidth, innerHeight (stripCard)));
+
+    // The piano card's top row: title, preset bar from the left; map switch, Print and Stop from
+    // the right. The piano fills the card below the title band.
     auto top = inset (topCard);
-    const int rowHeight = std::min (top.getHeight(), 30);
+    const int rowHeight = std::min (top.getHeight(), kTitleRowHeight);
     auto row = top.withHeight (rowHeight);
-    titleBox = { 30, 14, std::min (top.getWidth(), (int) std::round (card::captionWidth ("Palette")) + 38), rowHeight };
+    const int titleWidth = (int) std::round (card::captionWidth (kTitle)) + kTitlePadding;
+    titleBox = { top.getX(), top.getY(), std::min (top.getWidth(), titleWidth), rowHeight };
 
-    auto place = [&row] (juce::Component& c, int width, int height, bool fromRight) {
-        width = std::clamp (width, 0, std::max (row.getWidth(), 0));
-        auto slot = fromRight ? row.removeFromRight (width) : row.removeFromLeft (width);
-        c.setBounds (slot.withSizeKeepingCentre (slot.getWidth(), std::min (height, slot.getHeight())));
+    auto place = [&row] (juce::Component& c, int w, int h, bool fromRight) {
+        w = std::clamp (w, 0, std::max (row.getWidth(), 0));
+        auto slot = fromRight ? row.removeFromRight (w) : row.removeFromLeft (w);
+        c.setBounds (slot.withSizeKeepingCentre (slot.getWidth(), std::min (h, slot.getHeight())));
     };
-    auto gap = [&row] (int width, bool fromRight) {
-        width = std::clamp (width, 0, std::max (row.getWidth(), 0));
-        fromRight ? row.removeFromRight (width) : row.removeFromLeft (width);
+    auto gap = [&row] (int w, bool fromRight) {
+        w = std::clamp (w, 0, std::max (row.getWidth(), 0));
+        fromRight ? row.removeFromRight (w) : row.removeFromLeft (w);
     };
 
-    place (stop, stop.naturalWidth(), 28, true);
-    gap (6, true);
-    place (print, print.naturalWidth(), 28, true);
-    gap (16, true);
-    place (mapSwitch, mapSwitch.naturalWidth(), 24, true);
-    gap (12, true);
+    place (stop, stop.naturalWidth(), kControlHeight, true);
+    gap (kButtonGap, true);
+    place (print, print.naturalWidth(), kControlHeight, true);
+    gap (kSwitchGap, true);
+    place (mapSwitch, mapSwitch.naturalWidth(), kSwitchHeight, true);
+    gap (kGroupGap, true);
 
     row.setLeft (std::max (row.getX(), titleBox.getRight()));
-    place (presetBox, 200, 28, false);
-    gap (12, false);
+    place (presetBox, kPresetBoxWidth, kControlHeight, false);
+    gap (kGroupGap, false);
     bool firstButton = true;
     for (auto* button : { &load, &save, &saveAs, &newPreset, &remove, &transpose })
     {
         if (! firstButton)
-            gap (6, false);
+            gap (kButtonGap, false);
         firstButton = false;
-        place (*button, button->naturalWidth(), 28, false);
+        place (*button, button->naturalWidth(), kControlHeight, false);
     }
 
-    const int band = std::min (top.getHeight(), 40);
+    const int band = std::min (top.getHeight(), kCardTitleBand);
     keyboard.setBounds (top.withTrimmedTop (band));
 }
 
