@@ -13,7 +13,6 @@
 #include "ui/controls/ChordHeader.h"
 #include "ui/controls/Metrics.h"
 #include "ui/palette/ChordSheetExport.h"
-#include "ui/views/ChordDegree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -463,120 +462,32 @@ void ProgressionPane::soundFirst (const std::function<void()>& action)
 }
 
 //==============================================================================
-int ProgressionPane::harmonicFunctionOf (int index) const
-{
-    const auto& key = palette.paletteKeys[(size_t) index];
-    return ChordSuggestionPicker::functionFor (key.root, key.quality, keyScaleBar.keyPc(), keyScaleBar.scalePcs());
-}
-
-juce::String ProgressionPane::numeralOf (int index) const
-{
-    const auto& key = palette.paletteKeys[(size_t) index];
-    if (! key.functionLabel.empty())
-        return juce::String (key.functionLabel);
-    try
-    {
-        return mup::ChordDegree::getDegreeForRoot (key.root, keyName(), scaleName(), accidentalStyle());
-    }
-    catch (const std::exception&)
-    {
-        return {};
-    }
-}
-
-juce::String ProgressionPane::tileName (int index) const
-{
-    const auto& key = palette.paletteKeys[(size_t) index];
-    auto name = ::formatNoteNameForDisplay (key.root);
-    if (! key.quality.empty() && key.quality != "M")
-        name += juce::String (mup::getQualityDisplay (key.quality, jazzSymbols));
-    return name;
-}
-
 void ProgressionPane::updatePianoLabels()
 {
-    keyboard.clearNoteLabels();
-    keyboard.clearKeyTiles();
-    for (int i = 0; i < palette.keyCount(); ++i)
-    {
-        const auto& key = palette.paletteKeys[(size_t) i];
-        if (key.root.empty())
-            continue;
-        const int note = palette.noteOf (i);
-
-        // Note labels always carry the jazz symbols; tiles follow the owner's choice.
-        auto label = ::formatNoteNameForDisplay (key.root);
-        const auto symbol = juce::String (mup::getQualityDisplay (key.quality, true)).trim();
-        if (symbol.isNotEmpty())
-            label += "\n" + symbol;
-        keyboard.setNoteLabel (note, label);
-
-        mup::PianoWidget::TileCell tile;
-        tile.name = tileName (i);
-        tile.numeral = numeralOf (i);
-        tile.colour = ChordHeader::functionColour ((ChordHeader::Function) harmonicFunctionOf (i));
-        keyboard.setKeyTile (note, tile);
-    }
+    pianoDisplay.showLabels (jazzSymbols);
     notePaletteEdit();
 }
 
 void ProgressionPane::updateKeyHints()
 {
-    keyboard.clearKeyHints();
-    if (! keybindsShown)
-        return;
-    for (int i = 0; i < palette.keyCount(); ++i)
-        if (const char c = keyCodeForIndex (i); c != 0)
-            keyboard.setKeyHint (palette.noteOf (i), juce::String::charToString ((juce::juce_wchar) c).toUpperCase());
+    pianoDisplay.showKeyHints (keybindsShown);
 }
 
 void ProgressionPane::updatePianoVisuals()
 {
-    keyboard.clearHighlights();
-    if (mappedToC || ! chordStrip.showScaleOnFret12())
-        keyboard.setScalePcs ({});
-    else
-        keyboard.setScalePcs (keyScaleBar.scalePcs());
-
-    if (! mappedToC)
-    {
-        std::vector<int> roots;
-        for (int i = 0; i < palette.keyCount(); ++i)
-            if (palette.isLaidOut (i) && palette.paletteKeys[(size_t) i].pitchClass == keyScaleBar.keyPc())
-                roots.push_back (palette.noteOf (i));
-        keyboard.highlightRootNotes (roots);
-    }
-
-    if (mirror.isShowing() || ! hasValidSelection() || nonHeptatonic)
-    {
-        keyboard.setSelectedTileKey (-1);
-    }
-    else
-    {
-        const int note = palette.noteOf (palette.selectedKey);
-        keyboard.highlightNote (note, mup::PianoWidget::noColour);
-        keyboard.setSelectedTileKey (note);
-    }
+    const bool selectionShown = ! mirror.isShowing() && hasValidSelection() && ! nonHeptatonic;
+    pianoDisplay.showHighlights ({ mappedToC, chordStrip.showScaleOnFret12(), selectionShown });
     updatePlayingTile();
 }
 
 void ProgressionPane::updatePlayingTile()
 {
-    const bool show = player.isSounding() && ! mirror.isShowing() && hasValidSelection() && ! nonHeptatonic;
-    keyboard.setPlayingTileKey (show ? palette.noteOf (palette.selectedKey) : -1);
+    pianoDisplay.showPlayingTile (player.isSounding() && ! mirror.isShowing() && hasValidSelection() && ! nonHeptatonic);
 }
 
 void ProgressionPane::updateLockIndicators()
 {
-    keyboard.clearKeyLocks();
-    keyboard.clearKeySaves();
-    for (int i = 0; i < palette.keyCount(); ++i)
-    {
-        if (palette.lockedFlags[(size_t) i])
-            keyboard.setKeyLocked (palette.noteOf (i), true);
-        if (palette.savedFlags[(size_t) i])
-            keyboard.setKeySaved (palette.noteOf (i), true);
-    }
+    pianoDisplay.showMarks();
     notePaletteEdit();
 }
 
@@ -1073,8 +984,8 @@ mup::chords::ChordSheet ProgressionPane::chordSheet() const
                                      ? std::string()
                                      : mup::getQualityDisplay (key.quality, jazzSymbols);
         const auto label = key.root + qualityText;
-        const auto roman = numeralOf (i).toStdString();
-        const int function = harmonicFunctionOf (i);
+        const auto roman = pianoDisplay.numeralOf (i).toStdString();
+        const int function = pianoDisplay.harmonicFunctionOf (i);
         const auto colour = ChordHeader::functionColour ((ChordHeader::Function) function);
         auto& legend = sheet.keys[(size_t) i];
         legend.label = label;

@@ -4,9 +4,9 @@
 // bar, which the application hosts in its toolbar. The keys live in a PaletteModel; this component
 // lays its children out, keeps them in step with the keys and routes input to the parts that own
 // each job: PalettePlayer (playing), PaletteStripEdits and PaletteKeyEdits (editing),
-// PalettePresets (the preset bar), PaletteUndo (undo steps) and OutsideChordMirror (another tab's
-// chord in the strip). It hands every chord to its owner through the hooks and never sounds
-// anything itself. Message thread only.
+// PalettePresets (the preset bar), PaletteUndo (undo steps), PalettePianoDisplay (what the piano
+// shows of the keys) and OutsideChordMirror (another tab's chord in the strip). It hands every
+// chord to its owner through the hooks and never sounds anything itself. Message thread only.
 #pragma once
 
 #include "core/PaletteKeys.h"
@@ -26,6 +26,7 @@
 #include "ui/palette/OutsideChordMirror.h"
 #include "ui/palette/PaletteKeyEdits.h"
 #include "ui/palette/PaletteModel.h"
+#include "ui/palette/PalettePianoDisplay.h"
 #include "ui/palette/PalettePlayer.h"
 #include "ui/palette/PalettePresets.h"
 #include "ui/palette/PaletteState.h"
@@ -301,9 +302,6 @@ private:
     juce::String keyName() const;
     juce::String scaleName() const;
     juce::String accidentalStyle() const;
-    int harmonicFunctionOf (int index) const;
-    juce::String numeralOf (int index) const;
-    juce::String tileName (int index) const;
     bool hasValidSelection() const;
     void updatePlayingTile();
     void relayoutStrip();
@@ -357,6 +355,7 @@ private:
 
     // The parts that own the tab's jobs; they keep references to the keys and the children above.
     OutsideChordMirror mirror { chordStrip };
+    PalettePianoDisplay pianoDisplay { keyboard, palette, keyScaleBar };
     PalettePlayer player { synth, palette, chordStrip, isKeyDown };
     PaletteUndo undoHistory { [this] { return capturePaletteState(); },
                               [this] (const PaletteState& state) { applyPaletteState (state); } };
