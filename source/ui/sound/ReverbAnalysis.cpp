@@ -116,20 +116,20 @@ float ReverbCard::waterfallSliceSeconds (int i)
     return (float) ((std::pow (201.0, std::min ((double) i / 23.0, 1.0)) - 1.0) * 0.1);
 }
 
-ReverbCard::Analysis ReverbCard::computeAnalysis (dsp::Reverb& reverb, const std::array<double, 5>& p, float seconds)
+ReverbCard::Analysis ReverbCard::computeAnalysis (dsp::Reverb& reverb, const Settings& settings, float seconds)
 {
     MUP_TRACE_SCOPE ("ReverbCard::analyse");
     Analysis out;
-    out.settings = p;
+    out.settings = settings;
     out.seconds = seconds;
 
-    reverb.setSize ((float) (p[0] / 100.0));
-    reverb.setDecay ((float) p[1]);
-    reverb.setPreDelayMs ((float) p[2]);
-    reverb.setDamping ((float) p[3]);
-    reverb.setLowCut ((float) p[4]);
+    reverb.setSize ((float) (settings.sizePercent / 100.0));
+    reverb.setDecay ((float) settings.decaySeconds);
+    reverb.setPreDelayMs ((float) settings.preDelayMs);
+    reverb.setDamping ((float) settings.dampingHz);
+    reverb.setLowCut ((float) settings.lowCutHz);
 
-    const auto tail = (float) (p[1] * 1.5 + p[2] / 1000.0);
+    const auto tail = (float) (settings.decaySeconds * 1.5 + settings.preDelayMs / 1000.0);
     const float rendered = seconds > tail ? seconds : std::min (tail, 20.0f);
     const int n = (int) (rendered * (float) kRate) + kFft;
     std::vector<float> left ((size_t) n), right ((size_t) n);
