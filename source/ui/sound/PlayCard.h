@@ -23,6 +23,9 @@ public:
     std::function<void (int)> onModeChange;
     std::function<void (bool)> onLimitChange;
 
+    /** Between the two switches when they share a row. */
+    static constexpr int kSwitchGap = 24;
+
     SegmentedControl mode;
     SwitchToggle rootBass;
     SwitchToggle limitVoices;

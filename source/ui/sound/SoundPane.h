@@ -126,7 +126,7 @@ private:
 
     void configureCards();
     void oscillatorsEdited();
-    void envelopeEdited (int k);
+    void envelopeEdited (int index);
     void filterEdited();
     void distortionEdited();
     void glideEdited();
