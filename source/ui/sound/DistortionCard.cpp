@@ -114,10 +114,10 @@ void DistortionCard::setStyle (dsp::DistortionStyle s, juce::NotificationType no
     styleSelector.setSelectedIndex (kStyles[value], notification);
 }
 
-std::array<double, 4> DistortionCard::settings() const
+DistortionCard::Settings DistortionCard::settings() const
 {
-    return { (double) static_cast<int> (style()), driveKnob.liveValue(),
-             autoLevelSwitch.getToggleState() ? -1.0 : levelKnob.getValue(), mixKnob.liveValue() };
+    return { static_cast<int> (style()), driveKnob.liveValue(), autoLevelSwitch.getToggleState() ? -1.0 : levelKnob.getValue(),
+             mixKnob.liveValue() };
 }
 
 void DistortionCard::syncLevelOpacity()
