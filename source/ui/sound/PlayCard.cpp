@@ -33,7 +33,7 @@ PlayCard::PlayCard()
     };
     mode.onChange = [this] (int index) {
         if (onModeChange)
-            onModeChange (index + 1);
+            onModeChange (index == 0 ? mup::dsp::PlaybackMode::Toggle : mup::dsp::PlaybackMode::Hold);
     };
 
     for (auto* c : { (juce::Component*) &mode, (juce::Component*) &rootBass, (juce::Component*) &limitVoices })
