@@ -7,6 +7,7 @@
 
 #include "midi/ChordStrummer.h"
 #include "persistence/SynthPresets.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -55,7 +56,7 @@ struct SettingsState
     std::optional<int> bassVelocity;
     bool randomVelocity = false;
     bool legato = false;
-    int playModeId = 1;
+    mup::dsp::PlaybackMode playMode = mup::dsp::PlaybackMode::Toggle;
     bool midiBass = true;
 };
 

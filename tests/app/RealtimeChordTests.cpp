@@ -24,7 +24,7 @@ protected:
     {
         ShellTest::SetUp();
         shell();
-        content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+        content->toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     }
 
     mup::MidiVelocity& velocity() { return content->humanizePage().velocityCard; }

@@ -37,7 +37,7 @@ PlayCard::PlayCard()
     };
     mode.onChange = [this] (int index) {
         if (onModeChange)
-            onModeChange (index + 1);
+            onModeChange (index == 0 ? mup::dsp::PlaybackMode::Toggle : mup::dsp::PlaybackMode::Hold);
     };
 
     for (auto* control : { (juce::Component*) &mode, (juce::Component*) &rootBass, (juce::Component*) &limitVoices })

@@ -110,12 +110,12 @@ void SoundPane::configureCards()
     oscillators.limitVoices.onClick = [this] { limitEdited(); };
     oscillators.onChange = [this] { oscillatorsEdited(); };
 
-    play.onModeChange = [this] (int id) {
+    play.onModeChange = [this] (dsp::PlaybackMode mode) {
         if (syncing)
             return;
-        core.setPlaybackMode (id == 1 ? dsp::PlaybackMode::Toggle : dsp::PlaybackMode::Hold);
+        core.setPlaybackMode (mode);
         if (onPlayModeChange)
-            onPlayModeChange (id);
+            onPlayModeChange (mode);
     };
     play.onRootBassChange = [this] (bool on) {
         if (onRootBassChange)
@@ -431,10 +431,10 @@ void SoundPane::showSound()
         onShown();
 }
 
-void SoundPane::setPlayState (int modeId, bool rootBass)
+void SoundPane::setPlayState (SynthCore::PlaybackMode mode, bool rootBass)
 {
     play.rootBass.setToggleState (rootBass, juce::dontSendNotification);
-    play.mode.setSelectedIndex (modeId > 1 ? 1 : 0, juce::dontSendNotification);
+    play.mode.setSelectedIndex (mode == SynthCore::PlaybackMode::Toggle ? 0 : 1, juce::dontSendNotification);
 }
 
 void SoundPane::setEffectiveCutoff (float hz)
