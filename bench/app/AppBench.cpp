@@ -20,6 +20,8 @@
 #include <optional>
 #include <unistd.h>
 
+using mup::SynthCore;
+
 namespace
 {
 /** The preferences the shell writes go to a folder of their own, never the user's. */

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+using mup::SynthCore;
+
 namespace
 {
 

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+using mup::SynthCore;
+
 namespace
 {
 using mup::ui::ProgressionPane;

@@ -33,7 +33,10 @@
 #include <optional>
 #include <vector>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::app
 {

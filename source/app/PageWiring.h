@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup_chords
 {

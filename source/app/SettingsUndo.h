@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
-class SynthCore;
-
 namespace mup
 {
+class SynthCore;
+
 class UndoManager;
-}
+} // namespace mup
 
 namespace mup::ui
 {

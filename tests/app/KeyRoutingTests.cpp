@@ -9,6 +9,8 @@
 
 #include <set>
 
+using mup::SynthCore;
+
 using namespace mup::app;
 using namespace mup::app::test;
 using namespace mup::test::ui;

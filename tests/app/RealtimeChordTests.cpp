@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using mup::SynthCore;
+
 using namespace mup::app;
 using namespace mup::app::test;
 

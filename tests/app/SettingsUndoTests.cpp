@@ -9,6 +9,7 @@
 #include "ui/UiTestKit.h"
 
 using namespace mup::test::ui;
+using mup::SynthCore;
 using mup::ui::SettingsUndo;
 
 namespace

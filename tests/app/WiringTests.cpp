@@ -9,6 +9,8 @@
 #include "app/SettingsContent.h"
 #include "persistence/Prefs.h"
 
+using mup::SynthCore;
+
 using namespace mup::app;
 using namespace mup::app::test;
 

@@ -13,7 +13,10 @@
 #include <functional>
 #include <vector>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::ui
 {

@@ -43,7 +43,10 @@
 #include <string>
 #include <vector>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::ui
 {
