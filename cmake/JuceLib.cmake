@@ -40,7 +40,7 @@ target_compile_definitions(mup_juce
         JUCE_WEB_BROWSER=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
-        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_MODAL_LOOPS_PERMITTED=1 # the test kit and benchmarks pump messages with runDispatchLoopUntil
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_PLUGINHOST_VST3=0
         JUCE_PLUGINHOST_LV2=0

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <optional>
 
+using mup::SynthCore;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -116,7 +118,7 @@ void KeyToDispatch (benchmark::State& state)
 {
     Shell shell;
     shell.strum (state.range (0) != 0);
-    shell.content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    shell.content->toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     int degree = 0;
     for (auto _ : state)
     {
@@ -145,7 +147,7 @@ void KeyToSound (benchmark::State& state)
     Shell shell (true);
     auto& c = *shell.content;
     c.setSize (c.naturalWidth(), c.naturalHeight());
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     const int surface = (int) state.range (0);
     const TabID tabs[] { TabID::Scale, TabID::Palette, TabID::Palette, TabID::Sound };
     c.tabs().setCurrentTab (tabs[surface]);

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+using mup::SynthCore;
+
 namespace
 {
 

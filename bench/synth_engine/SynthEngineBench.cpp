@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using mup::SynthCore;
+
 namespace
 {
 using namespace mup::dsp;

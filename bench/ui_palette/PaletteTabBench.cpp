@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+using mup::SynthCore;
+
 namespace
 {
 using mup::ui::ProgressionPane;

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+using mup::SynthCore;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;

@@ -32,8 +32,8 @@ void BM_ReverbStudy (benchmark::State& state)
     reverb.prepare (mup::ui::ReverbCard::kAnalysisRate);
     const bool worst = state.range (0) == 1;
     // Default: the card's initial knobs and their span; worst: the longest render and span.
-    const std::array<double, 5> settings = worst ? std::array<double, 5> { 100.0, 20.0, 250.0, 20000.0, 20.0 }
-                                                 : std::array<double, 5> { 60.0, 2.5, 20.0, 7000.0, 120.0 };
+    using Settings = mup::ui::ReverbCard::Settings;
+    const Settings settings = worst ? Settings { 100.0, 20.0, 250.0, 20000.0, 20.0 } : Settings { 60.0, 2.5, 20.0, 7000.0, 120.0 };
     const float seconds = worst ? 14.0f : 3.145f;
     for (auto _ : state)
         benchmark::DoNotOptimize (mup::ui::ReverbCard::computeAnalysis (reverb, settings, seconds));

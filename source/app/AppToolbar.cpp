@@ -45,6 +45,11 @@ void keepFocusAway (juce::Component& c)
         keepFocusAway (*child);
 }
 
+int segmentOf (AppToolbar::PlayMode mode)
+{
+    return mode == AppToolbar::PlayMode::Toggle ? 0 : 1;
+}
+
 } // namespace
 
 AppToolbar::AppToolbar()
@@ -95,7 +100,7 @@ AppToolbar::AppToolbar()
     for (auto* child : getChildren())
         keepFocusAway (*child);
 
-    setState (75, true, false, true, true, true, kPlayModeToggle, false);
+    setState ({}, false);
     refreshKeybindTexts();
     mup::KeybindMap::instance().addChangeListener (this);
 }
@@ -125,7 +130,7 @@ void AppToolbar::switchClicked (SwitchToggle& toggle, const std::function<void (
 void AppToolbar::playModePicked()
 {
     if (! updating && onPlayModeChange)
-        onPlayModeChange (playModeId());
+        onPlayModeChange (playMode());
     if (! updating)
         notifyToolbarChanged();
 }
@@ -216,9 +221,14 @@ void AppToolbar::setUseFlats (bool value, bool notify)
         switchClicked (accidentalToggle, onUseFlatsChange);
 }
 
-void AppToolbar::setPlayModeId (int id, bool notify)
+AppToolbar::PlayMode AppToolbar::playMode() const
 {
-    playModeControl.setSelectedIndex (id > 1 ? 1 : 0, juce::dontSendNotification);
+    return playModeControl.getSelectedIndex() == 0 ? PlayMode::Toggle : PlayMode::Hold;
+}
+
+void AppToolbar::setPlayMode (PlayMode mode, bool notify)
+{
+    playModeControl.setSelectedIndex (segmentOf (mode), juce::dontSendNotification);
     raisePlayStateChanged();
     if (notify)
         playModePicked();
@@ -234,23 +244,22 @@ void AppToolbar::setShowKeybinds (bool value, bool notify)
         notifyToolbarChanged();
 }
 
-void AppToolbar::setState (int volume, bool legatoOn, bool glide, bool rootBass, bool keyHints, bool flats, int modeId,
-                           bool notify)
+void AppToolbar::setState (const State& state, bool notify)
 {
     updating = ! notify;
-    volumeSlider.setValue (volume, juce::dontSendNotification);
-    legatoToggle.setToggleState (legatoOn, juce::dontSendNotification);
+    volumeSlider.setValue (state.volume, juce::dontSendNotification);
+    legatoToggle.setToggleState (state.legato, juce::dontSendNotification);
     raisePlayStateChanged();
-    glideToggle.setToggleState (glide, juce::dontSendNotification);
-    rootBassToggle.setToggleState (rootBass, juce::dontSendNotification);
+    glideToggle.setToggleState (state.glide, juce::dontSendNotification);
+    rootBassToggle.setToggleState (state.rootBass, juce::dontSendNotification);
     raisePlayStateChanged();
-    if (keyHints != showKeybinds)
+    if (state.showKeybinds != showKeybinds)
     {
-        showKeybinds = keyHints;
+        showKeybinds = state.showKeybinds;
         refreshKeybindTexts();
     }
-    accidentalToggle.setToggleState (flats, juce::dontSendNotification);
-    playModeControl.setSelectedIndex (modeId > 1 ? 1 : 0, juce::dontSendNotification);
+    accidentalToggle.setToggleState (state.flats, juce::dontSendNotification);
+    playModeControl.setSelectedIndex (segmentOf (state.playMode), juce::dontSendNotification);
     raisePlayStateChanged();
     updating = false;
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/SoundPresetBar.h"
+#include "synth/dsp/DspTypes.h"
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/controls/SwitchToggle.h"
@@ -26,8 +27,21 @@ class AppToolbar : public juce::Component
 {
 public:
     static constexpr int kNaturalHeight = 148;
-    static constexpr int kPlayModeToggle = 1;
-    static constexpr int kPlayModeHold = 2;
+
+    using PlayMode = mup::dsp::PlaybackMode;
+
+    /** Everything `setState` shows at once; the defaults are the bar's look before anything is set. */
+    struct State
+    {
+        int volume = 75;
+        bool legato = true;
+        bool glide = false;
+        bool rootBass = true;
+        bool showKeybinds = true;
+        bool flats = true;
+        /** Toggle shows as Toggle, every other mode as Hold. */
+        PlayMode playMode = PlayMode::Toggle;
+    };
 
     AppToolbar();
     ~AppToolbar() override;
@@ -42,21 +56,21 @@ public:
     std::function<void (bool)> onMidiBassChange;
     std::function<void (bool)> onShowKeybindsChange; // never raised here; a slot for the owner
     std::function<void (bool)> onUseFlatsChange;
-    std::function<void (int playModeId)> onPlayModeChange;
+    std::function<void (PlayMode)> onPlayModeChange;
     std::function<void()> onToolbarChanged;
     std::function<void()> onPlayStateChanged;
     std::function<void (int index)> onTabSelected;
 
     //==============================================================================
-    void setState (int volume, bool legato, bool glide, bool rootBass, bool showKeybinds, bool flats, int playModeId,
-                   bool notify);
+    void setState (const State& state, bool notify);
     void setVolumePercent (int percent, bool notify);
     void setLegato (bool value, bool notify);
     void setPortamento (bool value, bool notify);
     void setRandomVelocity (bool value, bool notify);
     void setMidiBass (bool value, bool notify);
     void setUseFlats (bool value, bool notify);
-    void setPlayModeId (int playModeId, bool notify);
+    /** Toggle shows as Toggle, every other mode as Hold. */
+    void setPlayMode (PlayMode mode, bool notify);
     void setShowKeybinds (bool value, bool notify);
     void setMuted (bool shouldMute);
     void setBeatPulse (bool lit);
@@ -77,7 +91,7 @@ public:
     bool randomVelocity() const { return randomVelocityToggle.getToggleState(); }
     bool midiBass() const { return rootBassToggle.getToggleState(); }
     bool useFlats() const { return accidentalToggle.getToggleState(); }
-    int playModeId() const { return playModeControl.getSelectedIndex() + 1; }
+    PlayMode playMode() const;
     bool getShowKeybinds() const { return showKeybinds; }
     bool isMuted() const { return muted; }
     bool beatPulseLit() const { return beatPulse; }

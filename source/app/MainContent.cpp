@@ -8,7 +8,7 @@
 #include "persistence/Prefs.h"
 #include "synth/SynthCore.h"
 #include "theme/MupDesign.h"
-#include "update/UpdateService.h"
+#include "update/ApplicationOptions.h"
 #include "update/Updater.h"
 
 namespace mup::app
@@ -51,14 +51,21 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     appToolbar.addKeyToolbar (scale->keyBar());
     appToolbar.addKeyToolbar (palette->keyBar());
     appToolbar.showKeyToolbar (&scale->keyBar());
-    linkKeyScale (scale->keyBar(), palette->keyBar());
-    linkKeyScale (palette->keyBar(), scale->keyBar());
 
     linkTabs();
     pageTabs.setCurrentTab (TabID::Scale);
     appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
 
-    wireAppToolbar();
+    sound->loadSynthPrefs();
+    ui::AppToolbar::State shown;
+    shown.volume = juce::roundToInt (synth.volume * 100.0f);
+    shown.glide = synth.portamentoEnabled;
+    shown.playMode = synth.playbackMode;
+    appToolbar.setState (shown, false);
+    appToolbar.setMuted (synth.muted);
+
+    wiring = std::make_unique<PageWiring> (*this, synth, midiEngine, settingsUndo);
+    loadCcMap();
 
     soundAccess = std::make_unique<ui::SoundPageAccess<ui::SoundPane>> (*sound);
     humanizeAccess = std::make_unique<ui::HumanizePageAccess<HumanizePane>> (*humanize);
@@ -80,12 +87,7 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     juce::Desktop::getInstance().addFocusChangeListener (this);
     midiEngine.addListener (this);
 
-    update::Updater::Options options;
-    options.productId = "chords";
-    options.productName = "MUP Chords";
-    options.version = "1.0.0";
-    options.isPlugin = false;
-    options.publicKey = update::servicePublicKey;
+    auto options = update::applicationOptions (ui::InfoPane::kVersion);
     if (adjustUpdater)
         adjustUpdater (options);
     appUpdater = std::make_unique<update::Updater> (std::move (options));
@@ -139,20 +141,6 @@ void MainContent::linkTabs()
     appToolbar.onTabSelected = [this] (int index) { pageTabs.setCurrentTabIndex (index, true); };
 }
 
-void MainContent::linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target)
-{
-    source.onSelectionChanged = [this, &source, &target, previous = std::move (source.onSelectionChanged)] {
-        if (previous)
-            previous();
-        if (syncingKeyScale)
-            return;
-        // The target's own reaction still runs; the guard only stops it from echoing back here.
-        const juce::ScopedValueSetter<bool> guard (syncingKeyScale, true);
-        target.setKeyPc (source.keyPc(), true);
-        target.setScaleName (source.scaleName(), true);
-    };
-}
-
 int MainContent::naturalWidth() const
 {
     return juce::jmax (appToolbar.naturalWidth(), scale->naturalWidth());
@@ -170,7 +158,15 @@ void MainContent::setOnCycleTheme (std::function<void (int)> handler)
 
 void MainContent::setOnThemeSelected (std::function<void (const juce::String&)> handler)
 {
-    onThemeSelected = std::move (handler);
+    wiring->onThemeSelected = std::move (handler);
+}
+
+void MainContent::setPortamento (bool on)
+{
+    synth.setPortamentoEnabled (on);
+    appToolbar.setPortamento (on, false);
+    sound->syncFromAudioEngine();
+    writePref ("portamento_enabled", on);
 }
 
 void MainContent::switchToTab (TabID tabId)

@@ -1,7 +1,7 @@
 // The root component inside the main window: owns the toolbar, the tabs and every page, the undo
-// manager, the strummer, the CC map and the updater, and is the only place where pages meet. It
-// turns every chord a tab plays into sound and MIDI, keeps the keyboard focus and routes keys, and
-// applies incoming MIDI.
+// manager, the strummer, the CC map and the updater, and is the only place where pages meet (its
+// PageWiring connects them). It turns every chord a tab plays into sound and MIDI, keeps the
+// keyboard focus and routes keys, and applies incoming MIDI.
 #pragma once
 
 #include "app/AppToolbar.h"
@@ -9,6 +9,7 @@
 #include "app/HoverTooltips.h"
 #include "app/HumanizePageAccess.h"
 #include "app/MupTabbedComponent.h"
+#include "app/PageWiring.h"
 #include "app/ScrollPage.h"
 #include "app/SettingsPane.h"
 #include "app/SettingsUndo.h"
@@ -32,7 +33,10 @@
 #include <optional>
 #include <vector>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::app
 {
@@ -74,6 +78,12 @@ public:
     juce::Component* activePane() const;
 
     // Chords (both chord tabs lead here)
+    /** A tab played a chord: the other tab lets go of its own, then the chord is dispatched. */
+    void playedOn (PerformanceSurface playing, const std::vector<int>& notes, bool revoice);
+    void releasedOn();
+    /** A Scale chord about to be played; while the Palette is in view its strip shows the chord
+        once it sounds, and the strip's arrows then step that chord's inversion on the Scale tab. */
+    void mirrorOnPalette (const ChordPage::PerformanceChord& chord);
     void dispatchChord (const std::vector<int>& notes, bool revoice);
     std::vector<StrumNote> buildStrumNotes (const std::vector<int>& notes);
     void handleHeldKeysEmpty (PerformanceSurface surface);
@@ -109,7 +119,7 @@ public:
         synthesizer's display; the path sounds the notes itself. */
     void mirrorRealtimeChord (const mup_chordify_result_t& result);
 
-    // Wiring
+    /** Sets portamento on the synthesizer, the toolbar and the Sound page, and stores it. */
     void setPortamento (bool on);
 
     void lookAndFeelChanged() override;
@@ -133,16 +143,8 @@ public:
 
 private:
     void linkTabs();
-    /** Chains the source bar's selection callback so the target bar follows its key and scale. */
-    void linkKeyScale (ui::KeyScaleToolbar& source, ui::KeyScaleToolbar& target);
-    void wireAppToolbar();
-    void wireSettingsPage();
-    void applySavedInterfacePrefs();
     void loadCcMap();
     void tabChanged (TabID tabId);
-    void storeRandomVelocity (bool on);
-    void playedOn (PerformanceSurface playing, const std::vector<int>& notes, bool revoice);
-    void releasedOn();
     /** Records a palette edit and a settings change still settling as steps, in that order. */
     void commitSettlingEdits();
     int velocityMin() const;
@@ -152,13 +154,15 @@ private:
     UndoManager undoSteps;
     SynthCore& synth;
     mup_chords::MidiEngine& midiEngine;
+    // Made once the parts it connects exist; declared before them, so the callbacks it gave them
+    // stay valid while they go.
+    std::unique_ptr<PageWiring> wiring;
     ui::AppToolbar appToolbar;
     ui::MupTabbedComponent pageTabs;
     HoverTooltips tooltips { *this, 600 };
     // Both chord tabs' details lead from and write to this one, so voice leading runs on across the
     // tabs. Declared before the pages, which keep a pointer to it.
     ui::ChordDetails::AutoInversionState sharedInversion;
-    bool syncingKeyScale = false;
     PerformanceSurface surface = None;
     /** A Scale chord the Palette strip shows once it has been dispatched. */
     std::optional<ChordPage::PerformanceChord> mirrorAfterSound;
@@ -175,7 +179,6 @@ private:
     ChordStrummer chordStrummer;
     std::vector<int> lastNotes;
     std::map<int, mup_chords::Midi::CcMapTarget> ccMap;
-    std::function<void (const juce::String&)> onThemeSelected;
     std::unique_ptr<update::Updater> appUpdater;
     // After the pages they look at, so they go first.
     std::unique_ptr<ui::SoundPageAccess<ui::SoundPane>> soundAccess;

@@ -49,6 +49,12 @@ void MainContent::playedOn (PerformanceSurface playing, const std::vector<int>& 
         palette->showPerformanceChord (*mirror);
 }
 
+void MainContent::mirrorOnPalette (const ChordPage::PerformanceChord& chord)
+{
+    if (pageTabs.currentTabId() == TabID::Palette)
+        mirrorAfterSound = chord;
+}
+
 void MainContent::releasedOn()
 {
     mirrorAfterSound.reset();

@@ -2,6 +2,7 @@
 // the command line, and a quit on SIGINT or SIGTERM that runs the normal shut-down.
 #pragma once
 
+#include "app/InfoPane.h"
 #include "app/MainWindow.h"
 #include "persistence/seams/FileReportDialogs.h"
 #include "platform/QuitSignalPipe.h"
@@ -19,8 +20,8 @@ public:
     MupChordsApplication();
     ~MupChordsApplication() override;
 
-    const juce::String getApplicationName() override { return "MUP Chords"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationName() override { return ui::InfoPane::kAppName; }
+    const juce::String getApplicationVersion() override { return ui::InfoPane::kVersion; }
     bool moreThanOneInstanceAllowed() override { return false; }
     void anotherInstanceStarted (const juce::String&) override {}
 

@@ -6,12 +6,12 @@
 #include "app/ChordPage.h"
 #include "ui/palette/ProgressionPane.h"
 
-class SynthCore;
-
 namespace mup
 {
+class SynthCore;
+
 class UndoManager;
-}
+} // namespace mup
 
 namespace mup::app
 {

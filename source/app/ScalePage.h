@@ -5,7 +5,10 @@
 #include "app/ChordPage.h"
 #include "ui/browser/scale/ChordsPane.h"
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::app
 {

@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::update
 {

@@ -9,7 +9,10 @@
 #include <memory>
 #include <string>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::update
 {

@@ -19,7 +19,7 @@ bool sameSettings (const SettingsState& a, const SettingsState& b)
     // The sound text is the long field: std::string compares lengths before bytes.
     return a.soundState == b.soundState && sameStrumSettings (a.strum, b.strum) && a.velocityCenter == b.velocityCenter
            && a.velocityRange == b.velocityRange && a.bassVelocity == b.bassVelocity
-           && a.randomVelocity == b.randomVelocity && a.legato == b.legato && a.playModeId == b.playModeId
+           && a.randomVelocity == b.randomVelocity && a.legato == b.legato && a.playMode == b.playMode
            && a.midiBass == b.midiBass;
 }
 
@@ -51,7 +51,7 @@ SettingsState SettingsUndo::captureSettingsState() const
     state.bassVelocity = humanize.bassVelocity();
     state.randomVelocity = toolbar.randomVelocity();
     state.legato = toolbar.legato();
-    state.playModeId = toolbar.playModeId();
+    state.playMode = toolbar.playMode();
     state.midiBass = toolbar.midiBass();
     return state;
 }
@@ -129,8 +129,8 @@ void SettingsUndo::restoreSettingsState (const SettingsState& target)
         toolbar.setRandomVelocity (target.randomVelocity, true);
     if (target.legato != current.legato)
         toolbar.setLegato (target.legato, true);
-    if (target.playModeId != current.playModeId)
-        toolbar.setPlayModeId (target.playModeId, true);
+    if (target.playMode != current.playMode)
+        toolbar.setPlayMode (target.playMode, true);
     if (target.midiBass != current.midiBass)
         toolbar.setMidiBass (target.midiBass, true);
 

@@ -7,6 +7,7 @@
 
 #include "midi/ChordStrummer.h"
 #include "persistence/SynthPresets.h"
+#include "synth/dsp/DspTypes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,12 +16,12 @@
 #include <optional>
 #include <string>
 
-class SynthCore;
-
 namespace mup
 {
+class SynthCore;
+
 class UndoManager;
-}
+} // namespace mup
 
 namespace mup::ui
 {
@@ -55,7 +56,7 @@ struct SettingsState
     std::optional<int> bassVelocity;
     bool randomVelocity = false;
     bool legato = false;
-    int playModeId = 1;
+    mup::dsp::PlaybackMode playMode = mup::dsp::PlaybackMode::Toggle;
     bool midiBass = true;
 };
 

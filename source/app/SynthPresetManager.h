@@ -11,7 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::ui
 {

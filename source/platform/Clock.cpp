@@ -28,6 +28,12 @@ std::int64_t SystemClock::secondsSinceEpoch() const
     return duration_cast<seconds> (system_clock::now().time_since_epoch()).count();
 }
 
+double SystemClock::millisecondCounter() const
+{
+    using namespace std::chrono;
+    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
+}
+
 ScopedClock::ScopedClock (Clock& replacement)
     : previous (clockOverride())
 {

@@ -1,4 +1,5 @@
-// Wall-clock time where the program counts seconds or days (the daily update check); tests set it.
+// Time where the program counts seconds or days (the daily update check) and where animations
+// step by milliseconds; tests set it.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@ public:
     virtual ~Clock() = default;
     // Seconds since 1970-01-01 UTC.
     virtual std::int64_t secondsSinceEpoch() const = 0;
+    // Milliseconds from an arbitrary start, steady and finer than a millisecond: only differences
+    // between two readings mean anything.
+    virtual double millisecondCounter() const = 0;
 };
 
 // Named apart from the C library's clock(), which any file may see unqualified.
@@ -20,6 +24,7 @@ class SystemClock final : public Clock
 {
 public:
     std::int64_t secondsSinceEpoch() const override;
+    double millisecondCounter() const override;
 };
 
 class ManualClock final : public Clock
@@ -29,9 +34,17 @@ public:
         : now (start)
     {}
     std::int64_t secondsSinceEpoch() const override { return now; }
-    void advance (std::int64_t seconds) { now += seconds; }
+    double millisecondCounter() const override { return milliseconds; }
+    void advance (std::int64_t seconds)
+    {
+        now += seconds;
+        milliseconds += 1000.0 * (double) seconds;
+    }
+    // Steps the counter alone: an animation moves on while the date stays.
+    void advanceMilliseconds (double step) { milliseconds += step; }
 
     std::int64_t now;
+    double milliseconds = 0.0;
 };
 
 class ScopedClock

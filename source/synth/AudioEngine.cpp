@@ -1,6 +1,9 @@
 // The audio engine: output device handling through the framework's device manager.
 #include "synth/AudioEngine.h"
 
+namespace mup
+{
+
 namespace
 {
 constexpr int kQueueServiceMs = 100;
@@ -193,3 +196,5 @@ void AudioEngine::audioDeviceStopped()
     // next start silences the bank and rebuilds it anyway.
     suspendCommandQueue();
 }
+
+} // namespace mup

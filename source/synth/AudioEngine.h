@@ -9,6 +9,9 @@
 
 #include <functional>
 
+namespace mup
+{
+
 /** Create on the heap (64-byte aligned, as the facade). Message thread except the device callbacks. */
 class AudioEngine : public SynthCore
     , public juce::AudioIODeviceCallback
@@ -79,3 +82,5 @@ private:
     bool running = false;
     QueueService queueService { *this };
 };
+
+} // namespace mup

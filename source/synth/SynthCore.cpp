@@ -9,10 +9,13 @@
 #include <bitset>
 #include <cmath>
 
+namespace mup
+{
+
 namespace
 {
-using namespace mup::dsp;
-using mup::adapter::noteFrequency;
+using namespace dsp;
+using adapter::noteFrequency;
 
 constexpr float kMiddleC = 261.63f;
 constexpr std::uint32_t kScopeMask = SynthCore::kScopeLength - 1;
@@ -37,10 +40,7 @@ int index (SynthCore::LfoId id) noexcept { return static_cast<int> (id); }
 int index (SynthCore::ModTarget t) noexcept { return static_cast<int> (t); }
 } // namespace
 
-namespace mup
-{
 bool samePitchClassSet (const std::vector<int>& a, const std::vector<int>& b) { return pitchClasses (a) == pitchClasses (b); }
-} // namespace mup
 
 //==============================================================================
 SynthCore::SynthCore()
@@ -683,3 +683,5 @@ void SynthCore::copyOutput (float* left, float* right, int numSamples, bool preF
             right[j] = scopeTaps[1][tap][p].load (std::memory_order_relaxed);
     }
 }
+
+} // namespace mup

@@ -22,6 +22,9 @@
 #include <functional>
 #include <vector>
 
+namespace mup
+{
+
 /** Optional renderer that replaces the voice bank's own block loop; nothing in the application sets one. */
 class RenderHook
 {
@@ -32,11 +35,8 @@ public:
                          double sampleRate) noexcept = 0;
 };
 
-namespace mup
-{
 /** True when both lists hold the same set of pitch classes (octaves and repeats ignored). */
 bool samePitchClassSet (const std::vector<int>& a, const std::vector<int>& b);
-} // namespace mup
 
 /** Create on the heap: the voice bank it embeds is large and 64-byte aligned. */
 class SynthCore
@@ -289,3 +289,5 @@ private:
     bool releaseOwed = false;
     std::uint32_t droppedSeen = 0;
 };
+
+} // namespace mup

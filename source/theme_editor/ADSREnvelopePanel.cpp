@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace mup::theme_editor
+{
 KnobRow::Params ADSREnvelopePanel::knobParams (const char* name, double maximum, double defaultValue, const char* suffix,
                                                const char* tooltip)
 {
@@ -292,3 +294,5 @@ void ADSREnvelopePanel::paint (juce::Graphics& g)
 {
     g.fillAll (MUPColors::COLOR_WINDOW);
 }
+
+} // namespace mup::theme_editor

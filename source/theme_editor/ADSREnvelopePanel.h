@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+namespace mup::theme_editor
+{
 class ADSREnvelopePanel : public juce::Component
 {
 public:
@@ -83,3 +85,5 @@ private:
     float sustain = 1.0f;
     float release = 0.25f;
 };
+
+} // namespace mup::theme_editor

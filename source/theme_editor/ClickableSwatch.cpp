@@ -3,6 +3,8 @@
 
 #include "theme/MupDesign.h"
 
+namespace mup::theme_editor
+{
 ClickableSwatch::ClickableSwatch (juce::Colour c, std::function<void (juce::Colour)> click)
     : colour (c)
     , onClick (std::move (click))
@@ -23,3 +25,5 @@ void ClickableSwatch::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isLeftButtonDown() && onClick)
         onClick (colour);
 }
+
+} // namespace mup::theme_editor

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace mup::theme_editor
+{
 class ClickableSwatch : public juce::Component
     , public juce::SettableTooltipClient
 {
@@ -19,3 +21,5 @@ public:
 private:
     std::function<void (juce::Colour)> onClick;
 };
+
+} // namespace mup::theme_editor

@@ -3,6 +3,8 @@
 
 #include "theme/MupTheme.h"
 
+namespace mup::theme_editor
+{
 ColorSidebar::ColorSidebar (ColorSwatchRow::Click click)
     : onRowClick (std::move (click))
 {
@@ -66,3 +68,5 @@ void ColorSidebar::resized()
 {
     viewport.setBounds (getLocalBounds());
 }
+
+} // namespace mup::theme_editor

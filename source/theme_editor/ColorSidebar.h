@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace mup::theme_editor
+{
 class ColorSidebar : public juce::Component
 {
 public:
@@ -35,3 +37,5 @@ private:
     std::vector<std::unique_ptr<ColorGroupHeader>> headerList;
     std::vector<std::unique_ptr<ColorSwatchRow>> rowList;
 };
+
+} // namespace mup::theme_editor

@@ -4,6 +4,8 @@
 #include "theme/MupTheme.h"
 #include "theme/MupThemeJson.h"
 
+namespace mup::theme_editor
+{
 ColorSwatchRow::ColorSwatchRow (const MupDesign::ThemeColorSlot& s, int i, Click click)
     : slot (s)
     , index (i)
@@ -62,3 +64,5 @@ void ColorGroupHeader::paint (juce::Graphics& g)
     g.setFont (getDefaultFont (12.0f).boldened());
     g.drawText (name.toUpperCase(), getLocalBounds().reduced (10, 0), juce::Justification::centredLeft, true);
 }
+
+} // namespace mup::theme_editor

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace mup::theme_editor
+{
 class ColorSwatchRow : public juce::Component
 {
 public:
@@ -41,3 +43,5 @@ public:
 
     void paint (juce::Graphics& g) override;
 };
+
+} // namespace mup::theme_editor

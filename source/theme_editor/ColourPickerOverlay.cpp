@@ -1,6 +1,8 @@
 // The picker overlay: placing the panel beside its swatch, closing on outside clicks and Escape.
 #include "theme_editor/ColourPickerOverlay.h"
 
+namespace mup::theme_editor
+{
 ColourPickerOverlay::ColourPickerOverlay (juce::Rectangle<int> anchorOnScreen, std::function<void (juce::Colour)> colourChanged,
                                           std::function<void()> close, std::function<bool (const juce::KeyPress&)> key)
     : onColourChanged (std::move (colourChanged))
@@ -103,3 +105,5 @@ void ColourPickerOverlay::close()
     if (onClose)
         onClose();
 }
+
+} // namespace mup::theme_editor

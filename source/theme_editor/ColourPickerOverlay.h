@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace mup::theme_editor
+{
 class ColourPickerOverlay : public juce::Component
     , private juce::KeyListener
 {
@@ -42,3 +44,5 @@ private:
     std::function<bool (const juce::KeyPress&)> onKey;
     std::unique_ptr<ThemeColourPickerPanel> panel;
 };
+
+} // namespace mup::theme_editor

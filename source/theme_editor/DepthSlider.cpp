@@ -3,6 +3,8 @@
 
 #include "theme/MupDesign.h"
 
+namespace mup::theme_editor
+{
 DepthSlider::DepthSlider()
     : ModSlider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight)
 {
@@ -32,3 +34,5 @@ void DepthSlider::resized()
     for (auto* child : getChildren())
         child->setWantsKeyboardFocus (false);
 }
+
+} // namespace mup::theme_editor

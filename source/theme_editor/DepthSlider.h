@@ -4,6 +4,8 @@
 
 #include "theme_editor/ModSlider.h"
 
+namespace mup::theme_editor
+{
 class DepthSlider : public ModSlider
 {
 public:
@@ -15,3 +17,5 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 };
+
+} // namespace mup::theme_editor

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace mup::theme_editor
+{
 namespace
 {
 constexpr float kInnerRatio = 0.52f;
@@ -112,3 +114,5 @@ void HueColourWheel::mouseDrag (const juce::MouseEvent& e)
 {
     pickHue (e);
 }
+
+} // namespace mup::theme_editor

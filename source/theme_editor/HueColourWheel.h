@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace mup::theme_editor
+{
 class HueColourWheel : public juce::Component
 {
 public:
@@ -30,3 +32,5 @@ private:
     float hue = 0.0f;
     juce::Image ring;
 };
+
+} // namespace mup::theme_editor

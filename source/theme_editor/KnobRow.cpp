@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace mup::theme_editor
+{
 namespace
 {
 constexpr float kRotaryStart = juce::MathConstants<float>::pi * 1.2f;
@@ -350,3 +352,5 @@ void KnobRow::KnobMouseListener::mouseExit (const juce::MouseEvent&)
     if (row.onHoverEnd)
         row.onHoverEnd (row);
 }
+
+} // namespace mup::theme_editor

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace mup::theme_editor
+{
 class KnobRow : public juce::Component
 {
 public:
@@ -119,3 +121,5 @@ private:
     std::function<juce::String (float)> noteDisplayFormatter;
     std::function<juce::Colour (float)> noteColourFor;
 };
+
+} // namespace mup::theme_editor

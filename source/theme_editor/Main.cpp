@@ -6,6 +6,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace mup::theme_editor
+{
+
 class ThemeEditorApplication final : public juce::JUCEApplication
 {
 public:
@@ -15,8 +18,8 @@ public:
 
     void initialise (const juce::String&) override
     {
-        quitSignals = std::make_unique<mup::platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
-        fileReports = std::make_unique<mup::FileReportDialogs>();
+        quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
+        fileReports = std::make_unique<FileReportDialogs>();
         window = std::make_unique<ThemeEditorWindow>();
     }
 
@@ -28,9 +31,11 @@ public:
     }
 
 private:
-    std::unique_ptr<mup::FileReportDialogs> fileReports;
-    std::unique_ptr<mup::platform::QuitSignalPipe> quitSignals;
+    std::unique_ptr<FileReportDialogs> fileReports;
+    std::unique_ptr<platform::QuitSignalPipe> quitSignals;
     std::unique_ptr<ThemeEditorWindow> window;
 };
 
-START_JUCE_APPLICATION (ThemeEditorApplication)
+} // namespace mup::theme_editor
+
+START_JUCE_APPLICATION (mup::theme_editor::ThemeEditorApplication)

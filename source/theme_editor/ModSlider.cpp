@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace mup::theme_editor
+{
 void ModSlider::setModulationTarget (float value)
 {
     modulationTarget = value;
@@ -50,3 +52,5 @@ void ModSlider::paint (juce::Graphics& g)
     }
     juce::Slider::paint (g);
 }
+
+} // namespace mup::theme_editor

@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace mup::theme_editor
+{
 class ModSlider : public ResetSlider<juce::Slider>
 {
 public:
@@ -32,3 +34,5 @@ private:
     juce::Colour modulationColour;
     float liveAmount = -1.0f;
 };
+
+} // namespace mup::theme_editor

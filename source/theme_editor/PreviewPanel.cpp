@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace mup::theme_editor
+{
 namespace
 {
 
@@ -256,3 +258,5 @@ void PreviewPanel::repaintWidgets()
     }
     content.repaint();
 }
+
+} // namespace mup::theme_editor

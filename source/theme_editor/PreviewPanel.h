@@ -19,6 +19,8 @@ class MiniFretboardWidget;
 class ChordCell;
 } // namespace mup
 
+namespace mup::theme_editor
+{
 /** The scrolled surface: section titles, the mini diagram's frame and every preview widget. */
 class PreviewContent : public juce::Component
 {
@@ -93,3 +95,5 @@ private:
     PreviewContent content;
     std::array<std::unique_ptr<ADSREnvelopePanel>, 4> envelopes;
 };
+
+} // namespace mup::theme_editor

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace mup::theme_editor
+{
 template <typename SliderBase>
 class ResetSlider : public SliderBase
 {
@@ -49,3 +51,5 @@ private:
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
     }
 };
+
+} // namespace mup::theme_editor

@@ -3,6 +3,8 @@
 
 #include "theme/MupDesign.h"
 
+namespace mup::theme_editor
+{
 void SaturationValueField::setHue (float newHue)
 {
     hue = newHue;
@@ -74,3 +76,5 @@ void SaturationValueField::mouseDrag (const juce::MouseEvent& e)
 {
     pick (e.position);
 }
+
+} // namespace mup::theme_editor

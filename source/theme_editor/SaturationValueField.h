@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace mup::theme_editor
+{
 class SaturationValueField : public juce::Component
 {
 public:
@@ -32,3 +34,5 @@ private:
     float value = 1.0f;
     juce::Image image;
 };
+
+} // namespace mup::theme_editor

@@ -8,6 +8,8 @@
 
 #include <set>
 
+namespace mup::theme_editor
+{
 ThemeColourPickerPanel::ThemeColourPickerPanel (juce::Colour initial, const juce::String& title,
                                                 std::function<void (juce::Colour)> callback)
     : onColourChanged (std::move (callback))
@@ -225,3 +227,5 @@ void ThemeColourPickerPanel::resized()
 
     rebuildTheory();
 }
+
+} // namespace mup::theme_editor

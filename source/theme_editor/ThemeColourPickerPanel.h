@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace mup::theme_editor
+{
 class ThemeColourPickerPanel : public juce::Component
 {
 public:
@@ -66,3 +68,5 @@ private:
     juce::Component theoryContent;
     std::vector<std::unique_ptr<TheorySuggestionRow>> theory;
 };
+
+} // namespace mup::theme_editor

@@ -11,6 +11,8 @@
 #include "theme_editor/ThemeFileCommands.h"
 #include "theme_editor/WidgetShell.h"
 
+namespace mup::theme_editor
+{
 namespace
 {
 
@@ -463,3 +465,5 @@ bool ThemeEditorRoot::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     return handlePreviewKeyPress (key);
 }
+
+} // namespace mup::theme_editor

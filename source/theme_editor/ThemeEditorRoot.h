@@ -19,6 +19,8 @@
 
 class MupLookAndFeel;
 
+namespace mup::theme_editor
+{
 class ThemeEditorRoot : public juce::Component
     , public juce::KeyListener
 {
@@ -104,3 +106,5 @@ private:
     std::unique_ptr<ColourPickerOverlay> pickerOverlay;
     mup::widget_preview::PreviewState previewState;
 };
+
+} // namespace mup::theme_editor

@@ -8,6 +8,8 @@
 
 #include <iostream>
 
+namespace mup::theme_editor
+{
 ThemeEditorWindow::ThemeEditorWindow()
     : ThemeEditorWindow (std::cout)
 {
@@ -105,3 +107,5 @@ void ThemeEditorWindow::closeButtonPressed()
     else if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
 }
+
+} // namespace mup::theme_editor

@@ -11,6 +11,8 @@
 
 class MupLookAndFeel;
 
+namespace mup::theme_editor
+{
 class ThemeEditorWindow : public juce::DocumentWindow
     , private juce::Timer
 {
@@ -50,3 +52,5 @@ private:
     FocusAgain focusAgain { *this };
     std::unique_ptr<ThemeEditorRoot> root;
 };
+
+} // namespace mup::theme_editor

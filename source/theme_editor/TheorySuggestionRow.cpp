@@ -5,6 +5,8 @@
 #include "theme/MupTheme.h"
 #include "theme/MupThemeJson.h"
 
+namespace mup::theme_editor
+{
 TheorySuggestionRow::TheorySuggestionRow (juce::String k, juce::String l, juce::Colour c, int i,
                                           std::function<void (juce::Colour)> click)
     : key (std::move (k))
@@ -43,3 +45,5 @@ void TheorySuggestionRow::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isLeftButtonDown() && onClick)
         onClick (colour);
 }
+
+} // namespace mup::theme_editor

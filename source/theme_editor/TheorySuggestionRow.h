@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace mup::theme_editor
+{
 class TheorySuggestionRow : public juce::Component
 {
 public:
@@ -22,3 +24,5 @@ public:
 private:
     std::function<void (juce::Colour)> onClick;
 };
+
+} // namespace mup::theme_editor

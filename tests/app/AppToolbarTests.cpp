@@ -10,6 +10,7 @@
 
 using namespace mup::test::ui;
 using mup::ui::AppToolbar;
+using PlayMode = AppToolbar::PlayMode;
 using mup::ui::KeyScaleToolbar;
 
 namespace
@@ -30,7 +31,7 @@ protected:
         bar.onRandomVelocityChange = [this] (bool on) { log.add ("randvel " + juce::String ((int) on)); };
         bar.onMidiBassChange = [this] (bool on) { log.add ("bass " + juce::String ((int) on)); };
         bar.onUseFlatsChange = [this] (bool on) { log.add ("flats " + juce::String ((int) on)); };
-        bar.onPlayModeChange = [this] (int id) { log.add ("mode " + juce::String (id)); };
+        bar.onPlayModeChange = [this] (PlayMode m) { log.add (m == PlayMode::Toggle ? "mode toggle" : "mode hold"); };
         bar.onToolbarChanged = [this] { log.add ("changed"); };
         bar.onPlayStateChanged = [this] { log.add ("playstate"); };
         bar.onTabSelected = [this] (int i) { log.add ("tab " + juce::String (i)); };
@@ -51,7 +52,7 @@ TEST_F (AppToolbarTest, StartsInItsInitialState)
     EXPECT_TRUE (bar.randomVelocity());
     EXPECT_TRUE (bar.midiBass());
     EXPECT_TRUE (bar.useFlats());
-    EXPECT_EQ (bar.playModeId(), 1);
+    EXPECT_EQ (bar.playMode(), PlayMode::Toggle);
     EXPECT_TRUE (bar.getShowKeybinds());
     EXPECT_FALSE (bar.presetDelete->isEnabled());
     EXPECT_FALSE (bar.randomVelocityToggle.isVisible());
@@ -78,7 +79,7 @@ TEST_F (AppToolbarTest, SettersRaiseTheirCallbacksOnlyWhenAskedTo)
         { [] (AppToolbar& b, bool n) { b.setPortamento (true, n); }, {}, { "glide 1", "changed" } },
         { [] (AppToolbar& b, bool n) { b.setRandomVelocity (false, n); }, {}, { "randvel 0", "changed" } },
         { [] (AppToolbar& b, bool n) { b.setUseFlats (false, n); }, {}, { "flats 0", "changed" } },
-        { [] (AppToolbar& b, bool n) { b.setPlayModeId (2, n); }, { "playstate" }, { "playstate", "mode 2", "changed" } },
+        { [] (AppToolbar& b, bool n) { b.setPlayMode (PlayMode::Hold, n); }, { "playstate" }, { "playstate", "mode hold", "changed" } },
         { [] (AppToolbar& b, bool n) { b.setShowKeybinds (false, n); }, {}, { "changed" } },
     };
     for (std::size_t i = 0; i < std::size (cases); ++i)
@@ -92,14 +93,17 @@ TEST_F (AppToolbarTest, SettersRaiseTheirCallbacksOnlyWhenAskedTo)
         }
 }
 
-TEST_F (AppToolbarTest, PlayModeIdsMapToTwoSegments)
+TEST_F (AppToolbarTest, PlayModesMapToTwoSegments)
 {
     AppToolbar bar;
-    const std::pair<int, int> table[] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { -4, 1 } };
+    const std::pair<PlayMode, PlayMode> table[] = { { PlayMode::Hold, PlayMode::Hold },
+                                                    { PlayMode::Toggle, PlayMode::Toggle },
+                                                    { PlayMode::OneShot, PlayMode::Hold } };
     for (const auto& [given, shown] : table)
     {
-        bar.setPlayModeId (given, false);
-        EXPECT_EQ (bar.playModeId(), shown) << given;
+        bar.setPlayMode (given, false);
+        EXPECT_EQ (bar.playMode(), shown) << static_cast<int> (given);
+        EXPECT_EQ (bar.playModeControl.getSelectedIndex(), shown == PlayMode::Toggle ? 0 : 1);
     }
 }
 
@@ -107,21 +111,35 @@ TEST_F (AppToolbarTest, SetStateIsSilentWithoutNotifyAndReportsEverythingWithIt)
 {
     AppToolbar bar;
     record (bar);
-    bar.setState (30, false, true, false, false, false, 2, false);
+    bar.setState ({ .volume = 30,
+                    .legato = false,
+                    .glide = true,
+                    .rootBass = false,
+                    .showKeybinds = false,
+                    .flats = false,
+                    .playMode = PlayMode::Hold },
+                  false);
     EXPECT_EQ (log, juce::StringArray ({ "playstate", "playstate", "playstate" }));
     EXPECT_EQ (bar.volumePercent(), 30);
     EXPECT_FALSE (bar.legato());
     EXPECT_TRUE (bar.portamento());
     EXPECT_FALSE (bar.midiBass());
     EXPECT_FALSE (bar.useFlats());
-    EXPECT_EQ (bar.playModeId(), 2);
+    EXPECT_EQ (bar.playMode(), PlayMode::Hold);
     EXPECT_EQ (bar.legatoToggle.getKeyHint(), "") << "key hints were turned off";
 
     log.clear();
-    bar.setState (60, true, false, true, true, true, 1, true);
+    bar.setState ({ .volume = 60,
+                    .legato = true,
+                    .glide = false,
+                    .rootBass = true,
+                    .showKeybinds = true,
+                    .flats = true,
+                    .playMode = PlayMode::Toggle },
+                  true);
     EXPECT_EQ (log, juce::StringArray ({ "playstate", "playstate", "playstate", "volume 60", "changed", "legato 1",
                                          "changed", "glide 0", "changed", "randvel 1", "changed", "bass 1", "changed",
-                                         "mode 1", "changed" }));
+                                         "mode toggle", "changed" }));
     EXPECT_EQ (bar.legatoToggle.getKeyHint(), "B");
 }
 

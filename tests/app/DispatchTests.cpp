@@ -4,6 +4,8 @@
 
 #include "JuceTestSupport.h"
 
+using mup::SynthCore;
+
 using namespace mup::app;
 using namespace mup::app::test;
 

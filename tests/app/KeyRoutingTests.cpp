@@ -9,6 +9,8 @@
 
 #include <set>
 
+using mup::SynthCore;
+
 using namespace mup::app;
 using namespace mup::app::test;
 using namespace mup::test::ui;
@@ -46,7 +48,7 @@ std::set<int> pitchClasses (const std::vector<int>& notes)
 
 TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 {
-    content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    content->toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     content->scalePage().keyBar().setKeyPc (0, true);
     content->scalePage().keyBar().setScaleName ("Major", true);
     EXPECT_TRUE (pressKey ('2'));
@@ -65,7 +67,7 @@ TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
 
 TEST_F (KeyRoutingTest, ClickingAControlLeavesTheKeysWithTheShell)
 {
-    content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    content->toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     content->scalePage().keyBar().setKeyPc (0, true);
     content->scalePage().keyBar().setScaleName ("Major", true);
     click (content->toolbar().legatoToggle, centreOf (content->toolbar().legatoToggle));
@@ -170,7 +172,7 @@ TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
     auto& scale = dynamic_cast<ScalePage&> (content->scalePage());
     bool down = true;
     scale.pane().setKeyDownQuery ([&] (int) { return down; });
-    content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeHold, true);
+    content->toolbar().setPlayMode (SynthCore::PlaybackMode::Hold, true);
 
     // Degree 5 of C major: G, B and D sound (with the seventh, F).
     const auto isDominantOfC = [] (const std::vector<int>& notes) {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using mup::SynthCore;
+
 using namespace mup::app;
 using namespace mup::app::test;
 
@@ -24,7 +26,7 @@ protected:
     {
         ShellTest::SetUp();
         shell();
-        content->toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+        content->toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     }
 
     mup::MidiVelocity& velocity() { return content->humanizePage().velocityCard; }

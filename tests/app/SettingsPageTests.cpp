@@ -15,6 +15,8 @@
 #include "update/Updater.h"
 #include "update/UpdatesCard.h"
 
+using mup::SynthCore;
+
 using namespace mup::test::ui;
 using mup::platform::ScriptedDialogs;
 using mup::ui::SettingsContent;

@@ -9,6 +9,7 @@
 #include "ui/UiTestKit.h"
 
 using namespace mup::test::ui;
+using mup::SynthCore;
 using mup::ui::SettingsUndo;
 
 namespace
@@ -22,7 +23,9 @@ protected:
         UiTest::SetUp();
         settings.resetUndoHistory();
         toolbar.onLegatoChange = [this] (bool on) { toolbarLog.add ("legato " + juce::String ((int) on)); };
-        toolbar.onPlayModeChange = [this] (int id) { toolbarLog.add ("mode " + juce::String (id)); };
+        toolbar.onPlayModeChange = [this] (mup::ui::AppToolbar::PlayMode m) {
+            toolbarLog.add (m == mup::ui::AppToolbar::PlayMode::Toggle ? "mode toggle" : "mode hold");
+        };
         toolbar.onRandomVelocityChange = [this] (bool on) { toolbarLog.add ("randvel " + juce::String ((int) on)); };
         toolbar.onMidiBassChange = [this] (bool on) { toolbarLog.add ("bass " + juce::String ((int) on)); };
         toolbar.onPlayStateChanged = [this] { toolbarLog.add ("playstate"); };
@@ -122,7 +125,7 @@ TEST_F (SettingsUndoTest, UndoAndRedoRestoreEveryFieldExactly)
     humanize.bass = 64;
     toolbar.setRandomVelocity (false, false);
     toolbar.setLegato (false, false);
-    toolbar.setPlayModeId (2, false);
+    toolbar.setPlayMode (mup::ui::AppToolbar::PlayMode::Hold, false);
     toolbar.setMidiBass (false, false);
     const auto after = settings.captureSettingsState();
     poll (2);
@@ -160,11 +163,11 @@ TEST_F (SettingsUndoTest, RestoreTouchesOnlyWhatDiffers)
 TEST_F (SettingsUndoTest, ToolbarFieldsAreRestoredWithNotificationSoTheEnginesFollow)
 {
     toolbar.setLegato (false, false);
-    toolbar.setPlayModeId (2, false);
+    toolbar.setPlayMode (mup::ui::AppToolbar::PlayMode::Hold, false);
     poll (2);
     toolbarLog.clear();
     undo.undo();
-    EXPECT_EQ (toolbarLog, juce::StringArray ({ "playstate", "legato 1", "playstate", "mode 1", "playstate" }));
+    EXPECT_EQ (toolbarLog, juce::StringArray ({ "playstate", "legato 1", "playstate", "mode toggle", "playstate" }));
 }
 
 TEST_F (SettingsUndoTest, SpellingKeyHintsAndVolumeKnobAloneRecordNothing)

@@ -12,6 +12,8 @@
 #include "platform/Dialogs.h"
 #include "ui/UiTestKit.h"
 
+using mup::SynthCore;
+
 using namespace mup::test::ui;
 using mup::platform::ScriptedDialogs;
 using mup::ui::SynthPresetManager;

@@ -9,6 +9,8 @@
 #include "app/SettingsContent.h"
 #include "persistence/Prefs.h"
 
+using mup::SynthCore;
+
 using namespace mup::app;
 using namespace mup::app::test;
 
@@ -103,9 +105,9 @@ TEST_F (WiringTest, GlideFromToolbarOrShortcutLeavesEverythingAgreeing)
 TEST_F (WiringTest, PlayModeAndRootBassOfTheToolbarDriveTheSynthesizer)
 {
     auto& c = shell();
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Toggle);
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeHold, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Hold, true);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Hold);
 
     c.toolbar().setMidiBass (false, true);
@@ -166,10 +168,10 @@ TEST_F (WiringTest, NaturalSizeCoversToolbarAndScaleTabAndAShortWindowGivesTheTo
 TEST_F (WiringTest, SoundTabSwitchesGoThroughTheToolbarToTheSynthesizer)
 {
     auto& c = shell();
-    c.soundPage().onPlayModeChange (mup::ui::AppToolbar::kPlayModeToggle);
-    EXPECT_EQ (c.toolbar().playModeId(), mup::ui::AppToolbar::kPlayModeToggle);
+    c.soundPage().onPlayModeChange (SynthCore::PlaybackMode::Toggle);
+    EXPECT_EQ (c.toolbar().playMode(), SynthCore::PlaybackMode::Toggle);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Toggle);
-    c.soundPage().onPlayModeChange (mup::ui::AppToolbar::kPlayModeHold);
+    c.soundPage().onPlayModeChange (SynthCore::PlaybackMode::Hold);
     EXPECT_EQ (synth->playbackMode, SynthCore::PlaybackMode::Hold);
 
     c.soundPage().onRootBassChange (false);
@@ -248,6 +250,20 @@ TEST_F (WiringTest, UndoTakesBackAPlayingSettingChangedJustBefore)
     EXPECT_EQ (c.toolbar().legato(), ! legato);
 }
 
+TEST_F (WiringTest, UndoTakesBackAVelocityRangeTurnedOnTheHumanizeTab)
+{
+    auto& c = shell();
+    auto& card = c.humanizePage().velocityCard;
+    const int range = card.range;
+    card.rangeKnob.setValue (range + 20, juce::sendNotification);
+    ASSERT_EQ (card.range, range + 20);
+    c.undo();
+    EXPECT_EQ (card.range, range);
+    EXPECT_EQ (juce::roundToInt (card.rangeKnob.getValue()), range);
+    c.redo();
+    EXPECT_EQ (card.range, range + 20);
+}
+
 TEST_F (WiringTest, SettingsPageReachesTheEnginesTheToolbarAndTheThemeHandler)
 {
     auto& c = shell();
@@ -275,7 +291,7 @@ TEST_F (WiringTest, APaletteKeyPlaysThroughTheShellAndItsEditsShareTheUndoManage
     c.switchToTab (mup::ui::MupTabbedComponent::Palette);
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
 
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     ASSERT_TRUE (c.keyPressed (juce::KeyPress ('a')));
     EXPECT_EQ (c.activeSurface(), MainContent::PaletteSurface);
     EXPECT_FALSE (c.lastChordNotes().empty());
@@ -356,7 +372,7 @@ TEST_F (WiringTest, AScaleChordIsMirroredOnThePaletteStripOnlyWhileThePaletteIsS
 {
     auto& c = shell();
     c.setSize (1200, 900);
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     auto& scale = dynamic_cast<ScalePage&> (c.scalePage()).pane();
 
     scale.playDegree (0);
@@ -391,7 +407,7 @@ TEST_F (WiringTest, ThePaletteChordNotesAreMarkedOnTheScaleTabsKeyBar)
     c.setSize (1200, 900);
     c.switchToTab (mup::ui::MupTabbedComponent::Palette);
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return c.toolbar().currentKeyToolbar() == &c.palettePage().keyBar(); }));
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     ASSERT_TRUE (c.keyPressed (juce::KeyPress ('a')));
 
     const auto& paletteField = c.palettePage().keyBar().scaleNotesField;
@@ -408,7 +424,7 @@ TEST_F (WiringTest, SavedScaleChangeAndBassLockSettingsReachTheScaleTabAtStart)
         auto& c = shell();
         auto& pane = dynamic_cast<ScalePage&> (c.scalePage()).pane();
         EXPECT_FALSE (pane.bassOctaveLocked());
-        c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+        c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
         c.scalePage().keyBar().setKeyPc (0, true);
         pane.playDegree (0);
         ASSERT_TRUE (pane.isPlaying());
@@ -425,7 +441,7 @@ TEST_F (WiringTest, SavedScaleChangeAndBassLockSettingsReachTheScaleTabAtStart)
     auto& pane = dynamic_cast<ScalePage&> (c.scalePage()).pane();
     EXPECT_TRUE (pane.bassOctaveLocked());
     EXPECT_EQ (pane.bassLockedOctave(), 4);
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     pane.playDegree (1);
     ASSERT_TRUE (pane.isPlaying());
     c.scalePage().keyBar().setKeyPc (3, true);
@@ -449,7 +465,7 @@ TEST_F (WiringTest, SavedKeyHintsOffReachTheTabsAndTheToolbarAtStart)
 TEST_F (WiringTest, AChordPlayedOnOneTabIsTheNextTabsVoiceLeadingReference)
 {
     auto& c = shell();
-    c.toolbar().setPlayModeId (mup::ui::AppToolbar::kPlayModeToggle, true);
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
     auto& scale = dynamic_cast<ScalePage&> (c.scalePage()).pane();
     auto& palette = dynamic_cast<PalettePage&> (c.palettePage()).pane();
 

@@ -19,7 +19,6 @@ protected:
 TEST_F (HumanizeTab, ForwardsTheCardsReportsToItsHooks)
 {
     juce::StringArray calls;
-    tab.onVelocityRangeChanged = [&] (int c, int r) { calls.add ("range " + juce::String (c) + "/" + juce::String (r)); };
     tab.onRandomVelocityChanged = [&] (bool on) { calls.add (on ? "random on" : "random off"); };
     tab.onBassVelocityChanged = [&] (std::optional<int> v) { calls.add ("bass " + (v ? juce::String (*v) : juce::String ("none"))); };
     tab.onStrumSettingsChanged = [&] (const mup::StrumSettings& s) { calls.add ("strum " + juce::String (s.spreadMs)); };
@@ -27,8 +26,8 @@ TEST_F (HumanizeTab, ForwardsTheCardsReportsToItsHooks)
     tab.setSize (1200, 800);
     TestWindow window (tab, 1200, 800, false);
     auto& velocity = tab.velocityCard;
-    velocity.centreKnob.setValue (90, juce::sendNotification);
-    velocity.qKnob.setValue (1.5, juce::sendNotification); // the tab has no hook for Q
+    velocity.qKnob.setValue (1.5, juce::sendNotification);     // the tab has no hook for Q,
+    velocity.centreKnob.setValue (90, juce::sendNotification); // nor for the centre and range
     click (velocity.randomSwitch, centreOf (velocity.randomSwitch));
     velocity.bassKnob.setValue (100, juce::sendNotification);
     click (velocity.bassSwitch, centreOf (velocity.bassSwitch));
@@ -37,14 +36,14 @@ TEST_F (HumanizeTab, ForwardsTheCardsReportsToItsHooks)
     click (strum.enableSwitch, centreOf (strum.enableSwitch));
     strum.spreadKnob.setValue (120, juce::sendNotification);
 
-    EXPECT_EQ (calls, juce::StringArray ({ "range 90/15", "random off", "bass 100", "strum 30", "strum 120" }));
+    EXPECT_EQ (calls, juce::StringArray ({ "random off", "bass 100", "strum 30", "strum 120" }));
 
     // Unset hooks are skipped.
     tab.onStrumSettingsChanged = nullptr;
-    tab.onVelocityRangeChanged = nullptr;
+    tab.onBassVelocityChanged = nullptr;
     strum.jitterKnob.setValue (5, juce::sendNotification);
-    velocity.rangeKnob.setValue (5, juce::sendNotification);
-    EXPECT_EQ (calls.size(), 5);
+    velocity.bassKnob.setValue (90, juce::sendNotification);
+    EXPECT_EQ (calls.size(), 4);
 }
 
 TEST_F (HumanizeTab, CardsShareTheRowTwoToThree)

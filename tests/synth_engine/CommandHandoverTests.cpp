@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using mup::AudioEngine;
+using mup::SynthCore;
+
 using namespace mup::test;
 using mup::dsp::LfoId;
 using mup::dsp::ModTarget;

@@ -10,6 +10,8 @@
 #include <random>
 #include <thread>
 
+using mup::SynthCore;
+
 using namespace mup::test;
 using mup::dsp::LfoId;
 using mup::dsp::ModTarget;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using mup::SynthCore;
+
 using namespace mup::test;
 using mup::dsp::MixFx;
 

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using mup::AudioEngine;
+
 using namespace mup::test;
 
 namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using mup::SynthCore;
+
 namespace
 {
 using namespace mup::dsp;

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <limits>
 
+using mup::RenderHook;
+using mup::SynthCore;
+
 using namespace mup::test;
 using mup::dsp::FxRack;
 using mup::dsp::LfoId;

@@ -12,6 +12,7 @@
 #include <set>
 
 using namespace mup::test;
+using namespace mup::theme_editor;
 using namespace mup::test::ui;
 
 namespace

@@ -8,6 +8,7 @@
 #include "theme_editor/ThemeEditorRoot.h"
 
 using namespace mup::test;
+using namespace mup::theme_editor;
 using namespace mup::test::ui;
 using mup::platform::ScriptedDialogs;
 

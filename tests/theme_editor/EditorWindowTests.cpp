@@ -4,6 +4,7 @@
 #include "theme_editor/ThemeEditorWindow.h"
 
 using namespace mup::test;
+using namespace mup::theme_editor;
 using namespace mup::test::ui;
 
 namespace

@@ -5,6 +5,7 @@
 #include "theme_editor/ADSREnvelopePanel.h"
 
 using namespace mup::test;
+using namespace mup::theme_editor;
 using namespace mup::test::ui;
 
 namespace

@@ -9,6 +9,8 @@
 #include <memory>
 #include <set>
 
+using mup::SynthCore;
+
 using namespace mup::test::ui;
 using Mode = SynthCore::PlaybackMode;
 using K = juce::KeyPress;

@@ -244,16 +244,16 @@ TEST_F (EditRoad, GlideTimeAndModeGoToTheSynthesizerPortamentoToTheShell)
 
 TEST_F (EditRoad, PlayCardModeBassAndVoiceLimit)
 {
-    std::vector<int> modes;
+    std::vector<dsp::PlaybackMode> modes;
     std::vector<bool> basses;
-    page->onPlayModeChange = [&] (int id) { modes.push_back (id); };
+    page->onPlayModeChange = [&] (dsp::PlaybackMode mode) { modes.push_back (mode); };
     page->onRootBassChange = [&] (bool b) { basses.push_back (b); };
 
     page->play.mode.setSelectedIndex (0, juce::sendNotification);
     EXPECT_EQ (core().playbackMode, dsp::PlaybackMode::Toggle);
     page->play.mode.setSelectedIndex (1, juce::sendNotification);
     EXPECT_EQ (core().playbackMode, dsp::PlaybackMode::Hold);
-    EXPECT_EQ (modes, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (modes, (std::vector<dsp::PlaybackMode> { dsp::PlaybackMode::Toggle, dsp::PlaybackMode::Hold }));
 
     page->play.rootBass.setToggleState (true, juce::sendNotification);
     EXPECT_EQ (basses, std::vector<bool> { true });
@@ -269,7 +269,7 @@ TEST_F (EditRoad, PlayCardModeBassAndVoiceLimit)
     EXPECT_FALSE (page->play.limitVoices.getToggleState());
     EXPECT_FALSE (page->oscillators.limitVoices.getToggleState());
 
-    page->setPlayState (1, false);
+    page->setPlayState (dsp::PlaybackMode::Toggle, false);
     EXPECT_EQ (page->play.mode.getSelectedIndex(), 0);
     EXPECT_FALSE (page->play.rootBass.getToggleState());
     EXPECT_EQ (modes.size(), 2u); // mirrored, not reported

@@ -208,7 +208,7 @@ TEST_F (EffectCards, DistortionPreviewLevels)
     EXPECT_EQ ((int) card.dryWave().size(), DistortionCard::kPreviewSamples);
 
     card.autoLevelSwitch.setToggleState (true, juce::dontSendNotification);
-    EXPECT_EQ (card.settings()[2], -1.0);
+    EXPECT_EQ (card.settings().level, -1.0);
     EXPECT_EQ (card.wetWave(), at100); // auto level previews at full level
 
     card.mixKnob.setValue (100.0, juce::dontSendNotification);

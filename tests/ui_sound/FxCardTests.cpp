@@ -2,6 +2,7 @@
 // drag; the analog delay's repeat levels and input waves; the chorus voices; the reverb's texts,
 // plot drags and room.
 #include "SoundTestSupport.h"
+#include "platform/Clock.h"
 #include "ui/sound/AnalogDelayCard.h"
 #include "ui/sound/ChorusCard.h"
 #include "ui/sound/DigitalDelayCard.h"
@@ -167,6 +168,31 @@ TEST_F (FxCards, ChorusVoicesPansAndPhase)
     EXPECT_DOUBLE_EQ (card.getPhase(), 0.25);
     card.setPhase (-0.25);
     EXPECT_DOUBLE_EQ (card.getPhase(), 0.75);
+}
+
+TEST_F (FxCards, ChorusAnimationStepsWithTheClock)
+{
+    mup::platform::ManualClock clock;
+    mup::platform::ScopedClock steppedClock { clock };
+    mup::ui::ChorusCard card;
+    ui::TestWindow window (card, 440, 332);
+    card.rateKnob.setValue (0.5, juce::dontSendNotification);
+    card.setPhase (0.0);
+    card.setAnimated (true);
+    ASSERT_TRUE (card.isAnimating());
+
+    ui::settle (60);
+    EXPECT_DOUBLE_EQ (card.getPhase(), 0.0) << "ticks while no time passes leave the phase";
+
+    clock.advanceMilliseconds (40.0);
+    ui::settle (60);
+    EXPECT_NEAR (card.getPhase(), 0.02, 1e-9) << "40 ms at 0.5 Hz";
+
+    card.noteHit (1.0f);
+    clock.advanceMilliseconds (1000.0);
+    ui::settle (60);
+    EXPECT_NEAR (card.getPhase(), 0.07, 1e-9) << "a stall counts as a tenth of a second at most";
+    EXPECT_NEAR (card.getHitLevel(), 0.75f, 1e-6f) << "the hit fades by the same step";
 }
 
 TEST_F (FxCards, ChorusEditsReportOnceAndQuietSetsNever)

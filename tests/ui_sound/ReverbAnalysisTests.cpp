@@ -34,7 +34,7 @@ TEST_F (ReverbAnalysis, RenderLengthsAndResultShapes)
     reverb.prepare (ReverbCard::kAnalysisRate);
     struct Case
     {
-        std::array<double, 5> settings;
+        ReverbCard::Settings settings;
         float seconds;
         int samples;
     };
@@ -46,7 +46,7 @@ TEST_F (ReverbAnalysis, RenderLengthsAndResultShapes)
     for (const auto& c : cases)
     {
         const auto a = ReverbCard::computeAnalysis (reverb, c.settings, c.seconds);
-        EXPECT_EQ (a.renderedSamples, c.samples) << c.settings[1];
+        EXPECT_EQ (a.renderedSamples, c.samples) << c.settings.decaySeconds;
         ASSERT_EQ (a.envelopeLeft.size(), 240u);
         ASSERT_EQ (a.envelopeRight.size(), 240u);
         ASSERT_EQ (a.brightness.size(), 240u);
@@ -95,7 +95,7 @@ TEST_F (ReverbAnalysis, FirstPictureIsStudiedAtOnceAndLaterOnesOnTheWorker)
     EXPECT_TRUE (card.isWorkerRunning());
     EXPECT_EQ (card.synchronousStudies(), 1);
     ASSERT_TRUE (waitUntilCurrent (card));
-    EXPECT_EQ (card.getAnalysedSettings()[1], 5.0);
+    EXPECT_EQ (card.getAnalysedSettings().decaySeconds, 5.0);
     EXPECT_GE (card.workerStudies(), 1);
 }
 
@@ -145,7 +145,7 @@ TEST_F (ReverbAnalysis, WithoutAWorkerEveryStudyRunsAtOnce)
         }
         EXPECT_FALSE (card.isWorkerRunning());
         EXPECT_EQ (card.synchronousStudies(), 4);
-        EXPECT_EQ (card.getAnalysedSettings()[1], 5.0);
+        EXPECT_EQ (card.getAnalysedSettings().decaySeconds, 5.0);
     }
     ReverbCard::failWorkerStartForTesting = false;
 }

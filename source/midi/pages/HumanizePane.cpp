@@ -15,10 +15,6 @@ HumanizePane::HumanizePane()
     addAndMakeVisible (velocityCard);
     addAndMakeVisible (strumCard);
 
-    velocityCard.onCentreRangeChange = [this] (int centre, int range) {
-        if (onVelocityRangeChanged)
-            onVelocityRangeChanged (centre, range);
-    };
     velocityCard.onRandomChange = [this] (bool on) {
         if (onRandomVelocityChanged)
             onRandomVelocityChanged (on);

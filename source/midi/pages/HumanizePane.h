@@ -1,5 +1,6 @@
 // The Humanize tab: the velocity card and the strum card side by side. The owner reads the cards'
-// settings as public members and fills the hooks it needs.
+// settings as public members and fills the hooks it needs. The velocity's centre and range have no
+// hook: the owner reads them from the card for each chord, and its settings undo polls them.
 #pragma once
 
 #include "midi/pages/MidiStrum.h"
@@ -20,7 +21,6 @@ public:
     ~HumanizePane() override;
 
     std::function<void (bool)> onRandomVelocityChanged;
-    std::function<void (int centre, int range)> onVelocityRangeChanged;
     std::function<void (std::optional<int>)> onBassVelocityChanged;
     std::function<void (const StrumSettings&)> onStrumSettingsChanged;
 

@@ -6,6 +6,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace mup
 namespace
 {
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 
 } // namespace
 
@@ -173,9 +174,9 @@ void MidiCCTable::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiCCTable::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    ui::card::drawTitle (g, "CC Monitor", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    ui::card::drawTitle (g, "CC Monitor", juce::Rectangle<int> (kCardMargin, kCardMargin, I, std::min (J, 30)).toFloat());
 
     const auto t = table.getBounds();
     const juce::Rectangle<int> frame (t.getX() - 2, t.getY() - 2, std::max (t.getWidth() + 4, 0), std::max (t.getHeight() + 4, 0));
@@ -189,12 +190,12 @@ void MidiCCTable::resized()
 {
     MUP_TRACE_SCOPE ("MidiCCTable::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
 
     const int n = clearButton.naturalWidth();
     const int slot = std::min (I, n);
-    clearButton.setBounds (kInset + I - slot + (slot - n) / 2, kInset + (std::min (J, 30) - 28) / 2, n, 28);
+    clearButton.setBounds (kCardMargin + I - slot + (slot - n) / 2, kCardMargin + (std::min (J, 30) - 28) / 2, n, 28);
 
     const int band = std::min (J, 40);
     table.setBounds (16, 16 + band, std::max (I, 4) - 4, std::max (J - band, 4) - 4);

@@ -5,6 +5,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ namespace
 
 using Category = mup_chords::MidiLogCategory;
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 
 // The category colours never follow the theme: a category keeps one colour for the whole session,
 // and the two borrowed from the design are their built-in values.
@@ -151,9 +152,9 @@ void MidiLog::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiLog::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    ui::card::drawTitle (g, "Event Log", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    ui::card::drawTitle (g, "Event Log", juce::Rectangle<int> (kCardMargin, kCardMargin, I, std::min (J, 30)).toFloat());
 
     const auto t = table.getBounds();
     const juce::Rectangle<int> frame (t.getX() - 2, t.getY() - 2, std::max (t.getWidth() + 4, 0), std::max (t.getHeight() + 4, 0));
@@ -168,17 +169,17 @@ void MidiLog::resized()
     MUP_TRACE_SCOPE ("MidiLog::resized");
 
     const int w = getWidth();
-    const int I = std::max (0, w - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int I = std::max (0, w - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
 
     const int n = clearButton.naturalWidth();
     const int slot = std::min (I, n);
-    clearButton.setBounds (kInset + I - slot + (slot - n) / 2, kInset + (std::min (J, 30) - 28) / 2, n, 28);
+    clearButton.setBounds (kCardMargin + I - slot + (slot - n) / 2, kCardMargin + (std::min (J, 30) - 28) / 2, n, 28);
 
     const int band = std::min (J, 40);
     table.setBounds (16, 16 + band, std::max (I, 4) - 4, std::max (J - band, 4) - 4);
 
-    const int inner = w - 2 * kInset > 4 ? w - 2 * kInset : 4;
+    const int inner = w - 2 * kCardMargin > 4 ? w - 2 * kCardMargin : 4;
     const int scrollBar = table.getViewport()->getScrollBarThickness();
     table.getHeader().setColumnWidth (dataColumn, std::max (80, inner - scrollBar - 204));
 }

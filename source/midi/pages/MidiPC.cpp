@@ -2,6 +2,7 @@
 
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace mup
 namespace
 {
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 constexpr int kGap = 10;
 
 int modeFromIndex (int index)
@@ -117,11 +118,11 @@ void MidiPC::resized()
 {
     MUP_TRACE_SCOPE ("MidiPC::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    const int top = kInset + std::min (J, 40);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    const int top = kCardMargin + std::min (J, 40);
     constexpr int h = 28;
-    const int right = kInset + I;
+    const int right = kCardMargin + I;
 
     const int b = std::min (I, std::max (64, sendButton.naturalWidth()));
     sendButton.setBounds (right - b, top, b, h);
@@ -134,7 +135,7 @@ void MidiPC::resized()
     R -= p;
     R -= std::min (R, kGap);
 
-    int x = kInset;
+    int x = kCardMargin;
     const int m = std::min (modeControl.naturalWidth(), R);
     modeControl.setBounds (x, top, m, h);
     R -= m;
@@ -162,9 +163,9 @@ void MidiPC::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiPC::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    ui::card::drawTitle (g, "Program Change", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    ui::card::drawTitle (g, "Program Change", juce::Rectangle<int> (kCardMargin, kCardMargin, I, std::min (J, 30)).toFloat());
 
     const std::pair<const ui::ValueStepper*, const char*> captions[] = {
         { &bankMsbStepper, "Bank MSB" }, { &bankLsbStepper, "Bank LSB" }, { &programStepper, "Program" }

@@ -2,6 +2,7 @@
 
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ namespace mup
 namespace
 {
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 constexpr int kPedalWidth = 72;
 constexpr float kKeyHeightInKeyWidths = 5.0f;
 
@@ -128,10 +129,10 @@ void MidiPiano::resized()
 {
     MUP_TRACE_SCOPE ("MidiPiano::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    const int X = kInset;
-    const int T = kInset + std::min (J, 40);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    const int X = kCardMargin;
+    const int T = kCardMargin + std::min (J, 40);
     const int K = J - std::min (J, 40);
     const int B = std::max (K, 16) - 16;
 
@@ -159,9 +160,9 @@ void MidiPiano::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiPiano::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    ui::card::drawTitle (g, "Keyboard Monitor", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    ui::card::drawTitle (g, "Keyboard Monitor", juce::Rectangle<int> (kCardMargin, kCardMargin, I, std::min (J, 30)).toFloat());
 
     for (const auto& [bar, caption] : { std::pair<const MidiPianoBar*, const char*> { &pitchBendBar, "PB" },
                                         std::pair<const MidiPianoBar*, const char*> { &modWheelBar, "MW" } })

@@ -4,6 +4,7 @@
 #include "theme/MupTokens.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace mup
 namespace
 {
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 constexpr int kLabelColumn = 52;
 constexpr int kRowHeight = 28;
 constexpr int kRowGap = 10;
@@ -172,9 +173,9 @@ void MidiPortBar::setOutputChannel (int channel)
 
 juce::Rectangle<int> MidiPortBar::titleRow() const
 {
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    return { kInset, kInset, I, std::min (J, 30) };
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    return { kCardMargin, kCardMargin, I, std::min (J, 30) };
 }
 
 juce::Rectangle<int> MidiPortBar::outputTitleRow() const
@@ -185,14 +186,14 @@ juce::Rectangle<int> MidiPortBar::outputTitleRow() const
 
 void MidiPortBar::cardBounds (juce::Rectangle<int>& inputRow, juce::Rectangle<int>& outputRow) const
 {
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
     const int t = std::min (J, 40);
     const int r1 = std::min (kRowHeight, J - t);
     const int gap = std::min (kRowGap, J - t - r1);
     const int r2 = std::min (kRowHeight, J - t - r1 - gap);
-    inputRow = { kInset, kInset + t, I, r1 };
-    outputRow = { kInset, kInset + t + r1 + gap, I, r2 };
+    inputRow = { kCardMargin, kCardMargin + t, I, r1 };
+    outputRow = { kCardMargin, kCardMargin + t + r1 + gap, I, r2 };
 }
 
 void MidiPortBar::layoutRow (juce::Rectangle<int> row, ui::SelectBox& portBox, ui::SelectBox& channelBox,
@@ -254,13 +255,13 @@ void MidiPortBar::paint (juce::Graphics& g)
     for (int i = 0; i < 2; ++i)
     {
         const auto row = rows[i];
-        const juce::Rectangle<float> dot ((float) (kInset + (d - 10) / 2), (float) (row.getY() + (row.getHeight() - 10) / 2),
+        const juce::Rectangle<float> dot ((float) (kCardMargin + (d - 10) / 2), (float) (row.getY() + (row.getHeight() - 10) / 2),
                                           10.0f, 10.0f);
         g.setColour (connected[i] ? ui::ThemeRegistry::instance().resolve ("harmony.tonic") : MUPColors::COLOR_SURFACE_HIGHER);
         g.fillEllipse (dot);
         g.setColour (MUPColors::COLOR_BORDER);
         g.drawEllipse (dot, 1.5f);
-        ui::card::drawCaption (g, captions[i], juce::Rectangle<int> (kInset + d + e, row.getY(), l - e, row.getHeight()).toFloat());
+        ui::card::drawCaption (g, captions[i], juce::Rectangle<int> (kCardMargin + d + e, row.getY(), l - e, row.getHeight()).toFloat());
     }
 
     const int a = channelCaptionWidth();

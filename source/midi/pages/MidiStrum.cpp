@@ -4,6 +4,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace mup
 namespace
 {
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 
 juce::String msText (double v)
 {
@@ -214,10 +215,10 @@ void MidiStrum::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiStrum::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
     const int c = std::min (I, enableSwitch.getWidth() + 8);
-    ui::card::drawTitle (g, "Strum", juce::Rectangle<int> (kInset + c, kInset, I - c, std::min (J, 30)).toFloat());
+    ui::card::drawTitle (g, "Strum", juce::Rectangle<int> (kCardMargin + c, kCardMargin, I - c, std::min (J, 30)).toFloat());
     ui::card::drawCaption (g, "Direction", directionCaptionArea.toFloat());
     ui::card::drawCaption (g, "Bass", bassCaptionArea.toFloat());
 }
@@ -226,19 +227,19 @@ void MidiStrum::resized()
 {
     MUP_TRACE_SCOPE ("MidiStrum::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
 
-    const int switchY = kInset + (std::min (J, 30) - 24) / 2;
-    enableSwitch.setBounds (kInset - (34 - std::min (I, 34)) / 2, switchY, 34, 24);
+    const int switchY = kCardMargin + (std::min (J, 30) - 24) / 2;
+    enableSwitch.setBounds (kCardMargin - (34 - std::min (I, 34)) / 2, switchY, 34, 24);
     const int n = inversionsSwitch.naturalWidth();
     const int s = std::min (I - std::min (I, 34), n);
-    inversionsSwitch.setBounds (kInset + I - s + (s - n) / 2, switchY, n, 24);
+    inversionsSwitch.setBounds (kCardMargin + I - s + (s - n) / 2, switchY, n, 24);
 
-    const int T = kInset + std::min (J, 40);
+    const int T = kCardMargin + std::min (J, 40);
     const int K = J - std::min (J, 40);
     const int m = std::min (K, std::clamp (K, 144, 200) - 104);
-    timeline.setBounds (kInset, T, I, m);
+    timeline.setBounds (kCardMargin, T, I, m);
 
     const int gap = std::min (K - m, 12);
     const int R = K - m - gap;
@@ -248,13 +249,13 @@ void MidiStrum::resized()
     const int A = std::min (I, 160);
     const int t = A / 2;
     const int spreadWidth = std::min (spreadKnob.naturalWidth(), t);
-    spreadKnob.setBounds (kInset + (t - spreadWidth) / 2, knobY, spreadWidth, k);
+    spreadKnob.setBounds (kCardMargin + (t - spreadWidth) / 2, knobY, spreadWidth, k);
     const int secondHalf = std::min (A - t, t);
     const int jitterWidth = std::min (jitterKnob.naturalWidth(), t);
-    jitterKnob.setBounds (kInset + t + (secondHalf - jitterWidth) / 2, knobY, jitterWidth, k);
+    jitterKnob.setBounds (kCardMargin + t + (secondHalf - jitterWidth) / 2, knobY, jitterWidth, k);
 
     const int columnGap = std::min (I - A, 10);
-    const int columnX = kInset + A + columnGap;
+    const int columnX = kCardMargin + A + columnGap;
     const int r = I - A - columnGap;
     const int captionWidth = std::max (juce::roundToInt (ui::card::captionWidth ("Bass")),
                                        juce::roundToInt (ui::card::captionWidth ("Direction")))

@@ -4,6 +4,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace mup
 namespace
 {
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 constexpr int kBoxHeight = 44;
 
 } // namespace
@@ -40,9 +41,9 @@ MidiSync::~MidiSync() = default;
 
 juce::Rectangle<int> MidiSync::contentRow() const
 {
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    return { kInset, kInset + std::min (J, 40), I, kBoxHeight };
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    return { kCardMargin, kCardMargin + std::min (J, 40), I, kBoxHeight };
 }
 
 void MidiSync::setBPM (double bpm)
@@ -120,9 +121,9 @@ void MidiSync::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiSync::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
-    ui::card::drawTitle (g, "Sync & Transport", juce::Rectangle<int> (kInset, kInset, I, std::min (J, 30)).toFloat());
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
+    ui::card::drawTitle (g, "Sync & Transport", juce::Rectangle<int> (kCardMargin, kCardMargin, I, std::min (J, 30)).toFloat());
 
     g.setColour (MUPColors::COLOR_SURFACE_HIGHER);
     g.fillRect (bpmBox);

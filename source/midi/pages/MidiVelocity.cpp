@@ -4,6 +4,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@ namespace mup
 namespace
 {
 
-using ui::card::kInset;
+using ui::controls::kCardMargin;
 constexpr int kMaxShownVelocities = 12;
 
 // The bar is drawn in a design space of 300 x 110 scaled to its bounds; velocity 0 sits at x 14
@@ -328,28 +329,28 @@ void MidiVelocity::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("MidiVelocity::paint");
 
     ui::card::drawCard (g, getLocalBounds().toFloat());
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
     const int c = std::min (I, randomSwitch.getWidth() + 8);
-    ui::card::drawTitle (g, "Velocity", juce::Rectangle<int> (kInset + c, kInset, I - c, std::min (J, 30)).toFloat());
+    ui::card::drawTitle (g, "Velocity", juce::Rectangle<int> (kCardMargin + c, kCardMargin, I - c, std::min (J, 30)).toFloat());
 }
 
 void MidiVelocity::resized()
 {
     MUP_TRACE_SCOPE ("MidiVelocity::resized");
 
-    const int I = std::max (0, getWidth() - 2 * kInset);
-    const int J = std::max (0, getHeight() - 2 * kInset);
+    const int I = std::max (0, getWidth() - 2 * kCardMargin);
+    const int J = std::max (0, getHeight() - 2 * kCardMargin);
 
-    const int switchY = kInset + (std::min (J, 30) - 24) / 2;
-    randomSwitch.setBounds (kInset - (34 - std::min (I, 34)) / 2, switchY, 34, 24);
+    const int switchY = kCardMargin + (std::min (J, 30) - 24) / 2;
+    randomSwitch.setBounds (kCardMargin - (34 - std::min (I, 34)) / 2, switchY, 34, 24);
     const int bassWidth = bassSwitch.naturalWidth();
-    bassSwitch.setBounds (kInset + I - bassWidth, switchY, bassWidth, 24);
+    bassSwitch.setBounds (kCardMargin + I - bassWidth, switchY, bassWidth, 24);
 
-    const int T = kInset + std::min (J, 40);
+    const int T = kCardMargin + std::min (J, 40);
     const int K = J - std::min (J, 40);
     const int m = std::min (K, std::clamp (K, 144, 200) - 104);
-    bar.setBounds (kInset, T, I, m);
+    bar.setBounds (kCardMargin, T, I, m);
 
     const int gap = std::min (K - m, 12);
     const int R = K - m - gap;
@@ -357,7 +358,7 @@ void MidiVelocity::resized()
     const int knobY = T + m + gap + (R - k) / 2;
 
     const int q4 = I / 4;
-    int columnX = kInset;
+    int columnX = kCardMargin;
     int left = I;
     for (auto* knob : { &centreKnob, &rangeKnob, &qKnob, &bassKnob })
     {

@@ -1,12 +1,13 @@
-// The chord details panel: its children, how they are wired to the state, the state operations
-// with their notification rules, key hints, tooltips and colours. Labels and figures are in
-// ChordDetailsDisplay.cpp, layouts and painting in ChordDetailsLayout.cpp.
 #include "ui/browser/ChordDetails.h"
 
-#include "core/MusicTheory.h"
 #include "persistence/KeybindMap.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
+#include "ui/browser/ChordDetailsMeasures.h"
+#include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
+
+#include <algorithm>
 
 namespace mup::ui
 {
@@ -14,14 +15,23 @@ namespace mup::ui
 namespace
 {
 
-juce::String keyDisplay (const char* actionId)
+constexpr float kShapeTextHeight = 18.0f;
+constexpr float kHoverTextHeight = 16.0f;
+/** The cards and the editor show the hover note larger, bold. */
+constexpr float kLargeHoverTextHeight = 22.0f;
+/** The narrowest content carries a piano of two octaves at its design shape. */
+constexpr int kTwoOctaveWhiteKeys = 14;
+constexpr float kKeyHeightInKeyWidths = 5.0f;
+
+void place (juce::Component& c, juce::Rectangle<int> r)
 {
-    return KeybindMap::instance().keyDisplay (actionId);
+    c.setBounds (r);
 }
 
-juce::String keyHintSuffix (const char* actionId)
+void place (juce::Component& c, const std::optional<juce::Rectangle<int>>& r)
 {
-    return KeybindMap::instance().keyHintSuffix (actionId);
+    if (r.has_value())
+        c.setBounds (*r);
 }
 
 } // namespace
@@ -32,27 +42,11 @@ ChordDetails::ChordDetails()
     setUpChildren();
     wireControls();
 
-    for (auto* label : { &degree, &nameText, &notesText, &hover, &shape })
-        label->setInterceptsMouseClicks (false, false);
-    degree.setJustificationType (juce::Justification::centredLeft);
-    nameText.setJustificationType (juce::Justification::centredLeft);
-    notesText.setJustificationType (juce::Justification::centredRight);
     hover.setJustificationType (juce::Justification::centredRight);
     shape.setJustificationType (juce::Justification::centredLeft);
-    for (auto* stepper : { &inversionControls, &octaveControls, &voicingControls })
-    {
-        stepper->tag.setJustificationType (juce::Justification::centredLeft);
-        stepper->value.setJustificationType (juce::Justification::centred);
-        stepper->value.setMinimumHorizontalScale (1.0f);
-        stepper->value.setInterceptsMouseClicks (false, false);
-    }
 
-    rootBox.setComponentID ("rootCombo");
-    qualityBox.setComponentID ("qualityCombo");
-    rootBox.setWantsKeyboardFocus (false);
-    qualityBox.setWantsKeyboardFocus (false);
-    rootBox.onChange = [this] { handleRootComboChange(); };
-    qualityBox.onChange = [this] { handleQualityComboChange(); };
+    selects.root.onChange = [this] { handleRootComboChange(); };
+    selects.quality.onChange = [this] { handleQualityComboChange(); };
     populateRootCombo();
     populateQualityCombo();
 
@@ -62,23 +56,8 @@ ChordDetails::ChordDetails()
     lock.onClick = [this] { handleLockClick(); };
     lock.onRightClick = [this] { showLockMenu(); };
 
-    keyboard.setScrollRange (24, 8);
-    keyboard.setViewportMode (mup::PianoWidget::ViewportMode::Fixed);
-    keyboard.defaultStartMidi = 60;
-    keyboard.setStartMidi (60);
-    keyboard.clicksEnabled = false;
-
-    box.setViewOptions ({ 1, 0 });
-    box.setAccidentalStyle ("flat");
-    box.setClickEnabled (false);
-    box.editable = false;
-    neckView.setViewOptions ({ 0, 0 });
-    neckView.setAccidentalStyle ("flat");
-    neckView.setMode (labelMode);
-    neckView.setClickEnabled (false);
-
     setShowNoteNames (true, false);
-    showScale.setToggleState (scaleShown, juce::dontSendNotification);
+    controls.showScale.setToggleState (scaleShown, juce::dontSendNotification);
     setChord ("C", "M", { "C4", "E4", "G4" }, "C", "Major", 0, false);
     refreshKeybindTexts();
     applyThemeColours();
@@ -93,62 +72,52 @@ ChordDetails::~ChordDetails()
 
 void ChordDetails::setUpChildren()
 {
-    addAndMakeVisible (degree);
-    addAndMakeVisible (nameText);
-    addAndMakeVisible (notesText);
-    for (auto* stepper : { &inversionControls, &octaveControls, &voicingControls })
+    addAndMakeVisible (heading.degree);
+    addAndMakeVisible (heading.name);
+    addAndMakeVisible (heading.notes);
+    for (auto* stepper : controls.steppers())
     {
         addAndMakeVisible (stepper->tag);
         addAndMakeVisible (stepper->previous);
         addAndMakeVisible (stepper->value);
         addAndMakeVisible (stepper->next);
     }
-    addAndMakeVisible (fretView);
-    addChildComponent (leftHanded);
-    addAndMakeVisible (showNotes);
-    addAndMakeVisible (showScale);
+    addAndMakeVisible (controls.fretView);
+    addChildComponent (controls.leftHanded);
+    addAndMakeVisible (controls.showNotes);
+    addAndMakeVisible (controls.showScale);
     addAndMakeVisible (hover);
     addAndMakeVisible (shape);
-    addAndMakeVisible (keyboard);
-    addChildComponent (box);
-    addAndMakeVisible (neckView);
+    addAndMakeVisible (keys.piano());
+    addChildComponent (figures.box);
+    addAndMakeVisible (figures.neck);
     addChildComponent (save);
     addChildComponent (lock);
-    addChildComponent (header);
-    header.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (rootBox);
-    addAndMakeVisible (qualityBox);
+    addChildComponent (heading.band);
+    addAndMakeVisible (selects.root);
+    addAndMakeVisible (selects.quality);
 }
 
 void ChordDetails::wireControls()
 {
-    inversionControls.previous.onClick = [this] { cycleInversion (-1, true); };
-    inversionControls.next.onClick = [this] { cycleInversion (1, true); };
-    octaveControls.previous.onClick = [this] { cycleBaseOctave (-1, true); };
-    octaveControls.next.onClick = [this] { cycleBaseOctave (1, true); };
-    voicingControls.previous.onClick = [this] { stepGuitarVoicing (-1); };
-    voicingControls.next.onClick = [this] { stepGuitarVoicing (1); };
-    showNotes.onClick = [this] { setShowNoteNames (showNotes.getToggleState(), true); };
-    showScale.onClick = [this] { handleShowScaleClick(); };
-    fretView.onClick = [this] { toggleFretDiagram (false); };
-    leftHanded.onClick = [this] { handleLeftHandedClick(); };
+    controls.inversion.previous.onClick = [this] { cycleInversion (-1, true); };
+    controls.inversion.next.onClick = [this] { cycleInversion (1, true); };
+    controls.octave.previous.onClick = [this] { cycleBaseOctave (-1, true); };
+    controls.octave.next.onClick = [this] { cycleBaseOctave (1, true); };
+    controls.voicing.previous.onClick = [this] { stepGuitarVoicing (-1); };
+    controls.voicing.next.onClick = [this] { stepGuitarVoicing (1); };
+    controls.showNotes.onClick = [this] { setShowNoteNames (controls.showNotes.getToggleState(), true); };
+    controls.showScale.onClick = [this] { handleShowScaleClick(); };
+    controls.fretView.onClick = [this] { toggleFretDiagram (false); };
+    controls.leftHanded.onClick = [this] { handleLeftHandedClick(); };
 
-    neckView.onHoverNote = [this] (const juce::String& note) { updateFretHoverLabel (note); };
-    box.onHoverNote = [this] (juce::String note) { updateFretHoverLabel (note); };
-
-    // Tooltips name the keys bound when the panel is made; the tags' badges follow rebinding.
-    voicingControls.previous.setTooltip ("Previous guitar voicing (Shift+" + keyDisplay ("cycle_voicing") + ")");
-    voicingControls.next.setTooltip ("Next guitar voicing" + keyHintSuffix ("cycle_voicing"));
-    inversionControls.previous.setTooltip ("Previous inversion" + keyHintSuffix ("inversion_down"));
-    inversionControls.next.setTooltip ("Next inversion" + keyHintSuffix ("inversion_up"));
-    octaveControls.previous.setTooltip ("Lower chord octave" + keyHintSuffix ("octave_down"));
-    octaveControls.next.setTooltip ("Raise chord octave" + keyHintSuffix ("octave_up"));
-    showNotes.setTooltip ("Toggle note name display on fretboard" + keyHintSuffix ("show_note_names"));
-    showScale.setTooltip ("Toggle scale display on fretboard" + keyHintSuffix ("scale_fret12"));
-    leftHanded.setTooltip ("Mirror the fretboards for left-handed players" + keyHintSuffix ("handedness"));
+    figures.neck.onHoverNote = [this] (const juce::String& note) { updateFretHoverLabel (note); };
+    figures.box.onHoverNote = [this] (juce::String note) { updateFretHoverLabel (note); };
 }
 
 //==============================================================================
+// State operations and their notification rules.
+
 void ChordDetails::notifyDetailsChanged()
 {
     if (onDetailsChanged)
@@ -181,8 +150,7 @@ void ChordDetails::clear (bool notify)
 {
     model.clear();
     explicitDegree.reset();
-    neckView.clearDots();
-    box.clearDots();
+    figures.clearShape();
     shape.setText ({}, juce::dontSendNotification);
     refreshLabels();
     updateComboSelection();
@@ -215,8 +183,7 @@ void ChordDetails::setAccidentalStyle (const juce::String& style, bool notify)
 {
     if (! model.setAccidentalStyle (style))
         return;
-    neckView.setAccidentalStyle (model.accidentalStyle());
-    box.setAccidentalStyle (model.accidentalStyle());
+    figures.setAccidentalStyle (model.accidentalStyle());
     refreshLabels();
     populateRootCombo();
     updateComboSelection();
@@ -361,11 +328,8 @@ void ChordDetails::setShowNoteNames (bool show, bool notify)
     const bool changed = show != noteNamesShown;
     labelMode = show ? "note" : "fret";
     noteNamesShown = show;
-    showNotes.setToggleState (show, juce::dontSendNotification);
-    if (neckView.getMode() != labelMode)
-        neckView.setMode (labelMode);
-    if (box.getMode() != labelMode)
-        box.setMode (labelMode);
+    controls.showNotes.setToggleState (show, juce::dontSendNotification);
+    figures.setLabelMode (labelMode);
     updatePianoHighlights();
     if (changed && notify)
         notifyDetailsChanged();
@@ -376,10 +340,10 @@ void ChordDetails::setFretMode (const juce::String& mode, bool notify)
     if (mode == "fret" || mode == "note")
     {
         labelMode = mode;
-        neckView.setMode (mode);
-        box.setMode (mode);
+        figures.neck.setMode (mode);
+        figures.box.setMode (mode);
         noteNamesShown = mode == "note";
-        showNotes.setToggleState (noteNamesShown, juce::dontSendNotification);
+        controls.showNotes.setToggleState (noteNamesShown, juce::dontSendNotification);
     }
     updatePianoHighlights();
     if (notify)
@@ -391,10 +355,164 @@ void ChordDetails::setShowScaleOnFret12 (bool show, bool notify)
     if (show == scaleShown)
         return;
     scaleShown = show;
-    showScale.setToggleState (show, juce::dontSendNotification);
+    controls.showScale.setToggleState (show, juce::dontSendNotification);
     updatePianoHighlights();
     if (notify)
         notifyDetailsChanged();
+}
+
+//==============================================================================
+// What the parts show. While the display is held, each refresh is owed to releaseDisplay.
+
+void ChordDetails::releaseDisplay()
+{
+    if (! hold.release())
+        return;
+    if (hold.takeDisplayOwed())
+    {
+        applyVoicingToFretDiagram();
+        updatePianoHighlights();
+        refreshLabels();
+        updateComboSelection();
+    }
+    if (hold.takeLayoutOwed())
+        layoutPanel();
+}
+
+void ChordDetails::refreshLabels()
+{
+    if (hold.deferDisplay())
+        return;
+    heading.showLabels (model, explicitDegree, jazzSymbols);
+    if (isEmpty())
+        controls.showEmpty();
+    else
+        controls.showVoicing (model);
+    // The selects stay usable without a chord: they are how a user picks one again after choosing
+    // the empty item.
+    selects.setEnabled (! model.isLocked());
+    updateBand();
+}
+
+void ChordDetails::populateRootCombo()
+{
+    selects.populateRoot (model.accidentalStyle());
+}
+
+void ChordDetails::populateQualityCombo()
+{
+    selects.populateQuality();
+}
+
+void ChordDetails::updateComboSelection()
+{
+    if (hold.deferDisplay())
+        return;
+    selects.select (model);
+}
+
+std::vector<int> ChordDetails::collectScalePitchClasses() const
+{
+    return model.scalePitchClasses();
+}
+
+void ChordDetails::updatePianoHighlights()
+{
+    if (hold.deferDisplay())
+        return;
+    keys.show (model, scaleShown ? collectScalePitchClasses() : std::vector<int>(), labelMode == "note");
+    updateFret12ScaleHighlights();
+}
+
+void ChordDetails::updateFret12ScaleHighlights()
+{
+    figures.showScale (scaleShown ? collectScalePitchClasses() : std::vector<int>());
+}
+
+void ChordDetails::applyVoicingToFretDiagram()
+{
+    if (hold.deferDisplay())
+        return;
+    const auto text = figures.showShape (model);
+    if (! text.has_value())
+    {
+        shape.setText ({}, juce::dontSendNotification);
+        return;
+    }
+    setLabelFontForAccidentalText (shape, *text, kShapeTextHeight, false);
+    shape.setText (*text, juce::dontSendNotification);
+}
+
+void ChordDetails::updateFretHoverLabel (const juce::String& note)
+{
+    if (hover.getText() == note)
+        return;
+    hover.setText (note, juce::dontSendNotification);
+    if (cardsMode || editorMode)
+        setLabelFontForAccidentalText (hover, note, kLargeHoverTextHeight, true);
+    else
+        setLabelFontForAccidentalText (hover, note, kHoverTextHeight, false);
+    if (! stripMode && ! horizontalMode && ! cardsMode)
+    {
+        // In the panel layout the label is right-justified: it grows to the left, its right edge
+        // stays, and it never reaches into the switches beside it.
+        const int right = hover.getRight();
+        const int left = std::max (right - measureLabelTextWidth (hover), std::min (hoverMinX, right));
+        hover.setBounds (left, hover.getY(), right - left, hover.getHeight());
+    }
+    hover.repaint();
+}
+
+mup::FretViewOptions ChordDetails::fretViewOptions() const
+{
+    return figures.viewOptions();
+}
+
+void ChordDetails::setFretViewOptions (mup::FretViewOptions options, bool notify)
+{
+    figures.setViewOptions (options);
+    controls.leftHanded.setToggleState (options.mirrored != 0, juce::dontSendNotification);
+    layoutPanel();
+    if (notify)
+        notifyDetailsChanged();
+}
+
+void ChordDetails::toggleFretDiagram (bool notify)
+{
+    figures.toggleActive();
+    refreshFretViewButton();
+    applyVoicingToFretDiagram();
+    hover.setText ({}, juce::dontSendNotification);
+    if (figures.neckActive())
+        updateFret12ScaleHighlights();
+    layoutPanel();
+    if (notify)
+        notifyDetailsChanged();
+}
+
+void ChordDetails::updateBand()
+{
+    const auto shown = heading.updateBand (model);
+    if (! isEmpty())
+        figures.neck.setChordColour (shown.colour);
+    if (onChordNotesChanged)
+    {
+        juce::StringArray chips;
+        for (const auto& chip : shown.chips)
+            chips.add (chip);
+        onChordNotesChanged (chips, shown.colour);
+    }
+}
+
+void ChordDetails::setFigureAnimationEnabled (bool on)
+{
+    figureAnimation = on;
+    updateFigureAnimation();
+}
+
+void ChordDetails::updateFigureAnimation()
+{
+    heading.band.setFiguresAnimated (figureAnimation && (cardsMode || editorMode));
 }
 
 //==============================================================================
@@ -402,7 +520,7 @@ void ChordDetails::setShowScaleOnFret12 (bool show, bool notify)
 
 void ChordDetails::handleRootComboChange()
 {
-    if (updatingControls)
+    if (selects.isUpdating())
         return;
     if (model.isLocked())
     {
@@ -410,14 +528,14 @@ void ChordDetails::handleRootComboChange()
         return;
     }
     const juce::Component::SafePointer<ChordDetails> alive (this);
-    if (rootBox.getSelectedId() <= 1)
+    if (selects.root.getSelectedId() <= ChordDetailsSelects::kEmptyItemId)
     {
         clear (true);
         if (alive != nullptr && onChordEdited)
             onChordEdited ({}, {});
         return;
     }
-    const auto text = rootBox.getText();
+    const auto text = selects.root.getText();
     if (text == model.root())
         return;
     const auto chordQuality = model.quality();
@@ -428,7 +546,7 @@ void ChordDetails::handleRootComboChange()
 
 void ChordDetails::handleQualityComboChange()
 {
-    if (updatingControls)
+    if (selects.isUpdating())
         return;
     if (model.isLocked())
     {
@@ -436,14 +554,14 @@ void ChordDetails::handleQualityComboChange()
         return;
     }
     const juce::Component::SafePointer<ChordDetails> alive (this);
-    if (qualityBox.getSelectedId() <= 1)
+    if (selects.quality.getSelectedId() <= ChordDetailsSelects::kEmptyItemId)
     {
         clear (true);
         if (alive != nullptr && onChordEdited)
             onChordEdited ({}, {});
         return;
     }
-    const auto text = qualityBox.getText();
+    const auto text = selects.quality.getText();
     if (text == model.quality())
         return;
     const auto chordRoot = model.root();
@@ -477,21 +595,26 @@ void ChordDetails::handleLockClick()
 
 void ChordDetails::showLockMenu()
 {
+    enum
+    {
+        lockAll = 1,
+        unlockAll
+    };
     juce::PopupMenu menu;
-    menu.addItem (1, "Lock All");
-    menu.addItem (2, "Unlock All");
+    menu.addItem (lockAll, "Lock All");
+    menu.addItem (unlockAll, "Unlock All");
     const juce::Component::SafePointer<ChordDetails> alive (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [alive] (int result) {
         if (alive == nullptr || result == 0 || ! alive->onLockAll)
             return;
-        alive->onLockAll (result == 1);
+        alive->onLockAll (result == lockAll);
     });
 }
 
 void ChordDetails::handleLeftHandedClick()
 {
     auto options = fretViewOptions();
-    options.mirrored = leftHanded.getToggleState() ? 1 : 0;
+    options.mirrored = controls.leftHanded.getToggleState() ? 1 : 0;
     const juce::Component::SafePointer<ChordDetails> alive (this);
     setFretViewOptions (options, true);
     if (alive != nullptr && onLeftHandedChanged)
@@ -500,7 +623,7 @@ void ChordDetails::handleLeftHandedClick()
 
 void ChordDetails::handleShowScaleClick()
 {
-    const bool show = showScale.getToggleState();
+    const bool show = controls.showScale.getToggleState();
     if (show == scaleShown)
         return;
     scaleShown = show;
@@ -510,23 +633,12 @@ void ChordDetails::handleShowScaleClick()
 
 void ChordDetails::refreshKeybindTexts()
 {
-    const auto hint = [this] (const juce::String& text) { return keybindsShown ? text : juce::String(); };
-    inversionControls.tag.setNameAndHint ("Inversion", hint (keyDisplay ("inversion_down") + " " + keyDisplay ("inversion_up")));
-    octaveControls.tag.setNameAndHint ("Octave", hint (keyDisplay ("octave_down") + " " + keyDisplay ("octave_up")));
-    voicingControls.tag.setNameAndHint ("Guitar Voicing", hint (keyDisplay ("cycle_voicing")));
-    showNotes.setKeyHint (hint (keyDisplay ("show_note_names")));
-    // Unbound, the scale switch shows no badge rather than the "-" of an unbound key.
-    const bool scaleKeyBound = KeybindMap::instance().get ("scale_fret12").isValid();
-    showScale.setKeyHint (scaleKeyBound ? hint (keyDisplay ("scale_fret12")) : juce::String());
-    refreshFretViewButton();
+    controls.refreshKeybindTexts (keybindsShown, figures.neckActive());
 }
 
 void ChordDetails::refreshFretViewButton()
 {
-    const auto key = keyDisplay ("fret_diagram");
-    fretView.setButtonText (keybindsShown ? "Fret View [" + key + "]" : juce::String ("Fret View"));
-    fretView.setTooltip (neckActive ? "Switch to 5-fret chord diagram (" + key + ")"
-                                    : "Switch to 12-fret neck view (" + key + ")");
+    controls.refreshFretViewButton (keybindsShown, figures.neckActive());
 }
 
 void ChordDetails::setShowKeybinds (bool show, bool)
@@ -550,27 +662,13 @@ void ChordDetails::setLockVisible (bool visible)
 
 void ChordDetails::applyThemeColours()
 {
-    const auto font = getDefaultFont (14.0f).boldened();
-    for (auto* stepper : { &inversionControls, &octaveControls, &voicingControls })
-    {
-        stepper->tag.setFont (font);
-        stepper->value.setFont (font);
-        stepper->value.setColour (juce::Label::textColourId, MUPColors::COLOR_TEXT);
-    }
-    for (auto* toggle : { &leftHanded, &showNotes, &showScale })
-    {
-        toggle->setColour (juce::ToggleButton::textColourId, MUPColors::COLOR_TEXT);
-        toggle->setColour (juce::ToggleButton::tickColourId, MUPColors::COLOR_ACCENT);
-        toggle->setColour (juce::ToggleButton::tickDisabledColourId, MUPColors::COLOR_CHORD_BORDER);
-    }
+    controls.applyThemeColours();
 }
 
 void ChordDetails::repaintHeaderSection()
 {
     hover.repaint();
-    degree.repaint();
-    nameText.repaint();
-    notesText.repaint();
+    heading.repaintLabels();
     if (! headerBounds.isEmpty())
         repaint (headerBounds);
 }
@@ -596,6 +694,417 @@ void ChordDetails::visibilityChanged()
 void ChordDetails::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     refreshKeybindTexts();
+}
+
+//==============================================================================
+// Metrics and natural sizes.
+
+int ChordDetails::chipTagNaturalWidth (bool)
+{
+    return ChordDetailsMeasures::chipTagNaturalWidth();
+}
+
+int ChordDetails::chipValueNaturalWidth()
+{
+    return ChordDetailsMeasures::chipValueNaturalWidth();
+}
+
+int ChordDetails::measureLabelTextWidth (const juce::Label& label)
+{
+    return ChordDetailsMeasures::labelTextWidth (label);
+}
+
+ChordDetails::Metrics ChordDetails::metrics() const
+{
+    return ChordDetailsMeasures::metrics();
+}
+
+int ChordDetails::chipRowMinWidth (const Metrics& m)
+{
+    return m.chipGroupGap + 2 * ChordDetailsLayout::stepperWidth (m.chipTagWidth, m.chipValueWidth);
+}
+
+int ChordDetails::contentMinWidth (const Metrics& m)
+{
+    return std::max (chipRowMinWidth (m), mup::PianoWidget::designKeyboardWidthPx (kTwoOctaveWhiteKeys, kKeyHeightInKeyWidths));
+}
+
+int ChordDetails::activeFretDiagramDesignHeight (const Metrics& m) const
+{
+    return figures.neckActive() ? m.neckDesignHeight : m.chordBoxDesignHeight;
+}
+
+int ChordDetails::secondRowWidth (const Metrics& m) const
+{
+    return ChordDetailsLayout::secondRowWidth (m, layoutInput().widths);
+}
+
+int ChordDetails::fretSpanCentreX() const
+{
+    const auto span = figures.neck.fretSpanX();
+    return figures.neck.getX() + (span.getStart() + span.getEnd()) / 2;
+}
+
+int ChordDetails::naturalWidth() const
+{
+    const auto m = metrics();
+    // The second stepper row is the widest row of the panel: it must fit too, with room for the
+    // hover note after it.
+    return m.padLeft + m.padRight + std::max (contentMinWidth (m), secondRowWidth (m) + ChordDetailsMeasures::hoverRoom());
+}
+
+int ChordDetails::naturalHeight() const
+{
+    const auto m = metrics();
+    const int content = contentMinWidth (m);
+    const int kb = content > 0 ? std::max (m.minKeyboardHeight,
+                                           juce::roundToInt ((float) content / mup::PianoWidget::naturalAspectRatio (kTwoOctaveWhiteKeys)))
+                               : m.minKeyboardHeight;
+    return ChordDetailsLayout::naturalPanelHeight (m, kb);
+}
+
+int ChordDetails::naturalStripHeight() const
+{
+    return ChordDetailsLayout::naturalStripHeight (metrics());
+}
+
+//==============================================================================
+// Modes and layouts.
+
+void ChordDetails::setStripMode (bool on)
+{
+    if (on == stripMode)
+        return;
+    stripMode = on;
+    if (on)
+        horizontalMode = false;
+    for (juce::Component* c : { (juce::Component*) &keys.piano(), (juce::Component*) &figures.box, (juce::Component*) &figures.neck,
+                                (juce::Component*) &controls.fretView, (juce::Component*) &controls.showNotes,
+                                (juce::Component*) &controls.showScale, (juce::Component*) &hover })
+        c->setVisible (! on);
+    if (on)
+        updateDividerBounds ({});
+    layoutPanel();
+}
+
+void ChordDetails::setHorizontalMode (bool on)
+{
+    if (on == horizontalMode)
+        return;
+    horizontalMode = on;
+    if (on)
+    {
+        stripMode = false;
+        figures.setChordBoxHorizontal();
+        if (! figures.neckActive())
+            toggleFretDiagram (false);
+    }
+    for (juce::Component* c : { (juce::Component*) &keys.piano(), (juce::Component*) &figures.box, (juce::Component*) &figures.neck,
+                                (juce::Component*) &controls.showNotes, (juce::Component*) &controls.showScale, (juce::Component*) &hover })
+        c->setVisible (true);
+    controls.fretView.setVisible (! on);
+    selects.root.setVisible (on);
+    selects.quality.setVisible (on);
+    shape.setVisible (on);
+    if (on)
+        updateDividerBounds ({});
+    layoutPanel();
+}
+
+void ChordDetails::setCardsMode (bool on, int extraHeight)
+{
+    if (on == cardsMode && extraHeight == cardsExtra)
+        return;
+    cardsMode = on;
+    cardsExtra = extraHeight;
+    if (on && ! figures.neckActive())
+        toggleFretDiagram (false);
+    updateFigureAnimation();
+    layoutPanel();
+}
+
+void ChordDetails::setEditorMode (bool on)
+{
+    if (on == editorMode)
+        return;
+    editorMode = on;
+    updateFigureAnimation();
+    keys.piano().setVisible (! on);
+    shape.setVisible (! on && horizontalMode);
+    layoutPanel();
+}
+
+void ChordDetails::resized()
+{
+    layoutPanel();
+}
+
+void ChordDetails::layoutPanel()
+{
+    // The layout measures the labels, which wait while the display is held.
+    if (hold.deferLayout())
+        return;
+    const bool cardsLayout = ! stripMode && cardsMode && ! horizontalMode;
+    const bool editorLayout = ! stripMode && horizontalMode && editorMode;
+    controls.leftHanded.setVisible (cardsLayout || editorLayout);
+    controls.fretView.setVisible (! stripMode && ! horizontalMode && ! cardsLayout);
+    hover.setJustificationType ((cardsLayout || (horizontalMode && ! stripMode)) ? juce::Justification::centredLeft
+                                                                                 : juce::Justification::centredRight);
+
+    if (cardsLayout)
+    {
+        heading.band.setVisible (true);
+        for (auto* label : { &heading.degree, &heading.name, &heading.notes })
+            label->setVisible (false);
+        layoutCards();
+        return;
+    }
+
+    const bool bandShown = ! stripMode && (! horizontalMode || editorMode);
+    heading.band.setVisible (bandShown);
+    for (auto* label : { &heading.degree, &heading.name, &heading.notes })
+        label->setVisible (! bandShown);
+    cardAreas = {};
+    slotBounds = {};
+
+    if (stripMode)
+        layoutStrip();
+    else if (horizontalMode)
+        editorMode ? layoutEditor() : layoutHorizontal();
+    else
+        layoutPanelMode();
+}
+
+ChordDetailsLayout::Input ChordDetails::layoutInput() const
+{
+    ChordDetailsLayout::Input in;
+    in.width = getWidth();
+    in.height = getHeight();
+    in.metrics = metrics();
+    auto& widths = in.widths;
+    widths.inversionTag = measureLabelTextWidth (controls.inversion.tag);
+    widths.octaveTag = measureLabelTextWidth (controls.octave.tag);
+    widths.voicingTag = measureLabelTextWidth (controls.voicing.tag);
+    widths.degree = measureLabelTextWidth (heading.degree);
+    widths.notes = measureLabelTextWidth (heading.notes);
+    widths.shape = measureLabelTextWidth (shape);
+    widths.hover = measureLabelTextWidth (hover);
+    widths.fretView = controls.fretView.naturalWidth();
+    widths.leftHanded = controls.leftHanded.naturalWidth();
+    widths.showNotes = controls.showNotes.naturalWidth();
+    widths.showScale = controls.showScale.naturalWidth();
+    widths.hoverRoom = ChordDetailsMeasures::hoverRoom();
+    in.neckActive = figures.neckActive();
+    in.lockVisible = lockVisible;
+    in.chordBoxVertical = figures.chordBoxVertical();
+    in.neckVertical = figures.neckVertical();
+    in.cardsExtra = cardsExtra;
+    return in;
+}
+
+void ChordDetails::updateDividerBounds (juce::Rectangle<int> r)
+{
+    if (r == divider)
+        return;
+    repaint (divider);
+    divider = r;
+    repaint (divider);
+}
+
+void ChordDetails::setSwitchBounds (const ChordDetailsLayout::Switches& bounds)
+{
+    place (controls.leftHanded, bounds.leftHanded);
+    controls.showScale.setVisible (true);
+    controls.showScale.setEnabled (true);
+    place (controls.showNotes, bounds.showNotes);
+    place (controls.showScale, bounds.showScale);
+}
+
+void ChordDetails::layoutPanelMode()
+{
+    const auto layout = ChordDetailsLayout::panel (layoutInput());
+    contentBounds = layout.content;
+    headerBounds = layout.header;
+    if (! layout.placed)
+        return; // too small to show anything: the children stay where they were
+
+    keys.showOctaves (layout.octaves, ChordDetailsKeys::firstKeyForOctaves (model.preferredOctave(), layout.octaves));
+    place (keys.piano(), layout.keyboard);
+    place (heading.band, layout.band);
+    controls.inversion.setBounds (layout.steppers.inversion);
+    controls.octave.setBounds (layout.steppers.octave);
+    place (lock, layout.lock);
+    updateDividerBounds (layout.divider);
+
+    controls.voicing.setBounds (layout.steppers.voicing);
+    place (controls.fretView, layout.fretView);
+    place (controls.showNotes, layout.showNotes);
+    controls.showScale.setVisible (true);
+    controls.showScale.setEnabled (true);
+    place (controls.showScale, layout.showScale);
+    hoverMinX = layout.hoverMinX;
+    place (hover, layout.hover);
+
+    const bool neckActive = figures.neckActive();
+    figures.box.setVisible (layout.bothFigures || ! neckActive);
+    figures.neck.setVisible (layout.bothFigures || neckActive);
+    place (figures.neck, layout.neck);
+    place (figures.box, layout.box);
+
+    if (! isEmpty())
+        updatePianoHighlights();
+    repaint();
+}
+
+void ChordDetails::layoutCards()
+{
+    const auto layout = ChordDetailsLayout::cards (layoutInput());
+    updateDividerBounds ({});
+    contentBounds = {};
+    headerBounds = {};
+    cardAreas = layout.cards;
+    place (heading.band, layout.band);
+    slotBounds = layout.slot;
+
+    keys.showOctaves (layout.octaves, ChordDetailsKeys::firstKeyForOctaves (model.preferredOctave(), layout.octaves));
+    place (keys.piano(), layout.keyboard);
+
+    controls.inversion.setBounds (layout.steppers.inversion);
+    controls.octave.setBounds (layout.steppers.octave);
+    controls.voicing.setBounds (layout.steppers.voicing);
+    if (lockVisible)
+        place (lock, layout.lock);
+
+    figures.box.setVisible (true);
+    figures.neck.setVisible (true);
+    place (figures.neck, layout.neck);
+    place (figures.box, layout.box);
+    setSwitchBounds (layout.switches);
+    place (hover, layout.hover);
+
+    if (! isEmpty())
+        updatePianoHighlights();
+    repaint();
+}
+
+void ChordDetails::layoutEditor()
+{
+    updateDividerBounds ({});
+    headerBounds = {};
+    contentBounds = getLocalBounds();
+    keys.piano().setVisible (false);
+    figures.box.setVisible (false);
+    shape.setVisible (false);
+    figures.neck.setVisible (true);
+
+    const auto layout = ChordDetailsLayout::editor (layoutInput());
+    place (heading.band, layout.band);
+    place (selects.root, layout.root);
+    place (selects.quality, layout.quality);
+    place (lock, layout.lock);
+    place (save, layout.save);
+    controls.inversion.setBounds (layout.steppers.inversion);
+    controls.octave.setBounds (layout.steppers.octave);
+    controls.voicing.setBounds (layout.steppers.voicing);
+    place (figures.neck, layout.neck);
+    setSwitchBounds (layout.switches);
+    place (hover, layout.hover);
+    repaint();
+}
+
+void ChordDetails::layoutStrip()
+{
+    const auto layout = ChordDetailsLayout::strip (layoutInput());
+    contentBounds = layout.content;
+    headerBounds = {};
+    updateDividerBounds ({});
+    if (! layout.placed)
+        return;
+
+    place (heading.degree, layout.degree);
+    place (heading.notes, layout.notes);
+    place (heading.name, layout.name);
+    controls.inversion.setBounds (layout.steppers.inversion);
+    controls.octave.setBounds (layout.steppers.octave);
+    controls.voicing.setBounds (layout.steppers.voicing);
+    place (lock, layout.lock);
+    repaint();
+}
+
+void ChordDetails::layoutHorizontal()
+{
+    const auto layout = ChordDetailsLayout::horizontal (layoutInput());
+    contentBounds = layout.content;
+    headerBounds = layout.header;
+    updateDividerBounds ({});
+    if (! layout.placed)
+        return;
+
+    place (heading.degree, layout.degree);
+    place (heading.notes, layout.notes);
+    place (heading.name, layout.name);
+    place (save, layout.save);
+    place (lock, layout.lock);
+    place (shape, layout.shape);
+    place (controls.showNotes, layout.showNotes);
+    place (controls.showScale, layout.showScale);
+    place (hover, layout.hover);
+
+    keys.showOctaves (layout.octaves, ChordDetailsKeys::firstKeyForVoicing (model.voicingMidiNotes(), model.preferredOctave(), layout.octaves));
+    const bool neckActive = figures.neckActive();
+    juce::Component& figure = neckActive ? (juce::Component&) figures.neck : (juce::Component&) figures.box;
+    (neckActive ? (juce::Component&) figures.box : (juce::Component&) figures.neck).setVisible (false);
+    figure.setVisible (true);
+    place (keys.piano(), layout.keyboard);
+    place (figure, layout.figure);
+
+    place (selects.root, layout.root);
+    place (selects.quality, layout.quality);
+    controls.inversion.setBounds (layout.steppers.inversion);
+    controls.octave.setBounds (layout.steppers.octave);
+    controls.voicing.setBounds (layout.steppers.voicing);
+    repaint();
+}
+
+//==============================================================================
+// Painting.
+
+void ChordDetails::paintCards (juce::Graphics& g) const
+{
+    const juce::Rectangle<int> all[] = { cardAreas.top, cardAreas.keys, cardAreas.voicing, cardAreas.fretboard };
+    const char* titles[] = { nullptr, "Keys", "Voicing", "Fretboard" };
+    constexpr int margin = controls::kCardMargin;
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto card = all[i];
+        if (card.isEmpty())
+            continue;
+        g.setColour (MUPColors::COLOR_BORDER);
+        g.fillRect (card.translated (ChordDetailsLayout::kCardShadow, ChordDetailsLayout::kCardShadow));
+        card::drawCard (g, card.toFloat());
+        if (titles[i] != nullptr)
+            card::drawTitle (g, titles[i],
+                             juce::Rectangle<float> ((float) (card.getX() + margin), (float) (card.getY() + margin),
+                                                     (float) std::max (card.getWidth() - 2 * margin, 0),
+                                                     (float) std::min (std::max (card.getHeight() - 2 * margin, 0),
+                                                                       ChordDetailsLayout::kCardTitleRow)));
+    }
+    controls.paintValueBoxes (g);
+}
+
+void ChordDetails::paint (juce::Graphics& g)
+{
+    const bool cardsLayout = ! stripMode && cardsMode && ! horizontalMode;
+    if (cardsLayout)
+        paintCards (g);
+    if (contentBounds.isEmpty())
+        return;
+    if (! divider.isEmpty())
+    {
+        g.setColour (MUPColors::COLOR_BORDER);
+        g.fillRect (divider);
+    }
+    controls.paintValueBoxes (g);
 }
 
 } // namespace mup::ui

@@ -2,15 +2,22 @@
 // octave, guitar shape), shown as labels, a coloured header band, a piano, a four-fret chord box and
 // a twelve-fret neck, with steppers, switches, root and quality selects and lock and save buttons.
 // The Scale tab shows it in its cards layout, the Palette tab in its editor layout. The voicing
-// logic lives in ChordDetailsModel; this component shows it and turns clicks into its operations.
+// logic lives in ChordDetailsModel, the arrangements in ChordDetailsLayout; the parts that show the
+// state (heading, voicing controls, keys, fret figures, selects) are small classes of their own.
+// This component composes them, keeps the notification rules and turns clicks into operations.
 // Message thread only.
 #pragma once
 
-#include "persistence/Prefs.h"
+#include "ui/browser/ChordDetailsControls.h"
+#include "ui/browser/ChordDetailsDisplayHold.h"
+#include "ui/browser/ChordDetailsFigures.h"
 #include "ui/browser/ChordDetailsHeaderLabel.h"
+#include "ui/browser/ChordDetailsHeading.h"
+#include "ui/browser/ChordDetailsKeys.h"
+#include "ui/browser/ChordDetailsLayout.h"
 #include "ui/browser/ChordDetailsModel.h"
-#include "ui/browser/StepButton.h"
-#include "ui/browser/StepperTagLabel.h"
+#include "ui/browser/ChordDetailsSelects.h"
+#include "ui/browser/ChordDetailsStepper.h"
 #include "ui/browser/UiFretboard.h"
 #include "ui/controls/ChordHeader.h"
 #include "ui/controls/RuledButton.h"
@@ -37,46 +44,17 @@ public:
     using VoicingState = ChordDetailsModel::VoicingState;
     using AutoInversionState = ChordDetailsModel::AutoInversionState;
 
-    /** The design sizes the layouts are built from. */
-    struct Metrics
-    {
-        int padLeft = 16;
-        int padRight = 16;
-        int degreeRowHeight = 22;
-        int notesRowHeight = 20;
-        int nameRowHeight = 24;
-        int gap = 8;
-        int rowHeight = 28;
-        int chipTagWidth = 0; // chipTagNaturalWidth
-        int stepButtonWidth = 28;
-        int chipValueWidth = 0; // widest value sample + 12
-        int chipGroupGap = 32;
-        int toggleHeight = 22;
-        int minKeyboardHeight = 80;
-        int keyboardDesignHeight = 242;
-        int chordBoxDesignWidth = 126;
-        int chordBoxDesignHeight = 121;
-        int neckDesignWidth = 540;
-        int neckDesignHeight = 158;
-    };
+    using Metrics = ChordDetailsLayout::Metrics;
+    using Stepper = ChordDetailsStepper;
 
-    /** One stepper: tag, previous button, value, next button. */
-    struct Stepper
-    {
-        StepperTagLabel tag;
-        StepButton previous { StepButton::previous };
-        juce::Label value;
-        StepButton next { StepButton::next };
-    };
-
-    static constexpr int panelMarginTop = 8;
+    static constexpr int panelMarginTop = ChordDetailsLayout::kPanelMarginTop;
     static constexpr int panelMarginRight = 0;
-    static constexpr int panelMarginBottom = 8;
+    static constexpr int panelMarginBottom = ChordDetailsLayout::kPanelMarginBottom;
     static constexpr int panelMarginLeft = 0;
-    static constexpr int panelInsetTop = 16;
+    static constexpr int panelInsetTop = ChordDetailsLayout::kPanelInsetTop;
 
     /** Role names by harmonic function. */
-    static inline const juce::StringArray kRoles { "Home", "Lift", "Tension", "Outside" };
+    static inline const juce::StringArray& kRoles = ChordDetailsHeading::kRoles;
 
     ChordDetails();
     ~ChordDetails() override;
@@ -135,9 +113,9 @@ public:
     // selects, piano, fret figures, band, and the layout that depends on them) waits until the
     // last hold is released, so that a chord can be handed to the synthesizer before the panel is
     // redrawn. Holds nest.
-    void holdDisplay() noexcept { ++displayHolds; }
+    void holdDisplay() noexcept { hold.hold(); }
     void releaseDisplay();
-    bool isDisplayHeld() const noexcept { return displayHolds > 0; }
+    bool isDisplayHeld() const noexcept { return hold.isHeld(); }
 
     //==============================================================================
     // Queries.
@@ -152,7 +130,7 @@ public:
     bool showNoteNames() const { return noteNamesShown; }
     bool showScaleOnFret12() const { return scaleShown; }
     const juce::String& fretMode() const { return labelMode; }
-    bool usesFret12Diagram() const { return neckActive; }
+    bool usesFret12Diagram() const { return figures.neckActive(); }
     int inversion() const { return model.inversion(); }
     int maxInversion() const { return model.maxInversion(); }
     int inversionStep() const { return model.inversionStep(); }
@@ -240,18 +218,15 @@ public:
     int naturalHeight() const;
     int naturalMinHeight() const { return naturalHeight(); }
     int naturalStripHeight() const;
-    static int naturalCardsWidth() { return 1093; }
-    static int naturalCardsHeight (int extraHeight) { return extraHeight + 679; }
+    static int naturalCardsWidth() { return ChordDetailsLayout::kNaturalCardsWidth; }
+    static int naturalCardsHeight (int extraHeight) { return ChordDetailsLayout::naturalCardsHeight (extraHeight); }
 
     /** The area inside the top card below the band, where the Scale tab puts its chord column;
         empty outside the cards layout. */
     juce::Rectangle<int> cardsSlotBounds() const { return slotBounds; }
 
     /** What the layouts recorded, for painting (and for tests). */
-    struct Cards
-    {
-        juce::Rectangle<int> top, keys, voicing, fretboard;
-    };
+    using Cards = ChordDetailsLayout::CardAreas;
     const Cards& cards() const { return cardAreas; }
     juce::Rectangle<int> contentArea() const { return contentBounds; }
     juce::Rectangle<int> headerSection() const { return headerBounds; }
@@ -259,26 +234,26 @@ public:
 
     //==============================================================================
     // The children, for the owning page and for tests.
-    ChordDetailsHeaderLabel& degreeLabel() { return degree; }
-    ChordDetailsHeaderLabel& nameLabel() { return nameText; }
-    ChordDetailsHeaderLabel& notesLabel() { return notesText; }
+    ChordDetailsHeaderLabel& degreeLabel() { return heading.degree; }
+    ChordDetailsHeaderLabel& nameLabel() { return heading.name; }
+    ChordDetailsHeaderLabel& notesLabel() { return heading.notes; }
     ChordDetailsHeaderLabel& shapeLabel() { return shape; }
     ChordDetailsHeaderLabel& hoverLabel() { return hover; }
-    Stepper& inversionStepper() { return inversionControls; }
-    Stepper& octaveStepper() { return octaveControls; }
-    Stepper& voicingStepper() { return voicingControls; }
-    RuledButton& fretViewButton() { return fretView; }
-    SwitchToggle& leftHandedSwitch() { return leftHanded; }
-    SwitchToggle& showNotesSwitch() { return showNotes; }
-    SwitchToggle& showScaleSwitch() { return showScale; }
-    mup::PianoWidget& piano() { return keyboard; }
-    mup::Fret5Widget& chordBox() { return box; }
-    UiFretboard& neck() { return neckView; }
+    Stepper& inversionStepper() { return controls.inversion; }
+    Stepper& octaveStepper() { return controls.octave; }
+    Stepper& voicingStepper() { return controls.voicing; }
+    RuledButton& fretViewButton() { return controls.fretView; }
+    SwitchToggle& leftHandedSwitch() { return controls.leftHanded; }
+    SwitchToggle& showNotesSwitch() { return controls.showNotes; }
+    SwitchToggle& showScaleSwitch() { return controls.showScale; }
+    mup::PianoWidget& piano() { return keys.piano(); }
+    mup::Fret5Widget& chordBox() { return figures.box; }
+    UiFretboard& neck() { return figures.neck; }
     mup::SaveToggleButton& saveButton() { return save; }
     mup::LockToggleButton& lockButton() { return lock; }
-    ChordHeader& band() { return header; }
-    SelectBox& rootSelect() { return rootBox; }
-    SelectBox& qualitySelect() { return qualityBox; }
+    ChordHeader& band() { return heading.band; }
+    SelectBox& rootSelect() { return selects.root; }
+    SelectBox& qualitySelect() { return selects.quality; }
 
     //==============================================================================
     void resized() override;
@@ -302,39 +277,27 @@ private:
     void handleShowScaleClick();
     void stepGuitarVoicing (int delta);
     void refreshFretViewButton();
-    void rebuildAfterSpellingChange();
-    void applyMirroredTo (bool mirrored);
-    void paintValueBoxes (juce::Graphics& g) const;
-    void paintCards (juce::Graphics& g) const;
     void updateDividerBounds (juce::Rectangle<int> r);
-    void updateHeaderBounds (const Metrics& m, int height);
-    void keepVoicingInView();
-    int firstKeyForOctaves (int octaves) const;
+    void paintCards (juce::Graphics& g) const;
+    void setSwitchBounds (const ChordDetailsLayout::Switches& bounds);
+    ChordDetailsLayout::Input layoutInput() const;
 
     void layoutPanelMode();
     void layoutCards();
     void layoutEditor();
     void layoutStrip();
     void layoutHorizontal();
-    void layoutChipGroup (int x, int y, int h, Stepper& stepper, int tagWidth, int valueWidth, bool compact);
-    void placeSwitchGroup (int gx, int y, int h, int group, int lh, int sw, bool scaleFirst);
 
     ChordDetailsModel model;
+    ChordDetailsDisplayHold hold;
 
     std::optional<juce::String> explicitDegree;
     bool jazzSymbols = false;
     bool noteNamesShown = true;
     juce::String labelMode { "fret" };
     bool scaleShown = true;
-    bool neckActive = true;
     bool lockVisible = false;
     bool keybindsShown = true;
-    bool updatingControls = false;
-    int displayHolds = 0;
-    bool displayStale = false;
-    bool layoutOwed = false;
-    /** True while the display is held; the refresh is then owed to releaseDisplay. */
-    bool deferDisplay() noexcept;
 
     bool stripMode = false;
     bool horizontalMode = false;
@@ -350,27 +313,16 @@ private:
     Cards cardAreas;
     int hoverMinX = 0; // the panel layout's hover label never grows left of this
 
-    // Children in the order they are added: later ones lie on top.
-    ChordDetailsHeaderLabel degree { ChordDetailsHeaderLabel::accent };
-    ChordDetailsHeaderLabel nameText { ChordDetailsHeaderLabel::text };
-    ChordDetailsHeaderLabel notesText { ChordDetailsHeaderLabel::dim };
-    Stepper inversionControls;
-    Stepper octaveControls;
-    Stepper voicingControls;
-    RuledButton fretView { {} };
-    SwitchToggle leftHanded { "Left-Handed" };
-    SwitchToggle showNotes { "Show Notes" };
-    SwitchToggle showScale { "Show Scale" };
+    // The parts. Their children are added in an order of their own: later ones lie on top.
+    ChordDetailsHeading heading;
+    ChordDetailsControls controls;
     ChordDetailsHeaderLabel hover { ChordDetailsHeaderLabel::dim };
     ChordDetailsHeaderLabel shape { ChordDetailsHeaderLabel::dim };
-    mup::PianoWidget keyboard;
-    mup::Fret5Widget box;
-    UiFretboard neckView;
+    ChordDetailsKeys keys;
+    ChordDetailsFigures figures;
     mup::SaveToggleButton save;
     mup::LockToggleButton lock;
-    ChordHeader header;
-    SelectBox rootBox;
-    SelectBox qualityBox;
+    ChordDetailsSelects selects;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordDetails)
 };

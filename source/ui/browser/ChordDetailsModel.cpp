@@ -3,6 +3,7 @@
 #include "core/GuitarVoicings.h"
 #include "core/MusicTheory.h"
 #include "core/mup_midi.h"
+#include "core/mup_notes.h"
 #include "theme/MupTheme.h"
 #include "ui/browser/ChordVoicing.h"
 
@@ -345,6 +346,34 @@ void ChordDetailsModel::rememberVoicing()
     auto& reference = autoInversionState();
     reference.referenceNotes = voicing;
     reference.rootPc = chordRootPc();
+}
+
+std::vector<int> ChordDetailsModel::scalePitchClasses() const
+{
+    std::vector<std::string> names;
+    try
+    {
+        names = getScaleNotes (keyName.toStdString(), scaleName.toStdString(), style.toStdString());
+    }
+    catch (const std::exception&)
+    {
+        return {}; // an unknown key or scale shows no scale tones
+    }
+
+    std::vector<int> pcs;
+    for (const auto& raw : names)
+    {
+        auto text = juce::String::fromUTF8 (raw.c_str(), (int) raw.size()).trim();
+        if (text.isEmpty())
+            continue;
+        if (juce::CharacterFunctions::isDigit (text.getLastCharacter()))
+            text = text.dropLastCharacters (1);
+        text = text.removeCharacters (" ").replace (musicalSharpGlyph(), "#").replace (musicalFlatGlyph(), "b");
+        const auto pc = mup_note_to_pc (text.toRawUTF8());
+        if (pc != MUP_PC_NONE)
+            pcs.push_back ((int) pc);
+    }
+    return pcs;
 }
 
 } // namespace mup::ui

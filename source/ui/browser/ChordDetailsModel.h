@@ -122,6 +122,8 @@ public:
     int defaultBaseOctave() const;
     float octaveCorrectionSpeed() const { return correctionSpeed; }
     int chordRootPc() const;
+    /** Pitch classes of the key's scale in scale order; empty for a key or scale not known. */
+    std::vector<int> scalePitchClasses() const;
 
     /** MIDI notes of the voicing, ascending, every chord tone within 0..127. */
     const std::vector<int>& voicingMidiNotes() const { return voicing; }

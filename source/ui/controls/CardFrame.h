@@ -8,9 +8,6 @@
 namespace mup::ui::card
 {
 
-/** The space between a card's border and what it holds. */
-inline constexpr int kInset = 14;
-
 /** The panel: the area filled with the surface colour inside a 3-pixel border. */
 void drawCard (juce::Graphics& g, juce::Rectangle<float> area);
 

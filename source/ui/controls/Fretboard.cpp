@@ -120,9 +120,14 @@ struct Fretboard::Axes
 
 Fretboard::Axes Fretboard::axesFor (bool vertical) const
 {
+    return vertical ? axesForSize (getHeight(), getWidth()) : axesForSize (getWidth(), getHeight());
+}
+
+Fretboard::Axes Fretboard::axesForSize (int length, int extent)
+{
     Axes a;
-    a.length = (float) (vertical ? getHeight() : getWidth());
-    a.extent = (float) (vertical ? getWidth() : getHeight());
+    a.length = (float) length;
+    a.extent = (float) extent;
     a.spacing = (a.extent - 2.0f * kBorder) / 6.0f;
     a.margin = std::max (0.95f * a.spacing, 60.0f);
     return a;
@@ -263,8 +268,13 @@ void Fretboard::setClickEnabled (bool enabled)
 //==============================================================================
 juce::Range<int> Fretboard::fretSpanX() const
 {
-    const int start = juce::roundToInt (axesFor (false).margin);
-    const int end = juce::roundToInt ((float) getWidth() - kEndMargin);
+    return fretSpanForSize (getWidth(), getHeight());
+}
+
+juce::Range<int> Fretboard::fretSpanForSize (int width, int height)
+{
+    const int start = juce::roundToInt (axesForSize (width, height).margin);
+    const int end = juce::roundToInt ((float) width - kEndMargin);
     return { start, std::max (start, end) };
 }
 

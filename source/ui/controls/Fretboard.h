@@ -106,6 +106,8 @@ public:
 
     /** The horizontal neck's span from the nut to the end of fret 12, for aligning rows with it. */
     juce::Range<int> fretSpanX() const;
+    /** The same span for a neck of this size, before it is given that size. */
+    static juce::Range<int> fretSpanForSize (int width, int height);
 
     /** String spacing across the neck (current orientation). */
     float crossSpacing() const;
@@ -157,6 +159,7 @@ private:
     struct PaintFrame;
 
     Axes axesFor (bool vertical) const;
+    static Axes axesForSize (int length, int extent);
     Hit pointHitTestAlong (float along, float across, bool vertical) const;
     Hit pointHitTestVertical (juce::Point<float> point) const;
     void paintHorizontal (juce::Graphics& g);

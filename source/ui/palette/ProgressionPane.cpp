@@ -4,19 +4,63 @@
 #include "core/MusicTheory.h"
 #include "core/mup_scales.h"
 #include "persistence/ChordText.h"
+#include "persistence/KeybindMap.h"
 #include "persistence/Prefs.h"
+#include "persistence/PresetPlacement.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "ui/controls/CardFrame.h"
 #include "ui/controls/ChordHeader.h"
+#include "ui/controls/Metrics.h"
 #include "ui/palette/ChordSheetExport.h"
-#include "ui/views/ChordDegree.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace mup::ui
 {
+namespace
+{
+bool isCommandKey (const juce::KeyPress& key, char letter)
+{
+    const auto code = key.getKeyCode();
+    return key.getModifiers().isCommandDown()
+           && (code == letter || code == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) letter));
+}
+
+bool matchesBinding (const juce::KeyPress& key, const char* actionId)
+{
+    return mup::KeybindMap::instance().matches (key, actionId);
+}
+
+const juce::String kTitle { "Palette" };
+constexpr int kCardShadowOffset = 5;
+constexpr int kTitleRowHeight = 30;
+/** Room beside the caption inside the title box. */
+constexpr int kTitlePadding = 38;
+constexpr int kButtonGap = 6;
+constexpr int kGroupGap = 12;
+constexpr int kSwitchGap = 16;
+constexpr int kPresetBoxWidth = 200;
+
+/** Bits set for the pitch classes of the white keys, C = bit 0. */
+constexpr int kWhiteKeyPitchClasses = 0xAB5;
+/** A key's height over a white key's width. */
+constexpr float kPianoKeyAspect = 4.0f;
+constexpr int kMaxPianoHeight = 352;
+constexpr int kStripHeight = 224;
+
+/** The picker's least height; it grows by a row height for each row height that the piano leaves
+    beyond `kPickerRowsOrigin`, once the piano leaves more than `kPickerRowsFrom`. */
+constexpr int kPickerHeight = 188;
+constexpr int kPickerRowHeight = 64;
+constexpr int kPickerRowsFrom = 528;
+constexpr int kPickerRowsOrigin = 465;
+
+constexpr float kNoKeysFontSize = 15.0f;
+constexpr int kNoKeysPlatePadding = 32;
+constexpr int kNoKeysPlateHeight = 36;
+} // namespace
 
 ProgressionPane::ProgressionPane (SynthCore& synthToUse)
     : synth (synthToUse)
@@ -53,20 +97,8 @@ ProgressionPane::ProgressionPane (SynthCore& synthToUse)
     mapSwitch.setWantsKeyboardFocus (false);
     mapSwitch.setToggleState (mappedToC, juce::dontSendNotification);
 
-    // One value from the system seeds the dice; a roll cannot be repeated across runs.
-    try
-    {
-        std::random_device device ("/dev/urandom");
-        random.seed (device());
-    }
-    catch (const std::exception&)
-    {
-        random.seed ((std::uint32_t) juce::Random::getSystemRandom().nextInt());
-    }
-
     presetBox.setWantsKeyboardFocus (false);
     presetBox.setTextWhenNothingSelected ("Choose");
-    presetBox.onChange = [this] { selectedPreset = presetBox.getSelectedId() - 1; };
     addAndMakeVisible (presetBox);
 
     const std::pair<RuledButton*, const char*> presetButtons[] = {
@@ -84,7 +116,7 @@ ProgressionPane::ProgressionPane (SynthCore& synthToUse)
         addAndMakeVisible (*button);
     }
 
-    rebuildPresetCombo();
+    presetBar.rebuildList();
 
     keyboard.setViewportMode (mup::PianoWidget::ViewportMode::Fixed);
     keyboard.setTileMode (true);
@@ -95,20 +127,15 @@ ProgressionPane::ProgressionPane (SynthCore& synthToUse)
     chordStrip.setEditorMode (true);
 
     bindCallbacks();
+    bindParts();
     rebuildSlots();
 
-    editTimer.onFire = [this] { recordPaletteEdit(); };
-    resetUndoHistory();
+    undoHistory.reset();
 
     setWantsKeyboardFocus (true);
 }
 
-ProgressionPane::~ProgressionPane()
-{
-    stopTimer();
-    editTimer.stopTimer();
-    editTimer.onFire = nullptr;
-}
+ProgressionPane::~ProgressionPane() = default;
 
 void ProgressionPane::bindCallbacks()
 {
@@ -122,12 +149,12 @@ void ProgressionPane::bindCallbacks()
     print.onClick = [this] { printChordSheet(); };
     mapSwitch.onClick = [this] { setMappedToC (mapSwitch.getToggleState()); };
 
-    load.onClick = [this] { loadSelectedPreset(); };
-    save.onClick = [this] { saveSelectedPreset (false); };
-    saveAs.onClick = [this] { saveSelectedPreset (true); };
-    newPreset.onClick = [this] { createNewPreset(); };
-    remove.onClick = [this] { deleteSelectedPreset(); };
-    transpose.onClick = [this] { promptTranspose(); };
+    load.onClick = [this] { presetBar.loadSelected(); };
+    save.onClick = [this] { presetBar.saveSelected (false); };
+    saveAs.onClick = [this] { presetBar.saveSelected (true); };
+    newPreset.onClick = [this] { keyEdits.clearAllKeys(); };
+    remove.onClick = [this] { presetBar.deleteSelected(); };
+    transpose.onClick = [this] { presetBar.promptTranspose(); };
 
     keyboard.onKeyClick = [this] (int note, juce::String) { handlePianoKeyClick (note); };
     keyboard.onKeyRightClick = [this] (int note, juce::String) {
@@ -138,24 +165,57 @@ void ProgressionPane::bindCallbacks()
         return suggestionPicker.suggestionForTile (source) != nullptr;
     };
     keyboard.onTileDrop = [this] (int note, juce::Component* source) { handleTileDrop (note, source); };
-    keyboard.onTileMove = [this] (int from, int to) { moveKey (from - palette.firstNote, to - palette.firstNote); };
-
-    chordStrip.onSavedChanged = [this] (bool on) { handleStripSaved (on); };
-    chordStrip.onLockChanged = [this] (bool on) { handleStripLocked (on); };
-    chordStrip.onLockAll = [this] (bool on) { setAllLocks (on); };
-    chordStrip.onChordEdited = [this] (const juce::String& root, const juce::String& quality) {
-        handleStripChordEdited (root, quality);
+    keyboard.onTileMove = [this] (int from, int to) {
+        keyEdits.moveKey (from - palette.firstNote, to - palette.firstNote);
     };
-    chordStrip.onDetailsChanged = [this] { handleStripDetailsChanged(); };
 
-    suggestionPicker.onSuggestionPicked = [this] (const Suggestion& s) { pickSuggestion (s); };
+    chordStrip.onSavedChanged = [this] (bool on) { stripEdits.savedChanged (on); };
+    chordStrip.onLockChanged = [this] (bool on) { stripEdits.lockChanged (on); };
+    chordStrip.onLockAll = [this] (bool on) { stripEdits.setAllLocks (on); };
+    chordStrip.onChordEdited = [this] (const juce::String& root, const juce::String& quality) {
+        stripEdits.chordEdited (root, quality);
+    };
+    chordStrip.onDetailsChanged = [this] { stripEdits.detailsChanged(); };
+
+    suggestionPicker.onSuggestionPicked = [this] (const Suggestion& s) { keyEdits.pickSuggestion (s); };
     suggestionPicker.onClear = [this] {
         if (palette.selectedKey >= 0)
-            clearKey (palette.selectedKey);
+            keyEdits.clearKey (palette.selectedKey);
     };
-    suggestionPicker.onMutate = [this] { mutateSelected(); };
-    suggestionPicker.onFill = [this] { fillSelected(); };
-    suggestionPicker.onDice = [this] { diceRoll(); };
+    suggestionPicker.onMutate = [this] { keyEdits.mutateSelected(); };
+    suggestionPicker.onFill = [this] { keyEdits.fillSelected(); };
+    suggestionPicker.onDice = [this] { keyEdits.diceRoll(); };
+}
+
+void ProgressionPane::bindParts()
+{
+    // The owner assigns its hooks after construction, so the parts read them as they fire.
+    player.onChordPlayed = [this] (const std::vector<int>& notes, bool revoice) {
+        if (onChordPlayed)
+            onChordPlayed (notes, revoice);
+    };
+    player.onChordReleased = [this] {
+        if (onChordReleased)
+            onChordReleased();
+    };
+    player.onHeldKeysEmpty = [this] {
+        if (onHeldKeysEmpty)
+            onHeldKeysEmpty();
+        else
+            releasePlayback();
+    };
+    player.isActiveSurface = [this] { return ! isActiveSurface || isActiveSurface(); };
+    player.onSoundingChanged = [this] { updatePlayingTile(); };
+    player.playKey = [this] (int key) { selectKey (key, true); };
+    player.onReplay = [this] { endMirror(); };
+
+    undoHistory.onEditMade = [this] {
+        if (onEditMade)
+            onEditMade();
+    };
+
+    presetBar.capture = [this] (const std::string& name) { return captureCurrentPreset (name); };
+    presetBar.apply = [this] (const mup::ProgressionPreset& preset) { applyPresetToSlots (preset); };
 }
 
 //==============================================================================
@@ -183,11 +243,6 @@ void ProgressionPane::refreshKeybindTexts()
 {
     chordStrip.refreshKeybindTexts();
     keyScaleBar.refreshTooltipTexts();
-}
-
-void ProgressionPane::setMidiBass (bool on)
-{
-    bassOn = on;
 }
 
 void ProgressionPane::setPreferredOctave (int octave)
@@ -284,8 +339,7 @@ void ProgressionPane::rebuildSlots()
     palette.resetKeys (n, voicingContextKey());
 
     // The sound goes on; only what is held is forgotten.
-    stopTimer();
-    held.reset (n);
+    player.forgetHeldKeys (n);
 
     if (! nonHeptatonic)
     {
@@ -408,120 +462,32 @@ void ProgressionPane::soundFirst (const std::function<void()>& action)
 }
 
 //==============================================================================
-int ProgressionPane::harmonicFunctionOf (int index) const
-{
-    const auto& key = palette.paletteKeys[(size_t) index];
-    return ChordSuggestionPicker::functionFor (key.root, key.quality, keyScaleBar.keyPc(), keyScaleBar.scalePcs());
-}
-
-juce::String ProgressionPane::numeralOf (int index) const
-{
-    const auto& key = palette.paletteKeys[(size_t) index];
-    if (! key.functionLabel.empty())
-        return juce::String (key.functionLabel);
-    try
-    {
-        return mup::ChordDegree::getDegreeForRoot (key.root, keyName(), scaleName(), accidentalStyle());
-    }
-    catch (const std::exception&)
-    {
-        return {};
-    }
-}
-
-juce::String ProgressionPane::tileName (int index) const
-{
-    const auto& key = palette.paletteKeys[(size_t) index];
-    auto name = ::formatNoteNameForDisplay (key.root);
-    if (! key.quality.empty() && key.quality != "M")
-        name += juce::String (mup::getQualityDisplay (key.quality, jazzSymbols));
-    return name;
-}
-
 void ProgressionPane::updatePianoLabels()
 {
-    keyboard.clearNoteLabels();
-    keyboard.clearKeyTiles();
-    for (int i = 0; i < palette.keyCount(); ++i)
-    {
-        const auto& key = palette.paletteKeys[(size_t) i];
-        if (key.root.empty())
-            continue;
-        const int note = palette.noteOf (i);
-
-        // Note labels always carry the jazz symbols; tiles follow the owner's choice.
-        auto label = ::formatNoteNameForDisplay (key.root);
-        const auto symbol = juce::String (mup::getQualityDisplay (key.quality, true)).trim();
-        if (symbol.isNotEmpty())
-            label += "\n" + symbol;
-        keyboard.setNoteLabel (note, label);
-
-        mup::PianoWidget::TileCell tile;
-        tile.name = tileName (i);
-        tile.numeral = numeralOf (i);
-        tile.colour = ChordHeader::functionColour ((ChordHeader::Function) harmonicFunctionOf (i));
-        keyboard.setKeyTile (note, tile);
-    }
+    pianoDisplay.showLabels (jazzSymbols);
     notePaletteEdit();
 }
 
 void ProgressionPane::updateKeyHints()
 {
-    keyboard.clearKeyHints();
-    if (! keybindsShown)
-        return;
-    for (int i = 0; i < palette.keyCount(); ++i)
-        if (const char c = keyCodeForIndex (i); c != 0)
-            keyboard.setKeyHint (palette.noteOf (i), juce::String::charToString ((juce::juce_wchar) c).toUpperCase());
+    pianoDisplay.showKeyHints (keybindsShown);
 }
 
 void ProgressionPane::updatePianoVisuals()
 {
-    keyboard.clearHighlights();
-    if (mappedToC || ! chordStrip.showScaleOnFret12())
-        keyboard.setScalePcs ({});
-    else
-        keyboard.setScalePcs (keyScaleBar.scalePcs());
-
-    if (! mappedToC)
-    {
-        std::vector<int> roots;
-        for (int i = 0; i < palette.keyCount(); ++i)
-            if (palette.isLaidOut (i) && palette.paletteKeys[(size_t) i].pitchClass == keyScaleBar.keyPc())
-                roots.push_back (palette.noteOf (i));
-        keyboard.highlightRootNotes (roots);
-    }
-
-    if (showingOutsideChord || ! hasValidSelection() || nonHeptatonic)
-    {
-        keyboard.setSelectedTileKey (-1);
-    }
-    else
-    {
-        const int note = palette.noteOf (palette.selectedKey);
-        keyboard.highlightNote (note, mup::PianoWidget::noColour);
-        keyboard.setSelectedTileKey (note);
-    }
+    const bool selectionShown = ! mirror.isShowing() && hasValidSelection() && ! nonHeptatonic;
+    pianoDisplay.showHighlights ({ mappedToC, chordStrip.showScaleOnFret12(), selectionShown });
     updatePlayingTile();
 }
 
 void ProgressionPane::updatePlayingTile()
 {
-    const bool show = sounding && ! showingOutsideChord && hasValidSelection() && ! nonHeptatonic;
-    keyboard.setPlayingTileKey (show ? palette.noteOf (palette.selectedKey) : -1);
+    pianoDisplay.showPlayingTile (player.isSounding() && ! mirror.isShowing() && hasValidSelection() && ! nonHeptatonic);
 }
 
 void ProgressionPane::updateLockIndicators()
 {
-    keyboard.clearKeyLocks();
-    keyboard.clearKeySaves();
-    for (int i = 0; i < palette.keyCount(); ++i)
-    {
-        if (palette.lockedFlags[(size_t) i])
-            keyboard.setKeyLocked (palette.noteOf (i), true);
-        if (palette.savedFlags[(size_t) i])
-            keyboard.setKeySaved (palette.noteOf (i), true);
-    }
+    pianoDisplay.showMarks();
     notePaletteEdit();
 }
 
@@ -535,7 +501,8 @@ void ProgressionPane::refreshSuggestionPicker()
     if (! nonHeptatonic && palette.keyCount() > 0)
     {
         suggestionPicker.setKey (keyScaleBar.keyPc(), keyScaleBar.scalePcs());
-        suggestionPicker.setSuggestions (suggestionsFor (hasValidSelection() ? palette.selectedKey : 0), jazzSymbols);
+        suggestionPicker.setSuggestions (keyEdits.suggestionsFor (hasValidSelection() ? palette.selectedKey : 0),
+                                         jazzSymbols);
     }
     else
     {
@@ -544,134 +511,6 @@ void ProgressionPane::refreshSuggestionPicker()
 }
 
 //==============================================================================
-void ProgressionPane::storeSelectedVoicing()
-{
-    if (hasValidSelection() && ! chordStrip.isEmpty())
-        palette.savedVoicings[(size_t) palette.selectedKey] = chordStrip.voicingState();
-}
-
-void ProgressionPane::saveSelectedVoicing()
-{
-    storeSelectedVoicing();
-}
-
-void ProgressionPane::handleStripSaved (bool on)
-{
-    // The strip shows another tab's chord: its marks belong to no palette key.
-    if (showingOutsideChord)
-    {
-        reshowMirroredChord();
-        return;
-    }
-    if (! hasValidSelection())
-        return;
-    const auto i = (size_t) palette.selectedKey;
-    palette.savedFlags[i] = on;
-    if (on)
-        storeSelectedVoicing();
-    else if (! palette.lockedFlags[i])
-        palette.savedVoicings[i].reset();
-    updateLockIndicators();
-    updatePianoVisuals();
-}
-
-void ProgressionPane::handleStripLocked (bool on)
-{
-    if (showingOutsideChord)
-    {
-        reshowMirroredChord();
-        return;
-    }
-    if (! hasValidSelection())
-        return;
-    const auto i = (size_t) palette.selectedKey;
-    palette.lockedFlags[i] = on;
-    if (on)
-    {
-        palette.savedFlags[i] = true;
-        storeSelectedVoicing();
-    }
-    updateLockIndicators();
-    updatePianoVisuals();
-}
-
-void ProgressionPane::setAllLocks (bool locked)
-{
-    if (showingOutsideChord || ! hasValidSelection())
-        return;
-    for (int i = 0; i < palette.keyCount(); ++i)
-    {
-        if (! palette.isLaidOut (i))
-            continue;
-        palette.lockedFlags[(size_t) i] = locked;
-        if (locked)
-            palette.savedFlags[(size_t) i] = true;
-    }
-    chordStrip.setLocked (palette.lockedFlags[(size_t) palette.selectedKey], false);
-    if (locked)
-        storeSelectedVoicing();
-    updateLockIndicators();
-    updatePianoVisuals();
-}
-
-void ProgressionPane::toggleSelectedLock()
-{
-    if (showingOutsideChord || ! hasValidSelection())
-        return;
-    const auto i = (size_t) palette.selectedKey;
-    palette.lockedFlags[i] = ! palette.lockedFlags[i];
-    chordStrip.setLocked (palette.lockedFlags[i], false);
-    if (palette.lockedFlags[i])
-    {
-        palette.savedFlags[i] = true;
-        storeSelectedVoicing();
-    }
-    updateLockIndicators();
-    updatePianoVisuals();
-}
-
-void ProgressionPane::handleStripDetailsChanged()
-{
-    if (showingOutsideChord || ! hasValidSelection())
-    {
-        updatePianoVisuals();
-        return;
-    }
-    const auto i = (size_t) palette.selectedKey;
-    palette.voicingIndexMemo[i] = chordStrip.voicingIndex();
-    if (palette.savedFlags[i] && ! chordStrip.isEmpty())
-        storeSelectedVoicing();
-    // The re-voiced chord sounds before the piano is redrawn and the edit is noted.
-    const SafePointer<ProgressionPane> alive (this);
-    resoundAfterStripEdit();
-    if (alive == nullptr)
-        return;
-    updatePianoVisuals();
-    notePaletteEdit();
-}
-
-void ProgressionPane::handleStripChordEdited (const juce::String& root, const juce::String& quality)
-{
-    if (showingOutsideChord)
-    {
-        reshowMirroredChord();
-        return;
-    }
-    if (! hasValidSelection())
-        return;
-    auto& key = palette.paletteKeys[(size_t) palette.selectedKey];
-    key.root = root.toStdString();
-    key.quality = quality.toStdString();
-    key.functionLabel.clear();
-    chordStrip.setDegreeLabel ({});
-    if (key.root.empty())
-    {
-        key.scaleChord = false;
-        key.degree = -1;
-    }
-    updatePianoLabels();
-}
-
 void ProgressionPane::handleStripNotes (const juce::StringArray& notes, juce::Colour colour)
 {
     auto& field = keyScaleBar.scaleNotesField;
@@ -713,12 +552,12 @@ void ProgressionPane::paint (juce::Graphics& g)
     g.setColour (MUPColors::COLOR_BORDER);
     for (const auto& area : cards)
         if (! area.isEmpty())
-            g.fillRect (area.translated (5, 5));
+            g.fillRect (area.translated (kCardShadowOffset, kCardShadowOffset));
     for (const auto& area : cards)
         if (! area.isEmpty())
             card::drawCard (g, area.toFloat());
     if (! titleBox.isEmpty())
-        card::drawTitle (g, "Palette", titleBox.toFloat());
+        card::drawTitle (g, kTitle, titleBox.toFloat());
 }
 
 void ProgressionPane::paintOverChildren (juce::Graphics& g)
@@ -727,10 +566,11 @@ void ProgressionPane::paintOverChildren (juce::Graphics& g)
     if (nonHeptatonic)
     {
         const juce::String text ("Heptatonic Scales Only");
-        const auto font = getDefaultFont (15.0f).boldened();
+        const auto font = getDefaultFont (kNoKeysFontSize).boldened();
         // A card-coloured plate keeps the text readable over black and white keys alike.
-        const auto plate = topCard.withSizeKeepingCentre (
-            std::min (topCard.getWidth(), font.getStringWidth (text) + 32), std::min (topCard.getHeight(), 36));
+        const int plateWidth = std::min (topCard.getWidth(), font.getStringWidth (text) + kNoKeysPlatePadding);
+        const int plateHeight = std::min (topCard.getHeight(), kNoKeysPlateHeight);
+        const auto plate = topCard.withSizeKeepingCentre (plateWidth, plateHeight);
         card::drawCard (g, plate.toFloat());
         g.setColour (MUPColors::COLOR_TEXT_DIM);
         g.setFont (font);
@@ -740,79 +580,396 @@ void ProgressionPane::paintOverChildren (juce::Graphics& g)
 
 void ProgressionPane::resized()
 {
-    const int w = getWidth();
-    const int h = std::max (getHeight(), 16);
+    using namespace controls;
 
+    const int width = getWidth();
+    const int height = std::max (getHeight(), kPageMargin);
+    const int cardWidth = std::max (width - 2 * kPageMargin, 0);
+    const int cardInnerWidth = std::max (width - 2 * (kPageMargin + kCardMargin), 0);
+
+    // The piano's keys keep their proportions: its height follows the width of a white key.
     int whiteKeys = 0;
     for (const auto& key : palette.paletteKeys)
-        if (((0xAB5 >> (key.pitchClass % 12)) & 1) != 0)
+        if (((kWhiteKeyPitchClasses >> (key.pitchClass % 12)) & 1) != 0)
             ++whiteKeys;
     if (whiteKeys < 2)
         whiteKeys = 1;
-    const float estimate = (float) (w - 32 - 28) / (float) whiteKeys * 4.0f;
-    const int pianoHeight = std::min ((int) std::nearbyint (estimate), 352);
+    const float whiteKeyWidth = (float) (width - 2 * (kPageMargin + kCardMargin)) / (float) whiteKeys;
+    const int pianoHeight = std::min ((int) std::nearbyint (whiteKeyWidth * kPianoKeyAspect), kMaxPianoHeight);
 
-    const int t = h - pianoHeight;
-    const int pickerHeight = t <= 528 ? 188 : 188 + 64 * (int) std::floor ((t - 465) / 64.0);
-    const int available = h - 16;
-    const int pickerH = std::min (available, pickerHeight);
-    pickerCard = { 16, available - pickerH, std::max (w - 32, 0), pickerH };
+    // The height the piano leaves goes to the picker in whole rows of tiles.
+    const int besidePiano = height - pianoHeight;
+    const int extraPickerRows = besidePiano <= kPickerRowsFrom
+                                    ? 0
+                                    : (int) std::floor ((besidePiano - kPickerRowsOrigin) / (double) kPickerRowHeight);
+    const int pickerHeight = kPickerHeight + kPickerRowHeight * extraPickerRows;
 
-    int bottom = std::max (pickerCard.getY() - 16, 0);
-    const int stripH = std::min (bottom, 224);
-    stripCard = { 16, bottom - stripH, std::max (w - 32, 0), stripH };
-    bottom = std::max (stripCard.getY() - 16, 0);
-    topCard = { 16, 0, std::max (w - 32, 0), bottom };
+    // The cards from the bottom up: picker, strip, and the piano's card with what is left.
+    const int available = height - kPageMargin;
+    const int pickerCardHeight = std::min (available, pickerHeight);
+    pickerCard = { kPageMargin, available - pickerCardHeight, cardWidth, pickerCardHeight };
 
-    const auto inset = [] (juce::Rectangle<int> r) { return r.reduced (14); };
-    suggestionPicker.setBounds (inset (pickerCard).withSizeKeepingCentre (std::max (w - 60, 0), std::max (pickerCard.getHeight() - 28, 0)));
-    chordStrip.setBounds (inset (stripCard).withSizeKeepingCentre (std::max (w - 60, 0),
-                                                                   std::max (stripCard.getHeight() - 28, 0)));
+    int bottom = std::max (pickerCard.getY() - kPageGap, 0);
+    const int stripCardHeight = std::min (bottom, kStripHeight);
+    stripCard = { kPageMargin, bottom - stripCardHeight, cardWidth, stripCardHeight };
+    bottom = std::max (stripCard.getY() - kPageGap, 0);
+    topCard = { kPageMargin, 0, cardWidth, bottom };
 
+    const auto inset = [] (juce::Rectangle<int> r) { return r.reduced (kCardMargin); };
+    const auto innerHeight = [] (juce::Rectangle<int> r) { return std::max (r.getHeight() - 2 * kCardMargin, 0); };
+    suggestionPicker.setBounds (inset (pickerCard).withSizeKeepingCentre (cardInnerWidth, innerHeight (pickerCard)));
+    chordStrip.setBounds (inset (stripCard).withSizeKeepingCentre (cardInnerWidth, innerHeight (stripCard)));
+
+    // The piano card's top row: title, preset bar from the left; map switch, Print and Stop from
+    // the right. The piano fills the card below the title band.
     auto top = inset (topCard);
-    const int rowHeight = std::min (top.getHeight(), 30);
+    const int rowHeight = std::min (top.getHeight(), kTitleRowHeight);
     auto row = top.withHeight (rowHeight);
-    titleBox = { 30, 14, std::min (top.getWidth(), (int) std::round (card::captionWidth ("Palette")) + 38), rowHeight };
+    const int titleWidth = (int) std::round (card::captionWidth (kTitle)) + kTitlePadding;
+    titleBox = { top.getX(), top.getY(), std::min (top.getWidth(), titleWidth), rowHeight };
 
-    auto place = [&row] (juce::Component& c, int width, int height, bool fromRight) {
-        width = std::clamp (width, 0, std::max (row.getWidth(), 0));
-        auto slot = fromRight ? row.removeFromRight (width) : row.removeFromLeft (width);
-        c.setBounds (slot.withSizeKeepingCentre (slot.getWidth(), std::min (height, slot.getHeight())));
+    auto place = [&row] (juce::Component& c, int w, int h, bool fromRight) {
+        w = std::clamp (w, 0, std::max (row.getWidth(), 0));
+        auto slot = fromRight ? row.removeFromRight (w) : row.removeFromLeft (w);
+        c.setBounds (slot.withSizeKeepingCentre (slot.getWidth(), std::min (h, slot.getHeight())));
     };
-    auto gap = [&row] (int width, bool fromRight) {
-        width = std::clamp (width, 0, std::max (row.getWidth(), 0));
-        fromRight ? row.removeFromRight (width) : row.removeFromLeft (width);
+    auto gap = [&row] (int w, bool fromRight) {
+        w = std::clamp (w, 0, std::max (row.getWidth(), 0));
+        fromRight ? row.removeFromRight (w) : row.removeFromLeft (w);
     };
 
-    place (stop, stop.naturalWidth(), 28, true);
-    gap (6, true);
-    place (print, print.naturalWidth(), 28, true);
-    gap (16, true);
-    place (mapSwitch, mapSwitch.naturalWidth(), 24, true);
-    gap (12, true);
+    place (stop, stop.naturalWidth(), kControlHeight, true);
+    gap (kButtonGap, true);
+    place (print, print.naturalWidth(), kControlHeight, true);
+    gap (kSwitchGap, true);
+    place (mapSwitch, mapSwitch.naturalWidth(), kSwitchHeight, true);
+    gap (kGroupGap, true);
 
     row.setLeft (std::max (row.getX(), titleBox.getRight()));
-    place (presetBox, 200, 28, false);
-    gap (12, false);
+    place (presetBox, kPresetBoxWidth, kControlHeight, false);
+    gap (kGroupGap, false);
     bool firstButton = true;
     for (auto* button : { &load, &save, &saveAs, &newPreset, &remove, &transpose })
     {
         if (! firstButton)
-            gap (6, false);
+            gap (kButtonGap, false);
         firstButton = false;
-        place (*button, button->naturalWidth(), 28, false);
+        place (*button, button->naturalWidth(), kControlHeight, false);
     }
 
-    const int band = std::min (top.getHeight(), 40);
+    const int band = std::min (top.getHeight(), kCardTitleBand);
     keyboard.setBounds (top.withTrimmedTop (band));
+}
+
+//==============================================================================
+bool ProgressionPane::keyPressed (const juce::KeyPress& key)
+{
+    if (isCommandKey (key, 'P'))
+    {
+        printChordSheet();
+        return true;
+    }
+    if (isCommandKey (key, 'C'))
+    {
+        if (! nonHeptatonic && ! mirror.isShowing())
+            keyEdits.copyKey (palette.selectedKey);
+        return true;
+    }
+    if (isCommandKey (key, 'V'))
+    {
+        if (! nonHeptatonic && ! mirror.isShowing())
+            keyEdits.pasteKey (palette.selectedKey);
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::spaceKey)
+    {
+        releasePlayback();
+        return true;
+    }
+    if (key.getKeyCode() == juce::KeyPress::rightKey || key.getKeyCode() == juce::KeyPress::leftKey)
+    {
+        const int step = key.getKeyCode() == juce::KeyPress::rightKey ? 1 : -1;
+        if (mirror.isShowing())
+        {
+            if (onInversionStep)
+                onInversionStep (step);
+        }
+        else
+        {
+            soundFirst ([this, step] { chordStrip.cycleInversion (step, true); });
+        }
+        return true;
+    }
+    if (handleKeybinding (key))
+        return true;
+
+    if (nonHeptatonic)
+        return false;
+    const int index = editableIndexForKeyCode (key.getKeyCode());
+    if (index < 0)
+        return false;
+    if (player.pressComputerKey (index, key.getKeyCode()))
+        selectKey (index, true);
+    return true;
+}
+
+bool ProgressionPane::handleKeybinding (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (matchesBinding (key, "show_note_names"))
+        chordStrip.setShowNoteNames (! chordStrip.showNoteNames(), true);
+    else if (matchesBinding (key, "scale_fret12"))
+        chordStrip.setShowScaleOnFret12 (! chordStrip.showScaleOnFret12(), true);
+    else if (matchesBinding (key, "lock_chord"))
+        stripEdits.toggleSelectedLock();
+    else if (matchesBinding (key, "octave_down") || code == juce::KeyPress::downKey)
+        soundFirst ([this] { chordStrip.cycleBaseOctave (-1, true); });
+    else if (matchesBinding (key, "octave_up") || code == juce::KeyPress::upKey)
+        soundFirst ([this] { chordStrip.cycleBaseOctave (1, true); });
+    else if (matchesBinding (key, "prev_key"))
+        keyScaleBar.setKeyPc ((keyScaleBar.keyPc() + 11) % 12, true);
+    else if (matchesBinding (key, "next_key"))
+        keyScaleBar.setKeyPc ((keyScaleBar.keyPc() + 1) % 12, true);
+    else if (matchesBinding (key, "prev_scale"))
+        keyScaleBar.cycleScale (-1, true);
+    else if (matchesBinding (key, "next_scale"))
+        keyScaleBar.cycleScale (1, true);
+    else if (matchesBinding (key, "cycle_voicing")
+             || (key.getModifiers().isShiftDown()
+                 && matchesBinding (juce::KeyPress (code, key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier),
+                                                    key.getTextCharacter()),
+                                    "cycle_voicing")))
+        soundFirst ([this, delta = key.getModifiers().isShiftDown() ? -1 : 1] { chordStrip.cycleVoicing (delta, true); });
+    else if (matchesBinding (key, "toggle_accidental"))
+        keyScaleBar.setAccidentalStyle (keyScaleBar.accidentalStyle() == KeyScaleToolbar::AccidentalStyle::Flat
+                                            ? KeyScaleToolbar::AccidentalStyle::Sharp
+                                            : KeyScaleToolbar::AccidentalStyle::Flat,
+                                        true);
+    else
+        return false;
+    return true;
+}
+
+void ProgressionPane::handlePianoKeyClick (int note)
+{
+    if (nonHeptatonic)
+        return;
+    selectKey (note - palette.firstNote, true);
+}
+
+void ProgressionPane::midiNoteOn (int note, std::uint8_t)
+{
+    player.midiNoteOn (note);
+}
+
+void ProgressionPane::releasePlayback()
+{
+    endMirror();
+    player.release();
+}
+
+//==============================================================================
+void ProgressionPane::showPerformanceChord (const juce::String& root, const juce::String& quality,
+                                            const juce::StringArray& notes, const juce::String& key,
+                                            const juce::String& scale, VoicingState voicing)
+{
+    mirror.show ({ root, quality, notes, key, scale, voicing }, { accidentalStyle(), octavePreferred, correctionSpeed });
+    updatePianoVisuals();
+    relayoutStrip();
+}
+
+void ProgressionPane::reshowMirroredChord()
+{
+    const auto chord = mirror.chord();
+    showPerformanceChord (chord.root, chord.quality, chord.notes, chord.key, chord.scale, chord.voicing);
+}
+
+void ProgressionPane::restorePerformanceChord()
+{
+    if (! mirror.isShowing())
+        return;
+    endMirror();
+}
+
+void ProgressionPane::leaveMirror()
+{
+    mirror.leave();
+}
+
+void ProgressionPane::endMirror()
+{
+    if (! mirror.isShowing())
+        return;
+    leaveMirror();
+    if (palette.isLaidOut (palette.selectedKey))
+        applySlotToStrip (palette.selectedKey);
+    else
+        chordStrip.clear (false);
+    updatePianoVisuals();
+    relayoutStrip();
+}
+
+void ProgressionPane::fillChordifyKeys (mup_chordify_map_t& map) const
+{
+    player.fillChordifyKeys (map, octavePreferred, correctionSpeed);
+}
+
+void ProgressionPane::mirrorRealtimeChord (int keyIndex, int step, int octave, const std::vector<int>& notes,
+                                           bool playing)
+{
+    if (palette.isLaidOut (keyIndex))
+    {
+        palette.selectedKey = keyIndex;
+        applySlotToStrip (keyIndex);
+        if (playing)
+            chordStrip.restoreVoicing (step, octave, false);
+    }
+    player.mirrorSounding (playing, notes);
+    updatePianoVisuals();
+}
+
+//==============================================================================
+void ProgressionPane::showClearMenu (int index)
+{
+    if (nonHeptatonic)
+        return;
+    keyEdits.showClearMenu (index);
+}
+
+void ProgressionPane::handleTileDrop (int note, juce::Component* source)
+{
+    const auto* suggestion = suggestionPicker.suggestionForTile (source);
+    if (suggestion == nullptr)
+        return;
+    keyEdits.dropSuggestionOnKey (note, *suggestion);
+}
+
+void ProgressionPane::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    keyboard.endTileDrag();
+    if (pickerRefreshPending)
+    {
+        pickerRefreshPending = false;
+        refreshSuggestionPicker();
+    }
+}
+
+//==============================================================================
+mup::ProgressionPreset ProgressionPane::captureCurrentPreset (const std::string& name) const
+{
+    return palette.capturePreset (name, keyName().toStdString(), scaleName().toStdString(),
+                                  keyScaleBar.includeSevenths());
+}
+
+void ProgressionPane::applyPresetToSlots (const mup::ProgressionPreset& preset)
+{
+    try
+    {
+        keyScaleBar.setKeyPc (mup::noteToPc (preset.key), false);
+    }
+    catch (const std::exception&)
+    {
+        // A key that is no note leaves the palette in its key.
+    }
+    if (! preset.scale.empty())
+        keyScaleBar.setScaleName (preset.scale, false);
+    keyScaleBar.setIncludeSevenths (preset.sevenths, false);
+
+    rebuildSlots();
+
+    const auto placement = mup::presetKeyPlacement (preset, palette.paletteKeys, palette.firstNote, currentKeyRoles(),
+                                                    mappedToC);
+    palette.applyPresetCells (preset, placement);
+
+    updatePianoLabels();
+    updateLockIndicators();
+    updatePianoVisuals();
+    refreshSuggestionPicker();
+    repaint();
+}
+
+//==============================================================================
+PaletteState ProgressionPane::capturePaletteState() const
+{
+    PaletteState s;
+    s.keyPc = keyScaleBar.keyPc();
+    s.scaleName = scaleName();
+    s.sevenths = keyScaleBar.includeSevenths();
+    s.accidentalStyle = keyScaleBar.accidentalStyle() == KeyScaleToolbar::AccidentalStyle::Flat ? 1 : 0;
+    s.mappedToC = mappedToC;
+    s.paletteKeys = palette.paletteKeys;
+    s.savedVoicings = palette.savedVoicings;
+    s.voicingIndexMemo = palette.voicingIndexMemo;
+    s.savedFlags = palette.savedFlags;
+    s.lockedFlags = palette.lockedFlags;
+    s.savedVoicingsByContext = palette.savedVoicingsByContext;
+    s.voicingIndexMemoByContext = palette.voicingIndexMemoByContext;
+    s.selectedKey = mirror.isShowing() ? -1 : palette.selectedKey;
+    return s;
+}
+
+void ProgressionPane::applyPaletteState (const PaletteState& s)
+{
+    releasePlayback();
+
+    const auto style = s.accidentalStyle == 1 ? KeyScaleToolbar::AccidentalStyle::Flat
+                                              : KeyScaleToolbar::AccidentalStyle::Sharp;
+    if (keyScaleBar.accidentalStyle() != style)
+    {
+        if (requestUseFlats)
+            requestUseFlats (s.accidentalStyle == 1);
+        else
+            keyScaleBar.setAccidentalStyle (style, true);
+    }
+
+    mappedToC = s.mappedToC;
+    mapSwitch.setToggleState (mappedToC, juce::dontSendNotification);
+
+    const bool changed = keyScaleBar.keyPc() != s.keyPc || keyScaleBar.scaleName() != s.scaleName
+                         || keyScaleBar.includeSevenths() != s.sevenths;
+    keyScaleBar.setIncludeSevenths (s.sevenths, false);
+    keyScaleBar.setScaleName (s.scaleName, false);
+    keyScaleBar.setKeyPc (s.keyPc, false);
+
+    if (changed && keyScaleBar.onSelectionChanged)
+        keyScaleBar.onSelectionChanged();
+    else
+        rebuildSlots();
+
+    if (palette.keyCount() == (int) s.paletteKeys.size())
+    {
+        palette.paletteKeys = s.paletteKeys;
+        palette.savedVoicings = s.savedVoicings;
+        palette.voicingIndexMemo = s.voicingIndexMemo;
+        palette.savedFlags = s.savedFlags;
+        palette.lockedFlags = s.lockedFlags;
+    }
+    palette.savedVoicingsByContext = s.savedVoicingsByContext;
+    palette.voicingIndexMemoByContext = s.voicingIndexMemoByContext;
+    palette.voicingContext = voicingContextKey();
+
+    keyboard.setDisabledKeys (palette.notesNotLaidOut());
+    palette.selectedKey = -1;
+    chordStrip.clear (false);
+    if (palette.isLaidOut (s.selectedKey))
+    {
+        palette.selectedKey = s.selectedKey;
+        applySlotToStrip (s.selectedKey);
+    }
+    updatePianoLabels();
+    updateKeyHints();
+    updateLockIndicators();
+    updatePianoVisuals();
+    refreshSuggestionPicker();
+    repaint();
 }
 
 //==============================================================================
 mup::chords::ChordSheet ProgressionPane::chordSheet() const
 {
     mup::chords::ChordSheet sheet;
-    if (selectedPreset >= 0 && selectedPreset < (int) presets.size())
-        sheet.title = presets[(size_t) selectedPreset].name;
+    if (const auto* preset = presetBar.selectedPreset())
+        sheet.title = preset->name;
     sheet.subtitle = (keyName() + " " + scaleName()).toStdString();
     sheet.leftHanded = mup::getFretViewOptions().mirrored != 0;
     sheet.firstKeyNote = palette.firstNote;
@@ -827,8 +984,8 @@ mup::chords::ChordSheet ProgressionPane::chordSheet() const
                                      ? std::string()
                                      : mup::getQualityDisplay (key.quality, jazzSymbols);
         const auto label = key.root + qualityText;
-        const auto roman = numeralOf (i).toStdString();
-        const int function = harmonicFunctionOf (i);
+        const auto roman = pianoDisplay.numeralOf (i).toStdString();
+        const int function = pianoDisplay.harmonicFunctionOf (i);
         const auto colour = ChordHeader::functionColour ((ChordHeader::Function) function);
         auto& legend = sheet.keys[(size_t) i];
         legend.label = label;

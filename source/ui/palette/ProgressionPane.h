@@ -2,14 +2,11 @@
 // a w s e d f t g y h u j k o l p ;, the mouse and MIDI input; a chord strip that shows and edits
 // the selected key's chord and voicing; a suggestion picker; a preset bar; its own key and scale
 // bar, which the application hosts in its toolbar. The keys live in a PaletteModel; this component
-// keeps its children in step with it, hands every chord to its owner through the hooks (it never
-// sounds anything itself) and records settled edits as undo steps. Message thread only.
-//
-// Sources: ProgressionPane.cpp (construction, keys and their display, setters, layout),
-// ProgressionPanePlayback.cpp (keys, mouse, MIDI, the Hold poll, the outside-chord mirror, the
-// realtime chord path),
-// ProgressionPaneEditing.cpp (clipboard, drags, suggestions, dice), ProgressionPanePresets.cpp
-// (presets, transposition, preset files), ProgressionPaneUndo.cpp (snapshots and undo steps).
+// lays its children out, keeps them in step with the keys and routes input to the parts that own
+// each job: PalettePlayer (playing), PaletteStripEdits and PaletteKeyEdits (editing),
+// PalettePresets (the preset bar), PaletteUndo (undo steps), PalettePianoDisplay (what the piano
+// shows of the keys) and OutsideChordMirror (another tab's chord in the strip). It hands every
+// chord to its owner through the hooks and never sounds anything itself. Message thread only.
 #pragma once
 
 #include "core/PaletteKeys.h"
@@ -26,8 +23,16 @@
 #include "ui/controls/SwitchToggle.h"
 #include "ui/palette/ChordSheet.h"
 #include "ui/palette/HeldPaletteKeys.h"
+#include "ui/palette/OutsideChordMirror.h"
+#include "ui/palette/PaletteKeyEdits.h"
 #include "ui/palette/PaletteModel.h"
+#include "ui/palette/PalettePianoDisplay.h"
+#include "ui/palette/PalettePlayer.h"
+#include "ui/palette/PalettePresets.h"
 #include "ui/palette/PaletteState.h"
+#include "ui/palette/PaletteStripEdits.h"
+#include "ui/palette/PaletteUndo.h"
+#include "ui/palette/PaletteView.h"
 #include "ui/views/PianoWidget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,27 +43,27 @@
 #include <string>
 #include <vector>
 
+namespace mup
+{
 class SynthCore;
+} // namespace mup
 
 namespace mup::ui
 {
 
 class ProgressionPane : public juce::Component
     , public juce::DragAndDropContainer
-    , public juce::Timer
+    , private PaletteView
 {
 public:
     using VoicingState = ChordDetails::VoicingState;
     using KeyContents = PaletteKeyContents;
     using PaletteState = mup::ui::PaletteState;
 
-    /** The settle time of an edit: changes closer together than this make one undo step. */
-    static constexpr int kEditSettleMs = 300;
-    /** How often the Hold mode looks for released computer keys. */
-    static constexpr int kHoldPollHz = 30;
-    /** The octave the bass note under a palette chord is played in. */
-    static constexpr int kBassLockOctave = 2;
-    static inline const juce::String kUndoLabel { "Palette edit" };
+    static constexpr int kEditSettleMs = PaletteUndo::kEditSettleMs;
+    static constexpr int kHoldPollHz = PalettePlayer::kHoldPollHz;
+    static constexpr int kBassLockOctave = PalettePlayer::kBassLockOctave;
+    static inline const juce::String& kUndoLabel = PaletteUndo::kUndoLabel;
 
     explicit ProgressionPane (SynthCore& synth);
     ~ProgressionPane() override;
@@ -94,17 +99,17 @@ public:
     void setUseFlats (bool flats);
     void setShowKeybinds (bool show);
     void refreshKeybindTexts();
-    void setMidiBass (bool on);
+    void setMidiBass (bool on) { player.setRootBass (on); }
     void setPreferredOctave (int octave);
     void setOctaveCorrectionSpeed (float speed);
     void setVoicingPosition (float position);
     void setLeftHanded (bool leftHanded);
     /** The application's undo manager; null returns to the tab's own. */
-    void setUndoManager (mup::UndoManager* manager) { undoManager = manager; }
+    void setUndoManager (mup::UndoManager* manager) { undoHistory.setManager (manager); }
 
     bool useJazzSymbols() const { return jazzSymbols; }
     bool showKeybinds() const { return keybindsShown; }
-    bool midiBass() const { return bassOn; }
+    bool midiBass() const { return player.hasRootBass(); }
     int preferredOctave() const { return octavePreferred; }
     float octaveCorrectionSpeed() const { return correctionSpeed; }
 
@@ -116,7 +121,7 @@ public:
     int selectedKey() const { return palette.selectedKey; }
     bool isNonHeptatonic() const { return nonHeptatonic; }
     bool isMappedToC() const { return mappedToC; }
-    bool isShowingOutsideChord() const { return showingOutsideChord; }
+    bool isShowingOutsideChord() const { return mirror.isShowing(); }
 
     /** The laid-out key a computer key plays, or -1. */
     int editableIndexForKeyCode (int keyCode) const;
@@ -128,37 +133,37 @@ public:
     /** The switch "Map as C Scale". */
     void setMappedToC (bool on);
     std::string voicingContextKey() const;
-    void applySlotToStrip (int index);
-    void selectKey (int index, bool play);
-    void updatePianoLabels();
+    void applySlotToStrip (int index) override;
+    void selectKey (int index, bool play) override;
+    void updatePianoLabels() override;
     void updateKeyHints();
-    void updatePianoVisuals();
-    void updateLockIndicators();
-    void refreshSuggestionPicker();
+    void updatePianoVisuals() override;
+    void updateLockIndicators() override;
+    void refreshSuggestionPicker() override;
     PaletteKeyRoles currentKeyRoles() const;
-    void toggleSelectedLock();
-    void setAllLocks (bool locked);
-    void saveSelectedVoicing();
+    void toggleSelectedLock() { stripEdits.toggleSelectedLock(); }
+    void setAllLocks (bool locked) { stripEdits.setAllLocks (locked); }
+    void saveSelectedVoicing() { stripEdits.storeSelectedVoicing(); }
 
     //==============================================================================
     // Playing.
     bool keyPressed (const juce::KeyPress& key) override;
     void midiNoteOn (int note, std::uint8_t velocity);
-    void midiNoteOff (int note);
-    void midiAllNotesOff();
-    void releasePlayback();
+    void midiNoteOff (int note) { player.midiNoteOff (note); }
+    void midiAllNotesOff() { player.midiAllNotesOff(); }
+    void releasePlayback() override;
     void stopPlayback() { releasePlayback(); }
-    void clearPlaybackStateOnly();
-    void replayNewestHeld();
+    void clearPlaybackStateOnly() { player.silence (false); }
+    void replayNewestHeld() { player.replayNewestHeld(); }
     void showPerformanceChord (const juce::String& root, const juce::String& quality, const juce::StringArray& notes,
                                const juce::String& keyName, const juce::String& scaleName, VoicingState voicing);
     void restorePerformanceChord();
-    bool isPadSounding() const;
+    bool isPadSounding() const { return player.isPadSounding(); }
     /** The notes the selected key would play now, bass note first when Root Bass is on. */
-    std::vector<int> playbackMidis() const;
-    void playSelectedKey();
+    std::vector<int> playbackMidis() const { return player.playbackMidis(); }
+    void playSelectedKey() { player.playSelectedKey(); }
     /** One tick of the Hold-mode poll (the timer calls it 30 times a second while keys are held). */
-    void pollHeldKeys();
+    void pollHeldKeys() { player.pollHeldKeys(); }
 
     /** Writes the chord each MIDI note plays here (the nearest laid-out key of its pitch class) and
         the palette's voicing options into a chordify map. Saved and locked keys keep their voicing;
@@ -169,83 +174,92 @@ public:
         palette's. */
     void mirrorRealtimeChord (int keyIndex, int step, int octave, const std::vector<int>& notes, bool playing);
 
-    bool isSounding() const { return sounding; }
-    const std::vector<int>& soundingNotes() const { return notesSounding; }
-    const HeldPaletteKeys& heldKeys() const { return held; }
-    bool isHoldPollRunning() const { return isTimerRunning(); }
+    bool isSounding() const { return player.isSounding(); }
+    const std::vector<int>& soundingNotes() const { return player.soundingNotes(); }
+    const HeldPaletteKeys& heldKeys() const { return player.heldKeys(); }
+    bool isHoldPollRunning() const { return player.isHoldPollRunning(); }
 
     //==============================================================================
     // Editing.
     KeyContents keyContents (int index) const { return palette.keyContents (index); }
     void setKeyContents (int index, const KeyContents& contents) { palette.setKeyContents (index, contents); }
-    const std::optional<KeyContents>& clipboard() const { return clipboardContents; }
-    void copyKey (int index);
-    void pasteKey (int index);
-    void clearKey (int index);
-    void moveKey (int from, int to);
+    const std::optional<KeyContents>& clipboard() const { return keyEdits.clipboard(); }
+    void copyKey (int index) { keyEdits.copyKey (index); }
+    void pasteKey (int index) { keyEdits.pasteKey (index); }
+    void clearKey (int index) { keyEdits.clearKey (index); }
+    void moveKey (int from, int to) { keyEdits.moveKey (from, to); }
     void showClearMenu (int index);
     /** The clear menu's choice for a key: 1 clears, 2 copies, 3 pastes. */
-    void handleClearMenuResult (int index, int result);
-    std::vector<Suggestion> suggestionsFor (int index) const;
-    std::vector<Suggestion> suggestionsForSelectedSlot() const;
-    void storeSuggestionOnKey (int index, const Suggestion& suggestion);
-    void applySuggestionToSlot (const Suggestion& suggestion, bool play);
+    void handleClearMenuResult (int index, int result) { keyEdits.handleClearMenuResult (index, result); }
+    std::vector<Suggestion> suggestionsFor (int index) const { return keyEdits.suggestionsFor (index); }
+    std::vector<Suggestion> suggestionsForSelectedSlot() const { return keyEdits.suggestionsForSelectedSlot(); }
+    void storeSuggestionOnKey (int index, const Suggestion& suggestion) { keyEdits.storeSuggestionOnKey (index, suggestion); }
+    void applySuggestionToSlot (const Suggestion& suggestion, bool play) { keyEdits.applySuggestionToSlot (suggestion, play); }
     /** A picker tile dropped on a piano key. */
-    void dropSuggestionOnKey (int note, const Suggestion& suggestion);
-    void pickSuggestion (const Suggestion& suggestion);
-    void mutateSelected();
-    void fillSelected();
-    void diceRoll();
+    void dropSuggestionOnKey (int note, const Suggestion& suggestion) { keyEdits.dropSuggestionOnKey (note, suggestion); }
+    void pickSuggestion (const Suggestion& suggestion) { keyEdits.pickSuggestion (suggestion); }
+    void mutateSelected() { keyEdits.mutateSelected(); }
+    void fillSelected() { keyEdits.fillSelected(); }
+    void diceRoll() { keyEdits.diceRoll(); }
     /** Restarts the dice's generator; the tab seeds it from the system once. */
-    void seedRandom (std::uint32_t seed) { random.seed (seed); }
+    void seedRandom (std::uint32_t seed) { keyEdits.seedRandom (seed); }
     /** The core's random source over a generator. */
-    static mup_rng_t systemRng (std::mt19937& generator);
+    static mup_rng_t systemRng (std::mt19937& generator) { return PaletteKeyEdits::systemRng (generator); }
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails& details) override;
 
     //==============================================================================
     // Presets.
-    void rebuildPresetCombo();
+    void rebuildPresetCombo() { presetBar.rebuildList(); }
     mup::ProgressionPreset captureCurrentPreset (const std::string& name) const;
     void applyPresetToSlots (const mup::ProgressionPreset& preset);
-    void selectPreset (int index);
-    void loadSelectedPreset();
+    void selectPreset (int index) { presetBar.select (index); }
+    void loadSelectedPreset() { presetBar.loadSelected(); }
     /** The choice for a user preset in another key: 1 transposes it, 2 keeps its key, 3 cancels. */
-    void handleLoadChoice (const mup::ProgressionPreset& preset, int result);
-    void saveSelectedPreset (bool saveAs);
-    void deleteSelectedPreset();
-    void createNewPreset();
-    void promptTranspose();
+    void handleLoadChoice (const mup::ProgressionPreset& preset, int result) { presetBar.handleLoadChoice (preset, result); }
+    void saveSelectedPreset (bool saveAs) { presetBar.saveSelected (saveAs); }
+    void deleteSelectedPreset() { presetBar.deleteSelected(); }
+    void createNewPreset() { keyEdits.clearAllKeys(); }
+    void promptTranspose() { presetBar.promptTranspose(); }
     /** The Transpose menu's choice; `fromPc` and `fromStyle` are the key as the menu opened. */
-    void handleTransposeResult (int result, int fromPc, const juce::String& fromStyle);
-    void transposeTo (int targetPc, int fromPc, const juce::String& fromStyle);
-    void exportPreset();
-    void importPreset();
+    void handleTransposeResult (int result, int fromPc, const juce::String& fromStyle)
+    {
+        presetBar.handleTransposeResult (result, fromPc, fromStyle);
+    }
+    void transposeTo (int targetPc, int fromPc, const juce::String& fromStyle)
+    {
+        presetBar.transposeTo (targetPc, fromPc, fromStyle);
+    }
+    void exportPreset() { presetBar.exportPreset(); }
+    void importPreset() { presetBar.importPreset(); }
     /** Exports to a file; false (and a message) when it could not be written. */
-    bool exportPresetTo (const juce::File& file);
+    bool exportPresetTo (const juce::File& file) { return presetBar.exportTo (file); }
     /** Imports and applies a preset file; false (and a message, palette unchanged) when it is none. */
-    bool importPresetFrom (const juce::File& file);
+    bool importPresetFrom (const juce::File& file) { return presetBar.importFrom (file); }
     void promptPresetName (const juce::String& title, const juce::String& defaultName,
-                           std::function<void (const juce::String&)> onName);
+                           std::function<void (const juce::String&)> onName)
+    {
+        presetBar.promptName (title, defaultName, std::move (onName));
+    }
 
-    const std::vector<mup::ProgressionPreset>& presetList() const { return presets; }
-    int selectedPresetIndex() const { return selectedPreset; }
-    int factoryPresetCount() const;
+    const std::vector<mup::ProgressionPreset>& presetList() const { return presetBar.list(); }
+    int selectedPresetIndex() const { return presetBar.selectedIndex(); }
+    int factoryPresetCount() const { return PalettePresets::factoryCount(); }
 
     //==============================================================================
     // Undo.
-    void notePaletteEdit();
-    void recordPaletteEdit();
-    bool hasPendingEdit() const { return editTimer.isTimerRunning(); }
+    void notePaletteEdit() { undoHistory.noteEdit(); }
+    void recordPaletteEdit() { undoHistory.recordEdit(); }
+    bool hasPendingEdit() const { return undoHistory.hasPendingEdit(); }
     PaletteState capturePaletteState() const;
     static bool samePaletteContent (const PaletteState& a, const PaletteState& b)
     {
         return PaletteState::sameContent (a, b);
     }
-    void restorePaletteState (const PaletteState& state);
-    void resetUndoHistory();
-    void undo();
-    void redo();
-    mup::UndoManager& activeUndoManager() { return undoManager != nullptr ? *undoManager : ownUndoManager; }
+    void restorePaletteState (const PaletteState& state) { undoHistory.restore (state); }
+    void resetUndoHistory() { undoHistory.reset(); }
+    void undo() { undoHistory.undo(); }
+    void redo() { undoHistory.redo(); }
+    mup::UndoManager& activeUndoManager() { return undoHistory.activeManager(); }
 
     //==============================================================================
     // Chord sheet.
@@ -277,33 +291,11 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
 
 private:
-    /** A one-shot timer that calls a function. */
-    class EditTimer : public juce::Timer
-    {
-    public:
-        std::function<void()> onFire;
-        void timerCallback() override
-        {
-            stopTimer();
-            if (onFire)
-                onFire();
-        }
-    };
-
-    /** A chord of another tab, as the strip mirrors it. */
-    struct MirroredChord
-    {
-        juce::String root, quality;
-        juce::StringArray notes;
-        juce::String key, scale;
-        VoicingState voicing;
-    };
-
-    void bindCallbacks();
     void configureChildren();
+    void bindCallbacks();
+    void bindParts();
     /** The key's chord into the strip, without the suggestions and the layout that follow it. */
     void loadSlotIntoStrip (int index);
     /** Runs an action that may play, redrawing the strip only after the chord left. */
@@ -313,79 +305,40 @@ private:
     juce::String keyName() const;
     juce::String scaleName() const;
     juce::String accidentalStyle() const;
-    int harmonicFunctionOf (int index) const;
-    juce::String numeralOf (int index) const;
-    juce::String tileName (int index) const;
     bool hasValidSelection() const;
     void updatePlayingTile();
-    void setPlayingTile (int key);
     void relayoutStrip();
+    void redraw() override { repaint(); }
 
-    // Strip callbacks.
-    void handleStripDetailsChanged();
-    void handleStripChordEdited (const juce::String& root, const juce::String& quality);
+    // Strip callbacks the edits do not own: they reach the key bar and the owner.
     void handleStripNotes (const juce::StringArray& notes, juce::Colour colour);
     void handleStripLeftHanded (bool leftHanded);
-    void handleStripSaved (bool saved);
-    void handleStripLocked (bool locked);
-    void storeSelectedVoicing();
 
-    // Playing helpers.
-    void silence (bool callHook);
-    void resoundAfterStripEdit();
-    void heldKeysEmptied();
-    void midiKeysEmptied();
-    void handlePianoKeyClick (int note);
+    // Keys and the mirror.
     bool handleKeybinding (const juce::KeyPress& key);
+    void handlePianoKeyClick (int note);
+    void handleTileDrop (int note, juce::Component* source);
     void endMirror();
     void leaveMirror();
-    /** Puts the mirrored chord back in the strip after an edit that only the strip took. */
-    void reshowMirroredChord();
+    void reshowMirroredChord() override;
 
-    // Editing helpers.
-    void handleTileDrop (int note, juce::Component* source);
-    void refreshAfterKeyChange();
-
-    // Presets helpers.
-    void storeUserPresets();
-    void showLoadChoice (const mup::ProgressionPreset& preset);
+    // Undo.
+    /** Lays a snapshot onto the tab: key bar, layout mode, keys, marks, memos and selection. */
+    void applyPaletteState (const PaletteState& state);
 
     SynthCore& synth;
     PaletteModel palette;
 
     bool nonHeptatonic = false;
     bool mappedToC = true;
-    bool showingOutsideChord = false;
-    MirroredChord mirroredChord; // what the strip shows while showingOutsideChord
     bool pickerRefreshPending = false;
     bool keybindsShown = true;
     bool jazzSymbols = false;
-    bool bassOn = true;
     int octavePreferred = 4;
     float correctionSpeed = 0.5f;
 
-    // Playing.
-    std::vector<int> notesSounding;
-    bool sounding = false;
-    HeldPaletteKeys held;
-
-    // Editing.
-    std::optional<KeyContents> clipboardContents;
-    std::mt19937 random;
-
-    // Presets.
-    std::vector<mup::ProgressionPreset> presets;
-    int selectedPreset = -1;
-
     // Layout.
     juce::Rectangle<int> topCard, stripCard, pickerCard, titleBox;
-
-    // Undo.
-    PaletteState committedState;
-    bool restoring = false;
-    EditTimer editTimer;
-    mup::UndoManager ownUndoManager;
-    mup::UndoManager* undoManager = nullptr;
 
     // Children, in the order they are made.
     KeyScaleToolbar keyScaleBar { KeyScaleToolbar::Style::Full };
@@ -402,6 +355,16 @@ private:
     mup::PianoWidget keyboard;
     ChordDetails chordStrip;
     ChordSuggestionPicker suggestionPicker;
+
+    // The parts that own the tab's jobs; they keep references to the keys and the children above.
+    OutsideChordMirror mirror { chordStrip };
+    PalettePianoDisplay pianoDisplay { keyboard, palette, keyScaleBar };
+    PalettePlayer player { synth, palette, chordStrip, isKeyDown };
+    PaletteUndo undoHistory { [this] { return capturePaletteState(); },
+                              [this] (const PaletteState& state) { applyPaletteState (state); } };
+    PaletteStripEdits stripEdits { palette, chordStrip, mirror, *this, player, undoHistory };
+    PaletteKeyEdits keyEdits { palette, chordStrip, keyScaleBar, *this, player };
+    PalettePresets presetBar { presetBox, transpose, keyScaleBar };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressionPane)
 };

@@ -1,8 +1,10 @@
 #include "ui/sound/AnalogDelayCard.h"
 
+#include "platform/Clock.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
+#include "ui/controls/Metrics.h"
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
 
@@ -16,30 +18,37 @@ namespace
 constexpr double kAnalogHitMemory = 16.0;
 constexpr int kWavePoints = 150;
 constexpr float kWaveGain = 0.85f;
+constexpr int kLeastRoomForPlot = 145;
+constexpr int kBelowPlot = 104;
+constexpr int kKnobRowHeight = 92;
+// Each repeat is drawn this much smaller than the one before it.
+constexpr float kRepeatShrink = 0.93f;
+// How far a full wobble shifts a repeat sideways, per repeat.
+constexpr float kWobbleShift = 2.4f;
 
 float peakOf (const std::vector<float>& v)
 {
     float peak = 0.0f;
-    for (float s : v)
-        peak = std::max (peak, std::abs (s));
+    for (float sample : v)
+        peak = std::max (peak, std::abs (sample));
     return peak;
 }
 
 /** The front wave before any input arrives: a short A minor triad of sawtooth waves. */
 std::vector<float> builtInWave()
 {
-    std::vector<float> w ((size_t) AnalogDelayCard::kWaveSamples);
+    std::vector<float> wave ((size_t) AnalogDelayCard::kWaveSamples);
     auto saw = [] (double x) { return 2.0 * (x - std::floor (x)) - 1.0; };
     for (int n = 0; n < AnalogDelayCard::kWaveSamples; ++n)
     {
         const double t = n / 48000.0;
-        w[(size_t) n] = (float) ((1.0 - std::exp (-n / 30.0)) * std::exp (-n / 900.0) * 0.3
-                                 * (saw (220.0 * t) + saw (261.6 * t) + saw (329.6 * t)));
+        wave[(size_t) n] = (float) ((1.0 - std::exp (-n / 30.0)) * std::exp (-n / 900.0) * 0.3
+                                    * (saw (220.0 * t) + saw (261.6 * t) + saw (329.6 * t)));
     }
-    const float peak = peakOf (w);
-    for (auto& s : w)
-        s *= kWaveGain / peak;
-    return w;
+    const float peak = peakOf (wave);
+    for (auto& sample : wave)
+        sample *= kWaveGain / peak;
+    return wave;
 }
 } // namespace
 
@@ -95,7 +104,7 @@ AnalogDelayCard::~AnalogDelayCard()
 
 double AnalogDelayCard::nowSeconds()
 {
-    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    return mup::platform::wallClock().millisecondCounter() / 1000.0;
 }
 
 void AnalogDelayCard::setInputWave (const float* samples, int count)
@@ -159,7 +168,7 @@ void AnalogDelayCard::updateTimer()
         stopTimer();
     else if (! isTimerRunning())
     {
-        lastTickMs = juce::Time::getMillisecondCounterHiRes();
+        lastTickMs = mup::platform::wallClock().millisecondCounter();
         startTimerHz (60);
     }
 }
@@ -167,11 +176,11 @@ void AnalogDelayCard::updateTimer()
 void AnalogDelayCard::timerCallback()
 {
     MUP_TRACE_SCOPE ("AnalogDelayCard::timerCallback");
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    const double dt = (now - lastTickMs) / 1000.0;
+    const double now = mup::platform::wallClock().millisecondCounter();
+    const double step = (now - lastTickMs) / 1000.0;
     lastTickMs = now;
     if (animated)
-        wobblePhase = std::fmod (wobblePhase + juce::MathConstants<double>::twoPi * 0.55 * std::clamp (dt, 0.0, 0.1),
+        wobblePhase = std::fmod (wobblePhase + juce::MathConstants<double>::twoPi * 0.55 * std::clamp (step, 0.0, 0.1),
                                  2000.0 * juce::MathConstants<double>::pi);
     repaint (plotBounds);
     updateTimer();
@@ -180,15 +189,15 @@ void AnalogDelayCard::timerCallback()
 //==============================================================================
 std::vector<float> AnalogDelayCard::repeatLevels() const
 {
-    const double f = freezeSwitch.getToggleState() ? 1.0 : feedbackKnob.getValue() / 100.0;
+    const double gain = freezeSwitch.getToggleState() ? 1.0 : feedbackKnob.getValue() / 100.0;
     std::vector<float> levels { 1.0f };
-    double x = 1.0;
+    double level = 1.0;
     for (int k = 0; k < 13; ++k)
     {
-        x = std::tanh (1.15 * f * x) / 1.15;
-        if (x < 0.04)
+        level = std::tanh (1.15 * gain * level) / 1.15;
+        if (level < 0.04)
             break;
-        levels.push_back ((float) x);
+        levels.push_back ((float) level);
     }
     return levels;
 }
@@ -206,35 +215,35 @@ void AnalogDelayCard::rebuild()
     waveDirty = false;
 
     const auto levels = repeatLevels();
-    const float pk = peakOf (inputWave);
+    const float inputPeak = peakOf (inputWave);
     repeatSamples.assign (levels.size(), {});
     if (inputWave.empty())
         return;
 
-    const float w = (float) warmth / 100.0f;
-    const int passes = (int) std::nearbyint (2.0f * w) + 1; // halves go to the even neighbour
-    const float coefficient = 1.0f - 0.82f * w;
-    const float g = 1.0f + 1.6f * w;
-    auto b = inputWave;
-    repeatSamples[0] = b;
+    const float warmthShare = (float) warmth / 100.0f;
+    const int passes = (int) std::nearbyint (2.0f * warmthShare) + 1; // halves go to the even neighbour
+    const float coefficient = 1.0f - 0.82f * warmthShare;
+    const float saturation = 1.0f + 1.6f * warmthShare;
+    auto repeat = inputWave;
+    repeatSamples[0] = repeat;
     for (size_t k = 1; k < levels.size(); ++k)
     {
         for (int pass = 0; pass < passes; ++pass)
         {
-            float y = b[0];
-            for (auto& s : b)
+            float smoothed = repeat[0];
+            for (auto& sample : repeat)
             {
-                y += coefficient * (s - y);
-                s = y;
+                smoothed += coefficient * (sample - smoothed);
+                sample = smoothed;
             }
         }
-        for (auto& s : b)
-            s = std::tanh (g * s) / g;
-        const float peak = peakOf (b);
+        for (auto& sample : repeat)
+            sample = std::tanh (saturation * sample) / saturation;
+        const float peak = peakOf (repeat);
         if (peak > 1e-6f)
-            for (auto& s : b)
-                s *= pk / peak;
-        repeatSamples[k] = b;
+            for (auto& sample : repeat)
+                sample *= inputPeak / peak;
+        repeatSamples[k] = repeat;
     }
 }
 
@@ -252,28 +261,29 @@ juce::Colour AnalogDelayCard::repeatColour (int i, int count) const
     const auto analog = MUPColors::COLOR_ANALOG_DELAY_CURVE, reverb = MUPColors::COLOR_REVERB_CURVE;
     const juce::Colour stops[] = { active, active.interpolatedWith (analog, 0.55f), analog,
                                    analog.interpolatedWith (reverb, 0.5f), reverb, MUPColors::COLOR_CHORUS_CURVE };
-    const float g = std::min ((float) i / (float) std::max (count - 1, 2), 1.0f)
-                    * (0.55f + 0.45f * (float) warmthKnob.getValue() / 100.0f) * 5.0f;
-    const int s = std::clamp ((int) std::floor (g), 0, 4);
-    return stops[s].interpolatedWith (stops[s + 1], std::clamp (g - (float) s, 0.0f, 1.0f));
+    const float position = std::min ((float) i / (float) std::max (count - 1, 2), 1.0f)
+                           * (0.55f + 0.45f * (float) warmthKnob.getValue() / 100.0f) * 5.0f;
+    const int stop = std::clamp ((int) std::floor (position), 0, 4);
+    return stops[stop].interpolatedWith (stops[stop + 1], std::clamp (position - (float) stop, 0.0f, 1.0f));
 }
 
 //==============================================================================
 void AnalogDelayCard::resized()
 {
     MUP_TRACE_SCOPE ("AnalogDelayCard::resized");
-    const auto f = layoutFrame();
-    freezeSwitch.setBounds (rightInHeader (f, freezeSwitch.naturalWidth(), 24));
-    const int rest = f.height - f.headerHeight;
-    const int g1 = std::min (rest, 10);
-    const int top = f.y0 + f.headerHeight + g1;
-    const int r = rest - g1;
-    const int ph = r < 145 ? std::min (r, 40) : r - 104;
-    plotBounds = { f.x0, top, f.width, ph };
-    const int r2 = r - ph;
-    const int g2 = std::min (r2, 12);
+    const auto content = layoutFrame();
+    freezeSwitch.setBounds (rightInHeader (content, freezeSwitch.naturalWidth(), controls::kSwitchHeight));
+    const int bodyHeight = content.height - content.headerHeight;
+    const int plotGap = std::min (bodyHeight, 10);
+    const int plotTop = content.y0 + content.headerHeight + plotGap;
+    const int room = bodyHeight - plotGap;
+    const int plotHeight = room < kLeastRoomForPlot ? std::min (room, 40) : room - kBelowPlot;
+    plotBounds = { content.x0, plotTop, content.width, plotHeight };
+    const int belowPlot = room - plotHeight;
+    const int knobGap = std::min (belowPlot, 12);
     sound::layoutKnobsEven ({ &timeKnob, &feedbackKnob, &warmthKnob, &wobbleKnob, &mixKnob },
-                            { f.x0, top + ph + g2, f.width, std::min (r2 - g2, 92) });
+                            { content.x0, plotTop + plotHeight + knobGap, content.width,
+                              std::min (belowPlot - knobGap, kKnobRowHeight) });
 }
 
 void AnalogDelayCard::paint (juce::Graphics& g)
@@ -290,107 +300,110 @@ void AnalogDelayCard::paintRepeats (juce::Graphics& g)
 {
     rebuild();
     const auto levels = repeatLevels();
-    const auto p = plotBounds.toFloat();
-    const int n = (int) std::min (repeatSamples.size(), levels.size());
-    if (n == 0 || repeatSamples[0].empty())
+    const auto plot = plotBounds.toFloat();
+    const int count = (int) std::min (repeatSamples.size(), levels.size());
+    if (count == 0 || repeatSamples[0].empty())
         return;
-    const float m = (float) std::max (n - 1, 1);
-    const float ts = (float) timeKnob.getValue() / 1000.0f;
-    const float wb = (float) wobbleKnob.getValue() / 100.0f;
+    const float lastIndex = (float) std::max (count - 1, 1);
+    const float timeSeconds = (float) timeKnob.getValue() / 1000.0f;
+    const float wobble = (float) wobbleKnob.getValue() / 100.0f;
     const float mix = (float) mixKnob.getValue() / 100.0f;
-    const float F = std::max (p.getHeight() - 16.0f, 0.0f);
-    const float A = 0.3f * F;
-    const float D = F * (44.0f * ts + 8.0f) / 180.0f;
-    const float dy = std::min (std::max (0.42f * F, 0.0f) / m, 0.82f * D);
-    const float B = std::max (p.getWidth() - 20.0f, 0.0f);
-    const float E = B - 16.0f - 2.4f * wb * m;
-    const float dx = std::min (0.6f * E / m, 1.55f * D);
-    const float v = (E - m * dx) / std::pow (0.93f, m);
-    const float wf = v < 0.3f * B ? 0.3f * B : std::min (v, B - 16.0f);
-    const float pf = powerSwitch.getToggleState() ? 1.0f : 0.4f;
+    const float height = std::max (plot.getHeight() - 16.0f, 0.0f);
+    const float amplitude = 0.3f * height;
+    // Longer delays spread the repeats further apart.
+    const float spacing = height * (44.0f * timeSeconds + 8.0f) / 180.0f;
+    const float rise = std::min (std::max (0.42f * height, 0.0f) / lastIndex, 0.82f * spacing);
+    const float width = std::max (plot.getWidth() - 20.0f, 0.0f);
+    const float room = width - 16.0f - kWobbleShift * wobble * lastIndex;
+    const float shift = std::min (0.6f * room / lastIndex, 1.55f * spacing);
+    const float fittedWidth = (room - lastIndex * shift) / std::pow (kRepeatShrink, lastIndex);
+    const float frontWidth = fittedWidth < 0.3f * width ? 0.3f * width : std::min (fittedWidth, width - 16.0f);
+    const float powerAlpha = powerSwitch.getToggleState() ? 1.0f : 0.4f;
     const double now = nowSeconds();
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     {
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (juce::Rectangle<int> ((int) std::lround (p.getX() + 2.0f), (int) std::lround (p.getY() + 2.0f),
-                                                  (int) std::lround (std::max (p.getWidth() - 4.0f, 0.0f)),
-                                                  (int) std::lround (std::max (p.getHeight() - 4.0f, 0.0f))));
-        for (int i = n - 1; i >= 0; --i)
+        g.reduceClipRegion (juce::Rectangle<int> ((int) std::lround (plot.getX() + 2.0f), (int) std::lround (plot.getY() + 2.0f),
+                                                  (int) std::lround (std::max (plot.getWidth() - 4.0f, 0.0f)),
+                                                  (int) std::lround (std::max (plot.getHeight() - 4.0f, 0.0f))));
+        for (int i = count - 1; i >= 0; --i)
         {
             const auto& samples = repeatSamples[(size_t) i];
             if (samples.empty())
                 continue;
-            const float fi = (float) i;
-            const float si = std::pow (0.93f, fi);
-            const float wi = wf * si;
-            const float xi = p.getX() + 18.0f + fi * dx + fi * 2.4f * wb * (float) std::sin (0.9 * i + wobblePhase);
-            const float yi = p.getY() + 8.0f + 0.72f * F - fi * dy;
-            const float ai = A * si * levels[(size_t) i];
+            const float index = (float) i;
+            const float scale = std::pow (kRepeatShrink, index);
+            const float waveWidth = frontWidth * scale;
+            const float waveLeft = plot.getX() + 18.0f + index * shift
+                                   + index * kWobbleShift * wobble * (float) std::sin (0.9 * i + wobblePhase);
+            const float waveBase = plot.getY() + 8.0f + 0.72f * height - index * rise;
+            const float waveHeight = amplitude * scale * levels[(size_t) i];
 
             wave.clear();
             wave.preallocateSpace (453);
             for (int j = 0; j <= kWavePoints; ++j)
             {
-                const float u = (float) j / (float) kWavePoints;
-                const float qf = 1023.0f * u + 40.0f * wb * (float) std::sin (twoPi * 1.2f * u + 1.3 * wobblePhase + i);
-                const int q = (int) std::clamp (qf, 0.0f, 1023.0f);
-                const juce::Point<float> point (xi + u * wi, yi - samples[(size_t) q] * ai);
+                const float along = (float) j / (float) kWavePoints;
+                const float wobbled = 1023.0f * along
+                                      + 40.0f * wobble * (float) std::sin (twoPi * 1.2f * along + 1.3 * wobblePhase + i);
+                const int sample = (int) std::clamp (wobbled, 0.0f, 1023.0f);
+                const juce::Point<float> point (waveLeft + along * waveWidth, waveBase - samples[(size_t) sample] * waveHeight);
                 if (j == 0)
                     wave.startNewSubPath (point);
                 else
                     wave.lineTo (point);
             }
             auto closed = wave;
-            closed.lineTo (xi + wi, yi);
-            closed.lineTo (xi, yi);
+            closed.lineTo (waveLeft + waveWidth, waveBase);
+            closed.lineTo (waveLeft, waveBase);
             closed.closeSubPath();
 
-            const auto ci = repeatColour (i, n).withMultipliedAlpha (pf);
+            const auto colour = repeatColour (i, count).withMultipliedAlpha (powerAlpha);
             g.setColour (i == 0 ? MUPColors::COLOR_SURFACE : MUPColors::COLOR_SURFACE_HIGHER);
             g.fillPath (closed);
             const float topAlpha = i == 0 ? 0.45f : 0.75f * (0.55f + 0.45f * mix);
-            g.setGradientFill (juce::ColourGradient (ci.withMultipliedAlpha (topAlpha), xi, yi - ai,
-                                                     ci.withMultipliedAlpha (0.22f), xi, yi, false));
+            g.setGradientFill (juce::ColourGradient (colour.withMultipliedAlpha (topAlpha), waveLeft, waveBase - waveHeight,
+                                                     colour.withMultipliedAlpha (0.22f), waveLeft, waveBase, false));
             g.fillPath (closed);
 
-            const float wl = i == 0 ? 2.0f : 2.4f - std::min (0.08f * fi, 1.0f);
+            const float lineWidth = i == 0 ? 2.0f : 2.4f - std::min (0.08f * index, 1.0f);
             float glow = 0.0f;
             for (const auto& hit : hits)
             {
-                const double z = (now - hit.seconds) - i * (double) ts;
-                if (z >= 0.0 && z < 0.6)
-                    glow = std::max (glow, (float) std::exp (-z / 0.15) * hit.level);
+                const double sinceEcho = (now - hit.seconds) - i * (double) timeSeconds;
+                if (sinceEcho >= 0.0 && sinceEcho < 0.6)
+                    glow = std::max (glow, (float) std::exp (-sinceEcho / 0.15) * hit.level);
             }
             if (glow > 0.05f)
             {
                 g.setColour (MUPColors::COLOR_CONTROL_ACTIVE.withMultipliedAlpha (0.55f * glow));
-                sound::strokeWithScratch (g, stroked, wave, juce::PathStrokeType (wl + 6.0f * glow));
+                sound::strokeWithScratch (g, stroked, wave, juce::PathStrokeType (lineWidth + 6.0f * glow));
             }
-            g.setColour (i == 0 ? MUPColors::COLOR_TEXT : ci.withMultipliedAlpha (0.6f + 0.4f * mix));
+            g.setColour (i == 0 ? MUPColors::COLOR_TEXT : colour.withMultipliedAlpha (0.6f + 0.4f * mix));
             sound::strokeWithScratch (g, stroked, wave,
-                                      juce::PathStrokeType (wl, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                                      juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.25f));
-            g.fillRect (xi, (float) (int) yi, wi, 1.0f);
+            g.fillRect (waveLeft, (float) (int) waveBase, waveWidth, 1.0f);
         }
     }
 
     if (freezeSwitch.getToggleState())
     {
-        const juce::Rectangle<float> box (p.getRight() - 32.0f, p.getY() + 8.0f, 22.0f, 22.0f);
+        const juce::Rectangle<float> box (plot.getRight() - 32.0f, plot.getY() + 8.0f, 22.0f, 22.0f);
         g.setColour (MUPColors::COLOR_DELAY_CURVE);
         g.fillRect (box);
         g.setColour (MUPColors::COLOR_TEXT);
         g.drawRect (box, 2.0f);
-        const auto c = box.getCentre();
-        g.drawLine (c.x - 7.0f, c.y, c.x + 7.0f, c.y, 1.8f);
-        g.drawLine (c.x + 3.5f, c.y + 6.062f, c.x - 3.5f, c.y - 6.062f, 1.8f);
-        g.drawLine (c.x - 3.5f, c.y + 6.062f, c.x + 3.5f, c.y - 6.062f, 1.8f);
+        const auto centre = box.getCentre();
+        g.drawLine (centre.x - 7.0f, centre.y, centre.x + 7.0f, centre.y, 1.8f);
+        g.drawLine (centre.x + 3.5f, centre.y + 6.062f, centre.x - 3.5f, centre.y - 6.062f, 1.8f);
+        g.drawLine (centre.x - 3.5f, centre.y + 6.062f, centre.x + 3.5f, centre.y - 6.062f, 1.8f);
     }
     else if (feedbackKnob.getValue() > 100.0)
     {
         g.setColour (MUPColors::COLOR_ANALOG_DELAY_CURVE);
-        g.fillRect (p.getX() + 10.0f, p.getY() + 10.0f, 8.0f, 8.0f);
+        g.fillRect (plot.getX() + 10.0f, plot.getY() + 10.0f, 8.0f, 8.0f);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/sound/ChorusCard.h"
 
+#include "platform/Clock.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
@@ -15,6 +16,16 @@ namespace
 {
 constexpr float kHitDecayPerSecond = 2.5f;
 constexpr int kTracePoints = 160;
+constexpr int kSelectorHeight = 26;
+constexpr int kCaptionWidest = 64;
+constexpr int kCaptionLeastWidth = 41;
+constexpr int kLeastRoomForPlot = 144;
+constexpr int kBelowPlot = 104;
+constexpr int kKnobRowHeight = 92;
+constexpr float kMeterWidth = 16.0f;
+constexpr float kMeterInset = 12.0f; // above and below the meter's travel
+// A voice's trace spans this many LFO cycles, the newest at the right edge.
+constexpr double kTraceCycles = 3.0;
 } // namespace
 
 ChorusCard::ChorusCard()
@@ -81,8 +92,8 @@ void ChorusCard::setVoices (int n, juce::NotificationType notification)
 
 float ChorusCard::voicePan (int i) const
 {
-    const float n = (float) voices();
-    return (2.0f * (float) i / (n - 1.0f) - 1.0f) * (float) widthKnob.getValue() / 100.0f;
+    const float count = (float) voices();
+    return (2.0f * (float) i / (count - 1.0f) - 1.0f) * (float) widthKnob.getValue() / 100.0f;
 }
 
 float ChorusCard::voiceSwing (int i) const
@@ -132,7 +143,7 @@ void ChorusCard::updateTimer()
         stopTimer();
     else if (! isTimerRunning())
     {
-        lastTickMs = juce::Time::getMillisecondCounterHiRes();
+        lastTickMs = mup::platform::wallClock().millisecondCounter();
         startTimerHz (60);
     }
 }
@@ -140,15 +151,15 @@ void ChorusCard::updateTimer()
 void ChorusCard::timerCallback()
 {
     MUP_TRACE_SCOPE ("ChorusCard::timerCallback");
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    const double dt = std::clamp ((now - lastTickMs) / 1000.0, 0.0, 0.1);
+    const double now = mup::platform::wallClock().millisecondCounter();
+    const double step = std::clamp ((now - lastTickMs) / 1000.0, 0.0, 0.1);
     lastTickMs = now;
     if (running())
     {
-        const double next = lfoPhase + dt * rateKnob.getValue();
+        const double next = lfoPhase + step * rateKnob.getValue();
         lfoPhase = next - std::floor (next);
     }
-    hitLevel = std::max (hitLevel - kHitDecayPerSecond * (float) dt, 0.0f);
+    hitLevel = std::max (hitLevel - kHitDecayPerSecond * (float) step, 0.0f);
     repaint (plotBounds);
     updateTimer();
 }
@@ -156,31 +167,33 @@ void ChorusCard::timerCallback()
 void ChorusCard::resized()
 {
     MUP_TRACE_SCOPE ("ChorusCard::resized");
-    const auto f = layoutFrame();
-    const int nw = voicesSelector.naturalWidth();
-    const int sw = std::min (f.headerLeft, nw);
-    const int slotX = f.x0 + f.width - sw;
-    voicesSelector.setBounds (slotX + (sw - nw) / 2, f.y0 + (f.headerHeight - 26) / 2, nw, 26);
-    const int cw = std::max (std::min (f.headerLeft - sw, 64), 0);
-    captionBounds = { slotX - cw, f.y0, cw, f.headerHeight };
+    const auto content = layoutFrame();
+    const int naturalWidth = voicesSelector.naturalWidth();
+    const int shownWidth = std::min (content.headerLeft, naturalWidth);
+    const int slotX = content.x0 + content.width - shownWidth;
+    voicesSelector.setBounds (slotX + (shownWidth - naturalWidth) / 2, content.y0 + (content.headerHeight - kSelectorHeight) / 2,
+                              naturalWidth, kSelectorHeight);
+    const int captionWidth = std::max (std::min (content.headerLeft - shownWidth, kCaptionWidest), 0);
+    captionBounds = { slotX - captionWidth, content.y0, captionWidth, content.headerHeight };
 
-    const int rest = f.height - f.headerHeight;
-    const int g1 = std::min (rest, 10);
-    const int top = f.y0 + f.headerHeight + g1;
-    const int r = rest - g1;
-    const int ph = r <= 144 ? std::min (r, 40) : r - 104;
-    plotBounds = { f.x0, top, f.width, ph };
-    const int r2 = r - ph;
-    const int g2 = std::min (r2, 12);
+    const int bodyHeight = content.height - content.headerHeight;
+    const int plotGap = std::min (bodyHeight, 10);
+    const int plotTop = content.y0 + content.headerHeight + plotGap;
+    const int room = bodyHeight - plotGap;
+    const int plotHeight = room <= kLeastRoomForPlot ? std::min (room, 40) : room - kBelowPlot;
+    plotBounds = { content.x0, plotTop, content.width, plotHeight };
+    const int belowPlot = room - plotHeight;
+    const int knobGap = std::min (belowPlot, 12);
     sound::layoutKnobsEven ({ &rateKnob, &depthKnob, &widthKnob, &mixKnob },
-                            { f.x0, top + ph + g2, f.width, std::min (r2 - g2, 92) });
+                            { content.x0, plotTop + plotHeight + knobGap, content.width,
+                              std::min (belowPlot - knobGap, kKnobRowHeight) });
 }
 
 void ChorusCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("ChorusCard::paint");
     paintFrame (g);
-    if (captionBounds.getWidth() >= 41)
+    if (captionBounds.getWidth() >= kCaptionLeastWidth)
     {
         g.setColour (MUPColors::COLOR_TEXT_DIM);
         g.setFont (getDefaultFont (11.0f).withExtraKerningFactor (0.08f));
@@ -191,71 +204,76 @@ void ChorusCard::paint (juce::Graphics& g)
     if (plotBounds.getHeight() < 40 || plotBounds.getWidth() < 100)
         return;
 
-    const auto p = plotBounds.toFloat();
-    const float xl = p.getX() + 10.0f, yt = p.getY() + 8.0f;
-    const float e = std::max (p.getHeight() - 16.0f, 0.0f);
-    const float xr = xl + std::max (p.getWidth() - 20.0f, 0.0f);
-    const float xm = xr - 16.0f, xe = xm - 18.0f, ym = yt + 0.5f * e;
+    const auto plot = plotBounds.toFloat();
+    const float left = plot.getX() + 10.0f, top = plot.getY() + 8.0f;
+    const float height = std::max (plot.getHeight() - 16.0f, 0.0f);
+    const float right = left + std::max (plot.getWidth() - 20.0f, 0.0f);
+    const float meterX = right - kMeterWidth, traceRight = meterX - 18.0f, middleY = top + 0.5f * height;
 
     g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.12f));
-    for (const float q : { 0.25f, 0.5f, 0.75f })
-        g.fillRect (xl, std::floor (yt + q * e), xe - xl, 1.0f);
+    for (const float share : { 0.25f, 0.5f, 0.75f })
+        g.fillRect (left, std::floor (top + share * height), traceRight - left, 1.0f);
     g.setColour (MUPColors::COLOR_TEXT.withMultipliedAlpha (0.35f));
-    sound::drawDashedHorizontal (g, xl, xe, std::floor (ym) + 0.5f, 1.0f, 3.0f, 4.0f);
+    sound::drawDashedHorizontal (g, left, traceRight, std::floor (middleY) + 0.5f, 1.0f, 3.0f, 4.0f);
 
-    const juce::Rectangle<float> meter (xm, yt + 12.0f, 16.0f, std::max (e - 24.0f, 0.0f));
+    const juce::Rectangle<float> meter (meterX, top + kMeterInset, kMeterWidth, std::max (height - 2.0f * kMeterInset, 0.0f));
     g.setColour (MUPColors::COLOR_SURFACE);
     g.fillRect (meter);
     g.setColour (MUPColors::COLOR_TEXT);
     g.drawRect (meter, 2.0f);
     g.setFont (getDefaultFont (10.0f));
-    g.drawText ("L", juce::Rectangle<float> (xm, yt - 2.0f, 16.0f, 12.0f), juce::Justification::centred, false);
-    g.drawText ("R", juce::Rectangle<float> (xm, yt + e - 10.0f, 16.0f, 12.0f), juce::Justification::centred, false);
+    g.drawText ("L", juce::Rectangle<float> (meterX, top - 2.0f, kMeterWidth, 12.0f), juce::Justification::centred, false);
+    g.drawText ("R", juce::Rectangle<float> (meterX, top + height - 10.0f, kMeterWidth, 12.0f), juce::Justification::centred,
+                false);
 
-    const int n = voices();
-    const float u = 0.36f * e * (0.08f + 0.92f * (float) depthKnob.getValue() / 5.0f);
-    const float a = powerSwitch.getToggleState() ? 1.0f : 0.4f;
-    const float at = a * (0.3f + 0.7f * (float) mixKnob.getValue() / 100.0f);
-    const float w = 3.5f + 4.0f * hitLevel;
+    const int voiceCount = voices();
+    const float swing = 0.36f * height * (0.08f + 0.92f * (float) depthKnob.getValue() / 5.0f);
+    const float alpha = powerSwitch.getToggleState() ? 1.0f : 0.4f;
+    const float traceAlpha = alpha * (0.3f + 0.7f * (float) mixKnob.getValue() / 100.0f);
+    const float thickness = 3.5f + 4.0f * hitLevel;
     const auto base = MUPColors::COLOR_CHORUS_CURVE;
     const juce::Colour colours[] = { base.darker (0.6f), base, base.brighter (0.35f), base.brighter (0.7f) };
     const double rate = rateKnob.getValue();
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-    for (int v = 0; v < n; ++v)
+    for (int v = 0; v < voiceCount; ++v)
     {
         const float pan = voicePan (v);
-        const float yc = ym + 0.22f * e * pan;
-        const float k = 0.55f + 0.45f * (1.0f - 0.4f * std::abs (pan));
+        const float centreY = middleY + 0.22f * height * pan;
+        const float panSwing = 0.55f + 0.45f * (1.0f - 0.4f * std::abs (pan));
         trace.clear();
         trace.preallocateSpace (3 * (kTracePoints + 1));
         for (int j = 0; j <= kTracePoints; ++j)
         {
-            const double s = (double) j / kTracePoints;
-            const float x = xl + (float) s * (xe - xl);
-            const float y = yc + u * k * (float) std::sin (twoPi * ((double) v / n + (1.0 - s) * -3.0 * rate + lfoPhase));
+            const double along = (double) j / kTracePoints;
+            const float x = left + (float) along * (traceRight - left);
+            const float y = centreY
+                            + swing * panSwing
+                                  * (float) std::sin (twoPi * ((double) v / voiceCount + (1.0 - along) * -kTraceCycles * rate + lfoPhase));
             if (j == 0)
                 trace.startNewSubPath (x, y);
             else
                 trace.lineTo (x, y);
         }
         const auto colour = colours[v];
-        g.setColour (colour.withMultipliedAlpha (at).withMultipliedAlpha (0.25f));
+        g.setColour (colour.withMultipliedAlpha (traceAlpha).withMultipliedAlpha (0.25f));
         sound::strokeWithScratch (g, stroked, trace,
-                                  juce::PathStrokeType (w + 6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        g.setColour (colour.withMultipliedAlpha (at));
+                                  juce::PathStrokeType (thickness + 6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (colour.withMultipliedAlpha (traceAlpha));
         sound::strokeWithScratch (g, stroked, trace,
-                                  juce::PathStrokeType (w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+                                  juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-        const float rd = 6.0f + 3.0f * hitLevel;
-        const float dy = yc + u * k * (float) std::sin (twoPi * (lfoPhase + (double) v / n));
-        const auto dot = juce::Rectangle<float> (2.0f * rd, 2.0f * rd).withCentre ({ xe, dy });
-        g.setColour (colour.withMultipliedAlpha (a));
+        const float dotRadius = 6.0f + 3.0f * hitLevel;
+        const float dotY = centreY + swing * panSwing * (float) std::sin (twoPi * (lfoPhase + (double) v / voiceCount));
+        const auto dot = juce::Rectangle<float> (2.0f * dotRadius, 2.0f * dotRadius).withCentre ({ traceRight, dotY });
+        g.setColour (colour.withMultipliedAlpha (alpha));
         g.fillEllipse (dot);
         g.setColour (MUPColors::COLOR_TEXT);
         g.drawEllipse (dot, 2.0f);
 
-        const juce::Rectangle<float> marker (xm + 2.0f, yt + 12.0f + (pan + 1.0f) / 2.0f * (e - 24.0f) - 4.0f, 12.0f, 8.0f);
+        const juce::Rectangle<float> marker (meterX + 2.0f,
+                                             top + kMeterInset + (pan + 1.0f) / 2.0f * (height - 2.0f * kMeterInset) - 4.0f,
+                                             12.0f, 8.0f);
         g.setColour (colour);
         g.fillRect (marker);
         g.setColour (MUPColors::COLOR_TEXT);

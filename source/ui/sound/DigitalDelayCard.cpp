@@ -1,5 +1,6 @@
 #include "ui/sound/DigitalDelayCard.h"
 
+#include "platform/Clock.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
@@ -21,6 +22,15 @@ constexpr double kMinFreeMs = 20.0, kMaxFreeMs = 1500.0, kFreeResetMs = 375.0;
 constexpr int kSyncedReset = 4;
 constexpr double kGlowTau = 0.14, kGlowWindow = 0.56;
 constexpr double kHitMemory = 4.0, kAnimateFor = 3.6;
+constexpr int kSwitchGap = 14;
+constexpr int kHeaderNeedsExtra = 22; // the title's own gaps when the switches share the header
+constexpr int kSwitchRowGap = 6;
+constexpr int kLeastRoomForPlot = 145;
+constexpr int kBelowPlot = 104;
+constexpr int kKnobRowHeight = 92;
+// Where the echoes' envelope and bars reach on a lane: the dry hit, then a full-level echo.
+constexpr float kDryReach = 0.98f;
+constexpr float kEchoReach = 0.92f;
 
 int clampDivision (int i)
 {
@@ -116,11 +126,11 @@ int DigitalDelayCard::nearestDivisionLog (double seconds) const
     double bestDistance = 0.0;
     for (int k = 0; k < kDivisions; ++k)
     {
-        const double d = std::abs (std::log (kDivBeats[k] * 60.0 / tempoBpm / seconds));
-        if (k == 0 || d < bestDistance)
+        const double distance = std::abs (std::log (kDivBeats[k] * 60.0 / tempoBpm / seconds));
+        if (k == 0 || distance < bestDistance)
         {
             best = k;
-            bestDistance = d;
+            bestDistance = distance;
         }
     }
     return best;
@@ -132,11 +142,11 @@ int DigitalDelayCard::nearestDivisionLinear (double seconds) const
     double bestDistance = 0.0;
     for (int k = 0; k < kDivisions; ++k)
     {
-        const double d = std::abs (kDivBeats[k] * 60.0 / tempoBpm - seconds);
-        if (k == 0 || d < bestDistance)
+        const double distance = std::abs (kDivBeats[k] * 60.0 / tempoBpm - seconds);
+        if (k == 0 || distance < bestDistance)
         {
             best = k;
-            bestDistance = d;
+            bestDistance = distance;
         }
     }
     return best;
@@ -144,21 +154,21 @@ int DigitalDelayCard::nearestDivisionLinear (double seconds) const
 
 void DigitalDelayCard::setSync (bool sync, juce::NotificationType notification)
 {
-    const double t = timeSeconds();
+    const double seconds = timeSeconds();
     syncSwitch.setToggleState (sync, juce::dontSendNotification);
     timeKnob.setHubLit (sync);
     if (sync)
     {
         timeKnob.setRange (0.0, 7.0, 1.0, false);
         timeKnob.defaultValue = kSyncedReset;
-        timeKnob.setValue (nearestDivisionLog (t), juce::dontSendNotification);
+        timeKnob.setValue (nearestDivisionLog (seconds), juce::dontSendNotification);
     }
     else
     {
         timeKnob.setRange (kMinFreeMs, kMaxFreeMs, 0.0, true);
         timeKnob.defaultValue = kFreeResetMs;
         // A free time survives a trip through synced mode unless the tempo moved the synced length far away.
-        const double ms = std::abs (t * 1000.0 - lastFreeMs) > lastFreeMs * 0.5 ? t * 1000.0 : lastFreeMs;
+        const double ms = std::abs (seconds * 1000.0 - lastFreeMs) > lastFreeMs * 0.5 ? seconds * 1000.0 : lastFreeMs;
         timeKnob.setValue (std::clamp (ms, kMinFreeMs, kMaxFreeMs), juce::dontSendNotification);
     }
     if (notification == juce::dontSendNotification)
@@ -184,24 +194,24 @@ void DigitalDelayCard::edited()
 std::vector<DigitalDelayCard::Echo> DigitalDelayCard::echoes() const
 {
     std::vector<Echo> out;
-    const double t0 = timeSeconds();
-    const double f = feedbackKnob.getValue() / 100.0;
+    const double interval = timeSeconds();
+    const double feedback = feedbackKnob.getValue() / 100.0;
     const bool pingPong = pingPongSwitch.getToggleState();
     double level = 1.0;
     for (int i = 1; i < 64; ++i)
     {
-        const double t = t0 * i;
-        if (t > kPlotSeconds || level < 0.015)
+        const double seconds = interval * i;
+        if (seconds > kPlotSeconds || level < 0.015)
             break;
-        out.push_back ({ (float) t, (float) level, pingPong && i % 2 == 0 });
-        level *= f;
+        out.push_back ({ (float) seconds, (float) level, pingPong && i % 2 == 0 });
+        level *= feedback;
     }
     return out;
 }
 
 double DigitalDelayCard::nowSeconds()
 {
-    return juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    return mup::platform::wallClock().millisecondCounter() / 1000.0;
 }
 
 void DigitalDelayCard::noteHit (float level)
@@ -223,9 +233,9 @@ float DigitalDelayCard::glowAt (double offset) const
     float glow = 0.0f;
     for (const auto& hit : hits)
     {
-        const double a = now - hit.seconds - offset;
-        if (a >= 0.0 && a < kGlowWindow)
-            glow = std::max (glow, (float) std::exp (-a / kGlowTau) * hit.level);
+        const double age = now - hit.seconds - offset;
+        if (age >= 0.0 && age < kGlowWindow)
+            glow = std::max (glow, (float) std::exp (-age / kGlowTau) * hit.level);
     }
     return glow;
 }
@@ -252,23 +262,23 @@ void DigitalDelayCard::setBusTag (const juce::String& text)
 //==============================================================================
 juce::Rectangle<float> DigitalDelayCard::plotArea() const
 {
-    const auto p = plotBounds.toFloat();
-    const float xl = p.getX() + 26.0f;
-    const float xr = p.getX() + 10.0f + std::max (p.getWidth() - 20.0f, 0.0f);
-    const float ph = std::max (std::max (p.getHeight() - 16.0f, 0.0f) - 12.0f, 0.0f);
-    return { xl, p.getY() + 8.0f, std::max (xr - xl, 0.0f), ph };
+    const auto plot = plotBounds.toFloat();
+    const float left = plot.getX() + 26.0f;
+    const float right = plot.getX() + 10.0f + std::max (plot.getWidth() - 20.0f, 0.0f);
+    const float height = std::max (std::max (plot.getHeight() - 16.0f, 0.0f) - 12.0f, 0.0f);
+    return { left, plot.getY() + 8.0f, std::max (right - left, 0.0f), height };
 }
 
 float DigitalDelayCard::xForSeconds (float t) const
 {
-    const auto a = plotArea();
-    return a.getX() + a.getWidth() * t / (float) kPlotSeconds;
+    const auto area = plotArea();
+    return area.getX() + area.getWidth() * t / (float) kPlotSeconds;
 }
 
 float DigitalDelayCard::laneHeight() const
 {
-    const float ph = plotArea().getHeight();
-    return pingPongSwitch.getToggleState() ? ph / 2.0f : ph;
+    const float height = plotArea().getHeight();
+    return pingPongSwitch.getToggleState() ? height / 2.0f : height;
 }
 
 float DigitalDelayCard::baseline() const
@@ -278,22 +288,22 @@ float DigitalDelayCard::baseline() const
 
 juce::Point<float> DigitalDelayCard::timeHandle() const
 {
-    const float lh = laneHeight();
+    const float lane = laneHeight();
     return { xForSeconds ((float) timeSeconds()),
-             baseline() - (lh - 4.0f) * 0.92f * (float) feedbackKnob.getValue() / 95.0f };
+             baseline() - (lane - 4.0f) * kEchoReach * (float) feedbackKnob.getValue() / 95.0f };
 }
 
 void DigitalDelayCard::dragTo (juce::Point<float> position)
 {
-    const auto a = plotArea();
-    const double t = a.getWidth() > 0.0f
-                         ? std::clamp ((double) (position.x - a.getX()) / a.getWidth() * kPlotSeconds, 0.02, 1.5)
-                         : 0.02;
+    const auto area = plotArea();
+    const double seconds = area.getWidth() > 0.0f
+                               ? std::clamp ((double) (position.x - area.getX()) / area.getWidth() * kPlotSeconds, 0.02, 1.5)
+                               : 0.02;
     if (syncSwitch.getToggleState())
-        timeKnob.setValue (nearestDivisionLinear (t), juce::sendNotificationSync);
+        timeKnob.setValue (nearestDivisionLinear (seconds), juce::sendNotificationSync);
     else
-        timeKnob.setValue (t * 1000.0, juce::sendNotificationSync);
-    const float scale = (laneHeight() - 4.0f) * 0.92f;
+        timeKnob.setValue (seconds * 1000.0, juce::sendNotificationSync);
+    const float scale = (laneHeight() - 4.0f) * kEchoReach;
     const double amount = scale > 0.0f ? std::clamp ((double) (baseline() - position.y) / scale, 0.0, 1.0) : 0.0;
     feedbackKnob.setValue (amount * 95.0, juce::sendNotificationSync);
 }
@@ -338,49 +348,52 @@ void DigitalDelayCard::timerCallback()
 void DigitalDelayCard::resized()
 {
     MUP_TRACE_SCOPE ("DigitalDelayCard::resized");
-    const auto f = layoutFrame();
-    const int pw = pingPongSwitch.isVisible() ? pingPongSwitch.naturalWidth() : 0;
-    const int sw = syncSwitch.isVisible() ? syncSwitch.naturalWidth() : 0;
-    const float tw = controls::stringWidth (getDefaultFont (18.0f).boldened(), getTitle());
-    const float tag = busTag.isNotEmpty() ? sound::titleTagWidth (busTag) + 8.0f : 0.0f;
-    const int needed = pw + sw + (pw > 0 && sw > 0 ? 14 : 0) + (int) std::lround (tw + tag) + 22;
+    const auto content = layoutFrame();
+    const int pingPongWidth = pingPongSwitch.isVisible() ? pingPongSwitch.naturalWidth() : 0;
+    const int syncWidth = syncSwitch.isVisible() ? syncSwitch.naturalWidth() : 0;
+    const float titleWidth = controls::stringWidth (getDefaultFont (18.0f).boldened(), getTitle());
+    const float tagWidth = busTag.isNotEmpty() ? sound::titleTagWidth (busTag) + 8.0f : 0.0f;
+    const int needed = pingPongWidth + syncWidth + (pingPongWidth > 0 && syncWidth > 0 ? kSwitchGap : 0)
+                       + (int) std::lround (titleWidth + tagWidth) + kHeaderNeedsExtra;
 
     juce::Rectangle<int> row;
-    int top = f.y0 + f.headerHeight;
-    int rest = f.height - f.headerHeight;
-    if (f.headerLeft < needed)
+    int top = content.y0 + content.headerHeight;
+    int rest = content.height - content.headerHeight;
+    if (content.headerLeft < needed)
     {
-        const int gap = std::min (rest, 6);
-        const int rh = std::min (rest - gap, 24);
-        row = { f.x0, top + gap, f.width, rh };
-        top += gap + rh;
-        rest -= gap + rh;
+        const int gap = std::min (rest, kSwitchRowGap);
+        const int rowHeight = std::min (rest - gap, controls::kSwitchHeight);
+        row = { content.x0, top + gap, content.width, rowHeight };
+        top += gap + rowHeight;
+        rest -= gap + rowHeight;
     }
     else
     {
-        row = { f.x0 + f.width - f.headerLeft, f.y0, f.headerLeft, f.headerHeight };
+        row = { content.x0 + content.width - content.headerLeft, content.y0, content.headerLeft, content.headerHeight };
     }
 
     int width = row.getWidth();
-    auto placeRight = [&] (SwitchToggle& s, int natural) {
+    auto placeRight = [&] (SwitchToggle& toggle, int natural) {
         if (natural <= 0)
             return;
-        const int k = std::min (width, natural);
-        s.setBounds (row.getX() + width - k + (k - natural) / 2, row.getY() + (row.getHeight() - 24) / 2, natural, 24);
-        width -= k + std::min (width - k, 14);
+        const int shown = std::min (width, natural);
+        toggle.setBounds (row.getX() + width - shown + (shown - natural) / 2,
+                          row.getY() + (row.getHeight() - controls::kSwitchHeight) / 2, natural, controls::kSwitchHeight);
+        width -= shown + std::min (width - shown, kSwitchGap);
     };
-    placeRight (pingPongSwitch, pw);
-    placeRight (syncSwitch, sw);
+    placeRight (pingPongSwitch, pingPongWidth);
+    placeRight (syncSwitch, syncWidth);
 
-    const int gap = std::min (rest, 10);
-    const int plotTop = top + gap;
-    const int r = rest - gap;
-    const int ph = r < 145 ? std::min (r, 40) : r - 104;
-    plotBounds = { f.x0, plotTop, f.width, ph };
-    const int r2 = r - ph;
-    const int gap2 = std::min (r2, 12);
+    const int plotGap = std::min (rest, 10);
+    const int plotTop = top + plotGap;
+    const int room = rest - plotGap;
+    const int plotHeight = room < kLeastRoomForPlot ? std::min (room, 40) : room - kBelowPlot;
+    plotBounds = { content.x0, plotTop, content.width, plotHeight };
+    const int belowPlot = room - plotHeight;
+    const int knobGap = std::min (belowPlot, 12);
     sound::layoutKnobsEven ({ &timeKnob, &feedbackKnob, &toneKnob, &mixKnob },
-                            { f.x0, plotTop + ph + gap2, f.width, std::min (r2 - gap2, 92) });
+                            { content.x0, plotTop + plotHeight + knobGap, content.width,
+                              std::min (belowPlot - knobGap, kKnobRowHeight) });
 }
 
 void DigitalDelayCard::paint (juce::Graphics& g)
@@ -393,17 +406,17 @@ void DigitalDelayCard::paint (juce::Graphics& g)
     if (plotBounds.getHeight() < 40 || plotBounds.getWidth() < 80)
         return;
 
-    const auto p = plotBounds.toFloat();
+    const auto plot = plotBounds.toFloat();
     const auto area = plotArea();
-    const float xl = area.getX(), pw = area.getWidth(), yt = area.getY(), ph = area.getHeight();
+    const float left = area.getX(), width = area.getWidth(), top = area.getY(), height = area.getHeight();
     const bool pingPong = pingPongSwitch.getToggleState();
-    const float lh = laneHeight();
-    const float yb = yt + lh;
+    const float lane = laneHeight();
+    const float base = top + lane;
 
-    const auto c = MUPColors::COLOR_DELAY_CURVE.withMultipliedAlpha (powerSwitch.getToggleState() ? 1.0f : 0.4f);
+    const auto curve = MUPColors::COLOR_DELAY_CURVE.withMultipliedAlpha (powerSwitch.getToggleState() ? 1.0f : 0.4f);
     const auto glowColour = MUPColors::COLOR_CONTROL_ACTIVE;
-    const float td = 1.0f - (float) toneKnob.proportion();
-    const float d = std::pow (td, 0.8f);
+    const float darkness = 1.0f - (float) toneKnob.proportion();
+    const float dullness = std::pow (darkness, 0.8f);
     const float mix = (float) mixKnob.getValue() / 100.0f;
 
     // Beat grid.
@@ -411,107 +424,107 @@ void DigitalDelayCard::paint (juce::Graphics& g)
     g.setFont (getDefaultFont (10.0f));
     for (int k = 0; k * beat <= kPlotSeconds + 1e-6; ++k)
     {
-        const float xk = (float) std::lround (xForSeconds ((float) (k * beat))) + 0.5f;
+        const float beatX = (float) std::lround (xForSeconds ((float) (k * beat))) + 0.5f;
         g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.12f));
-        g.fillRect ((float) (int) xk, yt, 1.0f, ph);
-        if (xk + 10.0f <= xl + pw)
+        g.fillRect ((float) (int) beatX, top, 1.0f, height);
+        if (beatX + 10.0f <= left + width)
         {
             g.setColour (MUPColors::COLOR_TEXT_DIM);
-            g.drawText (juce::String (k + 1), juce::Rectangle<float> (xk + 3.0f, yt + ph, 24.0f, 12.0f),
+            g.drawText (juce::String (k + 1), juce::Rectangle<float> (beatX + 3.0f, top + height, 24.0f, 12.0f),
                         juce::Justification::centredLeft, false);
         }
     }
 
     g.setColour (MUPColors::COLOR_TEXT.withMultipliedAlpha (0.35f));
-    sound::drawDashedHorizontal (g, xl, xl + pw, yb, 1.0f, 3.0f, 4.0f);
+    sound::drawDashedHorizontal (g, left, left + width, base, 1.0f, 3.0f, 4.0f);
 
     if (pingPong)
     {
         g.setColour (MUPColors::COLOR_TEXT);
-        g.drawText ("L", juce::Rectangle<float> (p.getX() + 6.0f, yt, 12.0f, 12.0f), juce::Justification::centredLeft, false);
-        g.drawText ("R", juce::Rectangle<float> (p.getX() + 6.0f, yt + ph - 12.0f, 12.0f, 12.0f),
+        g.drawText ("L", juce::Rectangle<float> (plot.getX() + 6.0f, top, 12.0f, 12.0f), juce::Justification::centredLeft, false);
+        g.drawText ("R", juce::Rectangle<float> (plot.getX() + 6.0f, top + height - 12.0f, 12.0f, 12.0f),
                     juce::Justification::centredLeft, false);
     }
 
     const auto list = echoes();
-    const float scale = lh - 4.0f;
-    for (int lane = 0; lane < (pingPong ? 2 : 1); ++lane)
+    const float scale = lane - 4.0f;
+    for (int laneIndex = 0; laneIndex < (pingPong ? 2 : 1); ++laneIndex)
     {
-        const float s = lane == 0 ? -1.0f : 1.0f;
+        const float direction = laneIndex == 0 ? -1.0f : 1.0f;
         juce::Path envelope;
-        envelope.startNewSubPath (xForSeconds (0.0f), yb);
-        envelope.lineTo (xForSeconds (0.0f), yb + s * scale * 0.98f);
+        envelope.startNewSubPath (xForSeconds (0.0f), base);
+        envelope.lineTo (xForSeconds (0.0f), base + direction * scale * kDryReach);
         float lastX = xForSeconds (0.0f);
         for (const auto& echo : list)
-            if (echo.right == (lane == 1))
+            if (echo.right == (laneIndex == 1))
             {
                 lastX = xForSeconds (echo.seconds);
-                envelope.lineTo (lastX, yb + s * scale * echo.level * 0.92f);
+                envelope.lineTo (lastX, base + direction * scale * echo.level * kEchoReach);
             }
-        envelope.lineTo (lastX, yb);
+        envelope.lineTo (lastX, base);
         envelope.closeSubPath();
-        g.setColour (c.withMultipliedAlpha (0.13f));
+        g.setColour (curve.withMultipliedAlpha (0.13f));
         g.fillPath (envelope);
     }
 
-    const float g0 = echoGlow (0);
-    const float e0 = scale * 0.98f;
-    const float hb = pingPong ? 2.0f * e0 : e0;
-    const float x0 = xForSeconds (0.0f);
-    if (g0 > 0.02f)
+    const float dryGlow = echoGlow (0);
+    const float dryReach = scale * kDryReach;
+    const float dryHeight = pingPong ? 2.0f * dryReach : dryReach;
+    const float dryX = xForSeconds (0.0f);
+    if (dryGlow > 0.02f)
     {
-        g.setColour (glowColour.withAlpha (std::min (g0, 1.0f)));
-        g.fillRect (x0 - 7.0f, yb - e0, 14.0f, hb);
+        g.setColour (glowColour.withAlpha (std::min (dryGlow, 1.0f)));
+        g.fillRect (dryX - 7.0f, base - dryReach, 14.0f, dryHeight);
     }
     g.setColour (MUPColors::COLOR_TEXT);
-    g.fillRect (x0 - 3.0f, yb - e0, 6.0f, hb);
+    g.fillRect (dryX - 3.0f, base - dryReach, 6.0f, dryHeight);
 
     for (size_t i = 0; i < list.size(); ++i)
     {
         const auto& echo = list[i];
-        const float n = (float) i + 1.0f;
-        const auto ci = c.interpolatedWith (MUPColors::COLOR_TEXT, 0.42f * d * std::min (n / 6.0f, 1.0f))
-                            .withMultipliedAlpha (0.35f + 0.65f * mix);
-        const float w = 8.0f + td * std::min (n, 8.0f) * 1.4f;
+        const float number = (float) i + 1.0f;
+        const auto colour = curve.interpolatedWith (MUPColors::COLOR_TEXT, 0.42f * dullness * std::min (number / 6.0f, 1.0f))
+                                .withMultipliedAlpha (0.35f + 0.65f * mix);
+        const float w = 8.0f + darkness * std::min (number, 8.0f) * 1.4f;
         const float x = xForSeconds (echo.seconds) - w / 2.0f;
-        const float h = scale * echo.level * 0.92f;
-        const float y = echo.right ? yb : yb - h;
+        const float h = scale * echo.level * kEchoReach;
+        const float y = echo.right ? base : base - h;
         const float glow = echoGlow ((int) i + 1);
         if (glow > 0.02f)
         {
             g.setColour (glowColour.withAlpha (std::min (glow, 1.0f)));
             g.fillRect (x - 4.0f, y - 2.0f, w + 8.0f, h + 4.0f);
         }
-        if (td > 0.05f)
+        if (darkness > 0.05f)
         {
-            const float a = td * n * 0.75f;
-            g.setColour (ci.withMultipliedAlpha (0.22f));
-            g.fillRect (x - a, y, w + 2.0f * a, h);
+            const float smear = darkness * number * 0.75f;
+            g.setColour (colour.withMultipliedAlpha (0.22f));
+            g.fillRect (x - smear, y, w + 2.0f * smear, h);
         }
-        g.setColour (ci);
+        g.setColour (colour);
         g.fillRect (x, y, w, h);
     }
 
     if (! hits.empty())
     {
-        const double u = nowSeconds() - hits.back().seconds;
-        if (u >= 0.0 && u < kPlotSeconds)
+        const double sinceHit = nowSeconds() - hits.back().seconds;
+        if (sinceHit >= 0.0 && sinceHit < kPlotSeconds)
         {
             g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.45f));
-            g.fillRect (xForSeconds ((float) u) - 0.75f, yt, 1.5f, ph);
+            g.fillRect (xForSeconds ((float) sinceHit) - 0.75f, top, 1.5f, height);
         }
     }
 
     if (! list.empty())
     {
-        const auto hp = timeHandle();
-        const auto circle = juce::Rectangle<float> (14.0f, 14.0f).withCentre (hp);
+        const auto handle = timeHandle();
+        const auto circle = juce::Rectangle<float> (14.0f, 14.0f).withCentre (handle);
         g.setColour (dragging ? MUPColors::COLOR_CONTROL_ACTIVE : MUPColors::COLOR_SURFACE);
         g.fillEllipse (circle);
         g.setColour (MUPColors::COLOR_TEXT);
         g.drawEllipse (circle, 2.5f);
         g.setFont (getDefaultFont (10.0f));
-        g.drawText (timeKnob.valueText(), juce::Rectangle<float> (hp.x + 11.0f, hp.y - 16.0f, 80.0f, 12.0f),
+        g.drawText (timeKnob.valueText(), juce::Rectangle<float> (handle.x + 11.0f, handle.y - 16.0f, 80.0f, 12.0f),
                     juce::Justification::centredLeft, false);
     }
 }

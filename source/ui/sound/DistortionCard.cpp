@@ -4,6 +4,7 @@
 #include "synth/dsp/ParamRanges.h"
 #include "theme/MupDesign.h"
 #include "theme/MupUiTrace.h"
+#include "ui/controls/Metrics.h"
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
 
@@ -26,6 +27,24 @@ constexpr float kMinFullScale = 1.15f;
 constexpr float kHeadroom = 1.08f;
 constexpr int kFullLayoutHeight = 306;
 constexpr float kDimmed = 0.45f;
+
+// The full layout: the plot grows from its least height to its most as the card's room grows over
+// this span; the style selector and its caption sit under it, below the knobs.
+constexpr int kFullPlotGrowthStart = 204;
+constexpr int kFullPlotGrowthEnd = 260;
+constexpr int kFullBelowPlot = 164;
+constexpr int kSelectorRowHeight = 30;
+constexpr int kSelectorCaptionHeight = 18;
+constexpr int kKnobRowHeight = 92;
+constexpr int kKnobRowNaturalTop = 74;
+constexpr int kKnobRowLeastOffset = 14;
+
+// The compact layout: the style selector in the header, right of the power switch.
+constexpr int kCompactHeaderWidest = 260;
+constexpr int kCompactSelectorInset = 110;
+constexpr int kCompactLeastRoomForPlot = 143;
+constexpr int kCompactBelowPlot = 102;
+constexpr int kCompactKnobGap = 10;
 
 } // namespace
 
@@ -95,10 +114,10 @@ void DistortionCard::setStyle (dsp::DistortionStyle s, juce::NotificationType no
     styleSelector.setSelectedIndex (kStyles[value], notification);
 }
 
-std::array<double, 4> DistortionCard::settings() const
+DistortionCard::Settings DistortionCard::settings() const
 {
-    return { (double) static_cast<int> (style()), driveKnob.liveValue(),
-             autoLevelSwitch.getToggleState() ? -1.0 : levelKnob.getValue(), mixKnob.liveValue() };
+    return { static_cast<int> (style()), driveKnob.liveValue(), autoLevelSwitch.getToggleState() ? -1.0 : levelKnob.getValue(),
+             mixKnob.liveValue() };
 }
 
 void DistortionCard::syncLevelOpacity()
@@ -115,10 +134,10 @@ void DistortionCard::edited()
 void DistortionCard::render()
 {
     MUP_TRACE_SCOPE ("DistortionCard::render");
-    const auto s = settings();
-    if (s == lastSettings && ! wetSamples.empty())
+    const auto current = settings();
+    if (current == lastSettings && ! wetSamples.empty())
         return;
-    lastSettings = s;
+    lastSettings = current;
     ++renders;
 
     const float level = autoLevelSwitch.getToggleState() ? 1.0f : (float) (levelKnob.getValue() / kLevelScale);
@@ -136,13 +155,13 @@ void DistortionCard::render()
     const float step = 20.0f * juce::MathConstants<float>::pi / (float) kCycleSamples;
     for (int i = 0; i < kSettleSamples + kPreviewSamples; ++i)
     {
-        const float x = kTestAmplitude * std::sin ((float) (i % kCycleSamples) * step);
-        const float y = preview.process (x);
+        const float input = kTestAmplitude * std::sin ((float) (i % kCycleSamples) * step);
+        const float output = preview.process (input);
         if (i >= kSettleSamples)
         {
-            drySamples[(size_t) (i - kSettleSamples)] = heldLevel * x;
-            wetSamples[(size_t) (i - kSettleSamples)] = y;
-            peak = std::max (peak, std::abs (y));
+            drySamples[(size_t) (i - kSettleSamples)] = heldLevel * input;
+            wetSamples[(size_t) (i - kSettleSamples)] = output;
+            peak = std::max (peak, std::abs (output));
         }
     }
     fullScale = std::max (kHeadroom * peak, kMinFullScale);
@@ -169,40 +188,41 @@ float DistortionCard::graphRange()
 void DistortionCard::resized()
 {
     MUP_TRACE_SCOPE ("DistortionCard::resized");
-    const auto f = layoutFrame();
-    const int rest = f.height - f.headerHeight;
-    const int gap = std::min (rest, 10);
-    const int yp = f.y0 + f.headerHeight + gap;
-    const int r = rest - gap;
+    const auto content = layoutFrame();
+    const int bodyHeight = content.height - content.headerHeight;
+    const int plotGap = std::min (bodyHeight, 10);
+    const int plotTop = content.y0 + content.headerHeight + plotGap;
+    const int room = bodyHeight - plotGap;
     const std::vector<RingKnob*> knobs { &driveKnob, &levelKnob, &mixKnob };
 
     if (getHeight() >= kFullLayoutHeight || autoLevelSwitch.isVisible())
     {
-        autoLevelSwitch.setBounds (rightInHeader (f, autoLevelSwitch.naturalWidth(), 24));
-        const int ph = std::min (r, std::clamp (r, 204, 260) - 164);
-        plotBounds = { f.x0, yp, f.width, ph };
-        const int yb = yp + ph;
-        const int r2 = r - ph;
-        const int sh = std::min (r2, 30);
-        const int r3 = r2 - sh;
-        const int ch = std::min (r3, 18);
-        const int r4 = r3 - ch;
-        const int m = std::max (r4 - 92, 0);
-        const int o = std::clamp ((r4 - 74) / 2, std::min (m, 14), m);
-        sound::layoutKnobsEven (knobs, { f.x0, yb + o, f.width, 92 });
-        captionBounds = { f.x0, yb + r4, f.width, ch };
-        styleSelector.setBounds (f.x0, yb + r4 + ch, f.width, sh);
+        autoLevelSwitch.setBounds (rightInHeader (content, autoLevelSwitch.naturalWidth(), controls::kSwitchHeight));
+        const int plotHeight = std::min (room, std::clamp (room, kFullPlotGrowthStart, kFullPlotGrowthEnd) - kFullBelowPlot);
+        plotBounds = { content.x0, plotTop, content.width, plotHeight };
+        const int plotBottom = plotTop + plotHeight;
+        const int belowPlot = room - plotHeight;
+        const int selectorHeight = std::min (belowPlot, kSelectorRowHeight);
+        const int belowSelector = belowPlot - selectorHeight;
+        const int captionHeight = std::min (belowSelector, kSelectorCaptionHeight);
+        const int knobRoom = belowSelector - captionHeight;
+        const int knobSlack = std::max (knobRoom - kKnobRowHeight, 0);
+        const int knobOffset = std::clamp ((knobRoom - kKnobRowNaturalTop) / 2, std::min (knobSlack, kKnobRowLeastOffset), knobSlack);
+        sound::layoutKnobsEven (knobs, { content.x0, plotBottom + knobOffset, content.width, kKnobRowHeight });
+        captionBounds = { content.x0, plotBottom + knobRoom, content.width, captionHeight };
+        styleSelector.setBounds (content.x0, plotBottom + knobRoom + captionHeight, content.width, selectorHeight);
     }
     else
     {
-        const int sw = std::max (std::min (f.headerLeft, 260) - 110, 0);
-        auto selector = rightInHeader (f, sw, 30);
-        styleSelector.setBounds (selector.withY (f.y0 - (30 - f.headerHeight) / 2));
-        const int ph = r < 143 ? std::min (r, 40) : r - 102;
-        plotBounds = { f.x0, yp, f.width, ph };
-        const int r2 = r - ph;
-        const int gap2 = std::min (r2, 10);
-        sound::layoutKnobsEven (knobs, { f.x0, yp + ph + gap2, f.width, std::min (r2 - gap2, 92) });
+        const int selectorWidth = std::max (std::min (content.headerLeft, kCompactHeaderWidest) - kCompactSelectorInset, 0);
+        auto selector = rightInHeader (content, selectorWidth, kSelectorRowHeight);
+        styleSelector.setBounds (selector.withY (content.y0 - (kSelectorRowHeight - content.headerHeight) / 2));
+        const int plotHeight = room < kCompactLeastRoomForPlot ? std::min (room, 40) : room - kCompactBelowPlot;
+        plotBounds = { content.x0, plotTop, content.width, plotHeight };
+        const int belowPlot = room - plotHeight;
+        const int knobGap = std::min (belowPlot, kCompactKnobGap);
+        sound::layoutKnobsEven (knobs, { content.x0, plotTop + plotHeight + knobGap, content.width,
+                                         std::min (belowPlot - knobGap, kKnobRowHeight) });
         captionBounds = {};
     }
 }
@@ -220,19 +240,19 @@ void DistortionCard::paint (juce::Graphics& g)
 
 void DistortionCard::buildWave (juce::Path& path, const std::vector<float>& wave, bool reverse, bool continuePath) const
 {
-    const auto p = plotBounds.toFloat();
-    const float x1 = p.getX() + 10.0f;
-    const float y1 = p.getY() + 8.0f;
-    const float pw = std::max (p.getWidth() - 20.0f, 0.0f);
-    const float pv = std::max (p.getHeight() - 16.0f, 0.0f);
-    const float yc = y1 + pv / 2.0f;
+    const auto plot = plotBounds.toFloat();
+    const float left = plot.getX() + 10.0f;
+    const float top = plot.getY() + 8.0f;
+    const float width = std::max (plot.getWidth() - 20.0f, 0.0f);
+    const float height = std::max (plot.getHeight() - 16.0f, 0.0f);
+    const float centreY = top + height / 2.0f;
     const float range = fullScale;
-    const int n = (int) wave.size();
-    for (int k = 0; k < n; ++k)
+    const int count = (int) wave.size();
+    for (int k = 0; k < count; ++k)
     {
-        const int i = reverse ? n - 1 - k : k;
-        const float v = std::clamp (wave[(size_t) i], -range, range);
-        const juce::Point<float> point (x1 + pw * (float) i / (float) (n - 1), yc - (pv / 2.0f) * v / range);
+        const int i = reverse ? count - 1 - k : k;
+        const float value = std::clamp (wave[(size_t) i], -range, range);
+        const juce::Point<float> point (left + width * (float) i / (float) (count - 1), centreY - (height / 2.0f) * value / range);
         if (k == 0 && ! continuePath)
             path.startNewSubPath (point);
         else
@@ -243,11 +263,11 @@ void DistortionCard::buildWave (juce::Path& path, const std::vector<float>& wave
 void DistortionCard::paintPreview (juce::Graphics& g)
 {
     render();
-    const auto p = plotBounds.toFloat();
-    const float x1 = p.getX() + 10.0f;
-    const float pw = std::max (p.getWidth() - 20.0f, 0.0f);
-    const float pv = std::max (p.getHeight() - 16.0f, 0.0f);
-    const float yc = p.getY() + 8.0f + pv / 2.0f;
+    const auto plot = plotBounds.toFloat();
+    const float left = plot.getX() + 10.0f;
+    const float width = std::max (plot.getWidth() - 20.0f, 0.0f);
+    const float height = std::max (plot.getHeight() - 16.0f, 0.0f);
+    const float centreY = plot.getY() + 8.0f + height / 2.0f;
     const auto curveColour = MUPColors::COLOR_DISTORTION_CURVE.withMultipliedAlpha (powerSwitch.getToggleState() ? 1.0f : 0.35f);
     const auto dim = MUPColors::COLOR_TEXT_DIM;
 
@@ -260,13 +280,13 @@ void DistortionCard::paintPreview (juce::Graphics& g)
     g.fillPath (shade);
 
     g.setColour (dim.withAlpha (0.45f));
-    g.fillRect (juce::Rectangle<float> (x1, yc - 0.75f, pw, 1.5f));
+    g.fillRect (juce::Rectangle<float> (left, centreY - 0.75f, width, 1.5f));
 
     if (fullScale > 1.2f)
     {
         g.setColour (curveColour.withMultipliedAlpha (0.4f));
         for (const float level : { 1.0f, -1.0f })
-            sound::drawDashedHorizontal (g, x1, x1 + pw, yc - (pv / 2.0f) * level / fullScale, 1.2f, 6.0f, 4.0f);
+            sound::drawDashedHorizontal (g, left, left + width, centreY - (height / 2.0f) * level / fullScale, 1.2f, 6.0f, 4.0f);
     }
 
     dryPath.clear();

@@ -38,8 +38,19 @@ public:
     /** Ignored for a style above the bit crusher's number 4. */
     void setStyle (dsp::DistortionStyle s, juce::NotificationType notification);
 
-    /** Style, live drive, level (−1 while Auto Level is on) and live mix of the preview. */
-    std::array<double, 4> settings() const;
+    /** What the preview waves are drawn from. */
+    struct Settings
+    {
+        int style = -1;
+        double drive = -1.0;
+        double level = -1.0; ///< −1 while Auto Level is on
+        double mix = -1.0;
+
+        bool operator== (const Settings&) const = default;
+    };
+
+    /** Style, live drive, level and live mix of the preview. */
+    Settings settings() const;
 
     /** Brings the preview waves up to date; does nothing when no setting changed. */
     void render();
@@ -66,7 +77,7 @@ private:
     dsp::Distortion preview;
     std::vector<float> drySamples, wetSamples;
     float fullScale = 1.15f;
-    std::array<double, 4> lastSettings { -1.0, -1.0, -1.0, -1.0 };
+    Settings lastSettings;
     int renders = 0;
     juce::Rectangle<int> plotBounds, captionBounds;
     juce::Path shade, dryPath, wetPath, dashed, stroked; // reused by every paint

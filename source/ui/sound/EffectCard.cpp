@@ -12,7 +12,7 @@ namespace mup::ui
 {
 namespace
 {
-using card::kInset;
+using controls::kCardMargin;
 constexpr int kHeaderHeight = 30;
 constexpr int kSlot = 34;
 constexpr int kHandleHeight = 22;
@@ -39,53 +39,53 @@ void EffectCard::setOrder (int newOrder)
 
 EffectCard::Frame EffectCard::frame() const
 {
-    Frame f;
-    const auto b = getLocalBounds();
-    f.x0 = b.getX() + kInset;
-    f.y0 = b.getY() + kInset;
-    f.width = std::max (b.getWidth() - 2 * kInset, 0);
-    f.height = std::max (b.getHeight() - 2 * kInset, 0);
-    f.headerHeight = std::min (f.height, kHeaderHeight);
-    f.headerLeft = f.width;
-    return f;
+    Frame content;
+    const auto bounds = getLocalBounds();
+    content.x0 = bounds.getX() + kCardMargin;
+    content.y0 = bounds.getY() + kCardMargin;
+    content.width = std::max (bounds.getWidth() - 2 * kCardMargin, 0);
+    content.height = std::max (bounds.getHeight() - 2 * kCardMargin, 0);
+    content.headerHeight = std::min (content.height, kHeaderHeight);
+    content.headerLeft = content.width;
+    return content;
 }
 
 EffectCard::Frame EffectCard::layoutFrame()
 {
-    auto f = frame();
-    int x = f.x0;
+    auto content = frame();
+    int x = content.x0;
     if (orderHandle.isVisible())
     {
-        const int k = std::min (f.headerLeft, kSlot);
-        orderHandle.setBounds (x - (kSlot - k) / 2, f.y0 + (f.headerHeight - kHandleHeight) / 2, kSlot, kHandleHeight);
-        const int advance = k + std::min (f.headerLeft - k, kHandleGap);
+        const int shown = std::min (content.headerLeft, kSlot);
+        orderHandle.setBounds (x - (kSlot - shown) / 2, content.y0 + (content.headerHeight - kHandleHeight) / 2, kSlot, kHandleHeight);
+        const int advance = shown + std::min (content.headerLeft - shown, kHandleGap);
         x += advance;
-        f.headerLeft -= advance;
+        content.headerLeft -= advance;
     }
-    const int k = std::min (f.headerLeft, kSlot);
-    powerSwitch.setBounds (x - (kSlot - k) / 2, f.y0 + (f.headerHeight - controls::kSwitchHeight) / 2, kSlot,
+    const int shown = std::min (content.headerLeft, kSlot);
+    powerSwitch.setBounds (x - (kSlot - shown) / 2, content.y0 + (content.headerHeight - controls::kSwitchHeight) / 2, kSlot,
                            controls::kSwitchHeight);
-    f.headerLeft -= k;
-    return f;
+    content.headerLeft -= shown;
+    return content;
 }
 
-juce::Rectangle<int> EffectCard::rightInHeader (const Frame& f, int naturalWidth, int height)
+juce::Rectangle<int> EffectCard::rightInHeader (const Frame& content, int naturalWidth, int height)
 {
-    const int k = std::min (f.headerLeft, naturalWidth);
-    return { f.x0 + f.width - k + (k - naturalWidth) / 2, f.y0 + (f.headerHeight - height) / 2, naturalWidth, height };
+    const int shown = std::min (content.headerLeft, naturalWidth);
+    return { content.x0 + content.width - shown + (shown - naturalWidth) / 2, content.y0 + (content.headerHeight - height) / 2, naturalWidth, height };
 }
 
 juce::Rectangle<float> EffectCard::titleBounds() const
 {
-    const auto f = frame();
-    const float x = (float) f.x0 + (orderHandle.isVisible() ? kTitleOffsetWithHandle : kTitleOffset);
+    const auto content = frame();
+    const float x = (float) content.x0 + (orderHandle.isVisible() ? kTitleOffsetWithHandle : kTitleOffset);
     const float width = controls::stringWidth (getDefaultFont (18.0f).boldened(), title) + 2.0f;
-    return { x, (float) f.y0, width, (float) f.headerHeight };
+    return { x, (float) content.y0, width, (float) content.headerHeight };
 }
 
 float EffectCard::titleRoom() const
 {
-    const auto f = frame();
+    const auto content = frame();
     const auto area = titleBounds();
     float room = area.getWidth();
     for (const auto* child : getChildren())
@@ -93,7 +93,7 @@ float EffectCard::titleRoom() const
         if (child == &orderHandle || child == &powerSwitch || ! child->isVisible() || child->getWidth() <= 0)
             continue;
         const int middle = child->getBounds().getCentreY();
-        if (middle < f.y0 || middle >= f.y0 + f.headerHeight || (float) child->getX() < area.getX())
+        if (middle < content.y0 || middle >= content.y0 + content.headerHeight || (float) child->getX() < area.getX())
             continue;
         room = std::min (room, (float) child->getX() - kTitleGap - area.getX());
     }

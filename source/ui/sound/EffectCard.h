@@ -56,7 +56,7 @@ protected:
     Frame layoutFrame();
 
     /** A component `naturalWidth` wide and `height` high, right-aligned in the header's rest. */
-    static juce::Rectangle<int> rightInHeader (const Frame& f, int naturalWidth, int height);
+    static juce::Rectangle<int> rightInHeader (const Frame& content, int naturalWidth, int height);
 
     /** Fills and outlines the card and draws the title; returns the title's right edge (as drawn,
         so a tag placed after it stays clear of the header's controls). */

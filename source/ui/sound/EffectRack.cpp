@@ -15,7 +15,7 @@ namespace
 {
 constexpr int kMinColumnWidth = 776;
 constexpr int kColumnPitch = 396;
-constexpr int kRackGap = 16;
+using controls::kPageGap;
 constexpr int kGridTop = 84;
 constexpr int kTileHeight = 48;
 constexpr int kPlaceholderHeight = 332;
@@ -148,10 +148,10 @@ public:
         g.setColour (MUPColors::COLOR_BORDER);
         g.drawRect (box, 2.0f);
         g.setColour (hover ? ThemeRegistry::instance().resolve ("text.onActive") : MUPColors::COLOR_TEXT);
-        const float x1 = box.getX() + box.getWidth() * 0.3f, x2 = box.getX() + box.getWidth() * 0.7f;
-        const float y1 = box.getY() + box.getHeight() * 0.3f, y2 = box.getY() + box.getHeight() * 0.7f;
-        g.drawLine (x1, y1, x2, y2, 2.0f);
-        g.drawLine (x1, y2, x2, y1, 2.0f);
+        const float left = box.getX() + box.getWidth() * 0.3f, right = box.getX() + box.getWidth() * 0.7f;
+        const float top = box.getY() + box.getHeight() * 0.3f, bottom = box.getY() + box.getHeight() * 0.7f;
+        g.drawLine (left, top, right, bottom, 2.0f);
+        g.drawLine (left, bottom, right, top, 2.0f);
     }
 
 private:
@@ -266,38 +266,38 @@ juce::Rectangle<int> EffectRack::removeBounds (int id) const
     const auto* e = find (id);
     if (e == nullptr || ! contains (id))
         return {};
-    const auto b = e->card->getBounds();
-    return { b.getRight() - 16, b.getY() - 6, 22, 22 };
+    const auto card = e->card->getBounds();
+    return { card.getRight() - 16, card.getY() - 6, 22, 22 };
 }
 
 EffectRack::Layout EffectRack::layoutFor (int width, const std::vector<int>& ids) const
 {
     Layout out;
     const int inner = width - backdropMargin;
-    const int e = std::max (inner, 1);
-    out.shelf = { 0, 0, e, kShelfHeight };
-    const int c = inner < kMinColumnWidth ? 1 : std::max ((e + kRackGap) / kColumnPitch, 1);
-    const double p = (double) (e + kRackGap - kRackGap * c) / (double) c + kRackGap;
+    const int usable = std::max (inner, 1);
+    out.shelf = { 0, 0, usable, kShelfHeight };
+    const int columns = inner < kMinColumnWidth ? 1 : std::max ((usable + kPageGap) / kColumnPitch, 1);
+    const double columnStep = (double) (usable + kPageGap - kPageGap * columns) / (double) columns + kPageGap;
 
-    int y = kGridTop, g = 0, l = 0;
+    int rowTop = kGridTop, rowHeight = 0, column = 0;
     for (int id : ids)
     {
         const auto* effect = find (id);
-        const int s = effect != nullptr ? std::min (effect->span, c) : 1;
-        const int h = effect != nullptr ? effect->height : kPlaceholderHeight;
-        if (l + s > c)
+        const int span = effect != nullptr ? std::min (effect->span, columns) : 1;
+        const int height = effect != nullptr ? effect->height : kPlaceholderHeight;
+        if (column + span > columns)
         {
-            y += g + kRackGap;
-            g = 0;
-            l = 0;
+            rowTop += rowHeight + kPageGap;
+            rowHeight = 0;
+            column = 0;
         }
-        const int x = roundHalfAway (p * l);
-        const int right = (l + s == c) ? e : roundHalfAway (p * (l + s)) - kRackGap;
-        out.cards[id] = { x, y, right - x, h };
-        l += s;
-        g = std::max (g, h);
+        const int x = roundHalfAway (columnStep * column);
+        const int right = (column + span == columns) ? usable : roundHalfAway (columnStep * (column + span)) - kPageGap;
+        out.cards[id] = { x, rowTop, right - x, height };
+        column += span;
+        rowHeight = std::max (rowHeight, height);
     }
-    out.totalHeight = ids.empty() ? backdropMargin + kShelfHeight : backdropMargin + y + g;
+    out.totalHeight = ids.empty() ? backdropMargin + kShelfHeight : backdropMargin + rowTop + rowHeight;
     return out;
 }
 
@@ -319,11 +319,11 @@ std::vector<int> EffectRack::bestChainFor (int id, const std::vector<int>& rest,
         candidate.insert (candidate.begin() + (std::ptrdiff_t) k, id);
         const auto layout = layoutFor (getWidth(), candidate);
         const auto centre = layout.cards.at (id).toFloat().getCentre();
-        const double d = std::hypot ((double) (centre.x - point.x), (double) (centre.y - point.y));
-        if (best.empty() || d < bestDistance)
+        const double distance = std::hypot ((double) (centre.x - point.x), (double) (centre.y - point.y));
+        if (best.empty() || distance < bestDistance)
         {
             best = std::move (candidate);
-            bestDistance = d;
+            bestDistance = distance;
         }
     }
     return best;
@@ -339,9 +339,9 @@ void EffectRack::setChain (std::vector<int> ids, bool animate)
 
     for (size_t i = 0; i < effects.size(); ++i)
     {
-        const bool in = contains (effects[i].id);
-        if (effects[i].card->isVisible() != in)
-            effects[i].card->setVisible (in);
+        const bool inChain = contains (effects[i].id);
+        if (effects[i].card->isVisible() != inChain)
+            effects[i].card->setVisible (inChain);
         tiles[i]->repaint();
     }
     updateBadges();
@@ -460,9 +460,9 @@ void EffectRack::cardDrag (const juce::MouseEvent& e)
     if (effect == nullptr)
         return;
     auto& card = *effect->card;
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    card.setTopLeftPosition (p - dragOffset);
-    const bool over = overShelf (p);
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    card.setTopLeftPosition (position - dragOffset);
+    const bool over = overShelf (position);
     if (over != cardOverShelf)
     {
         cardOverShelf = over;
@@ -486,8 +486,8 @@ void EffectRack::cardDragEnd (const juce::MouseEvent& e)
     cardOverShelf = false;
     const auto* effect = find (id);
     effect->card->setAlpha (1.0f);
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    if (! overShelf (p))
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    if (! overShelf (position))
     {
         commit (shownChain);
         const auto layout = layoutFor (getWidth(), chain);
@@ -516,14 +516,14 @@ void EffectRack::tileDrag (const juce::MouseEvent& e)
 {
     if (draggedTile < 0)
         return;
-    const auto p = e.getEventRelativeTo (this).getPosition();
+    const auto position = e.getEventRelativeTo (this).getPosition();
     const auto old = juce::Rectangle<int> (tileDragPos.x, tileDragPos.y, tileWidth(), kTileHeight);
-    tileDragPos = p - dragOffset;
+    tileDragPos = position - dragOffset;
     const auto now = juce::Rectangle<int> (tileDragPos.x, tileDragPos.y, tileWidth(), kTileHeight);
     repaint (old.getUnion (now).expanded (4));
-    if (! overShelf (p))
+    if (! overShelf (position))
     {
-        auto candidate = bestChainFor (-1, chain, p.toFloat());
+        auto candidate = bestChainFor (-1, chain, position.toFloat());
         if (candidate != shownChain)
             showChain (std::move (candidate), true);
     }
@@ -545,8 +545,8 @@ void EffectRack::tileDragEnd (const juce::MouseEvent& e, bool moved)
         addToChain (id, -1);
         return;
     }
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    if (overShelf (p))
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    if (overShelf (position))
     {
         showChain (chain, true);
         return;
@@ -555,8 +555,8 @@ void EffectRack::tileDragEnd (const juce::MouseEvent& e, bool moved)
     const auto slot = std::find (shownChain.begin(), shownChain.end(), -1);
     if (slot != shownChain.end())
     {
-        const auto k = std::min ((std::ptrdiff_t) next.size(), slot - shownChain.begin());
-        next.insert (next.begin() + k, id);
+        const auto index = std::min ((std::ptrdiff_t) next.size(), slot - shownChain.begin());
+        next.insert (next.begin() + index, id);
         const auto layout = layoutFor (getWidth(), shownChain);
         jumpTo (*find (id)->card, layout.cards.at (-1));
     }
@@ -598,18 +598,18 @@ void EffectRack::updateRemoveButtons()
 
 void EffectRack::mouseMove (const juce::MouseEvent& e)
 {
-    const auto p = e.getEventRelativeTo (this).getPosition();
+    const auto position = e.getEventRelativeTo (this).getPosition();
     int found = -1;
     for (const auto& effect : effects)
-        if (effect.card->isVisible() && (effect.card->getBounds().contains (p) || removeBounds (effect.id).contains (p)))
+        if (effect.card->isVisible() && (effect.card->getBounds().contains (position) || removeBounds (effect.id).contains (position)))
             found = effect.id;
     setHover (found);
 }
 
 void EffectRack::mouseExit (const juce::MouseEvent& e)
 {
-    const auto p = e.getEventRelativeTo (this).getPosition();
-    if (! getLocalBounds().contains (p) && hover != -1)
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    if (! getLocalBounds().contains (position) && hover != -1)
     {
         hover = -1;
         updateRemoveButtons();
@@ -649,15 +649,15 @@ void EffectRack::paint (juce::Graphics& g)
 
     if (draggedCard >= 0)
     {
-        const float x0 = (float) (shelf.getX() + 10 + (int) effects.size() * (tileWidth() + 10) + 10);
-        const float x1 = (float) (shelf.getRight() - 10);
-        if (x1 - x0 > 80.0f)
+        const float freeLeft = (float) (shelf.getX() + 10 + (int) effects.size() * (tileWidth() + 10) + 10);
+        const float freeRight = (float) (shelf.getRight() - 10);
+        if (freeRight - freeLeft > 80.0f)
         {
             const auto font = tileFont();
             const juce::String text ("Remove");
             const float textWidth = controls::stringWidth (font, text);
             const float total = 22.0f + 10.0f + textWidth;
-            const float left = x0 + (x1 - x0 - total) * 0.5f;
+            const float left = freeLeft + (freeRight - freeLeft - total) * 0.5f;
             const float innerTop = (float) shelf.getY() + 10.0f, innerHeight = (float) shelf.getHeight() - 20.0f;
             const juce::Rectangle<float> box (left, innerTop + (innerHeight - 22.0f) * 0.5f, 22.0f, 22.0f);
             g.setColour (cardOverShelf ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_TEXT_DIM);
@@ -707,90 +707,92 @@ void EffectRack::paintTileFace (juce::Graphics& g, const Effect& e, juce::Rectan
     g.setColour (highlighted ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_BORDER);
     g.drawRect (area, 2.0f);
 
-    const auto c = e.colour ? e.colour() : MUPColors::COLOR_ACCENT;
+    const auto colour = e.colour ? e.colour() : MUPColors::COLOR_ACCENT;
     const float left = x + 10.0f;
-    const float m = std::min (std::max (w - 20.0f, 0.0f), 40.0f);
+    const float iconWidth = std::min (std::max (w - 20.0f, 0.0f), 40.0f);
     const float top = y + 8.0f + 2.0f;
-    const float t = std::max (h - 16.0f - 4.0f, 0.0f);
-    const float bottom = top + t;
-    const float v = top + t * 0.5f;
+    const float iconHeight = std::max (h - 16.0f - 4.0f, 0.0f);
+    const float bottom = top + iconHeight;
+    const float middle = top + iconHeight * 0.5f;
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
     switch (e.icon)
     {
         case 0:
         {
-            juce::Path p;
-            p.startNewSubPath (left, bottom);
+            juce::Path tail;
+            tail.startNewSubPath (left, bottom);
             for (int i = 0; i <= 40; ++i)
             {
-                const float s = (float) i / 40.0f;
-                p.lineTo (left + s * m, bottom - 0.95f * t * (1.0f - std::exp (-14.0f * s)) * std::exp (-2.6f * s));
+                const float along = (float) i / 40.0f;
+                tail.lineTo (left + along * iconWidth,
+                             bottom - 0.95f * iconHeight * (1.0f - std::exp (-14.0f * along)) * std::exp (-2.6f * along));
             }
-            p.lineTo (left + m, bottom);
-            p.closeSubPath();
-            g.setColour (c.withMultipliedAlpha (0.35f));
-            g.fillPath (p);
-            g.setColour (c);
-            g.strokePath (p, juce::PathStrokeType (2.0f));
+            tail.lineTo (left + iconWidth, bottom);
+            tail.closeSubPath();
+            g.setColour (colour.withMultipliedAlpha (0.35f));
+            g.fillPath (tail);
+            g.setColour (colour);
+            g.strokePath (tail, juce::PathStrokeType (2.0f));
             break;
         }
         case 1:
             for (int k = 0; k < 5; ++k)
             {
-                const float bh = t * std::pow (0.62f, (float) k);
-                g.setColour (k == 0 ? MUPColors::COLOR_TEXT : c);
-                g.fillRect (left + 2.0f * (float) k * m / 9.0f, v - bh * 0.5f, m / 9.0f, bh);
+                const float barHeight = iconHeight * std::pow (0.62f, (float) k);
+                g.setColour (k == 0 ? MUPColors::COLOR_TEXT : colour);
+                g.fillRect (left + 2.0f * (float) k * iconWidth / 9.0f, middle - barHeight * 0.5f, iconWidth / 9.0f, barHeight);
             }
             break;
         case 2:
         {
-            const float f[] = { 0.3f, 0.48f, 0.66f, 0.84f };
+            const float heights[] = { 0.3f, 0.48f, 0.66f, 0.84f };
             const float phase[] = { 0.0f, 0.9f, 1.8f, 2.7f };
             const float alpha[] = { 1.0f, 0.8f, 0.6f, 0.4f };
-            float a = 0.32f * t;
+            float amplitude = 0.32f * iconHeight;
             for (int j = 0; j < 4; ++j)
             {
-                juce::Path p;
+                juce::Path repeat;
                 for (int i = 0; i <= 32; ++i)
                 {
-                    const float s = (float) i / 32.0f;
-                    const juce::Point<float> pt (left + s * m, top + t * f[j] - a * std::sin (9.0f * s + phase[j]));
+                    const float along = (float) i / 32.0f;
+                    const juce::Point<float> point (left + along * iconWidth,
+                                                    top + iconHeight * heights[j] - amplitude * std::sin (9.0f * along + phase[j]));
                     if (i == 0)
-                        p.startNewSubPath (pt);
+                        repeat.startNewSubPath (point);
                     else
-                        p.lineTo (pt);
+                        repeat.lineTo (point);
                 }
-                g.setColour (c.withMultipliedAlpha (alpha[j]));
-                g.strokePath (p, juce::PathStrokeType (2.0f));
-                a *= 0.7f;
+                g.setColour (colour.withMultipliedAlpha (alpha[j]));
+                g.strokePath (repeat, juce::PathStrokeType (2.0f));
+                amplitude *= 0.7f;
             }
             break;
         }
         default:
         {
             const float alpha[] = { 1.0f, 0.75f, 0.5f };
-            for (int q = 0; q < 3; ++q)
+            for (int voice = 0; voice < 3; ++voice)
             {
-                juce::Path p;
+                juce::Path trace;
                 for (int i = 0; i <= 40; ++i)
                 {
-                    const float s = (float) i / 40.0f;
-                    const juce::Point<float> pt (left + s * m,
-                                                 v + 0.38f * t * std::sin (twoPi * (1.2f * s + (float) q / 3.0f)));
+                    const float along = (float) i / 40.0f;
+                    const juce::Point<float> point (left + along * iconWidth,
+                                                    middle + 0.38f * iconHeight * std::sin (twoPi * (1.2f * along + (float) voice / 3.0f)));
                     if (i == 0)
-                        p.startNewSubPath (pt);
+                        trace.startNewSubPath (point);
                     else
-                        p.lineTo (pt);
+                        trace.lineTo (point);
                 }
-                g.setColour (c.withMultipliedAlpha (alpha[q]));
-                g.strokePath (p, juce::PathStrokeType (2.5f));
+                g.setColour (colour.withMultipliedAlpha (alpha[voice]));
+                g.strokePath (trace, juce::PathStrokeType (2.5f));
             }
             break;
         }
     }
 
-    const float textX = left + m + std::min (std::max (w - 20.0f, 0.0f) - m, 10.0f);
+    const float textX = left + iconWidth + std::min (std::max (w - 20.0f, 0.0f) - iconWidth, 10.0f);
     g.setColour (MUPColors::COLOR_TEXT);
     g.setFont (tileFont());
     g.drawText (e.name, juce::Rectangle<float> (textX, y + 8.0f, std::max (x + w - textX, 0.0f), std::max (h - 16.0f, 0.0f)),

@@ -26,8 +26,8 @@ constexpr float kBaseY = 100.0f;
 constexpr float kSegment = 60.0f; // design units for 2000 ms
 constexpr float kPlateau = 40.0f;
 constexpr float kGrabDistance = 30.0f;
-constexpr float kPowerOffAlpha = 0.45f;
-using card::kInset;
+constexpr float kDimmed = 0.45f;
+using controls::kCardMargin;
 
 const char* const kParamNames[] = { "Attack", "Decay", "Sustain", "Release" };
 const char* const kColourTokens[] = { "mod.env.1", "mod.env.2", "mod.env.3", "mod.env.4" };
@@ -132,7 +132,7 @@ juce::Colour EnvelopeCard::colour() const
 
 void EnvelopeCard::syncDepthOpacity()
 {
-    depth.setAlpha (power.getToggleState() ? 1.0f : kPowerOffAlpha);
+    depth.setAlpha (power.getToggleState() ? 1.0f : kDimmed);
 }
 
 void EnvelopeCard::changed()
@@ -173,48 +173,49 @@ bool EnvelopeCard::isModulated (Param p) const
 
 EnvelopeCard::Shape EnvelopeCard::shapeOf (const Params& p)
 {
-    Shape s;
-    s.attackX = kStartX + segmentLength (p.attackMs);
-    s.decayX = s.attackX + segmentLength (p.decayMs);
-    s.sustainEndX = s.decayX + kPlateau;
-    s.releaseX = s.sustainEndX + segmentLength (p.releaseMs);
-    s.sustainY = kPeakY + (kBaseY - kPeakY) * (1.0f - (float) std::clamp (p.sustainPct, 0.0, 100.0) / 100.0f);
-    return s;
+    Shape shape;
+    shape.attackX = kStartX + segmentLength (p.attackMs);
+    shape.decayX = shape.attackX + segmentLength (p.decayMs);
+    shape.sustainEndX = shape.decayX + kPlateau;
+    shape.releaseX = shape.sustainEndX + segmentLength (p.releaseMs);
+    shape.sustainY = kPeakY + (kBaseY - kPeakY) * (1.0f - (float) std::clamp (p.sustainPct, 0.0, 100.0) / 100.0f);
+    return shape;
 }
 
 juce::Point<float> EnvelopeCard::toLocal (juce::Point<float> design) const
 {
-    const auto a = graphArea.toFloat();
-    return { a.getX() + design.x * a.getWidth() / kDesignWidth, a.getY() + design.y * a.getHeight() / kDesignHeight };
+    const auto area = graphArea.toFloat();
+    return { area.getX() + design.x * area.getWidth() / kDesignWidth, area.getY() + design.y * area.getHeight() / kDesignHeight };
 }
 
 juce::Point<float> EnvelopeCard::toDesign (juce::Point<float> local) const
 {
-    const auto a = graphArea.toFloat();
-    if (a.getWidth() <= 0.0f || a.getHeight() <= 0.0f)
+    const auto area = graphArea.toFloat();
+    if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return {};
-    return { (local.x - a.getX()) * kDesignWidth / a.getWidth(), (local.y - a.getY()) * kDesignHeight / a.getHeight() };
+    return { (local.x - area.getX()) * kDesignWidth / area.getWidth(),
+             (local.y - area.getY()) * kDesignHeight / area.getHeight() };
 }
 
-juce::Path EnvelopeCard::outline (const Shape& s) const
+juce::Path EnvelopeCard::outline (const Shape& shape) const
 {
-    juce::Path p;
-    p.startNewSubPath (toLocal ({ kStartX, kBaseY }));
-    p.lineTo (toLocal ({ s.attackX, kPeakY }));
-    p.lineTo (toLocal ({ s.decayX, s.sustainY }));
-    p.lineTo (toLocal ({ s.sustainEndX, s.sustainY }));
-    p.lineTo (toLocal ({ s.releaseX, kBaseY }));
-    return p;
+    juce::Path line;
+    line.startNewSubPath (toLocal ({ kStartX, kBaseY }));
+    line.lineTo (toLocal ({ shape.attackX, kPeakY }));
+    line.lineTo (toLocal ({ shape.decayX, shape.sustainY }));
+    line.lineTo (toLocal ({ shape.sustainEndX, shape.sustainY }));
+    line.lineTo (toLocal ({ shape.releaseX, kBaseY }));
+    return line;
 }
 
 juce::Point<float> EnvelopeCard::handlePosition (Handle h) const
 {
-    const auto s = shapeOf (params);
+    const auto shape = shapeOf (params);
     switch (h)
     {
-        case Handle::Attack: return toLocal ({ s.attackX, kPeakY });
-        case Handle::DecaySustain: return toLocal ({ s.decayX, s.sustainY });
-        case Handle::Release: return toLocal ({ s.releaseX, kBaseY });
+        case Handle::Attack: return toLocal ({ shape.attackX, kPeakY });
+        case Handle::DecaySustain: return toLocal ({ shape.decayX, shape.sustainY });
+        case Handle::Release: return toLocal ({ shape.releaseX, kBaseY });
         case Handle::None: break;
     }
     return {};
@@ -229,9 +230,9 @@ juce::Rectangle<float> EnvelopeCard::valueBounds (Param p) const
 
 int EnvelopeCard::columnAt (juce::Point<float> local) const
 {
-    for (int p = 0; p < 4; ++p)
-        if (valueBounds (static_cast<Param> (p)).contains (local))
-            return p;
+    for (int column = 0; column < 4; ++column)
+        if (valueBounds (static_cast<Param> (column)).contains (local))
+            return column;
     return -1;
 }
 
@@ -256,8 +257,8 @@ EnvelopeCard::Handle EnvelopeCard::handleAt (juce::Point<float> local) const
 
 double EnvelopeCard::msForLength (float d)
 {
-    const double t = std::clamp ((double) d, 0.0, (double) kSegment) / kSegment;
-    return std::clamp ((double) std::lround (kMaxMs * t * t), kMinMs, kMaxMs);
+    const double share = std::clamp ((double) d, 0.0, (double) kSegment) / kSegment;
+    return std::clamp ((double) std::lround (kMaxMs * share * share), kMinMs, kMaxMs);
 }
 
 juce::String EnvelopeCard::valueText (Param p, double value)
@@ -360,10 +361,10 @@ void EnvelopeCard::mouseUp (const juce::MouseEvent& e)
 void EnvelopeCard::resized()
 {
     MUP_TRACE_SCOPE ("EnvelopeCard::resized");
-    const int x = kInset;
-    const int y = kInset;
-    const int w = std::max (getWidth() - 2 * kInset, 0);
-    const int h = std::max (getHeight() - 2 * kInset, 0);
+    const int x = kCardMargin;
+    const int y = kCardMargin;
+    const int w = std::max (getWidth() - 2 * kCardMargin, 0);
+    const int h = std::max (getHeight() - 2 * kCardMargin, 0);
     const int right = x + w;
 
     const int header = std::min (h, 34);
@@ -381,10 +382,10 @@ void EnvelopeCard::resized()
     const int gap = std::min (10, rest);
     rest -= gap;
     const int graphTop = y + header + gap;
-    const int v = std::min (rest, 36);
-    valueRow = { x, graphTop + rest - v, w, v };
-    const int a = rest - v;
-    graphArea = { x, graphTop, w, a - std::min (a, 8) };
+    const int valueHeight = std::min (rest, 36);
+    valueRow = { x, graphTop + rest - valueHeight, w, valueHeight };
+    const int aboveValues = rest - valueHeight;
+    graphArea = { x, graphTop, w, aboveValues - std::min (aboveValues, 8) };
 }
 
 void EnvelopeCard::paint (juce::Graphics& g)
@@ -393,13 +394,13 @@ void EnvelopeCard::paint (juce::Graphics& g)
     if (framed)
         sound::drawCardBackground (g, getLocalBounds());
 
-    const float header = (float) std::min (std::max (getHeight() - 2 * kInset, 0), 34);
-    card::drawTitle (g, title(), { (float) kInset + 44.0f, (float) kInset, controls::stringWidth (titleFont(), title()) + 2.0f, header });
+    const float header = (float) std::min (std::max (getHeight() - 2 * kCardMargin, 0), 34);
+    card::drawTitle (g, title(), { (float) kCardMargin + 44.0f, (float) kCardMargin, controls::stringWidth (titleFont(), title()) + 2.0f, header });
 
     sound::drawPlotPanel (g, graphArea);
     if (graphArea.getHeight() > 20)
     {
-        const float intensity = power.getToggleState() ? 1.0f : kPowerOffAlpha;
+        const float intensity = power.getToggleState() ? 1.0f : kDimmed;
         const auto shape = shapeOf (params);
         path = outline (shape);
         juce::Path fill (path);
@@ -433,19 +434,19 @@ void EnvelopeCard::paint (juce::Graphics& g)
 
     const auto labelFont = getDrawFont (12.0f);
     const auto valueFont = getDrawFont (13.0f).boldened();
-    for (int p = 0; p < 4; ++p)
+    for (int index = 0; index < 4; ++index)
     {
-        const auto column = valueBounds (static_cast<Param> (p));
+        const auto p = static_cast<Param> (index);
+        const auto column = valueBounds (p);
         const auto upper = column.withHeight (column.getHeight() / 2.0f);
         const auto lower = upper.withY (upper.getBottom());
         g.setColour (MUPColors::COLOR_TEXT_DIM);
         g.setFont (labelFont);
-        g.drawText (kParamNames[p], upper, juce::Justification::centredBottom, false);
+        g.drawText (kParamNames[index], upper, juce::Justification::centredBottom, false);
         g.setColour (MUPColors::COLOR_TEXT);
         g.setFont (valueFont);
-        g.drawText (valueText (static_cast<Param> (p), field (params, static_cast<Param> (p))), lower,
-                    juce::Justification::centredTop, false);
-        if (const auto& source = modulationSources[(size_t) p])
+        g.drawText (valueText (p, field (params, p)), lower, juce::Justification::centredTop, false);
+        if (const auto& source = modulationSources[(size_t) index])
         {
             g.setColour (source());
             const float barWidth = 0.6f * column.getWidth();

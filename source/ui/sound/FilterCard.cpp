@@ -4,6 +4,7 @@
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
+#include "ui/controls/Metrics.h"
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
 
@@ -26,6 +27,33 @@ constexpr int kCurvePoints = 201;
 constexpr float kFilterPreviewRate = 48000.0f;
 constexpr int kFilterFullLayoutHeight = 306;
 constexpr float kBoxHeight = 20.0f;
+
+// The plot's inset: a share of its width on each side, fixed heights above and below the curve.
+constexpr float kPlotSideShare = 0.06f;
+constexpr float kPlotTopInset = 12.0f;
+constexpr float kPlotBottomInset = 24.0f;
+
+// The full layout: the plot grows from its least height to its most as the card's room grows over
+// this span, and a row of selectors with their captions sits under it, above the knobs.
+constexpr int kFullPlotGrowthStart = 204;
+constexpr int kFullPlotGrowthEnd = 260;
+constexpr int kFullBelowPlot = 164;
+constexpr int kSelectorRowHeight = 30;
+constexpr int kSelectorCaptionHeight = 18;
+constexpr int kSelectorGap = 8;
+constexpr int kKnobRowHeight = 92;
+constexpr int kKnobRowNaturalTop = 74;
+constexpr int kKnobRowLeastOffset = 14;
+constexpr int kStyleWidestWidth = 130;
+
+// The compact layout: both selectors in the header, right of the power switch.
+constexpr int kCompactHeaderWidest = 304;
+constexpr int kCompactSelectorInset = 64;
+constexpr int kCompactStyleInset = 70;
+constexpr int kCompactSelectorGap = 6;
+constexpr int kCompactLeastRoomForPlot = 143;
+constexpr int kCompactBelowPlot = 102;
+constexpr int kCompactKnobGap = 10;
 
 float gainToPlotDb (float mixedGain)
 {
@@ -136,22 +164,22 @@ float FilterCard::responseDb (float hz) const
 
 juce::Rectangle<float> FilterCard::plotArea() const
 {
-    const auto g = plotBounds.toFloat();
-    const float w = std::max (g.getWidth() - 0.12f * g.getWidth(), 0.0f);
-    const float h = std::max (std::max (g.getHeight() - 24.0f, 0.0f) - 12.0f, 0.0f);
-    return { g.getX() + 0.06f * g.getWidth(), g.getY() + 12.0f, w, h };
+    const auto plot = plotBounds.toFloat();
+    const float width = std::max (plot.getWidth() - 2.0f * kPlotSideShare * plot.getWidth(), 0.0f);
+    const float height = std::max (std::max (plot.getHeight() - kPlotBottomInset, 0.0f) - kPlotTopInset, 0.0f);
+    return { plot.getX() + kPlotSideShare * plot.getWidth(), plot.getY() + kPlotTopInset, width, height };
 }
 
 float FilterCard::xForHz (float hz) const
 {
-    const auto a = plotArea();
-    return a.getX() + std::log (hz / kLowestHz) * a.getWidth() / std::log (kDecades);
+    const auto area = plotArea();
+    return area.getX() + std::log (hz / kLowestHz) * area.getWidth() / std::log (kDecades);
 }
 
 float FilterCard::yForDb (float db) const
 {
-    const auto a = plotArea();
-    return a.getY() + (kTopDb - db) * a.getHeight() / (kTopDb - kBottomDb);
+    const auto area = plotArea();
+    return area.getY() + (kTopDb - db) * area.getHeight() / (kTopDb - kBottomDb);
 }
 
 juce::Point<float> FilterCard::cutoffPoint() const
@@ -163,12 +191,12 @@ juce::Point<float> FilterCard::cutoffPoint() const
 
 void FilterCard::dragTo (juce::Point<float> position)
 {
-    const auto a = plotArea();
-    if (a.getWidth() > 0.0f)
-        cutoffKnob.setProportion (std::clamp ((position.x - a.getX()) / a.getWidth(), 0.0f, 1.0f),
+    const auto area = plotArea();
+    if (area.getWidth() > 0.0f)
+        cutoffKnob.setProportion (std::clamp ((position.x - area.getX()) / area.getWidth(), 0.0f, 1.0f),
                                   juce::sendNotificationSync);
-    if (a.getHeight() > 0.0f)
-        resonanceKnob.setProportion (std::clamp ((a.getBottom() - position.y) / a.getHeight(), 0.0f, 1.0f),
+    if (area.getHeight() > 0.0f)
+        resonanceKnob.setProportion (std::clamp ((area.getBottom() - position.y) / area.getHeight(), 0.0f, 1.0f),
                                      juce::sendNotificationSync);
 }
 
@@ -200,55 +228,58 @@ void FilterCard::mouseUp (const juce::MouseEvent&)
 void FilterCard::resized()
 {
     MUP_TRACE_SCOPE ("FilterCard::resized");
-    const auto f = layoutFrame();
-    const int rest = f.height - f.headerHeight;
-    const int gap = std::min (rest, 10);
-    const int yp = f.y0 + f.headerHeight + gap;
-    const int r = rest - gap;
+    const auto content = layoutFrame();
+    const int bodyHeight = content.height - content.headerHeight;
+    const int plotGap = std::min (bodyHeight, 10);
+    const int plotTop = content.y0 + content.headerHeight + plotGap;
+    const int room = bodyHeight - plotGap;
     const std::vector<RingKnob*> knobs { &cutoffKnob, &resonanceKnob, &mixKnob };
 
     if (getHeight() >= kFilterFullLayoutHeight || keyTrackingSwitch.isVisible())
     {
-        keyTrackingSwitch.setBounds (rightInHeader (f, keyTrackingSwitch.naturalWidth(), 24));
+        keyTrackingSwitch.setBounds (rightInHeader (content, keyTrackingSwitch.naturalWidth(), controls::kSwitchHeight));
 
-        const int ph = std::min (r, std::clamp (r, 204, 260) - 164);
-        plotBounds = { f.x0, yp, f.width, ph };
-        const int yb = yp + ph;
-        const int r2 = r - ph;
-        const int sh = std::min (r2, 30);
-        const int r3 = r2 - sh;
-        const int ch = std::min (r3, 18);
-        const int r4 = r3 - ch;
+        const int plotHeight = std::min (room, std::clamp (room, kFullPlotGrowthStart, kFullPlotGrowthEnd) - kFullBelowPlot);
+        plotBounds = { content.x0, plotTop, content.width, plotHeight };
+        const int plotBottom = plotTop + plotHeight;
+        const int belowPlot = room - plotHeight;
+        const int selectorHeight = std::min (belowPlot, kSelectorRowHeight);
+        const int belowSelectors = belowPlot - selectorHeight;
+        const int captionHeight = std::min (belowSelectors, kSelectorCaptionHeight);
+        const int knobRoom = belowSelectors - captionHeight;
 
-        const int m = std::max (r4 - 92, 0);
-        const int o = std::clamp ((r4 - 74) / 2, std::min (m, 14), m);
-        sound::layoutKnobsEven (knobs, { f.x0, yb + o, f.width, 92 });
-        captionBounds = { f.x0, yb + r4, f.width, ch };
+        const int knobSlack = std::max (knobRoom - kKnobRowHeight, 0);
+        const int knobOffset = std::clamp ((knobRoom - kKnobRowNaturalTop) / 2, std::min (knobSlack, kKnobRowLeastOffset), knobSlack);
+        sound::layoutKnobsEven (knobs, { content.x0, plotBottom + knobOffset, content.width, kKnobRowHeight });
+        captionBounds = { content.x0, plotBottom + knobRoom, content.width, captionHeight };
 
-        int bw = std::min (f.width / 3, 130);
-        if (f.width - 8 - bw < typeSelector.naturalWidth())
-            bw = (f.width - 8) / 2;
-        bw = std::clamp (bw, 0, f.width);
-        const int y = yb + r3;
-        styleSelector.setBounds (f.x0 + f.width - bw, y, bw, sh);
-        typeSelector.setBounds (f.x0, y, f.width - bw - std::min (f.width - bw, 8), sh);
+        int styleWidth = std::min (content.width / 3, kStyleWidestWidth);
+        if (content.width - kSelectorGap - styleWidth < typeSelector.naturalWidth())
+            styleWidth = (content.width - kSelectorGap) / 2;
+        styleWidth = std::clamp (styleWidth, 0, content.width);
+        const int selectorTop = plotBottom + belowSelectors;
+        styleSelector.setBounds (content.x0 + content.width - styleWidth, selectorTop, styleWidth, selectorHeight);
+        typeSelector.setBounds (content.x0, selectorTop, content.width - styleWidth - std::min (content.width - styleWidth, kSelectorGap),
+                                selectorHeight);
     }
     else
     {
-        const int v = std::min (f.headerLeft, 304);
-        const int gw = std::max (v - 64, 0);
-        const int bw = std::clamp ((v - 70) / 2, 0, gw);
-        const int k = std::min (f.headerLeft, gw);
-        const int gx = f.x0 + f.width - k + (k - gw) / 2;
-        const int y = f.y0 - (30 - f.headerHeight) / 2;
-        styleSelector.setBounds (gx + gw - bw, y, bw, 30);
-        typeSelector.setBounds (gx, y, gw - bw - std::min (gw - bw, 6), 30);
+        const int headerRoom = std::min (content.headerLeft, kCompactHeaderWidest);
+        const int selectorsWidth = std::max (headerRoom - kCompactSelectorInset, 0);
+        const int styleWidth = std::clamp ((headerRoom - kCompactStyleInset) / 2, 0, selectorsWidth);
+        const int shownWidth = std::min (content.headerLeft, selectorsWidth);
+        const int selectorsX = content.x0 + content.width - shownWidth + (shownWidth - selectorsWidth) / 2;
+        const int selectorTop = content.y0 - (kSelectorRowHeight - content.headerHeight) / 2;
+        styleSelector.setBounds (selectorsX + selectorsWidth - styleWidth, selectorTop, styleWidth, kSelectorRowHeight);
+        typeSelector.setBounds (selectorsX, selectorTop,
+                                selectorsWidth - styleWidth - std::min (selectorsWidth - styleWidth, kCompactSelectorGap),
+                                kSelectorRowHeight);
 
-        const int ph = r < 143 ? std::min (r, 40) : r - 102;
-        plotBounds = { f.x0, yp, f.width, ph };
-        const int r2 = r - ph;
-        const int gap2 = std::min (r2, 10);
-        sound::layoutKnobsEven (knobs, { f.x0, yp + ph + gap2, f.width, std::min (r2 - gap2, 92) });
+        const int plotHeight = room < kCompactLeastRoomForPlot ? std::min (room, 40) : room - kCompactBelowPlot;
+        plotBounds = { content.x0, plotTop, content.width, plotHeight };
+        const int belowPlot = room - plotHeight;
+        const int knobGap = std::min (belowPlot, kCompactKnobGap);
+        sound::layoutKnobsEven (knobs, { content.x0, plotTop + plotHeight + knobGap, content.width, std::min (belowPlot - knobGap, kKnobRowHeight) });
         captionBounds = {};
     }
 }
@@ -260,9 +291,10 @@ void FilterCard::paint (juce::Graphics& g)
 
     if (captionBounds.getWidth() > 0 && captionBounds.getHeight() > 0)
     {
-        const auto c = captionBounds.toFloat();
-        sound::drawCaption (g, "Type", c.withWidth ((float) typeSelector.getWidth()));
-        sound::drawCaption (g, "Style", c.withX ((float) styleSelector.getX()).withWidth ((float) styleSelector.getWidth()));
+        const auto captions = captionBounds.toFloat();
+        sound::drawCaption (g, "Type", captions.withWidth ((float) typeSelector.getWidth()));
+        sound::drawCaption (g, "Style",
+                            captions.withX ((float) styleSelector.getX()).withWidth ((float) styleSelector.getWidth()));
     }
 
     sound::drawPlotPanel (g, plotBounds);
@@ -274,44 +306,45 @@ juce::Rectangle<float> FilterCard::tagBounds (juce::Point<float> handle) const
 {
     if (modulationTag.isEmpty())
         return {};
-    const auto g = plotBounds.toFloat();
-    const float lx = g.getX() + 4.0f, ly = g.getY() + 4.0f, lw = std::max (g.getWidth() - 8.0f, 0.0f);
-    const float tw = sound::valueBoxWidth (modulationTag);
+    const auto plot = plotBounds.toFloat();
+    const float labelsLeft = plot.getX() + 4.0f, labelsTop = plot.getY() + 4.0f;
+    const float labelsWidth = std::max (plot.getWidth() - 8.0f, 0.0f);
+    const float tagWidth = sound::valueBoxWidth (modulationTag);
     const auto handleSquare = juce::Rectangle<float> (18.0f, 18.0f).withCentre (handle);
-    const juce::Rectangle<float> right (lx + lw - tw, ly, tw, kBoxHeight);
-    return right.intersects (handleSquare) ? right.withX (lx) : right;
+    const juce::Rectangle<float> right (labelsLeft + labelsWidth - tagWidth, labelsTop, tagWidth, kBoxHeight);
+    return right.intersects (handleSquare) ? right.withX (labelsLeft) : right;
 }
 
 juce::Rectangle<float> FilterCard::valuePairBounds (juce::Point<float> handle, float w, juce::Rectangle<float> tag) const
 {
-    const auto g = plotBounds.toFloat();
-    const juce::Rectangle<float> labels (g.getX() + 4.0f, g.getY() + 4.0f, std::max (g.getWidth() - 8.0f, 0.0f),
-                                         std::max (g.getHeight() - 8.0f, 0.0f));
-    const float lx = labels.getX(), ly = labels.getY(), lw = labels.getWidth(), lh = labels.getHeight();
-    const float px = handle.x, py = handle.y;
+    const auto plot = plotBounds.toFloat();
+    const juce::Rectangle<float> labels (plot.getX() + 4.0f, plot.getY() + 4.0f, std::max (plot.getWidth() - 8.0f, 0.0f),
+                                         std::max (plot.getHeight() - 8.0f, 0.0f));
+    const float left = labels.getX(), top = labels.getY(), width = labels.getWidth(), height = labels.getHeight();
     const auto handleSquare = juce::Rectangle<float> (18.0f, 18.0f).withCentre (handle);
 
-    const float centredX = std::clamp (px - w / 2.0f, lx, std::max (lx, lx + lw - w));
-    const float sideY = std::clamp (py - 10.0f, ly, std::max (ly, ly + lh - kBoxHeight));
+    const float centredX = std::clamp (handle.x - w / 2.0f, left, std::max (left, left + width - w));
+    const float sideY = std::clamp (handle.y - 10.0f, top, std::max (top, top + height - kBoxHeight));
     const juce::Rectangle<float> candidates[] = {
-        { centredX, py - 32.0f, w, kBoxHeight }, // above
-        { centredX, py + 12.0f, w, kBoxHeight }, // below
-        { px + 14.0f, sideY, w, kBoxHeight },    // right
-        { px - 14.0f - w, sideY, w, kBoxHeight } // left
+        { centredX, handle.y - 32.0f, w, kBoxHeight }, // above
+        { centredX, handle.y + 12.0f, w, kBoxHeight }, // below
+        { handle.x + 14.0f, sideY, w, kBoxHeight },    // right
+        { handle.x - 14.0f - w, sideY, w, kBoxHeight } // left
     };
-    for (const auto& c : candidates)
-        if (labels.contains (c) && ! c.intersects (handleSquare) && (tag.isEmpty() || ! c.intersects (tag)))
-            return c;
+    for (const auto& candidate : candidates)
+        if (labels.contains (candidate) && ! candidate.intersects (handleSquare)
+            && (tag.isEmpty() || ! candidate.intersects (tag)))
+            return candidate;
 
-    const float x = px < lx + lw / 2.0f ? lx + lw - w : lx;
-    const float y = py < ly + lh / 2.0f ? ly + lh - kBoxHeight : ly;
+    const float x = handle.x < left + width / 2.0f ? left + width - w : left;
+    const float y = handle.y < top + height / 2.0f ? top + height - kBoxHeight : top;
     return { x, y, w, kBoxHeight };
 }
 
 void FilterCard::paintPlot (juce::Graphics& g)
 {
     const auto bounds = plotBounds.toFloat();
-    const auto a = plotArea();
+    const auto curveArea = plotArea();
 
     const auto dim = MUPColors::COLOR_TEXT_DIM;
     g.setFont (getDefaultFont (11.0f));
@@ -326,7 +359,7 @@ void FilterCard::paintPlot (juce::Graphics& g)
     }
 
     g.setColour (dim.withMultipliedAlpha (0.6f));
-    sound::drawDashedHorizontal (g, a.getX(), a.getRight(), yForDb (0.0f), 1.0f, 3.0f, 4.0f);
+    sound::drawDashedHorizontal (g, curveArea.getX(), curveArea.getRight(), yForDb (0.0f), 1.0f, 3.0f, 4.0f);
 
     // The filter is configured once; each point then only asks for its magnitude.
     preview.type = type();
@@ -334,25 +367,25 @@ void FilterCard::paintPlot (juce::Graphics& g)
     preview.setCutoff ((float) cutoffKnob.liveValue());
     preview.setResonance ((float) resonanceKnob.liveValue());
     const float mix = (float) mixKnob.liveValue() / 100.0f;
-    const float dbScale = a.getHeight() / (kTopDb - kBottomDb);
-    const float xScale = a.getWidth() / std::log (kDecades);
+    const float dbScale = curveArea.getHeight() / (kTopDb - kBottomDb);
+    const float xScale = curveArea.getWidth() / std::log (kDecades);
 
     curve.clear();
     curve.preallocateSpace (3 * kCurvePoints + 8);
     for (int k = 0; k < kCurvePoints; ++k)
     {
-        const float p = (float) k / (float) (kCurvePoints - 1);
-        const float hz = kLowestHz * std::pow (kDecades, p);
+        const float share = (float) k / (float) (kCurvePoints - 1);
+        const float hz = kLowestHz * std::pow (kDecades, share);
         const float db = gainToPlotDb (mix * preview.magnitudeResponse (hz) + 1.0f - mix);
-        const juce::Point<float> point (a.getX() + std::log (hz / kLowestHz) * xScale, a.getY() + (kTopDb - db) * dbScale);
+        const juce::Point<float> point (curveArea.getX() + std::log (hz / kLowestHz) * xScale, curveArea.getY() + (kTopDb - db) * dbScale);
         if (k == 0)
             curve.startNewSubPath (point);
         else
             curve.lineTo (point);
     }
     area = curve;
-    area.lineTo (a.getRight(), a.getBottom());
-    area.lineTo (a.getX(), a.getBottom());
+    area.lineTo (curveArea.getRight(), curveArea.getBottom());
+    area.lineTo (curveArea.getX(), curveArea.getBottom());
     area.closeSubPath();
 
     const auto curveColour = MUPColors::COLOR_FILTER_CURVE;
@@ -368,11 +401,11 @@ void FilterCard::paintPlot (juce::Graphics& g)
 
     const auto cutoffText = cutoffKnob.valueText();
     const auto qText = "Q " + resonanceKnob.valueText();
-    const float w1 = sound::valueBoxWidth (cutoffText);
-    const float w2 = sound::valueBoxWidth (qText);
-    const auto pair = valuePairBounds (handle, w1 + 4.0f + w2, tag);
-    sound::drawValueBox (g, cutoffText, pair.withWidth (w1), dragging);
-    sound::drawValueBox (g, qText, pair.withTrimmedLeft (w1 + 4.0f), dragging);
+    const float cutoffWidth = sound::valueBoxWidth (cutoffText);
+    const float qWidth = sound::valueBoxWidth (qText);
+    const auto pair = valuePairBounds (handle, cutoffWidth + 4.0f + qWidth, tag);
+    sound::drawValueBox (g, cutoffText, pair.withWidth (cutoffWidth), dragging);
+    sound::drawValueBox (g, qText, pair.withTrimmedLeft (cutoffWidth + 4.0f), dragging);
 
     const auto circle = juce::Rectangle<float> (14.0f, 14.0f).withCentre (handle);
     g.setColour (MUPColors::COLOR_SURFACE);

@@ -17,9 +17,9 @@ namespace mup::ui
 namespace
 {
 
-using card::kInset;
-constexpr float kGlideDesignWidth = 300.0f;
-constexpr float kGlideDesignHeight = 64.0f;
+using controls::kCardMargin;
+constexpr float kDesignWidth = 300.0f;
+constexpr float kDesignHeight = 64.0f;
 constexpr float kG4 = 14.0f;
 constexpr float kC4 = 46.0f;
 constexpr float kNearNote = 34.0f;
@@ -29,9 +29,9 @@ constexpr float kGlideStart = 70.0f;
 constexpr float kFullGlide = 170.0f;
 constexpr float kFullGlideMs = 500.0f;
 constexpr float kTimeBarY = 58.0f;
-const juce::String kGlideTitle ("Glide");
+const juce::String kTitle ("Glide");
 
-juce::Font glideTitleFont()
+juce::Font titleFont()
 {
     return getDefaultFont (18.0f).boldened();
 }
@@ -76,29 +76,29 @@ void GlideCard::setKeyHint (const juce::String& hint)
 
 juce::Rectangle<int> GlideCard::titleBounds() const
 {
-    const int header = std::min (std::max (getHeight() - 2 * kInset, 0), 30);
-    return { kInset + 34 + 10, kInset, (int) std::ceil (controls::stringWidth (glideTitleFont(), kGlideTitle) + 2.0f), header };
+    const int header = std::min (std::max (getHeight() - 2 * kCardMargin, 0), 30);
+    return { kCardMargin + 34 + 10, kCardMargin, (int) std::ceil (controls::stringWidth (titleFont(), kTitle) + 2.0f), header };
 }
 
 float GlideCard::glideLength() const
 {
-    const float t = power.getToggleState() ? (float) time.getValue() / kFullGlideMs : 0.0f;
-    return std::min (t, 1.0f) * kFullGlide;
+    const float share = power.getToggleState() ? (float) time.getValue() / kFullGlideMs : 0.0f;
+    return std::min (share, 1.0f) * kFullGlide;
 }
 
 void GlideCard::resized()
 {
     MUP_TRACE_SCOPE ("GlideCard::resized");
-    const int x = kInset;
-    const int w = std::max (getWidth() - 2 * kInset, 0);
-    const int h = std::max (getHeight() - 2 * kInset, 0);
+    const int x = kCardMargin;
+    const int w = std::max (getWidth() - 2 * kCardMargin, 0);
+    const int h = std::max (getHeight() - 2 * kCardMargin, 0);
     const int header = std::min (h, 30);
-    power.setBounds (x, kInset + (header - controls::kSwitchHeight) / 2, 34, controls::kSwitchHeight);
+    power.setBounds (x, kCardMargin + (header - controls::kSwitchHeight) / 2, 34, controls::kSwitchHeight);
 
     int rest = h - header;
     const int gap = std::min (10, rest);
     rest -= gap;
-    const int top = kInset + header + gap;
+    const int top = kCardMargin + header + gap;
 
     const int column = std::min (w, 84);
     const int knobHeight = std::min (rest, 92);
@@ -106,17 +106,17 @@ void GlideCard::resized()
 
     const int columnGap = std::min (10, w - column);
     const int rightX = x + column + columnGap;
-    const int v = w - column - columnGap;
+    const int rightWidth = w - column - columnGap;
     const int modeHeight = std::min (rest, 30);
-    mode.setBounds (rightX, top + rest - modeHeight, v, modeHeight);
-    const int a = rest - modeHeight;
-    curveArea = { rightX, top, v, a - std::min (a, 8) };
+    mode.setBounds (rightX, top + rest - modeHeight, rightWidth, modeHeight);
+    const int aboveMode = rest - modeHeight;
+    curveArea = { rightX, top, rightWidth, aboveMode - std::min (aboveMode, 8) };
 }
 
 juce::Point<float> GlideCard::toLocal (float x, float y) const
 {
-    const auto a = curveArea.toFloat();
-    return { a.getX() + x * a.getWidth() / kGlideDesignWidth, a.getY() + y * a.getHeight() / kGlideDesignHeight };
+    const auto area = curveArea.toFloat();
+    return { area.getX() + x * area.getWidth() / kDesignWidth, area.getY() + y * area.getHeight() / kDesignHeight };
 }
 
 void GlideCard::buildGlide (juce::Path& path, float length, float targetY) const
@@ -134,7 +134,7 @@ void GlideCard::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("GlideCard::paint");
     sound::drawCardBackground (g, getLocalBounds());
     const auto title = titleBounds().toFloat();
-    const float titleWidth = card::drawTitle (g, kGlideTitle, title);
+    const float titleWidth = card::drawTitle (g, kTitle, title);
     controls::drawKeyHint (g, juce::Rectangle<float> (title.getX() + titleWidth + 8.0f, title.getY(), 0.0f, title.getHeight()),
                            keyHint, MUPColors::COLOR_TEXT_DIM);
 
@@ -142,7 +142,7 @@ void GlideCard::paint (juce::Graphics& g)
     if (curveArea.getHeight() < 24)
         return;
 
-    const float sx = (float) curveArea.getWidth() / kGlideDesignWidth;
+    const float designScale = (float) curveArea.getWidth() / kDesignWidth;
     const auto dim = MUPColors::COLOR_TEXT_DIM;
     g.setColour (dim.withMultipliedAlpha (0.5f));
     for (const float y : { kG4, kC4 })
@@ -153,7 +153,7 @@ void GlideCard::paint (juce::Graphics& g)
     for (const auto& [label, y] : { std::pair<const char*, float> { "G4", kG4 }, { "C4", kC4 } })
     {
         const auto line = toLocal (0.0f, y);
-        g.drawText (label, juce::Rectangle<float> (line.x + 4.0f * sx, line.y - 7.0f, 24.0f, 14.0f),
+        g.drawText (label, juce::Rectangle<float> (line.x + 4.0f * designScale, line.y - 7.0f, 24.0f, 14.0f),
                     juce::Justification::centredLeft, false);
     }
 
@@ -166,8 +166,7 @@ void GlideCard::paint (juce::Graphics& g)
     if (mode.getSelectedIndex() == 1)
     {
         buildGlide (glide, 0.45f * length, kNearNote);
-        const float unit = sx;
-        const float glideDashes[] = { 5.0f * unit, 4.0f * unit };
+        const float glideDashes[] = { 5.0f * designScale, 4.0f * designScale };
         juce::PathStrokeType (2.0f).createDashedStroke (dashed, glide, glideDashes, 2);
         g.setColour (curveColour.withAlpha (0.7f));
         g.fillPath (dashed);

@@ -31,8 +31,8 @@ void OrderHandle::setOrder (int newOrder)
 
 juce::Rectangle<float> OrderHandle::badgeBounds() const
 {
-    const auto b = getLocalBounds().toFloat();
-    return b.withLeft (b.getRight() - kBadgeWidth);
+    const auto bounds = getLocalBounds().toFloat();
+    return bounds.withLeft (bounds.getRight() - kBadgeWidth);
 }
 
 void OrderHandle::repaintWithOutline()
@@ -94,14 +94,15 @@ void OrderHandle::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("OrderHandle::paint");
     const bool active = hover || pressed;
-    const auto b = getLocalBounds().toFloat();
+    const auto bounds = getLocalBounds().toFloat();
 
+    // The grip: two columns of three dots.
     g.setColour (active ? MUPColors::COLOR_TEXT : MUPColors::COLOR_TEXT_DIM);
-    constexpr float d = 2.5f;
-    const float middle = b.getCentreY();
-    for (const float cx : { b.getX() + 1.0f, b.getX() + 5.5f })
-        for (const float cy : { middle - 5.0f, middle, middle + 5.0f })
-            g.fillEllipse (cx - d / 2.0f, cy - d / 2.0f, d, d);
+    constexpr float dot = 2.5f;
+    const float middle = bounds.getCentreY();
+    for (const float dotX : { bounds.getX() + 1.0f, bounds.getX() + 5.5f })
+        for (const float dotY : { middle - 5.0f, middle, middle + 5.0f })
+            g.fillEllipse (dotX - dot / 2.0f, dotY - dot / 2.0f, dot, dot);
 
     const auto badge = badgeBounds();
     sound::drawOrderBadge (g, badge, order);

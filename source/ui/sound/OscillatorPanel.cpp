@@ -157,23 +157,23 @@ void OscillatorPanel::changed()
 void OscillatorPanel::resized()
 {
     MUP_TRACE_SCOPE ("OscillatorPanel::resized");
-    const auto b = getLocalBounds();
-    const int w = std::max (b.getWidth(), 0);
-    int rest = std::max (b.getHeight(), 0);
-    int y = b.getY();
+    const auto bounds = getLocalBounds();
+    const int width = std::max (bounds.getWidth(), 0);
+    int rest = std::max (bounds.getHeight(), 0);
+    int y = bounds.getY();
 
-    const int t = std::min (rest, 24);
+    const int titleHeight = std::min (rest, 24);
     if (role == Role::Osc2)
-        oscOn.setBounds (b.getX(), y, std::min (oscOn.naturalWidth(), w), t);
-    y += t;
-    rest -= t;
+        oscOn.setBounds (bounds.getX(), y, std::min (oscOn.naturalWidth(), width), titleHeight);
+    y += titleHeight;
+    rest -= titleHeight;
 
     const auto take = [&] (int amount) {
         const int taken = std::min (amount, rest);
         const int top = y;
         y += taken;
         rest -= taken;
-        return juce::Rectangle<int> (b.getX(), top, w, taken);
+        return juce::Rectangle<int> (bounds.getX(), top, width, taken);
     };
 
     take (8);
@@ -187,7 +187,7 @@ void OscillatorPanel::resized()
 void OscillatorPanel::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("OscillatorPanel::paint");
-    const auto b = getLocalBounds();
+    const auto bounds = getLocalBounds();
     if (role == Role::Osc1 || ! oscOn.isVisible())
     {
         const auto font = getDefaultFont (15.0f).boldened();
@@ -195,8 +195,8 @@ void OscillatorPanel::paint (juce::Graphics& g)
         g.setColour (MUPColors::COLOR_TEXT);
         g.setFont (font);
         g.drawText (title,
-                    juce::Rectangle<float> ((float) b.getX(), (float) b.getY(), controls::stringWidth (font, title) + 2.0f,
-                                            (float) std::min (b.getHeight(), 24)),
+                    juce::Rectangle<float> ((float) bounds.getX(), (float) bounds.getY(), controls::stringWidth (font, title) + 2.0f,
+                                            (float) std::min (bounds.getHeight(), 24)),
                     juce::Justification::centredLeft, false);
     }
 

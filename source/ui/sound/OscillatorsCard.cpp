@@ -13,7 +13,7 @@ namespace mup::ui
 {
 namespace
 {
-using card::kInset;
+using controls::kCardMargin;
 constexpr int kPanelGap = 14;
 constexpr int kPanelHeight = 280;
 constexpr int kHeaderRow = 30;
@@ -95,8 +95,8 @@ int OscillatorsCard::heightForWidth (int width) const
 {
     const bool sideBySide = width >= kSideBySideWidth;
     if (! headerVisible)
-        return sideBySide ? 2 * kInset + kPanelHeight : 3 * kInset + 2 * kPanelHeight;
-    const bool twoHeaderRows = (float) (width - 2 * kInset) < titleWidth() + (float) headerControlsWidth() + 16.0f;
+        return sideBySide ? 2 * kCardMargin + kPanelHeight : 3 * kCardMargin + 2 * kPanelHeight;
+    const bool twoHeaderRows = (float) (width - 2 * kCardMargin) < titleWidth() + (float) headerControlsWidth() + 16.0f;
     return (twoHeaderRows ? 102 : 68) + (sideBySide ? kPanelHeight : 2 * kPanelHeight + kPanelGap);
 }
 
@@ -121,8 +121,8 @@ void OscillatorsCard::layoutPanels (juce::Rectangle<int> area)
 void OscillatorsCard::resized()
 {
     MUP_TRACE_SCOPE ("OscillatorsCard::resized");
-    auto content = getLocalBounds().reduced (kInset);
-    content.setSize (std::max (getWidth() - 2 * kInset, 0), std::max (getHeight() - 2 * kInset, 0));
+    auto content = getLocalBounds().reduced (kCardMargin);
+    content.setSize (std::max (getWidth() - 2 * kCardMargin, 0), std::max (getHeight() - 2 * kCardMargin, 0));
     if (! headerVisible)
     {
         layoutPanels (content);
@@ -167,8 +167,8 @@ void OscillatorsCard::paint (juce::Graphics& g)
     sound::drawCardBackground (g, getLocalBounds());
     if (headerVisible)
     {
-        const float contentHeight = (float) std::max (getHeight() - 2 * kInset, 0);
-        card::drawTitle (g, kOscillatorsTitle, { (float) kInset, (float) kInset, titleWidth(), std::min (contentHeight, 30.0f) });
+        const float contentHeight = (float) std::max (getHeight() - 2 * kCardMargin, 0);
+        card::drawTitle (g, kOscillatorsTitle, { (float) kCardMargin, (float) kCardMargin, titleWidth(), std::min (contentHeight, 30.0f) });
     }
 }
 

@@ -17,7 +17,7 @@ namespace mup::ui
 namespace
 {
 
-using card::kInset;
+using controls::kCardMargin;
 constexpr int kHalf = OutputScopeCard::kBufferSize / 2;
 constexpr float kSilence = 0.0001f;
 constexpr float kAlert = 0.89f;
@@ -151,23 +151,23 @@ void OutputScopeCard::pushSamples (const float* left, const float* right, int co
 {
     if (left == nullptr || right == nullptr || count <= 0)
         return;
-    const int m = std::min (count, kBufferSize);
-    std::copy (leftSamples.begin() + m, leftSamples.end(), leftSamples.begin());
-    std::copy (rightSamples.begin() + m, rightSamples.end(), rightSamples.begin());
-    std::copy (left + count - m, left + count, leftSamples.end() - m);
-    std::copy (right + count - m, right + count, rightSamples.end() - m);
+    const int kept = std::min (count, kBufferSize);
+    std::copy (leftSamples.begin() + kept, leftSamples.end(), leftSamples.begin());
+    std::copy (rightSamples.begin() + kept, rightSamples.end(), rightSamples.begin());
+    std::copy (left + count - kept, left + count, leftSamples.end() - kept);
+    std::copy (right + count - kept, right + count, rightSamples.end() - kept);
 }
 
 void OutputScopeCard::simulate (double t)
 {
-    const double b = std::sin (0.7 * t);
+    const double balance = std::sin (0.7 * t);
     for (int n = 0; n < kBufferSize; ++n)
     {
-        const double e = n * 12.0 * juce::MathConstants<double>::pi / kBufferSize;
-        const double in = std::sin (e + t) + 0.6 * std::sin (1.5 * e + 0.4) + 0.4 * std::sin (2.5 * e + 0.3 * t);
-        const double d = 0.3 * std::sin (1.5 * e + 1.1);
-        leftSamples[(size_t) n] = (float) (0.3 * (in + d) * (1.0 - 0.4 * b));
-        rightSamples[(size_t) n] = (float) (0.3 * (in - d) * (1.0 + 0.4 * b));
+        const double angle = n * 12.0 * juce::MathConstants<double>::pi / kBufferSize;
+        const double mid = std::sin (angle + t) + 0.6 * std::sin (1.5 * angle + 0.4) + 0.4 * std::sin (2.5 * angle + 0.3 * t);
+        const double side = 0.3 * std::sin (1.5 * angle + 1.1);
+        leftSamples[(size_t) n] = (float) (0.3 * (mid + side) * (1.0 - 0.4 * balance));
+        rightSamples[(size_t) n] = (float) (0.3 * (mid - side) * (1.0 + 0.4 * balance));
     }
     silentRefreshes = 0;
     refresh();
@@ -182,14 +182,14 @@ void OutputScopeCard::refresh()
     float midPeak = 0.0f, leftPeak = 0.0f, rightPeak = 0.0f;
     for (int n = kHalf; n < kBufferSize; ++n)
     {
-        const float l = leftSamples[(size_t) n], r = rightSamples[(size_t) n];
-        midPeak = std::max (midPeak, std::abs ((l + r) * 0.5f));
-        leftPeak = std::max (leftPeak, std::abs (l));
-        rightPeak = std::max (rightPeak, std::abs (r));
+        const float leftSample = leftSamples[(size_t) n], rightSample = rightSamples[(size_t) n];
+        midPeak = std::max (midPeak, std::abs ((leftSample + rightSample) * 0.5f));
+        leftPeak = std::max (leftPeak, std::abs (leftSample));
+        rightPeak = std::max (rightPeak, std::abs (rightSample));
     }
     peak = { leftPeak, rightPeak };
-    for (size_t c = 0; c < 2; ++c)
-        heldPeak[c] = std::max (heldPeak[c] * kHoldDecay, peak[c]);
+    for (size_t channel = 0; channel < 2; ++channel)
+        heldPeak[channel] = std::max (heldPeak[channel] * kHoldDecay, peak[channel]);
 
     if (leftPeak < kSilence && rightPeak < kSilence)
     {
@@ -228,9 +228,9 @@ void OutputScopeCard::refresh()
         for (int i = 0; i <= kHalf; i += 2)
         {
             const int n = std::min (triggerIndex + i, kBufferSize - 1);
-            const float v = gain * (leftSamples[(size_t) n] + rightSamples[(size_t) n]) * 0.5f;
+            const float level = gain * (leftSamples[(size_t) n] + rightSamples[(size_t) n]) * 0.5f;
             const juce::Point<float> point (scope.getX() + scope.getWidth() * (float) i / (float) kHalf,
-                                            centreY - std::clamp (v, -1.0f, 1.0f) * halfHeight);
+                                            centreY - std::clamp (level, -1.0f, 1.0f) * halfHeight);
             if (i == 0)
                 trail.startNewSubPath (point);
             else
@@ -252,26 +252,28 @@ juce::String OutputScopeCard::readoutText() const
 void OutputScopeCard::resized()
 {
     MUP_TRACE_SCOPE ("OutputScopeCard::resized");
-    const float x0 = (float) kInset, y0 = (float) kInset;
-    const int wInt = std::max (getWidth() - 2 * kInset, 0);
-    const int hInt = std::max (getHeight() - 2 * kInset, 0);
-    const float w = (float) wInt, h = (float) hInt;
+    const float left = (float) kCardMargin, top = (float) kCardMargin;
+    const int innerWidth = std::max (getWidth() - 2 * kCardMargin, 0);
+    const int innerHeight = std::max (getHeight() - 2 * kCardMargin, 0);
+    const float width = (float) innerWidth, height = (float) innerHeight;
 
-    const int row = std::min (hInt, 30);
-    const int titleReserve = std::min (wInt, 64);
-    const int c = wInt - titleReserve - std::min (wInt - titleReserve, 58);
-    const int s = std::min (c, tapSelector.naturalWidth());
-    tapSelector.setBounds (kInset + titleReserve + (c - s) / 2, kInset + (row - 26) / 2, std::max (s, 0), 26);
+    const int titleRow = std::min (innerHeight, 30);
+    const int titleReserve = std::min (innerWidth, 64);
+    const int selectorRoom = innerWidth - titleReserve - std::min (innerWidth - titleReserve, 58);
+    const int selectorWidth = std::min (selectorRoom, tapSelector.naturalWidth());
+    tapSelector.setBounds (kCardMargin + titleReserve + (selectorRoom - selectorWidth) / 2, kCardMargin + (titleRow - 26) / 2,
+                           std::max (selectorWidth, 0), 26);
 
-    const float hh = std::min (h, 36.0f);
-    const float wh = (h - hh) - std::min (h - hh, 21.0f);
-    well = { x0, y0 + hh, w, wh };
-    meter = { x0, y0 + hh + wh + 8.0f, w, 13.0f };
-    const float j = std::max (w - 4.0f, 0.0f);
-    const float m = std::max (wh - 4.0f, 0.0f);
-    const float f = std::min (j, std::min (0.4f * j, m));
-    gonio = { x0 + 2.0f + j - f, y0 + hh + 2.0f, f, m };
-    scope = { x0 + 2.0f + 8.0f, y0 + hh + 2.0f + 10.0f, std::max (j - f - 16.0f, 0.0f), std::max (m - 20.0f, 0.0f) };
+    const float headerHeight = std::min (height, 36.0f);
+    const float wellHeight = (height - headerHeight) - std::min (height - headerHeight, 21.0f);
+    well = { left, top + headerHeight, width, wellHeight };
+    meter = { left, top + headerHeight + wellHeight + 8.0f, width, 13.0f };
+    const float wellInnerWidth = std::max (width - 4.0f, 0.0f);
+    const float wellInnerHeight = std::max (wellHeight - 4.0f, 0.0f);
+    const float gonioSide = std::min (wellInnerWidth, std::min (0.4f * wellInnerWidth, wellInnerHeight));
+    gonio = { left + 2.0f + wellInnerWidth - gonioSide, top + headerHeight + 2.0f, gonioSide, wellInnerHeight };
+    scope = { left + 2.0f + 8.0f, top + headerHeight + 2.0f + 10.0f, std::max (wellInnerWidth - gonioSide - 16.0f, 0.0f),
+              std::max (wellInnerHeight - 20.0f, 0.0f) };
 
     clearTrails();
     silentRefreshes = 0;
@@ -286,19 +288,19 @@ void OutputScopeCard::paint (juce::Graphics& g)
     const auto trace = traceColour (tap());
     const auto alert = MUPColors::COLOR_ACCENT_ALERT;
     const float held = std::max (heldPeak[0], heldPeak[1]);
-    const float x0 = (float) kInset, y0 = (float) kInset;
-    const float w = (float) std::max (getWidth() - 2 * kInset, 0);
+    const float left = (float) kCardMargin, top = (float) kCardMargin;
+    const float width = (float) std::max (getWidth() - 2 * kCardMargin, 0);
 
-    card::drawTitle (g, kTitle, { x0, y0, 0.0f, 30.0f });
+    card::drawTitle (g, kTitle, { left, top, 0.0f, 30.0f });
     g.setColour (held >= kAlert ? alert : MUPColors::COLOR_TEXT_DIM);
     g.setFont (getDefaultFont (10.0f));
-    g.drawText (readoutText(), juce::Rectangle<float> (x0, y0, w, 30.0f), juce::Justification::centredRight, false);
+    g.drawText (readoutText(), juce::Rectangle<float> (left, top, width, 30.0f), juce::Justification::centredRight, false);
 
     g.setColour (MUPColors::COLOR_SURFACE_HIGHER);
     g.fillRect (well);
     g.setColour (MUPColors::COLOR_BORDER);
     g.drawRect (well, 2.0f);
-    if (w < 60.0f || well.getHeight() < 30.0f)
+    if (width < 60.0f || well.getHeight() < 30.0f)
         return;
 
     const auto& tokens = ThemeRegistry::instance();
@@ -330,44 +332,45 @@ void OutputScopeCard::paint (juce::Graphics& g)
 
     g.setColour (MUPColors::COLOR_BORDER);
     g.fillRect (gonio.getX() - 2.0f, well.getY(), 2.0f, well.getHeight());
-    const float f = gonio.getWidth();
-    const float inset = 0.14f * f;
-    const float u = std::max (f - 0.28f * f, 0.0f);
-    const float v = std::max (gonio.getHeight() - 0.28f * f, 0.0f);
-    const juce::Rectangle<float> cross (gonio.getX() + inset, gonio.getY() + inset, u, v);
+    const float side = gonio.getWidth();
+    const float inset = 0.14f * side;
+    const float crossWidth = std::max (side - 0.28f * side, 0.0f);
+    const float crossHeight = std::max (gonio.getHeight() - 0.28f * side, 0.0f);
+    const juce::Rectangle<float> cross (gonio.getX() + inset, gonio.getY() + inset, crossWidth, crossHeight);
     g.setColour (grid);
     crossLines.clear();
     crossLines.addLineSegment ({ cross.getTopLeft(), cross.getBottomRight() }, 1.0f);
     crossLines.addLineSegment ({ cross.getBottomLeft(), cross.getTopRight() }, 1.0f);
     g.fillPath (crossLines);
 
-    const float s = 0.9f / std::max ({ peak[0], peak[1], 0.05f }) / std::sqrt (2.0f);
+    const float gain = 0.9f / std::max ({ peak[0], peak[1], 0.05f }) / std::sqrt (2.0f);
     const auto centre = cross.getCentre();
     g.setColour (ink.withMultipliedAlpha (0.5f));
     for (int n = kHalf; n < kBufferSize; n += 2)
     {
-        const float l = leftSamples[(size_t) n], r = rightSamples[(size_t) n];
-        const float side = std::clamp (s * (l - r), -1.2f, 1.2f);
-        const float mid = std::clamp (s * (l + r), -1.2f, 1.2f);
-        g.fillRect (centre.x + side * u / 2.0f - 1.0f, centre.y - mid * u / 2.0f - 1.0f, 2.0f, 2.0f);
+        const float leftSample = leftSamples[(size_t) n], rightSample = rightSamples[(size_t) n];
+        const float sideLevel = std::clamp (gain * (leftSample - rightSample), -1.2f, 1.2f);
+        const float midLevel = std::clamp (gain * (leftSample + rightSample), -1.2f, 1.2f);
+        g.fillRect (centre.x + sideLevel * crossWidth / 2.0f - 1.0f, centre.y - midLevel * crossWidth / 2.0f - 1.0f, 2.0f,
+                    2.0f);
     }
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        const juce::Rectangle<float> bar (meter.getX(), meter.getY() + 8.0f * (float) channel, w, 5.0f);
+        const juce::Rectangle<float> bar (meter.getX(), meter.getY() + 8.0f * (float) channel, width, 5.0f);
         g.setColour (MUPColors::COLOR_SURFACE_HIGHER);
         g.fillRect (bar);
-        const float p = peak[(size_t) channel];
-        if (p > 0.0f)
+        const float level = peak[(size_t) channel];
+        if (level > 0.0f)
         {
-            g.setColour (p >= kAlert ? alert : trace);
-            g.fillRect (bar.withWidth (w * meterFraction (p)));
+            g.setColour (level >= kAlert ? alert : trace);
+            g.fillRect (bar.withWidth (width * meterFraction (level)));
         }
-        const float h = heldPeak[(size_t) channel];
-        if (h > kSilence)
+        const float heldLevel = heldPeak[(size_t) channel];
+        if (heldLevel > kSilence)
         {
-            g.setColour (h >= kAlert ? alert : MUPColors::COLOR_TEXT);
-            g.fillRect (meter.getX() + w * meterFraction (h) - 1.0f, bar.getY(), 2.0f, 5.0f);
+            g.setColour (heldLevel >= kAlert ? alert : MUPColors::COLOR_TEXT);
+            g.fillRect (meter.getX() + width * meterFraction (heldLevel) - 1.0f, bar.getY(), 2.0f, 5.0f);
         }
     }
 }

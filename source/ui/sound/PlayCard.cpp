@@ -2,6 +2,7 @@
 
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 #include "ui/sound/CardPainters.h"
 
 #include <algorithm>
@@ -10,8 +11,11 @@ namespace mup::ui
 {
 namespace
 {
-using card::kInset;
-constexpr int kSwitchGap = 24;
+using controls::kCardMargin;
+constexpr int kTitleRowHeight = 30;
+constexpr int kModeHeight = 26;
+constexpr int kSwitchRowTop = 40; // under the title row
+constexpr int kSecondSwitchRow = 34;
 } // namespace
 
 PlayCard::PlayCard()
@@ -33,14 +37,14 @@ PlayCard::PlayCard()
     };
     mode.onChange = [this] (int index) {
         if (onModeChange)
-            onModeChange (index + 1);
+            onModeChange (index == 0 ? mup::dsp::PlaybackMode::Toggle : mup::dsp::PlaybackMode::Hold);
     };
 
-    for (auto* c : { (juce::Component*) &mode, (juce::Component*) &rootBass, (juce::Component*) &limitVoices })
+    for (auto* control : { (juce::Component*) &mode, (juce::Component*) &rootBass, (juce::Component*) &limitVoices })
     {
-        c->setWantsKeyboardFocus (false);
-        c->setMouseClickGrabsKeyboardFocus (false);
-        addAndMakeVisible (*c);
+        control->setWantsKeyboardFocus (false);
+        control->setMouseClickGrabsKeyboardFocus (false);
+        addAndMakeVisible (*control);
     }
 }
 
@@ -50,34 +54,37 @@ void PlayCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("PlayCard::paint");
     sound::drawCardBackground (g, getLocalBounds());
-    const int iw = std::max (getWidth() - 2 * kInset, 0);
-    const int th = std::min (std::max (getHeight() - 2 * kInset, 0), 30);
-    card::drawTitle (g, "Play", juce::Rectangle<int> (kInset, kInset, iw, th).toFloat());
+    const int innerWidth = std::max (getWidth() - 2 * kCardMargin, 0);
+    const int titleHeight = std::min (std::max (getHeight() - 2 * kCardMargin, 0), kTitleRowHeight);
+    card::drawTitle (g, "Play", juce::Rectangle<int> (kCardMargin, kCardMargin, innerWidth, titleHeight).toFloat());
 }
 
 void PlayCard::resized()
 {
     MUP_TRACE_SCOPE ("PlayCard::resized");
-    const int iw = std::max (getWidth() - 2 * kInset, 0);
-    const int th = std::min (std::max (getHeight() - 2 * kInset, 0), 30);
+    const int innerWidth = std::max (getWidth() - 2 * kCardMargin, 0);
+    const int titleHeight = std::min (std::max (getHeight() - 2 * kCardMargin, 0), kTitleRowHeight);
 
-    const int w = mode.naturalWidth();
-    const int m = std::min (iw, w);
-    mode.setBounds (kInset + (iw - m) + (m - w) / 2, kInset + (th - 26) / 2, w, 26);
+    const int modeWidth = mode.naturalWidth();
+    const int shownWidth = std::min (innerWidth, modeWidth);
+    mode.setBounds (kCardMargin + (innerWidth - shownWidth) + (shownWidth - modeWidth) / 2,
+                    kCardMargin + (titleHeight - kModeHeight) / 2, modeWidth, kModeHeight);
 
-    const int y0 = kInset + std::min (std::max (getHeight() - 2 * kInset, 0), 40);
-    const int rw = rootBass.naturalWidth();
-    const int lw = limitVoices.naturalWidth();
-    rootBass.setBounds (kInset, y0, std::min (iw, rw), 24);
-    if (iw < rw + lw + kSwitchGap)
+    const int switchTop = kCardMargin + std::min (std::max (getHeight() - 2 * kCardMargin, 0), kSwitchRowTop);
+    const int rootWidth = rootBass.naturalWidth();
+    const int limitWidth = limitVoices.naturalWidth();
+    rootBass.setBounds (kCardMargin, switchTop, std::min (innerWidth, rootWidth), controls::kSwitchHeight);
+    if (innerWidth < rootWidth + limitWidth + kSwitchGap)
     {
-        limitVoices.setBounds (kInset, y0 + 34, std::min (iw, lw), 24);
+        limitVoices.setBounds (kCardMargin, switchTop + kSecondSwitchRow, std::min (innerWidth, limitWidth),
+                               controls::kSwitchHeight);
     }
     else
     {
-        const int r = std::min (iw, rw);
-        const int gap = std::min (iw - r, kSwitchGap);
-        limitVoices.setBounds (kInset + r + gap, y0, std::min (iw - r - gap, lw), 24);
+        const int rootShown = std::min (innerWidth, rootWidth);
+        const int gap = std::min (innerWidth - rootShown, kSwitchGap);
+        limitVoices.setBounds (kCardMargin + rootShown + gap, switchTop, std::min (innerWidth - rootShown - gap, limitWidth),
+                               controls::kSwitchHeight);
     }
 }
 

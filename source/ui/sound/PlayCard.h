@@ -2,6 +2,7 @@
 // voice limit. It mirrors the application toolbar's settings; the Sound page forwards its changes.
 #pragma once
 
+#include "synth/dsp/DspTypes.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/controls/SwitchToggle.h"
 
@@ -19,9 +20,12 @@ public:
     ~PlayCard() override;
 
     std::function<void (bool)> onRootBassChange;
-    /** 1 Toggle, 2 Hold. */
-    std::function<void (int)> onModeChange;
+    /** Toggle or Hold. */
+    std::function<void (mup::dsp::PlaybackMode)> onModeChange;
     std::function<void (bool)> onLimitChange;
+
+    /** Between the two switches when they share a row. */
+    static constexpr int kSwitchGap = 24;
 
     SegmentedControl mode;
     SwitchToggle rootBass;

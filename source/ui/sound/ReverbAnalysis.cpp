@@ -33,9 +33,9 @@ std::array<int, kBands + 1> bandEdges()
 class Spectrum
 {
 public:
-    Spectrum (const std::vector<float>& l, const std::vector<float>& r)
-        : left (l)
-        , right (r)
+    Spectrum (const std::vector<float>& leftChannel, const std::vector<float>& rightChannel)
+        : left (leftChannel)
+        , right (rightChannel)
         , buffer ((size_t) kFft)
         , window ((size_t) kFft)
         , edges (bandEdges())
@@ -47,23 +47,23 @@ public:
     /** The 56 band levels in dB of the Hann window of the mono sum starting at sample `start`. */
     std::array<float, kBands> at (std::int64_t start)
     {
-        const auto n = (std::int64_t) left.size();
+        const auto length = (std::int64_t) left.size();
         for (int j = 0; j < kFft; ++j)
         {
-            const auto s = start + j;
-            const float x = (s >= 0 && s < n) ? left[(size_t) s] + right[(size_t) s] : 0.0f;
-            buffer[(size_t) j] = { window[(size_t) j] * x, 0.0f };
+            const auto sample = start + j;
+            const float mono = (sample >= 0 && sample < length) ? left[(size_t) sample] + right[(size_t) sample] : 0.0f;
+            buffer[(size_t) j] = { window[(size_t) j] * mono, 0.0f };
         }
         transform();
         std::array<float, kBands> levels {};
-        for (int b = 0; b < kBands; ++b)
+        for (int band = 0; band < kBands; ++band)
         {
-            const int lo = edges[(size_t) b];
-            const int hi = std::max (edges[(size_t) b + 1], lo + 1);
+            const int lo = edges[(size_t) band];
+            const int hi = std::max (edges[(size_t) band + 1], lo + 1);
             double sum = 0.0;
             for (int k = lo; k < std::min (hi, kFft / 2); ++k)
                 sum += (double) std::norm (buffer[(size_t) k]);
-            levels[(size_t) b] = (float) (10.0 * std::log10 (sum / (hi - lo) + 1e-14));
+            levels[(size_t) band] = (float) (10.0 * std::log10 (sum / (hi - lo) + 1e-14));
         }
         return levels;
     }
@@ -116,49 +116,49 @@ float ReverbCard::waterfallSliceSeconds (int i)
     return (float) ((std::pow (201.0, std::min ((double) i / 23.0, 1.0)) - 1.0) * 0.1);
 }
 
-ReverbCard::Analysis ReverbCard::computeAnalysis (dsp::Reverb& reverb, const std::array<double, 5>& p, float seconds)
+ReverbCard::Analysis ReverbCard::computeAnalysis (dsp::Reverb& reverb, const Settings& settings, float seconds)
 {
     MUP_TRACE_SCOPE ("ReverbCard::analyse");
     Analysis out;
-    out.settings = p;
+    out.settings = settings;
     out.seconds = seconds;
 
-    reverb.setSize ((float) (p[0] / 100.0));
-    reverb.setDecay ((float) p[1]);
-    reverb.setPreDelayMs ((float) p[2]);
-    reverb.setDamping ((float) p[3]);
-    reverb.setLowCut ((float) p[4]);
+    reverb.setSize ((float) (settings.sizePercent / 100.0));
+    reverb.setDecay ((float) settings.decaySeconds);
+    reverb.setPreDelayMs ((float) settings.preDelayMs);
+    reverb.setDamping ((float) settings.dampingHz);
+    reverb.setLowCut ((float) settings.lowCutHz);
 
-    const auto tail = (float) (p[1] * 1.5 + p[2] / 1000.0);
+    const auto tail = (float) (settings.decaySeconds * 1.5 + settings.preDelayMs / 1000.0);
     const float rendered = seconds > tail ? seconds : std::min (tail, 20.0f);
-    const int n = (int) (rendered * (float) kRate) + kFft;
-    std::vector<float> left ((size_t) n), right ((size_t) n);
-    reverb.renderImpulse (left.data(), right.data(), n);
-    out.renderedSamples = n;
+    const int samples = (int) (rendered * (float) kRate) + kFft;
+    std::vector<float> left ((size_t) samples), right ((size_t) samples);
+    reverb.renderImpulse (left.data(), right.data(), samples);
+    out.renderedSamples = samples;
 
     // Envelopes.
-    const int t = (int) (seconds * (float) kRate);
-    const int hop = std::max (1, t / kPoints);
+    const int spanSamples = (int) (seconds * (float) kRate);
+    const int hop = std::max (1, spanSamples / kPoints);
     out.envelopeLeft.assign ((size_t) kPoints, 0.0f);
     out.envelopeRight.assign ((size_t) kPoints, 0.0f);
     float peak = -200.0f;
-    for (int w = 0; w < kPoints; ++w)
+    for (int point = 0; point < kPoints; ++point)
     {
-        double sl = 0.0, sr = 0.0;
-        const int end = std::min (hop * (w + 1), t);
-        for (int s = hop * w; s < end && s < n; ++s)
+        double leftEnergy = 0.0, rightEnergy = 0.0;
+        const int end = std::min (hop * (point + 1), spanSamples);
+        for (int sample = hop * point; sample < end && sample < samples; ++sample)
         {
-            sl += (double) left[(size_t) s] * left[(size_t) s];
-            sr += (double) right[(size_t) s] * right[(size_t) s];
+            leftEnergy += (double) left[(size_t) sample] * left[(size_t) sample];
+            rightEnergy += (double) right[(size_t) sample] * right[(size_t) sample];
         }
-        out.envelopeLeft[(size_t) w] = (float) (10.0 * std::log10 (sl / hop + 1e-16));
-        out.envelopeRight[(size_t) w] = (float) (10.0 * std::log10 (sr / hop + 1e-16));
-        peak = std::max ({ peak, out.envelopeLeft[(size_t) w], out.envelopeRight[(size_t) w] });
+        out.envelopeLeft[(size_t) point] = (float) (10.0 * std::log10 (leftEnergy / hop + 1e-16));
+        out.envelopeRight[(size_t) point] = (float) (10.0 * std::log10 (rightEnergy / hop + 1e-16));
+        peak = std::max ({ peak, out.envelopeLeft[(size_t) point], out.envelopeRight[(size_t) point] });
     }
-    for (int w = 0; w < kPoints; ++w)
+    for (int point = 0; point < kPoints; ++point)
     {
-        out.envelopeLeft[(size_t) w] -= peak;
-        out.envelopeRight[(size_t) w] -= peak;
+        out.envelopeLeft[(size_t) point] -= peak;
+        out.envelopeRight[(size_t) point] -= peak;
     }
 
     Spectrum spectrum (left, right);
@@ -169,43 +169,43 @@ ReverbCard::Analysis ReverbCard::computeAnalysis (dsp::Reverb& reverb, const std
     for (int i = 0; i < waterfallSlices(); ++i)
     {
         const auto start = (std::int64_t) std::llround (waterfallSliceSeconds (i) * (double) kRate);
-        if (start >= n)
+        if (start >= samples)
             raw[(size_t) i].fill (kSilentDb);
         else
             raw[(size_t) i] = spectrum.at (start);
-        for (float v : raw[(size_t) i])
-            loudest = std::max (loudest, v);
+        for (float level : raw[(size_t) i])
+            loudest = std::max (loudest, level);
     }
     out.slices.assign ((size_t) waterfallSlices(), std::vector<float> ((size_t) kBands));
     for (size_t i = 0; i < raw.size(); ++i)
         for (int j = 0; j < kBands; ++j)
         {
-            const auto& v = raw[i];
-            const float before = v[(size_t) std::max (j - 1, 0)], after = v[(size_t) std::min (j + 1, kBands - 1)];
-            out.slices[i][(size_t) j] = (before + 2.0f * v[(size_t) j] + after) / 4.0f - loudest;
+            const auto& levels = raw[i];
+            const float before = levels[(size_t) std::max (j - 1, 0)], after = levels[(size_t) std::min (j + 1, kBands - 1)];
+            out.slices[i][(size_t) j] = (before + 2.0f * levels[(size_t) j] + after) / 4.0f - loudest;
         }
 
     // Brightness.
     std::vector<float> bright ((size_t) kPoints, 0.0f);
     for (int j = 0; j < kPoints; j += 4)
     {
-        const auto levels = spectrum.at ((std::int64_t) j * t / kPoints - kFft / 2);
+        const auto levels = spectrum.at ((std::int64_t) j * spanSamples / kPoints - kFft / 2);
         double low = 0.0, high = 0.0;
-        for (int b = 0; b < kBands; ++b)
-            (b < kBrightBand ? low : high) += std::pow (10.0, levels[(size_t) b] / 10.0);
+        for (int band = 0; band < kBands; ++band)
+            (band < kBrightBand ? low : high) += std::pow (10.0, levels[(size_t) band] / 10.0);
         const auto share = (float) (high / (low + high + 1e-20));
         for (int k = j; k < j + 4; ++k)
             bright[(size_t) k] = share;
     }
     for (int pass = 0; pass < 3; ++pass)
     {
-        const auto in = bright;
+        const auto unsmoothed = bright;
         for (int k = 0; k < kPoints; ++k)
         {
             const int lo = std::max (k - 6, 0), hi = std::min (k + 6, kPoints - 1);
             double sum = 0.0;
             for (int i = lo; i <= hi; ++i)
-                sum += in[(size_t) i];
+                sum += unsmoothed[(size_t) i];
             bright[(size_t) k] = (float) (sum / (hi - lo + 1));
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/sound/ReverbCard.h"
 
+#include "platform/Clock.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
@@ -19,6 +20,20 @@ namespace
 {
 constexpr int kMiniBelow = 480;
 constexpr float kDragDoubling = 150.0f;
+constexpr int kSelectorHeight = 26;
+constexpr float kPlotSideInset = 14.0f;
+constexpr int kKnobRowHeight = 92;
+constexpr int kMiniKnobHeight = 34;
+constexpr int kMiniKnobRowStep = 42;
+// The waterfall's slices recede up and to the right: the oldest sits this share of the plot's
+// width and height away from the newest.
+constexpr float kRecedeWidthShare = 0.16f;
+constexpr float kRecedeHeightShare = 0.42f;
+// The room as drawn: half its length, half its depth and its height (in metres) at scale 1.
+constexpr float kRoomHalfLength = 6.0f;
+constexpr float kRoomHalfDepth = 4.0f;
+constexpr float kRoomHeight = 4.5f;
+constexpr float kSpeedOfSound = 343.0f;
 
 /** The default stream form of a number: general notation, six significant digits, no trailing zeros. */
 juce::String streamForm (double v)
@@ -33,16 +48,19 @@ juce::String decayText (double seconds)
     return (seconds < 10.0 ? sound::withDecimals (seconds, 1) : streamForm (seconds)) + " s";
 }
 
+/** A perspective view of room coordinates (metres): turned by a yaw, tilted by a pitch, seen from
+    a fixed distance and scaled onto the plot around a centre. */
 struct Projection
 {
-    float cx, cy, s;
+    float centreX, centreY, scale;
     juce::Point<float> operator() (float x, float y, float z) const
     {
-        static const float cy0 = std::cos (0.6f), sy0 = std::sin (0.6f), cp = std::cos (0.42f), sp = std::sin (0.42f);
-        const float u = x * cy0 - y * sy0;
-        const float v = x * sy0 + y * cy0;
-        const float d = v * cp - z * sp + 34.0f;
-        return { cx + s * u / d, cy - s * (v * sp + z * cp) / d };
+        static const float cosYaw = std::cos (0.6f), sinYaw = std::sin (0.6f), cosPitch = std::cos (0.42f),
+                           sinPitch = std::sin (0.42f);
+        const float across = x * cosYaw - y * sinYaw;
+        const float along = x * sinYaw + y * cosYaw;
+        const float depth = along * cosPitch - z * sinPitch + 34.0f;
+        return { centreX + scale * across / depth, centreY - scale * (along * sinPitch + z * cosPitch) / depth };
     }
 };
 } // namespace
@@ -160,7 +178,7 @@ void ReverbCard::settingsChanged()
     knobEdited();
 }
 
-std::array<double, 5> ReverbCard::settings() const
+ReverbCard::Settings ReverbCard::settings() const
 {
     return { sizeKnob.getValue(), decayKnob.getValue(), preDelayKnob.getValue(), dampingKnob.getValue(),
              lowCutKnob.getValue() };
@@ -180,27 +198,28 @@ float ReverbCard::targetScale (double size)
 
 std::array<float, 3> ReverbCard::roomMetres() const
 {
-    const float f = targetScale (sizeKnob.getValue());
-    return { 12.0f * f, 8.0f * f, 4.5f * std::sqrt (f) };
+    const float scale = targetScale (sizeKnob.getValue());
+    return { 12.0f * scale, 8.0f * scale, 4.5f * std::sqrt (scale) };
 }
 
 juce::String ReverbCard::roomText() const
 {
-    const float v = targetScale (sizeKnob.getValue());
-    return streamForm (12.0f * v) + " x " + streamForm (8.0f * v) + " x " + sound::withDecimals (4.5 * std::sqrt (v), 1)
-           + " m";
+    const float scale = targetScale (sizeKnob.getValue());
+    return streamForm (12.0f * scale) + " x " + streamForm (8.0f * scale) + " x "
+           + sound::withDecimals (4.5 * std::sqrt (scale), 1) + " m";
 }
 
 juce::Rectangle<float> ReverbCard::plotArea() const
 {
-    const auto p = plotBounds.toFloat();
-    return { p.getX() + 14.0f, p.getY() + 8.0f, std::max (p.getWidth() - 28.0f, 0.0f),
-             std::max (std::max (p.getHeight() - 16.0f, 0.0f) - 10.0f, 0.0f) };
+    const auto plot = plotBounds.toFloat();
+    return { plot.getX() + kPlotSideInset, plot.getY() + 8.0f, std::max (plot.getWidth() - 2.0f * kPlotSideInset, 0.0f),
+             std::max (std::max (plot.getHeight() - 16.0f, 0.0f) - 10.0f, 0.0f) };
 }
 
 float ReverbCard::xForSeconds (float t) const
 {
-    return (float) plotBounds.getX() + 14.0f + t * std::max ((float) plotBounds.getWidth() - 28.0f, 0.0f) / graphSeconds();
+    return (float) plotBounds.getX() + kPlotSideInset
+           + t * std::max ((float) plotBounds.getWidth() - 2.0f * kPlotSideInset, 0.0f) / graphSeconds();
 }
 
 juce::Point<float> ReverbCard::decayHandle() const
@@ -324,8 +343,8 @@ float ReverbCard::tailDb (float seconds)
         analyse();
     if (envelopeLeft.empty() || analysedSeconds <= 0.0f)
         return -200.0f;
-    const int i = std::clamp ((int) (seconds / analysedSeconds * (float) kEnvelopePoints), 0, kEnvelopePoints - 1);
-    return std::max (envelopeLeft[(size_t) i], envelopeRight[(size_t) i]);
+    const int point = std::clamp ((int) (seconds / analysedSeconds * (float) kEnvelopePoints), 0, kEnvelopePoints - 1);
+    return std::max (envelopeLeft[(size_t) point], envelopeRight[(size_t) point]);
 }
 
 const std::vector<std::vector<float>>& ReverbCard::waterfall()
@@ -342,7 +361,7 @@ void ReverbCard::updateTimer()
     {
         if (! isTimerRunning())
         {
-            lastTickMs = juce::Time::getMillisecondCounterHiRes();
+            lastTickMs = mup::platform::wallClock().millisecondCounter();
             startTimerHz (30);
         }
     }
@@ -365,11 +384,11 @@ void ReverbCard::timerCallback()
         stopTimer();
         return;
     }
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    const double dt = std::clamp ((now - lastTickMs) / 1000.0, 0.0, 0.1);
+    const double now = mup::platform::wallClock().millisecondCounter();
+    const double step = std::clamp ((now - lastTickMs) / 1000.0, 0.0, 0.1);
     lastTickMs = now;
     roomScale += (targetScale (sizeKnob.getValue()) - roomScale) * 0.15f;
-    roomPhase = std::fmod (roomPhase + dt, std::clamp (decayKnob.getValue() * 1.2, 2.2, 6.0));
+    roomPhase = std::fmod (roomPhase + step, std::clamp (decayKnob.getValue() * 1.2, 2.2, 6.0));
     repaint (plotBounds);
 }
 
@@ -402,8 +421,9 @@ void ReverbCard::mouseUp (const juce::MouseEvent&)
 
 void ReverbCard::dragTo (float x)
 {
-    const float width = std::max ((float) plotBounds.getWidth() - 28.0f, 0.0f);
-    const float p = width > 0.0f ? std::clamp ((x - ((float) plotBounds.getX() + 14.0f)) / width, 0.0f, 1.0f) : 0.0f;
+    const float width = std::max ((float) plotBounds.getWidth() - 2.0f * kPlotSideInset, 0.0f);
+    const float share = width > 0.0f ? std::clamp ((x - ((float) plotBounds.getX() + kPlotSideInset)) / width, 0.0f, 1.0f)
+                                     : 0.0f;
     switch (view())
     {
         case View::Waterfall:
@@ -412,12 +432,12 @@ void ReverbCard::dragTo (float x)
                                 juce::sendNotificationSync);
             break;
         case View::Bloom:
-            decayKnob.setValue (std::clamp ((double) (p * graphSeconds()) - preDelayKnob.getValue() / 1000.0,
+            decayKnob.setValue (std::clamp ((double) (share * graphSeconds()) - preDelayKnob.getValue() / 1000.0,
                                             decayKnob.getMinimum(), decayKnob.getMaximum()),
                                 juce::sendNotificationSync);
             break;
         case View::Room:
-            sizeKnob.setValue (std::round (p * 100.0f), juce::sendNotificationSync);
+            sizeKnob.setValue (std::round (share * 100.0f), juce::sendNotificationSync);
             break;
     }
 }
@@ -426,47 +446,48 @@ void ReverbCard::dragTo (float x)
 void ReverbCard::resized()
 {
     MUP_TRACE_SCOPE ("ReverbCard::resized");
-    const auto f = layoutFrame();
-    const int nw = viewSelector.naturalWidth();
-    const int sw = std::min (f.headerLeft, nw);
-    viewSelector.setBounds (f.x0 + f.width - sw + (sw - nw) / 2, f.y0 + (f.headerHeight - 26) / 2, nw, 26);
+    const auto content = layoutFrame();
+    const int naturalWidth = viewSelector.naturalWidth();
+    const int shownWidth = std::min (content.headerLeft, naturalWidth);
+    viewSelector.setBounds (content.x0 + content.width - shownWidth + (shownWidth - naturalWidth) / 2,
+                            content.y0 + (content.headerHeight - kSelectorHeight) / 2, naturalWidth, kSelectorHeight);
 
-    const bool mini = f.width < kMiniBelow;
+    const bool mini = content.width < kMiniBelow;
     const std::vector<RingKnob*> knobs { &sizeKnob, &decayKnob, &preDelayKnob, &dampingKnob, &lowCutKnob, &mixKnob };
     for (auto* knob : knobs)
         knob->setMini (mini);
 
-    const int rest = f.height - f.headerHeight;
-    const int g1 = std::min (rest, 10);
-    const int top = f.y0 + f.headerHeight + g1;
-    const int r = rest - g1;
-    const int ph = std::min (r, std::max (r - (mini ? 88 : 104), 40));
-    plotBounds = { f.x0, top, f.width, ph };
-    const int r2 = r - ph;
-    const int g2 = std::min (r2, 12);
-    const int knobTop = top + ph + g2;
+    const int bodyHeight = content.height - content.headerHeight;
+    const int plotGap = std::min (bodyHeight, 10);
+    const int plotTop = content.y0 + content.headerHeight + plotGap;
+    const int room = bodyHeight - plotGap;
+    const int plotHeight = std::min (room, std::max (room - (mini ? 88 : 104), 40));
+    plotBounds = { content.x0, plotTop, content.width, plotHeight };
+    const int belowPlot = room - plotHeight;
+    const int knobGap = std::min (belowPlot, 12);
+    const int knobTop = plotTop + plotHeight + knobGap;
     if (! mini)
     {
-        sound::layoutKnobsEven (knobs, { f.x0, knobTop, f.width, std::min (r2 - g2, 92) });
+        sound::layoutKnobsEven (knobs, { content.x0, knobTop, content.width, std::min (belowPlot - knobGap, kKnobRowHeight) });
         return;
     }
-    const int c = f.width / 3;
+    const int column = content.width / 3;
     int natural = 0;
     for (auto* knob : knobs)
         natural = std::max (natural, knob->naturalWidth());
-    const int k = std::min (c, std::max (0, natural));
-    const int left = f.x0 + (c - k) / 2;
+    const int knobWidth = std::min (column, std::max (0, natural));
+    const int left = content.x0 + (column - knobWidth) / 2;
     for (int i = 0; i < 6; ++i)
-        knobs[(size_t) i]->setBounds (left + (i % 3) * c, knobTop + (i / 3) * 42, k, 34);
+        knobs[(size_t) i]->setBounds (left + (i % 3) * column, knobTop + (i / 3) * kMiniKnobRowStep, knobWidth, kMiniKnobHeight);
 }
 
 void ReverbCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("ReverbCard::paint");
     const float titleRight = paintFrame (g);
-    const auto f = frame();
+    const auto content = frame();
     sound::drawTitleTag (g, busTag, titleRight + 8.0f,
-                         juce::Rectangle<int> (f.x0, f.y0, f.width, f.headerHeight).toFloat());
+                         juce::Rectangle<int> (content.x0, content.y0, content.width, content.headerHeight).toFloat());
     sound::drawPlotPanel (g, plotBounds);
     if (plotBounds.getHeight() < 40)
         return;
@@ -478,14 +499,14 @@ void ReverbCard::paint (juce::Graphics& g)
         const bool off = ! powerSwitch.getToggleState();
         if (off)
             g.beginTransparencyLayer (0.35f);
-        const auto q = juce::Rectangle<float> ((float) plotBounds.getX() + 2.0f, (float) plotBounds.getY() + 2.0f,
-                                               std::max ((float) plotBounds.getWidth() - 4.0f, 0.0f),
-                                               std::max ((float) plotBounds.getHeight() - 4.0f, 0.0f));
+        const auto inner = juce::Rectangle<float> ((float) plotBounds.getX() + 2.0f, (float) plotBounds.getY() + 2.0f,
+                                                   std::max ((float) plotBounds.getWidth() - 4.0f, 0.0f),
+                                                   std::max ((float) plotBounds.getHeight() - 4.0f, 0.0f));
         switch (view())
         {
-            case View::Waterfall: paintWaterfall (g, q); break;
+            case View::Waterfall: paintWaterfall (g, inner); break;
             case View::Bloom: paintBloom (g, plotArea()); break;
-            case View::Room: paintRoom (g, q); break;
+            case View::Room: paintRoom (g, inner); break;
         }
         if (off)
             g.endTransparencyLayer();
@@ -500,33 +521,33 @@ void ReverbCard::paint (juce::Graphics& g)
     }
 }
 
-void ReverbCard::paintWaterfall (juce::Graphics& g, juce::Rectangle<float> q)
+void ReverbCard::paintWaterfall (juce::Graphics& g, juce::Rectangle<float> area)
 {
     MUP_TRACE_SCOPE ("ReverbCard::paintWaterfall");
     refreshAnalysis();
     if (slices.empty())
         return;
-    const float dx = 0.16f * q.getWidth(), dy = 0.42f * q.getHeight();
-    const float x0 = q.getX() + 30.0f;
-    const float wf = q.getWidth() - 0.16f * q.getWidth() - 54.0f;
-    const float yb = q.getBottom() - 22.0f;
+    const float recedeX = kRecedeWidthShare * area.getWidth(), recedeY = kRecedeHeightShare * area.getHeight();
+    const float left = area.getX() + 30.0f;
+    const float sliceWidth = area.getWidth() - kRecedeWidthShare * area.getWidth() - 54.0f;
+    const float base = area.getBottom() - 22.0f;
     const auto dull = MUPColors::COLOR_REVERB_CURVE.darker (0.9f);
     const auto bright = MUPColors::COLOR_REVERB_CURVE.brighter (0.9f);
-    const int n = (int) slices.size();
-    for (int i = 0; i < n; ++i)
+    const int count = (int) slices.size();
+    for (int i = 0; i < count; ++i)
     {
-        const float t = n > 1 ? (float) i / (float) (n - 1) : 1.0f;
-        const float x = x0 + (1.0f - t) * dx;
-        const float y = yb - (1.0f - t) * dy;
+        const float age = count > 1 ? (float) i / (float) (count - 1) : 1.0f;
+        const float x = left + (1.0f - age) * recedeX;
+        const float y = base - (1.0f - age) * recedeY;
         juce::Path outline;
         outline.startNewSubPath (x, y);
         const auto& levels = slices[(size_t) i];
         for (int j = 0; j < (int) levels.size(); ++j)
-            outline.lineTo (x + wf * (float) j / 55.0f,
-                            y - 0.42f * q.getHeight() * std::clamp (levels[(size_t) j] / 70.0f + 1.0f, 0.0f, 1.0f));
-        outline.lineTo (x + wf, y);
+            outline.lineTo (x + sliceWidth * (float) j / 55.0f,
+                            y - kRecedeHeightShare * area.getHeight() * std::clamp (levels[(size_t) j] / 70.0f + 1.0f, 0.0f, 1.0f));
+        outline.lineTo (x + sliceWidth, y);
         outline.closeSubPath();
-        g.setColour (bright.interpolatedWith (dull, std::min (t, 1.0f)));
+        g.setColour (bright.interpolatedWith (dull, std::min (age, 1.0f)));
         g.fillPath (outline);
         g.setColour (MUPColors::COLOR_SURFACE_HIGHER.withAlpha (0.7f));
         g.strokePath (outline, juce::PathStrokeType (1.2f));
@@ -536,74 +557,76 @@ void ReverbCard::paintWaterfall (juce::Graphics& g, juce::Rectangle<float> q)
     g.setFont (getDefaultFont (11.0f));
     for (const auto& [hz, text] : { std::pair { 100.0f, "100" }, std::pair { 1000.0f, "1k" }, std::pair { 10000.0f, "10k" } })
     {
-        const float cx = x0 + wf * std::log (hz / 40.0f) / std::log (250.0f);
-        g.drawText (text, juce::Rectangle<float> (cx - 20.0f, yb + 4.0f, 40.0f, 14.0f), juce::Justification::centred,
+        const float labelX = left + sliceWidth * std::log (hz / 40.0f) / std::log (250.0f);
+        g.drawText (text, juce::Rectangle<float> (labelX - 20.0f, base + 4.0f, 40.0f, 14.0f), juce::Justification::centred,
                     false);
     }
-    for (const auto& [a, text] : { std::pair { 1.0f, "0 s" }, std::pair { 0.5478488f, "1 s" }, std::pair { 0.0f, "20 s" } })
-        g.drawText (text, juce::Rectangle<float> (x0 + wf + a * dx + 4.0f, yb - a * dy - 7.0f, 50.0f, 14.0f),
+    for (const auto& [recede, text] : { std::pair { 1.0f, "0 s" }, std::pair { 0.5478488f, "1 s" }, std::pair { 0.0f, "20 s" } })
+        g.drawText (text,
+                    juce::Rectangle<float> (left + sliceWidth + recede * recedeX + 4.0f, base - recede * recedeY - 7.0f, 50.0f, 14.0f),
                     juce::Justification::centredLeft, false);
 
     g.setColour (MUPColors::COLOR_TEXT);
     g.setFont (getDrawFont (12.0f).boldened());
-    g.drawText ("Decay " + decayKnob.valueText(), juce::Rectangle<float> (q.getX() + 10.0f, q.getY() + 6.0f, 140.0f, 16.0f),
+    g.drawText ("Decay " + decayKnob.valueText(),
+                juce::Rectangle<float> (area.getX() + 10.0f, area.getY() + 6.0f, 140.0f, 16.0f),
                 juce::Justification::centredLeft, false);
 }
 
-void ReverbCard::paintBloom (juce::Graphics& g, juce::Rectangle<float> r)
+void ReverbCard::paintBloom (juce::Graphics& g, juce::Rectangle<float> area)
 {
     MUP_TRACE_SCOPE ("ReverbCard::paintBloom");
-    const float G = graphSeconds();
+    const float span = graphSeconds();
     refreshAnalysis();
-    const auto p = plotBounds.toFloat();
+    const auto plot = plotBounds.toFloat();
 
-    const float step = G > 6.0f ? 1.0f : 0.5f;
+    const float step = span > 6.0f ? 1.0f : 0.5f;
     g.setFont (getDefaultFont (11.0f));
-    for (float t = step; t < G; t += step)
+    for (float t = step; t < span; t += step)
     {
         const float x = xForSeconds (t);
         g.setColour (MUPColors::COLOR_TEXT_DIM.withAlpha (0.35f));
-        g.drawLine (x, p.getY() + 4.0f, x, p.getBottom() - 4.0f, 1.5f);
+        g.drawLine (x, plot.getY() + 4.0f, x, plot.getBottom() - 4.0f, 1.5f);
         if (std::abs (t - std::round (t)) < 0.001f)
         {
             g.setColour (MUPColors::COLOR_TEXT_DIM);
             g.drawText (juce::String ((int) std::round (t)) + " s",
-                        juce::Rectangle<float> (x + 4.0f, p.getBottom() - 18.0f, 40.0f, 14.0f),
+                        juce::Rectangle<float> (x + 4.0f, plot.getBottom() - 18.0f, 40.0f, 14.0f),
                         juce::Justification::centredLeft, false);
         }
     }
 
-    const float cy = r.getY() + r.getHeight() / 2.0f;
+    const float centreY = area.getY() + area.getHeight() / 2.0f;
     if ((int) envelopeLeft.size() == kEnvelopePoints && (int) brightness.size() == kEnvelopePoints)
     {
         const auto dull = MUPColors::COLOR_REVERB_CURVE.darker (0.9f);
         const auto bright = MUPColors::COLOR_REVERB_CURVE.brighter (0.9f);
         float lo = 1.0f, hi = 0.0f;
-        for (float b : brightness)
+        for (float share : brightness)
         {
-            lo = std::min (lo, b);
-            hi = std::max (hi, b);
+            lo = std::min (lo, share);
+            hi = std::max (hi, share);
         }
-        const float span = hi - lo + 1e-9f;
-        const float cw = r.getWidth() * analysedSeconds / G / (float) kEnvelopePoints;
-        const float hh2 = r.getHeight() / 2.0f - 2.0f;
+        const float range = hi - lo + 1e-9f;
+        const float columnWidth = area.getWidth() * analysedSeconds / span / (float) kEnvelopePoints;
+        const float halfHeight = area.getHeight() / 2.0f - 2.0f;
         juce::Path upper, lower;
         for (int i = 0; i < kEnvelopePoints; ++i)
         {
-            const float x = r.getX() + cw * (float) i;
-            const float up = hh2 * std::clamp (envelopeLeft[(size_t) i] / 60.0f + 1.0f, 0.0f, 1.0f);
-            const float down = hh2 * std::clamp (envelopeRight[(size_t) i] / 60.0f + 1.0f, 0.0f, 1.0f);
-            g.setColour (dull.interpolatedWith (bright, std::clamp ((brightness[(size_t) i] - lo) / span, 0.0f, 1.0f)));
-            g.fillRect (x, cy - up, cw + 0.6f, up + down);
+            const float x = area.getX() + columnWidth * (float) i;
+            const float up = halfHeight * std::clamp (envelopeLeft[(size_t) i] / 60.0f + 1.0f, 0.0f, 1.0f);
+            const float down = halfHeight * std::clamp (envelopeRight[(size_t) i] / 60.0f + 1.0f, 0.0f, 1.0f);
+            g.setColour (dull.interpolatedWith (bright, std::clamp ((brightness[(size_t) i] - lo) / range, 0.0f, 1.0f)));
+            g.fillRect (x, centreY - up, columnWidth + 0.6f, up + down);
             if (i == 0)
             {
-                upper.startNewSubPath (x, cy - up);
-                lower.startNewSubPath (x, cy + down);
+                upper.startNewSubPath (x, centreY - up);
+                lower.startNewSubPath (x, centreY + down);
             }
             else
             {
-                upper.lineTo (x, cy - up);
-                lower.lineTo (x, cy + down);
+                upper.lineTo (x, centreY - up);
+                lower.lineTo (x, centreY + down);
             }
         }
         g.setColour (MUPColors::COLOR_TEXT);
@@ -612,54 +635,54 @@ void ReverbCard::paintBloom (juce::Graphics& g, juce::Rectangle<float> r)
     }
 
     g.setColour (MUPColors::COLOR_TEXT_DIM.withMultipliedAlpha (0.6f));
-    sound::drawDashedHorizontal (g, r.getX(), r.getRight(), cy, 1.0f, 3.0f, 4.0f);
+    sound::drawDashedHorizontal (g, area.getX(), area.getRight(), centreY, 1.0f, 3.0f, 4.0f);
 
     const double preDelay = preDelayKnob.getValue();
     if (preDelay >= 40.0)
     {
         g.setColour (MUPColors::COLOR_TEXT_DIM);
         g.setFont (getDefaultFont (10.0f));
-        g.drawText ("Pre " + preDelayKnob.valueText(), juce::Rectangle<float> (r.getX() + 2.0f, r.getY(), 90.0f, 12.0f),
+        g.drawText ("Pre " + preDelayKnob.valueText(), juce::Rectangle<float> (area.getX() + 2.0f, area.getY(), 90.0f, 12.0f),
                     juce::Justification::centredLeft, false);
         const float x = xForSeconds ((float) (preDelay / 1000.0));
         g.setColour (MUPColors::COLOR_TEXT_DIM.withAlpha (0.6f));
-        g.fillRect (x, r.getY() + 14.0f, 1.0f, r.getBottom() - r.getY() - 14.0f);
+        g.fillRect (x, area.getY() + 14.0f, 1.0f, area.getBottom() - area.getY() - 14.0f);
     }
 
     const auto handle = decayHandle();
     juce::Path line, dashed;
-    line.startNewSubPath (handle.x, p.getY() + 4.0f);
-    line.lineTo (handle.x, p.getBottom() - 4.0f);
+    line.startNewSubPath (handle.x, plot.getY() + 4.0f);
+    line.lineTo (handle.x, plot.getBottom() - 4.0f);
     const float dashes[] = { 4.0f, 4.0f };
     juce::PathStrokeType (1.5f).createDashedStroke (dashed, line, dashes, 2);
     g.setColour (MUPColors::COLOR_TEXT);
     g.fillPath (dashed);
-    const auto circle = juce::Rectangle<float> (14.0f, 14.0f).withCentre ({ handle.x, cy });
+    const auto circle = juce::Rectangle<float> (14.0f, 14.0f).withCentre ({ handle.x, centreY });
     g.setColour (MUPColors::COLOR_SURFACE);
     g.fillEllipse (circle);
     g.setColour (dragging ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_TEXT);
     g.drawEllipse (circle, 2.5f);
     g.setColour (MUPColors::COLOR_TEXT);
     g.setFont (getDrawFont (12.0f).boldened());
-    if (handle.x + 70.0f > p.getRight())
-        g.drawText (decayKnob.valueText(), juce::Rectangle<float> (handle.x - 74.0f, r.getY(), 66.0f, 16.0f),
+    if (handle.x + 70.0f > plot.getRight())
+        g.drawText (decayKnob.valueText(), juce::Rectangle<float> (handle.x - 74.0f, area.getY(), 66.0f, 16.0f),
                     juce::Justification::centredRight, false);
     else
-        g.drawText (decayKnob.valueText(), juce::Rectangle<float> (handle.x + 8.0f, r.getY(), 66.0f, 16.0f),
+        g.drawText (decayKnob.valueText(), juce::Rectangle<float> (handle.x + 8.0f, area.getY(), 66.0f, 16.0f),
                     juce::Justification::centredLeft, false);
 }
 
-void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> q)
+void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> area)
 {
     MUP_TRACE_SCOPE ("ReverbCard::paintRoom");
     if (! isTimerRunning())
         roomScale = targetScale (sizeKnob.getValue());
-    const float f = roomScale;
-    const float A = 6.0f * f, B = 4.0f * f, C = 4.5f * std::sqrt (f);
-    const Projection at { q.getX() + q.getWidth() / 2.0f, q.getY() + 0.66f * q.getHeight(),
-                          std::min (2.8f * q.getHeight(), 0.9f * q.getWidth()) };
+    const float scale = roomScale;
+    const float halfLength = kRoomHalfLength * scale, halfDepth = kRoomHalfDepth * scale, height = kRoomHeight * std::sqrt (scale);
+    const Projection at { area.getX() + area.getWidth() / 2.0f, area.getY() + 0.66f * area.getHeight(),
+                          std::min (2.8f * area.getHeight(), 0.9f * area.getWidth()) };
     const auto curve = MUPColors::COLOR_REVERB_CURVE;
-    const float a = std::min (0.06f + 0.6f * (float) decayKnob.getValue() / 20.0f, 0.5f);
+    const float wallAlpha = std::min (0.06f + 0.6f * (float) decayKnob.getValue() / 20.0f, 0.5f);
 
     auto quad = [&] (juce::Point<float> p1, juce::Point<float> p2, juce::Point<float> p3, juce::Point<float> p4, float alpha) {
         juce::Path face;
@@ -671,50 +694,52 @@ void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> q)
         g.setColour (curve.withAlpha (alpha));
         g.fillPath (face);
     };
-    quad (at (-A, B, 0), at (A, B, 0), at (A, B, C), at (-A, B, C), a);
-    quad (at (-A, -B, 0), at (-A, B, 0), at (-A, B, C), at (-A, -B, C), a * 0.7f);
-    quad (at (-A, -B, 0), at (A, -B, 0), at (A, B, 0), at (-A, B, 0), a * 0.45f);
+    quad (at (-halfLength, halfDepth, 0), at (halfLength, halfDepth, 0), at (halfLength, halfDepth, height), at (-halfLength, halfDepth, height), wallAlpha);
+    quad (at (-halfLength, -halfDepth, 0), at (-halfLength, halfDepth, 0), at (-halfLength, halfDepth, height), at (-halfLength, -halfDepth, height), wallAlpha * 0.7f);
+    quad (at (-halfLength, -halfDepth, 0), at (halfLength, -halfDepth, 0), at (halfLength, halfDepth, 0), at (-halfLength, halfDepth, 0), wallAlpha * 0.45f);
 
     g.setColour (curve.darker (0.6f).withAlpha (0.35f));
     auto line = [&] (juce::Point<float> p1, juce::Point<float> p2, float width) { g.drawLine ({ p1, p2 }, width); };
-    for (int X = -(int) std::floor (A); (float) X <= A; ++X)
+    // A one-metre grid on the floor and the two far walls.
+    for (int metreX = -(int) std::floor (halfLength); (float) metreX <= halfLength; ++metreX)
     {
-        line (at ((float) X, -B, 0), at ((float) X, B, 0), 1.0f);
-        line (at ((float) X, B, 0), at ((float) X, B, C), 1.0f);
+        line (at ((float) metreX, -halfDepth, 0), at ((float) metreX, halfDepth, 0), 1.0f);
+        line (at ((float) metreX, halfDepth, 0), at ((float) metreX, halfDepth, height), 1.0f);
     }
-    for (int Y = -(int) std::floor (B); (float) Y <= B; ++Y)
+    for (int metreY = -(int) std::floor (halfDepth); (float) metreY <= halfDepth; ++metreY)
     {
-        line (at (-A, (float) Y, 0), at (A, (float) Y, 0), 1.0f);
-        line (at (-A, (float) Y, 0), at (-A, (float) Y, C), 1.0f);
+        line (at (-halfLength, (float) metreY, 0), at (halfLength, (float) metreY, 0), 1.0f);
+        line (at (-halfLength, (float) metreY, 0), at (-halfLength, (float) metreY, height), 1.0f);
     }
-    if (C > 1.0f)
-        for (int Z = 1; (float) Z < C; ++Z)
+    if (height > 1.0f)
+        for (int metreZ = 1; (float) metreZ < height; ++metreZ)
         {
-            line (at (-A, B, (float) Z), at (A, B, (float) Z), 1.0f);
-            line (at (-A, -B, (float) Z), at (-A, B, (float) Z), 1.0f);
+            line (at (-halfLength, halfDepth, (float) metreZ), at (halfLength, halfDepth, (float) metreZ), 1.0f);
+            line (at (-halfLength, -halfDepth, (float) metreZ), at (-halfLength, halfDepth, (float) metreZ), 1.0f);
         }
 
     g.setColour (MUPColors::COLOR_TEXT);
-    const float xs[] = { -A, A }, ys[] = { -B, B }, zs[] = { 0.0f, C };
+    const float xs[] = { -halfLength, halfLength }, ys[] = { -halfDepth, halfDepth }, zs[] = { 0.0f, height };
     for (float y : ys)
         for (float z : zs)
-            line (at (-A, y, z), at (A, y, z), 2.2f);
+            line (at (-halfLength, y, z), at (halfLength, y, z), 2.2f);
     for (float x : xs)
         for (float z : zs)
-            line (at (x, -B, z), at (x, B, z), 2.2f);
+            line (at (x, -halfDepth, z), at (x, halfDepth, z), 2.2f);
     for (float x : xs)
         for (float y : ys)
-            line (at (x, y, 0), at (x, y, C), 2.2f);
+            line (at (x, y, 0), at (x, y, height), 2.2f);
 
-    const float sx = -0.45f * A, sy = -0.2f * B;
+    const float sourceX = -0.45f * halfLength, sourceY = -0.2f * halfDepth;
     if (powerSwitch.getToggleState())
     {
-        const auto n = (float) roomPhase - 0.008f * (float) preDelayKnob.getValue();
-        if (n > 0.0f)
+        const auto sinceStart = (float) roomPhase - 0.008f * (float) preDelayKnob.getValue();
+        if (sinceStart > 0.0f)
         {
-            const float alpha = std::max (1.0f - n / (1.1f * (float) decayKnob.getValue()), 0.0f);
-            const float rho = n * 343.0f / 40.0f;
-            const float radii[] = { rho, rho - 0.9f, rho - 1.8f };
+            const float alpha = std::max (1.0f - sinceStart / (1.1f * (float) decayKnob.getValue()), 0.0f);
+            // Sound travels forty times slower here than in air, so the wave front can be watched.
+            const float radius = sinceStart * kSpeedOfSound / 40.0f;
+            const float radii[] = { radius, radius - 0.9f, radius - 1.8f };
             const float alphas[] = { alpha, 0.7f * alpha, 0.4f * alpha };
             for (int k = 0; k < 3; ++k)
             {
@@ -725,8 +750,8 @@ void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> q)
                 for (int i = 0; i <= 72; ++i)
                 {
                     const float angle = (float) i * juce::MathConstants<float>::twoPi / 72.0f;
-                    const float x = sx + radii[k] * std::cos (angle), y = sy + radii[k] * std::sin (angle);
-                    if (std::abs (x) > A || std::abs (y) > B)
+                    const float x = sourceX + radii[k] * std::cos (angle), y = sourceY + radii[k] * std::sin (angle);
+                    if (std::abs (x) > halfLength || std::abs (y) > halfDepth)
                     {
                         open = false;
                         continue;
@@ -745,10 +770,10 @@ void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> q)
     }
 
     g.setFont (getDefaultFont (11.0f));
-    const auto source = at (sx, sy, 0);
+    const auto source = at (sourceX, sourceY, 0);
     g.setColour (curve);
     g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (source));
-    const auto listener = at (0.35f * A, 0.15f * B, 0);
+    const auto listener = at (0.35f * halfLength, 0.15f * halfDepth, 0);
     g.setColour (MUPColors::COLOR_TEXT);
     g.fillEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre (listener));
     g.setColour (MUPColors::COLOR_TEXT_DIM);
@@ -759,7 +784,7 @@ void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> q)
 
     g.setColour (MUPColors::COLOR_TEXT);
     g.setFont (getDrawFont (13.0f).boldened());
-    g.drawText (roomText(), juce::Rectangle<float> (q.getX() + 10.0f, q.getY() + 6.0f, 200.0f, 16.0f),
+    g.drawText (roomText(), juce::Rectangle<float> (area.getX() + 10.0f, area.getY() + 6.0f, 200.0f, 16.0f),
                 juce::Justification::centredLeft, false);
 }
 

@@ -32,17 +32,28 @@ public:
         Room = 2
     };
 
-    /** The input of one study: Size (%), Decay (s), Pre-Delay (ms), Damping (Hz), Low Cut (Hz), span. */
+    /** The knobs a study depends on, in the units they show. */
+    struct Settings
+    {
+        double sizePercent = 0.0;
+        double decaySeconds = 0.0;
+        double preDelayMs = 0.0;
+        double dampingHz = 0.0;
+        double lowCutHz = 0.0;
+        bool operator== (const Settings& other) const = default;
+    };
+
+    /** The input of one study: the settings and the span studied. */
     struct Request
     {
-        std::array<double, 5> settings {};
+        Settings settings {};
         float seconds = 0.0f;
         bool operator== (const Request& other) const { return settings == other.settings && seconds == other.seconds; }
     };
 
     struct Analysis
     {
-        std::array<double, 5> settings {};
+        Settings settings {};
         float seconds = 0.0f;
         std::vector<float> envelopeLeft, envelopeRight; // 240 windows over `seconds`, dB below the loudest
         std::vector<float> brightness;                  // 240 values, share of energy above ~1.7 kHz
@@ -69,7 +80,7 @@ public:
     void setModulationTag (const juce::String& text);
     /** Marks the analysis dirty, repaints and tells the owner. */
     void settingsChanged();
-    std::array<double, 5> settings() const;
+    Settings settings() const;
     float graphSeconds() const;
     std::array<float, 3> roomMetres() const;
     /** "12 x 8 x 4.5 m" for the current Size. */
@@ -84,7 +95,7 @@ public:
 
     //==============================================================================
     // Analysis.
-    static Analysis computeAnalysis (dsp::Reverb& reverb, const std::array<double, 5>& settings, float seconds);
+    static Analysis computeAnalysis (dsp::Reverb& reverb, const Settings& settings, float seconds);
     static constexpr float waterfallSeconds() { return 20.0f; }
     static constexpr int waterfallSlices() { return 24; }
     static float waterfallSliceSeconds (int i);
@@ -101,7 +112,7 @@ public:
     const std::vector<float>& getEnvelopeRight() const { return envelopeRight; }
     const std::vector<float>& getBrightness() const { return brightness; }
     float getAnalysedSeconds() const { return analysedSeconds; }
-    const std::array<double, 5>& getAnalysedSettings() const { return analysedSettings; }
+    const Settings& getAnalysedSettings() const { return analysedSettings; }
     bool isWorkerRunning() const { return worker.joinable(); }
     /** Studies run on the message thread and on the worker since construction. */
     int synchronousStudies() const { return syncStudies; }
@@ -127,9 +138,9 @@ private:
     bool startWorker();
     void workerLoop();
     void resultArrived (Analysis result);
-    void paintWaterfall (juce::Graphics& g, juce::Rectangle<float> q);
-    void paintBloom (juce::Graphics& g, juce::Rectangle<float> r);
-    void paintRoom (juce::Graphics& g, juce::Rectangle<float> q);
+    void paintWaterfall (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintBloom (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintRoom (juce::Graphics& g, juce::Rectangle<float> area);
 
     juce::String modulationTag;
     float roomScale = 1.0f;
@@ -146,7 +157,7 @@ private:
     std::vector<float> envelopeLeft, envelopeRight, brightness;
     std::vector<std::vector<float>> slices;
     float analysedSeconds = 0.0f;
-    std::array<double, 5> analysedSettings {};
+    Settings analysedSettings {};
     bool analysisDirty = true;
     bool hasAnalysis = false;
     int syncStudies = 0;

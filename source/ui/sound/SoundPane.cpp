@@ -7,6 +7,7 @@
 #include "theme/MupDesign.h"
 #include "theme/MupUiTrace.h"
 #include "ui/controls/CardFrame.h"
+#include "ui/controls/Metrics.h"
 #include "ui/sound/detail/SoundState.h"
 
 #include <algorithm>
@@ -22,8 +23,9 @@ using mup::dsp::FxStage;
 using mup::dsp::ModTarget;
 using mup::dsp::OscId;
 
-constexpr int kMargin = 16;
-constexpr int kGap = 16;
+using controls::kPageGap;
+using controls::kPageMargin;
+
 constexpr int kPresetCardHeight = 56;
 constexpr int kRow1Y = 72;
 constexpr int kMinLeftColumn = 642;
@@ -32,6 +34,8 @@ constexpr int kStageRowHeight = 326;
 constexpr int kPlayOneRow = 92;
 constexpr int kPlayTwoRows = 126;
 constexpr int kBelowPlay = 194; // the gap under the Play card and the shortest Glide card
+// The gap beside the left column and the Play card's own margins: what its switches cannot use.
+constexpr int kPlayCardChrome = kPageGap + 2 * controls::kCardMargin;
 constexpr int kNaturalWidth = 1100;
 
 const char* const kSoundStateKey = "sound_state";
@@ -106,12 +110,12 @@ void SoundPane::configureCards()
     oscillators.limitVoices.onClick = [this] { limitEdited(); };
     oscillators.onChange = [this] { oscillatorsEdited(); };
 
-    play.onModeChange = [this] (int id) {
+    play.onModeChange = [this] (dsp::PlaybackMode mode) {
         if (syncing)
             return;
-        core.setPlaybackMode (id == 1 ? dsp::PlaybackMode::Toggle : dsp::PlaybackMode::Hold);
+        core.setPlaybackMode (mode);
         if (onPlayModeChange)
-            onPlayModeChange (id);
+            onPlayModeChange (mode);
     };
     play.onRootBassChange = [this] (bool on) {
         if (onRootBassChange)
@@ -179,9 +183,9 @@ mup::SynthPreset SoundPane::capturePresetState() const
     return captured;
 }
 
-void SoundPane::applyPresetState (const mup::SynthPreset& p)
+void SoundPane::applyPresetState (const mup::SynthPreset& state)
 {
-    preset = sound::detail::simplified (p);
+    preset = sound::detail::simplified (state);
     if (core.portamentoEnabled != preset.glide_enabled)
         core.setPortamentoEnabled (preset.glide_enabled);
     core.setVolume (preset.volume);
@@ -290,7 +294,9 @@ void SoundPane::applyStageOrder()
     if (! dsp::VoiceBank::isEffectOrder (stages))
         return;
     std::copy (std::begin (stages), std::end (stages), std::begin (core.effectOrder));
-    const auto position = [&stages] (FxStage s) { return std::find (std::begin (stages), std::end (stages), s) - std::begin (stages); };
+    const auto position = [&stages] (FxStage stage) {
+        return std::find (std::begin (stages), std::end (stages), stage) - std::begin (stages);
+    };
     core.filterBeforeDistortion = position (FxStage::Filter) < position (FxStage::Distortion);
     core.bank.setEffectOrder (stages[0], stages[1], stages[2]);
 }
@@ -425,10 +431,10 @@ void SoundPane::showSound()
         onShown();
 }
 
-void SoundPane::setPlayState (int modeId, bool rootBass)
+void SoundPane::setPlayState (SynthCore::PlaybackMode mode, bool rootBass)
 {
     play.rootBass.setToggleState (rootBass, juce::dontSendNotification);
-    play.mode.setSelectedIndex (modeId > 1 ? 1 : 0, juce::dontSendNotification);
+    play.mode.setSelectedIndex (mode == SynthCore::PlaybackMode::Toggle ? 0 : 1, juce::dontSendNotification);
 }
 
 void SoundPane::setEffectiveCutoff (float hz)
@@ -458,12 +464,12 @@ void SoundPane::oscillatorsEdited()
     persist();
 }
 
-void SoundPane::envelopeEdited (int k)
+void SoundPane::envelopeEdited (int index)
 {
     if (syncing)
         return;
-    const auto& card = k == 0 ? volumeEnvelope : filterEnvelope;
-    auto& env = preset.adsr[(size_t) k];
+    const auto& card = index == 0 ? volumeEnvelope : filterEnvelope;
+    auto& env = preset.adsr[(size_t) index];
     const auto& params = card.getParams();
     env.enabled = card.power.getToggleState();
     env.attack = (float) (params.attackMs / 1000.0);
@@ -539,7 +545,7 @@ void SoundPane::tapEdited()
 //==============================================================================
 int SoundPane::heightForWidth (int width) const
 {
-    return layoutFor (width, shownOrder).totalHeight + kMargin;
+    return layoutFor (width, shownOrder).totalHeight + kPageMargin;
 }
 
 int SoundPane::naturalHeight() const
@@ -550,48 +556,48 @@ int SoundPane::naturalHeight() const
 SoundPane::Layout SoundPane::layoutFor (int width, const std::array<int, 3>& order) const
 {
     Layout layout;
-    const int cw = std::max (width - 2 * kMargin, 0);
-    layout.presetCard = { kMargin, 0, cw, kPresetCardHeight };
+    const int contentWidth = std::max (width - 2 * kPageMargin, 0);
+    layout.presetCard = { kPageMargin, 0, contentWidth, kPresetCardHeight };
 
-    const int left = std::max ((int) (2.0 * (cw - kGap) / 3.0), kMinLeftColumn);
-    const int shown = std::min (left, cw);
+    const int leftColumn = std::max ((int) (2.0 * (contentWidth - kPageGap) / 3.0), kMinLeftColumn);
+    const int shown = std::min (leftColumn, contentWidth);
     // Sized from the width the card really gets, so a narrow page stacks its panels instead of
     // squeezing them side by side.
     const int oscHeight = oscillators.heightForWidth (shown);
-    const int gap = std::min (cw - shown, kGap);
-    const int rightX = kMargin + shown + gap;
-    const int right = cw - shown - gap;
-    const int switches = play.rootBass.naturalWidth() + play.limitVoices.naturalWidth() + 24;
-    const int playNatural = switches > std::max (cw - left - 44, 0) ? kPlayTwoRows : kPlayOneRow;
+    const int gap = std::min (contentWidth - shown, kPageGap);
+    const int rightX = kPageMargin + shown + gap;
+    const int right = contentWidth - shown - gap;
+    const int switches = play.rootBass.naturalWidth() + play.limitVoices.naturalWidth() + PlayCard::kSwitchGap;
+    const int playNatural = switches > std::max (contentWidth - leftColumn - kPlayCardChrome, 0) ? kPlayTwoRows : kPlayOneRow;
     const int playHeight = std::max (playNatural, oscHeight - kBelowPlay);
     const int rowHeight = std::max (oscHeight, playHeight + kBelowPlay);
-    layout.oscillators = { kMargin, kRow1Y, shown, rowHeight };
+    layout.oscillators = { kPageMargin, kRow1Y, shown, rowHeight };
     layout.play = { rightX, kRow1Y, right, playHeight };
-    layout.glide = { rightX, kRow1Y + playHeight + kGap, right, std::max (rowHeight - playHeight - kGap, 0) };
+    layout.glide = { rightX, kRow1Y + playHeight + kPageGap, right, std::max (rowHeight - playHeight - kPageGap, 0) };
 
-    const int y2 = kRow1Y + rowHeight + kGap;
-    const int envelope = std::min (shown, (left - kGap) / 2);
-    const int envelopeGap = std::min (shown - envelope, kGap);
-    layout.volumeEnvelope = { kMargin, y2, envelope, kEnvelopeRowHeight };
-    layout.filterEnvelope = { kMargin + envelope + envelopeGap, y2, std::max (shown - envelope - envelopeGap, 0),
-                              kEnvelopeRowHeight };
-    layout.scope = { rightX, y2, right, kEnvelopeRowHeight };
+    const int envelopeTop = kRow1Y + rowHeight + kPageGap;
+    const int envelope = std::min (shown, (leftColumn - kPageGap) / 2);
+    const int envelopeGap = std::min (shown - envelope, kPageGap);
+    layout.volumeEnvelope = { kPageMargin, envelopeTop, envelope, kEnvelopeRowHeight };
+    layout.filterEnvelope = { kPageMargin + envelope + envelopeGap, envelopeTop,
+                              std::max (shown - envelope - envelopeGap, 0), kEnvelopeRowHeight };
+    layout.scope = { rightX, envelopeTop, right, kEnvelopeRowHeight };
 
-    const int y3 = y2 + kEnvelopeRowHeight + kGap;
-    const int half = (cw - kGap) / 2;
-    int cx = kMargin;
-    int rest = cw;
+    const int stageTop = envelopeTop + kEnvelopeRowHeight + kPageGap;
+    const int half = (contentWidth - kPageGap) / 2;
+    int stageX = kPageMargin;
+    int rest = contentWidth;
     for (const int stage : order)
     {
         if (stage == 2 || stage < 0 || stage > 2)
             continue;
-        const int w = std::max (std::min (rest, half), 0);
-        layout.stages[(size_t) stage] = { cx, y3, w, kStageRowHeight };
-        const int step = w + std::min (rest - w, kGap);
-        cx += step;
+        const int stageWidth = std::max (std::min (rest, half), 0);
+        layout.stages[(size_t) stage] = { stageX, stageTop, stageWidth, kStageRowHeight };
+        const int step = stageWidth + std::min (rest - stageWidth, kPageGap);
+        stageX += step;
         rest -= step;
     }
-    layout.totalHeight = y3 + kStageRowHeight;
+    layout.totalHeight = stageTop + kStageRowHeight;
     return layout;
 }
 
@@ -636,10 +642,10 @@ void SoundPane::fxDrag (const juce::MouseEvent& e)
     float bestDistance = std::numeric_limits<float>::max();
     for (const auto& candidate : { first, second })
     {
-        const float d = distance (candidate);
-        if (d < bestDistance)
+        const float candidateDistance = distance (candidate);
+        if (candidateDistance < bestDistance)
         {
-            bestDistance = d;
+            bestDistance = candidateDistance;
             best = candidate;
         }
     }
@@ -694,8 +700,8 @@ void SoundPane::resized()
     MUP_TRACE_SCOPE ("SoundPane::resized");
     const auto layout = layoutFor (getWidth(), shownOrder);
     if (presetBar != nullptr)
-        presetBar->setBounds (layout.presetCard.getX() + 14, layout.presetCard.getY() + 14,
-                              std::max (layout.presetCard.getWidth() - 28, 0), 28);
+        presetBar->setBounds (layout.presetCard.getX() + controls::kCardMargin, layout.presetCard.getY() + controls::kCardMargin,
+                              std::max (layout.presetCard.getWidth() - 2 * controls::kCardMargin, 0), controls::kControlHeight);
     oscillators.setBounds (layout.oscillators);
     play.setBounds (layout.play);
     glide.setBounds (layout.glide);

@@ -54,8 +54,8 @@ public:
     std::function<void()> onShown;
     /** The Glide card's switch was flipped; the shell sets portamento, then calls syncFromAudioEngine. */
     std::function<void (bool)> onPortamentoChange;
-    /** The Play card's mode: 1 Toggle, 2 Hold. */
-    std::function<void (int)> onPlayModeChange;
+    /** The Play card's mode: Toggle or Hold. */
+    std::function<void (SynthCore::PlaybackMode)> onPlayModeChange;
     std::function<void (bool)> onRootBassChange;
 
     //==============================================================================
@@ -83,8 +83,9 @@ public:
     // The page.
     /** Pushes the sound into every card without notification, then calls `onShown`. */
     void showSound();
-    /** Mirrors the toolbar's play mode (1 Toggle, 2 Hold) and bass setting on the Play card. */
-    void setPlayState (int modeId, bool rootBass);
+    /** Mirrors the toolbar's play mode and bass setting on the Play card; every mode but Toggle
+        shows as Hold. */
+    void setPlayState (SynthCore::PlaybackMode mode, bool rootBass);
     /** A live cutoff on the Filter card while the filter envelope or key tracking moves it. */
     void setEffectiveCutoff (float hz);
     /** Places the toolbar's synth-preset bar on the page's preset card (null removes it). */
@@ -126,7 +127,7 @@ private:
 
     void configureCards();
     void oscillatorsEdited();
-    void envelopeEdited (int k);
+    void envelopeEdited (int index);
     void filterEdited();
     void distortionEdited();
     void glideEdited();

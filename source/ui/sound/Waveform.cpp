@@ -46,9 +46,9 @@ void buildWavePath (juce::Path& path, Waveform wave, float shape, juce::Rectangl
     const float halfHeight = area.getHeight() / 2.0f;
     for (int i = 0; i <= kSegments; ++i)
     {
-        const float t = (float) i / (float) kSegments;
-        const float v = dsp::Oscillator::shapeAt (type, cycles * t + phase + kPhaseNudge, shape);
-        const juce::Point<float> point (area.getX() + area.getWidth() * t, area.getCentreY() - amplitude * halfHeight * v);
+        const float along = (float) i / (float) kSegments;
+        const float level = dsp::Oscillator::shapeAt (type, cycles * along + phase + kPhaseNudge, shape);
+        const juce::Point<float> point (area.getX() + area.getWidth() * along, area.getCentreY() - amplitude * halfHeight * level);
         if (i == 0)
             path.startNewSubPath (point);
         else

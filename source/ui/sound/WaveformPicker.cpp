@@ -49,9 +49,11 @@ void WaveformPicker::select (int index)
 
 juce::Rectangle<float> WaveformPicker::buttonBounds (int index) const
 {
-    const auto b = getLocalBounds();
-    const int w4 = std::max (b.getWidth() - 4, 0) / kButtons;
-    return juce::Rectangle<int> (b.getX() + 2 + index * w4, b.getY() + 2, w4, std::max (b.getHeight() - 4, 0)).toFloat();
+    const auto bounds = getLocalBounds();
+    const int buttonWidth = std::max (bounds.getWidth() - 4, 0) / kButtons;
+    return juce::Rectangle<int> (bounds.getX() + 2 + index * buttonWidth, bounds.getY() + 2, buttonWidth,
+                                 std::max (bounds.getHeight() - 4, 0))
+        .toFloat();
 }
 
 int WaveformPicker::indexAt (juce::Point<float> point) const
@@ -136,17 +138,17 @@ void WaveformPicker::paint (juce::Graphics& g)
         }
 
         const float top = button.getY();
-        const float ih = std::max (std::min (0.4f * button.getHeight(), 16.0f) - 4.0f, 0.0f);
+        const float iconHeight = std::max (std::min (0.4f * button.getHeight(), 16.0f) - 4.0f, 0.0f);
         sound::buildWavePath (icon, static_cast<Waveform> (i), 0.5f,
-                              { button.getCentreX() - 17.0f, top + 7.0f, 34.0f, ih }, 1.0f, 1.0f, 0.0f);
+                              { button.getCentreX() - 17.0f, top + 7.0f, 34.0f, iconHeight }, 1.0f, 1.0f, 0.0f);
         g.setColour (ink);
         g.strokePath (icon, juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
         g.setFont (labelFont);
-        const float labelTop = top + 7.0f + ih + 2.0f;
+        const float labelTop = top + 7.0f + iconHeight + 2.0f;
         g.drawText (nameOf (static_cast<Waveform> (i)),
                     juce::Rectangle<float> (button.getX(), labelTop, button.getWidth(),
-                                            std::max (button.getBottom() - (top + 7.0f + ih) - 4.0f, 0.0f)),
+                                            std::max (button.getBottom() - (top + 7.0f + iconHeight) - 4.0f, 0.0f)),
                     juce::Justification::centred, false);
 
         if (i > 0)

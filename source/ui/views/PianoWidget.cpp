@@ -32,6 +32,30 @@ int roundHalfEven (double v)
     return (int) std::nearbyint (v);
 }
 
+/** The keyboard of n white keys at its natural aspect in a component's bounds: centred across a
+    wide component; a tall one carries it at its top. */
+juce::Rectangle<int> fitKeyboard (juce::Rectangle<int> b, int n)
+{
+    const double a = PianoWidget::naturalAspectRatio (n);
+    const double w = b.getWidth();
+    const double h = b.getHeight();
+    if (w / h > a)
+    {
+        const int width = std::max (1, roundHalfEven (a * h));
+        return { b.getX() + std::max (0, (b.getWidth() - width) / 2), b.getY(), width, b.getHeight() };
+    }
+    return { b.getX(), b.getY(), b.getWidth(), std::max (1, roundHalfEven (w / a)) };
+}
+
+/** The keys' span (without margins) of a keyboard laid out in kb. */
+juce::Rectangle<int> keyArea (juce::Rectangle<int> kb, const KeyLayout& layout)
+{
+    if (layout.isEmpty() || kb.isEmpty())
+        return {};
+    return { kb.getX() + layout.offsetX + layout.marginX, kb.getY() + layout.offsetY, layout.totalWidth - 2 * layout.marginX,
+             layout.whiteKeyHeight };
+}
+
 juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
 {
     return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
@@ -265,26 +289,20 @@ juce::Rectangle<int> PianoWidget::keyboardBoundsInComponent() const
         return {};
     if (tileMode)
         return b;
+    return fitKeyboard (b, n);
+}
 
-    const double a = naturalAspectRatio (n);
-    const double w = b.getWidth();
-    const double h = b.getHeight();
-    if (w / h > a)
-    {
-        const int width = std::max (1, roundHalfEven (a * h));
-        return { b.getX() + std::max (0, (b.getWidth() - width) / 2), b.getY(), width, b.getHeight() };
-    }
-    // A tall component carries the keyboard at its top.
-    return { b.getX(), b.getY(), b.getWidth(), std::max (1, roundHalfEven (w / a)) };
+juce::Rectangle<int> PianoWidget::keyAreaForSize (int width, int height, int whiteKeyCount)
+{
+    if (whiteKeyCount < 1 || width < 1 || height < 1)
+        return {};
+    const auto kb = fitKeyboard ({ 0, 0, width, height }, whiteKeyCount);
+    return keyArea (kb, KeyLayout::compute (kb.getWidth(), kb.getHeight(), whiteKeyCount));
 }
 
 juce::Rectangle<int> PianoWidget::getKeyAreaBounds() const
 {
-    const auto kb = keyboardBoundsInComponent();
-    if (layout.isEmpty() || kb.isEmpty())
-        return {};
-    return { kb.getX() + layout.offsetX + layout.marginX, kb.getY() + layout.offsetY,
-             layout.totalWidth - 2 * layout.marginX, layout.whiteKeyHeight };
+    return keyArea (keyboardBoundsInComponent(), layout);
 }
 
 void PianoWidget::updateLayout()

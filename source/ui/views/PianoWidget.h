@@ -95,6 +95,9 @@ public:
     juce::Rectangle<int> keyboardBoundsInComponent() const;
     /** The keys' span in component coordinates (without margins); the chord details align to it. */
     juce::Rectangle<int> getKeyAreaBounds() const;
+    /** The keys' span of a keyboard of this many white keys in a component of this size, outside
+        tile mode, before the component is given that size. */
+    static juce::Rectangle<int> keyAreaForSize (int width, int height, int whiteKeyCount);
     /** The key under a point in component coordinates, or −1. Black keys win over white ones. */
     int midiAtPoint (float x, float y) const;
     /** A key's rectangle in keyboard coordinates; empty for a key that is not drawn. */

@@ -136,8 +136,8 @@ SynthPreset simplified (const SynthPreset& in)
     const auto init = makeInitPreset();
     auto out = in;
     const auto routed = [&in] (int target) -> const SynthPreset::Adsr* {
-        const int r = in.adsr_route[(size_t) target];
-        return r >= 0 && r <= 3 ? &in.adsr[(size_t) r] : nullptr;
+        const int route = in.adsr_route[(size_t) target];
+        return route >= 0 && route <= 3 ? &in.adsr[(size_t) route] : nullptr;
     };
 
     out.adsr[0] = routed (1) != nullptr ? *routed (1) : in.adsr[0];
