@@ -13,7 +13,7 @@ namespace mup::test
 namespace
 {
 
-using ui::ChordDetailsLayout;
+using mup::ui::ChordDetailsLayout;
 using Rect = juce::Rectangle<int>;
 using OptRect = std::optional<Rect>;
 

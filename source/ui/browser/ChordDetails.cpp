@@ -16,12 +16,10 @@ namespace
 {
 
 constexpr float kShapeTextHeight = 18.0f;
-constexpr float kHoverTextHeight = 16.0f;
 /** The cards and the editor show the hover note larger, bold. */
 constexpr float kLargeHoverTextHeight = 22.0f;
 /** The narrowest content carries a piano of two octaves at its design shape. */
 constexpr int kTwoOctaveWhiteKeys = 14;
-constexpr float kKeyHeightInKeyWidths = 5.0f;
 
 void place (juce::Component& c, juce::Rectangle<int> r)
 {
@@ -451,7 +449,7 @@ void ChordDetails::updateFretHoverLabel (const juce::String& note)
     if (cardsMode || editorMode)
         setLabelFontForAccidentalText (hover, note, kLargeHoverTextHeight, true);
     else
-        setLabelFontForAccidentalText (hover, note, kHoverTextHeight, false);
+        setLabelFontForAccidentalText (hover, note, ChordDetailsLayout::kHoverTextHeight, false);
     if (! stripMode && ! horizontalMode && ! cardsMode)
     {
         // In the panel layout the label is right-justified: it grows to the left, its right edge
@@ -726,7 +724,7 @@ int ChordDetails::chipRowMinWidth (const Metrics& m)
 
 int ChordDetails::contentMinWidth (const Metrics& m)
 {
-    return std::max (chipRowMinWidth (m), mup::PianoWidget::designKeyboardWidthPx (kTwoOctaveWhiteKeys, kKeyHeightInKeyWidths));
+    return std::max (chipRowMinWidth (m), mup::PianoWidget::designKeyboardWidthPx (kTwoOctaveWhiteKeys, ChordDetailsLayout::kKeyHeightInKeyWidths));
 }
 
 int ChordDetails::activeFretDiagramDesignHeight (const Metrics& m) const

@@ -37,8 +37,6 @@ constexpr int kLabelGap = 8;
 constexpr int kOctaveWidth = 342;
 constexpr int kMinPanelOctaves = 2;
 constexpr int kMaxPanelOctaves = 8;
-/** The piano's keys are this many key widths high. */
-constexpr float kKeyHeightInKeyWidths = 5.0f;
 /** Kept under the piano for the two stepper rows, the gaps around them and the bottom margin. */
 constexpr int kRowsUnderPiano = 157;
 /** The first stepper row keeps at least this much below the piano. */
@@ -46,8 +44,6 @@ constexpr int kFirstRowMinGap = 24;
 /** From the first stepper row's bottom to the divider, and to the second row. */
 constexpr int kDividerDrop = 12;
 constexpr int kSecondRowGap = 25;
-/** The hover note keeps this far from the right of its row. */
-constexpr int kHoverRightMargin = 16;
 /** Between the two fret figures side by side. */
 constexpr int kFigureGap = 24;
 /** Smallest sizes of the fret figures. */

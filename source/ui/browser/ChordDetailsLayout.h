@@ -14,6 +14,12 @@ struct ChordDetailsLayout
 {
     using Rect = juce::Rectangle<int>;
 
+    /** The piano's keys are this many key widths high. */
+    static constexpr float kKeyHeightInKeyWidths = 5.0f;
+    /** The hover note's text height in the panel, and how far it keeps from the right of its row. */
+    static constexpr float kHoverTextHeight = 16.0f;
+    static constexpr int kHoverRightMargin = 16;
+
     /** The design sizes the layouts are built from. */
     struct Metrics
     {

@@ -12,13 +12,11 @@ namespace
 {
 
 constexpr float kTagTextHeight = 14.0f;
-constexpr float kHoverTextHeight = 16.0f;
 /** What a label draws around its text. */
 constexpr int kLabelPadding = 6;
 /** The value box's room around its widest value. */
 constexpr int kValuePadding = 12;
-/** The hover note keeps this far from the right of its row and from the switch before it. */
-constexpr int kHoverRightMargin = 16;
+/** The hover note keeps this far from the switch before it. */
 constexpr int kHoverGap = 8;
 
 int measure (const juce::Font& font, const juce::String& text)
@@ -62,7 +60,7 @@ int ChordDetailsMeasures::labelTextWidth (const juce::Label& label)
 
 int ChordDetailsMeasures::hoverRoom()
 {
-    return measure (letterFontForHeight (kHoverTextHeight, false), formatNoteNameForDisplay ("G#9")) + kLabelPadding + kHoverRightMargin
+    return measure (letterFontForHeight (ChordDetailsLayout::kHoverTextHeight, false), formatNoteNameForDisplay ("G#9")) + kLabelPadding + ChordDetailsLayout::kHoverRightMargin
            + kHoverGap;
 }
 

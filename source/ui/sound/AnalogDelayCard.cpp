@@ -15,12 +15,12 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kBelowPlot;
+using sound::kKnobRowHeight;
+using sound::kLeastRoomForPlot;
 constexpr double kAnalogHitMemory = 16.0;
 constexpr int kWavePoints = 150;
 constexpr float kWaveGain = 0.85f;
-constexpr int kLeastRoomForPlot = 145;
-constexpr int kBelowPlot = 104;
-constexpr int kKnobRowHeight = 92;
 // Each repeat is drawn this much smaller than the one before it.
 constexpr float kRepeatShrink = 0.93f;
 // How far a full wobble shifts a repeat sideways, per repeat.

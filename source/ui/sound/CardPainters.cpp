@@ -39,7 +39,7 @@ void layoutKnobsEven (const std::vector<RingKnob*>& knobs, juce::Rectangle<int> 
     {
         auto& knob = *visible[i];
         const int w = std::min (knob.naturalWidth(), slot);
-        const int h = std::min (knob.isMini() ? 34 : 92, row.getHeight());
+        const int h = std::min (knob.isMini() ? 34 : kKnobRowHeight, row.getHeight());
         knob.setBounds (row.getX() + (int) i * slot + (slot - w) / 2, row.getY(), w, h);
     }
 }

@@ -12,6 +12,15 @@
 namespace mup::ui::sound
 {
 
+/** The height of a card's row of full-size knobs: the most layoutKnobsEven gives one. */
+inline constexpr int kKnobRowHeight = 92;
+/** A plot card's room under its plot: the knob row and the gaps around it. The plot shrinks to a
+    40-pixel strip when less than kLeastRoomForPlot is left for both. */
+inline constexpr int kBelowPlot = 104;
+inline constexpr int kLeastRoomForPlot = 145;
+/** The alpha of a control that its switch has turned off. */
+inline constexpr float kDimmedAlpha = 0.45f;
+
 /** The visible knobs, in order, centred in equal slots of the row: each at most its natural width
     wide and at most 92 (34 in the mini layout) high. Nothing moves when no knob is visible. */
 void layoutKnobsEven (const std::vector<RingKnob*>& knobs, juce::Rectangle<int> row);

@@ -14,14 +14,14 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kBelowPlot;
+using sound::kKnobRowHeight;
+using sound::kLeastRoomForPlot;
 constexpr float kHitDecayPerSecond = 2.5f;
 constexpr int kTracePoints = 160;
 constexpr int kSelectorHeight = 26;
 constexpr int kCaptionWidest = 64;
 constexpr int kCaptionLeastWidth = 41;
-constexpr int kLeastRoomForPlot = 144;
-constexpr int kBelowPlot = 104;
-constexpr int kKnobRowHeight = 92;
 constexpr float kMeterWidth = 16.0f;
 constexpr float kMeterInset = 12.0f; // above and below the meter's travel
 // A voice's trace spans this many LFO cycles, the newest at the right edge.
@@ -180,7 +180,7 @@ void ChorusCard::resized()
     const int plotGap = std::min (bodyHeight, 10);
     const int plotTop = content.y0 + content.headerHeight + plotGap;
     const int room = bodyHeight - plotGap;
-    const int plotHeight = room <= kLeastRoomForPlot ? std::min (room, 40) : room - kBelowPlot;
+    const int plotHeight = room < kLeastRoomForPlot ? std::min (room, 40) : room - kBelowPlot;
     plotBounds = { content.x0, plotTop, content.width, plotHeight };
     const int belowPlot = room - plotHeight;
     const int knobGap = std::min (belowPlot, 12);

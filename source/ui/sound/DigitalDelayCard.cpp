@@ -15,6 +15,9 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kBelowPlot;
+using sound::kKnobRowHeight;
+using sound::kLeastRoomForPlot;
 const char* const kDivNames[] = { "1/16", "1/8 T", "1/8", "1/4 T", "1/8 D", "1/4", "1/4 D", "1/2" };
 constexpr double kDivBeats[] = { 0.25, 1.0 / 3.0, 0.5, 2.0 / 3.0, 0.75, 1.0, 1.5, 2.0 };
 
@@ -25,9 +28,6 @@ constexpr double kHitMemory = 4.0, kAnimateFor = 3.6;
 constexpr int kSwitchGap = 14;
 constexpr int kHeaderNeedsExtra = 22; // the title's own gaps when the switches share the header
 constexpr int kSwitchRowGap = 6;
-constexpr int kLeastRoomForPlot = 145;
-constexpr int kBelowPlot = 104;
-constexpr int kKnobRowHeight = 92;
 // Where the echoes' envelope and bars reach on a lane: the dry hit, then a full-level echo.
 constexpr float kDryReach = 0.98f;
 constexpr float kEchoReach = 0.92f;

@@ -15,6 +15,8 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kDimmedAlpha;
+using sound::kKnobRowHeight;
 
 /** Selector index to distortion style and back (the table is its own inverse). */
 constexpr int kStyles[5] = { 2, 1, 0, 3, 4 };
@@ -26,7 +28,6 @@ constexpr float kTestAmplitude = 0.8f;
 constexpr float kMinFullScale = 1.15f;
 constexpr float kHeadroom = 1.08f;
 constexpr int kFullLayoutHeight = 306;
-constexpr float kDimmed = 0.45f;
 
 // The full layout: the plot grows from its least height to its most as the card's room grows over
 // this span; the style selector and its caption sit under it, below the knobs.
@@ -35,7 +36,6 @@ constexpr int kFullPlotGrowthEnd = 260;
 constexpr int kFullBelowPlot = 164;
 constexpr int kSelectorRowHeight = 30;
 constexpr int kSelectorCaptionHeight = 18;
-constexpr int kKnobRowHeight = 92;
 constexpr int kKnobRowNaturalTop = 74;
 constexpr int kKnobRowLeastOffset = 14;
 
@@ -122,7 +122,7 @@ DistortionCard::Settings DistortionCard::settings() const
 
 void DistortionCard::syncLevelOpacity()
 {
-    levelKnob.setAlpha (autoLevelSwitch.getToggleState() ? kDimmed : 1.0f);
+    levelKnob.setAlpha (autoLevelSwitch.getToggleState() ? kDimmedAlpha : 1.0f);
 }
 
 void DistortionCard::edited()

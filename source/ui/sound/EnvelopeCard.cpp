@@ -17,6 +17,7 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kDimmedAlpha;
 
 constexpr float kDesignWidth = 240.0f;
 constexpr float kDesignHeight = 110.0f;
@@ -26,7 +27,6 @@ constexpr float kBaseY = 100.0f;
 constexpr float kSegment = 60.0f; // design units for 2000 ms
 constexpr float kPlateau = 40.0f;
 constexpr float kGrabDistance = 30.0f;
-constexpr float kDimmed = 0.45f;
 using controls::kCardMargin;
 
 const char* const kParamNames[] = { "Attack", "Decay", "Sustain", "Release" };
@@ -132,7 +132,7 @@ juce::Colour EnvelopeCard::colour() const
 
 void EnvelopeCard::syncDepthOpacity()
 {
-    depth.setAlpha (power.getToggleState() ? 1.0f : kDimmed);
+    depth.setAlpha (power.getToggleState() ? 1.0f : kDimmedAlpha);
 }
 
 void EnvelopeCard::changed()
@@ -400,7 +400,7 @@ void EnvelopeCard::paint (juce::Graphics& g)
     sound::drawPlotPanel (g, graphArea);
     if (graphArea.getHeight() > 20)
     {
-        const float intensity = power.getToggleState() ? 1.0f : kDimmed;
+        const float intensity = power.getToggleState() ? 1.0f : kDimmedAlpha;
         const auto shape = shapeOf (params);
         path = outline (shape);
         juce::Path fill (path);

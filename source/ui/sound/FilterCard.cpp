@@ -15,6 +15,7 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kKnobRowHeight;
 
 /** Selector index to filter type and back (the table is its own inverse). */
 constexpr int kTypes[3] = { 0, 2, 1 };
@@ -41,7 +42,6 @@ constexpr int kFullBelowPlot = 164;
 constexpr int kSelectorRowHeight = 30;
 constexpr int kSelectorCaptionHeight = 18;
 constexpr int kSelectorGap = 8;
-constexpr int kKnobRowHeight = 92;
 constexpr int kKnobRowNaturalTop = 74;
 constexpr int kKnobRowLeastOffset = 14;
 constexpr int kStyleWidestWidth = 130;

@@ -29,7 +29,7 @@ constexpr float kGlideStart = 70.0f;
 constexpr float kFullGlide = 170.0f;
 constexpr float kFullGlideMs = 500.0f;
 constexpr float kTimeBarY = 58.0f;
-const juce::String kTitle ("Glide");
+const juce::String kGlideTitle ("Glide");
 
 juce::Font titleFont()
 {
@@ -77,7 +77,7 @@ void GlideCard::setKeyHint (const juce::String& hint)
 juce::Rectangle<int> GlideCard::titleBounds() const
 {
     const int header = std::min (std::max (getHeight() - 2 * kCardMargin, 0), 30);
-    return { kCardMargin + 34 + 10, kCardMargin, (int) std::ceil (controls::stringWidth (titleFont(), kTitle) + 2.0f), header };
+    return { kCardMargin + 34 + 10, kCardMargin, (int) std::ceil (controls::stringWidth (titleFont(), kGlideTitle) + 2.0f), header };
 }
 
 float GlideCard::glideLength() const
@@ -134,7 +134,7 @@ void GlideCard::paint (juce::Graphics& g)
     MUP_TRACE_SCOPE ("GlideCard::paint");
     sound::drawCardBackground (g, getLocalBounds());
     const auto title = titleBounds().toFloat();
-    const float titleWidth = card::drawTitle (g, kTitle, title);
+    const float titleWidth = card::drawTitle (g, kGlideTitle, title);
     controls::drawKeyHint (g, juce::Rectangle<float> (title.getX() + titleWidth + 8.0f, title.getY(), 0.0f, title.getHeight()),
                            keyHint, MUPColors::COLOR_TEXT_DIM);
 

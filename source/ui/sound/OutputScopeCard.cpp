@@ -28,7 +28,7 @@ constexpr float kMaxGain = 40.0f;
 constexpr float kGainStep = 0.25f;
 constexpr float kMeterFloorDb = -48.0f;
 constexpr int kTrailPoints = kHalf / 2 + 1; // every second sample of the newer half
-const juce::String kTitle ("Output");
+const juce::String kOutputTitle ("Output");
 
 float meterFraction (float level)
 {
@@ -291,7 +291,7 @@ void OutputScopeCard::paint (juce::Graphics& g)
     const float left = (float) kCardMargin, top = (float) kCardMargin;
     const float width = (float) std::max (getWidth() - 2 * kCardMargin, 0);
 
-    card::drawTitle (g, kTitle, { left, top, 0.0f, 30.0f });
+    card::drawTitle (g, kOutputTitle, { left, top, 0.0f, 30.0f });
     g.setColour (held >= kAlert ? alert : MUPColors::COLOR_TEXT_DIM);
     g.setFont (getDefaultFont (10.0f));
     g.drawText (readoutText(), juce::Rectangle<float> (left, top, width, 30.0f), juce::Justification::centredRight, false);

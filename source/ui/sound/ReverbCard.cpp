@@ -18,11 +18,11 @@ std::atomic<bool> ReverbCard::failWorkerStartForTesting { false };
 
 namespace
 {
+using sound::kKnobRowHeight;
 constexpr int kMiniBelow = 480;
 constexpr float kDragDoubling = 150.0f;
 constexpr int kSelectorHeight = 26;
 constexpr float kPlotSideInset = 14.0f;
-constexpr int kKnobRowHeight = 92;
 constexpr int kMiniKnobHeight = 34;
 constexpr int kMiniKnobRowStep = 42;
 // The waterfall's slices recede up and to the right: the oldest sits this share of the plot's
