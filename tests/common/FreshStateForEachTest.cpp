@@ -40,6 +40,10 @@ void FreshStateForEachTest::OnTestStart (const ::testing::TestInfo&)
     // run or in a process of its own, starts from the default colours themselves.
     MupDesign::applyColorsToGlobals (MupDesign::defaultThemeColors());
     MUPColors::FONT_NAME_UI = startFont;
+    // The framework keeps the typefaces it found for fonts, found through whatever look-and-feel
+    // was the default then: an earlier test's plain one finds no bold face, and this test's bold
+    // text would come out regular.
+    juce::Typeface::clearTypefaceCache();
 }
 
 void FreshStateForEachTest::OnTestEnd (const ::testing::TestInfo&)
