@@ -6,8 +6,9 @@
 # (position-independent library or executable code, the same framework definitions), so there is one
 # per kind of target, each made by a small object library compiled the way that kind is: JUCE
 # libraries, JUCE tests (with GoogleTest), tests without JUCE, and JUCE benchmarks (with Google
-# Benchmark). Unity builds then compile a few files of a target as one, so that a target's own
-# headers and the precompiled header are read once per batch rather than once per file.
+# Benchmark). Unity builds then compile the files of a target as one, so that the precompiled header,
+# the target's own headers and the code they instantiate are read and compiled once per target
+# rather than once per file.
 #
 # GNU gold, part of binutils, links the many test and benchmark executables in about half the
 # processor time of the default linker.
@@ -32,9 +33,12 @@ set(mup_pch_benchmark <benchmark/benchmark.h>)
 set(mup_pch_std <algorithm> <array> <atomic> <cmath> <functional> <map> <memory> <optional> <set> <string>
     <string_view> <vector>)
 
-# Files per unity batch: large enough that the per-file costs mostly go, small enough that a change
-# to one file recompiles only a few and that both cores of a small machine stay busy.
-set(MUP_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+# Files per unity batch; 0 makes each target one batch. Each compile pays a few seconds for loading
+# the precompiled header and for the inline and template code it emits again, so one batch per
+# target costs the least processor time; a change to one file then recompiles its whole target.
+# Every file of a target meets every other in its batch, so two files cannot define the same
+# file-local name, whatever files come or go.
+set(MUP_UNITY_BATCH_SIZE 0 CACHE STRING "Files per unity batch (0: a whole target)")
 
 # Whether <target> compiles against JUCE: it links mup_juce, or a library that passes mup_juce on
 # to the targets that link it. Link-only entries ($<LINK_ONLY:...>) pass on no compile settings.

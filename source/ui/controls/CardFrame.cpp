@@ -9,17 +9,17 @@ namespace mup::ui::card
 namespace
 {
 
-juce::Font titleFont()
-{
-    return getDefaultFont (18.0f).boldened();
-}
-
 juce::Font captionFont()
 {
     return getDefaultFont (11.0f).withExtraKerningFactor (0.08f);
 }
 
 } // namespace
+
+juce::Font titleFont()
+{
+    return getDefaultFont (18.0f).boldened();
+}
 
 void drawCard (juce::Graphics& g, juce::Rectangle<float> area)
 {

@@ -11,6 +11,9 @@ namespace mup::ui::card
 /** The panel: the area filled with the surface colour inside a 3-pixel border. */
 void drawCard (juce::Graphics& g, juce::Rectangle<float> area);
 
+/** The font of a card's title, bold 18, for measuring a title before it is drawn. */
+juce::Font titleFont();
+
 /** The title, bold 18, left and vertically centred, never clipped to the area's width. Returns the
     title's width plus 2, so the caller can place a badge or a switch right after it. */
 float drawTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area);

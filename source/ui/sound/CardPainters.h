@@ -18,8 +18,26 @@ inline constexpr int kKnobRowHeight = 92;
     40-pixel strip when less than kLeastRoomForPlot is left for both. */
 inline constexpr int kBelowPlot = 104;
 inline constexpr int kLeastRoomForPlot = 145;
+/** The height of a selector in a card's header. */
+inline constexpr int kSelectorHeight = 26;
 /** The alpha of a control that its switch has turned off. */
 inline constexpr float kDimmedAlpha = 0.45f;
+
+/** The full layout of a card whose plot has selectors (the filter, the distortion): the plot grows
+    from its least height to its most as the card's room grows from kFullPlotGrowthStart to
+    kFullPlotGrowthEnd, and the selectors' row with its captions and the knob row sit under it. */
+inline constexpr int kFullPlotGrowthStart = 204;
+inline constexpr int kFullPlotGrowthEnd = 260;
+inline constexpr int kFullBelowPlot = 164;
+inline constexpr int kSelectorRowHeight = 30;
+inline constexpr int kSelectorCaptionHeight = 18;
+inline constexpr int kKnobRowNaturalTop = 74;
+inline constexpr int kKnobRowLeastOffset = 14;
+/** Its compact layout, selectors in the header: the plot shrinks to a strip when less than
+    kCompactLeastRoomForPlot is left for it and the knobs. */
+inline constexpr int kCompactLeastRoomForPlot = 143;
+inline constexpr int kCompactBelowPlot = 102;
+inline constexpr int kCompactKnobGap = 10;
 
 /** The visible knobs, in order, centred in equal slots of the row: each at most its natural width
     wide and at most 92 (34 in the mini layout) high. Nothing moves when no knob is visible. */

@@ -17,9 +17,9 @@ namespace
 using sound::kBelowPlot;
 using sound::kKnobRowHeight;
 using sound::kLeastRoomForPlot;
+using sound::kSelectorHeight;
 constexpr float kHitDecayPerSecond = 2.5f;
 constexpr int kTracePoints = 160;
-constexpr int kSelectorHeight = 26;
 constexpr int kCaptionWidest = 64;
 constexpr int kCaptionLeastWidth = 41;
 constexpr float kMeterWidth = 16.0f;

@@ -15,8 +15,18 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kCompactBelowPlot;
+using sound::kCompactKnobGap;
+using sound::kCompactLeastRoomForPlot;
 using sound::kDimmedAlpha;
+using sound::kFullBelowPlot;
+using sound::kFullPlotGrowthEnd;
+using sound::kFullPlotGrowthStart;
 using sound::kKnobRowHeight;
+using sound::kKnobRowLeastOffset;
+using sound::kKnobRowNaturalTop;
+using sound::kSelectorCaptionHeight;
+using sound::kSelectorRowHeight;
 
 /** Selector index to distortion style and back (the table is its own inverse). */
 constexpr int kStyles[5] = { 2, 1, 0, 3, 4 };
@@ -29,22 +39,9 @@ constexpr float kMinFullScale = 1.15f;
 constexpr float kHeadroom = 1.08f;
 constexpr int kFullLayoutHeight = 306;
 
-// The full layout: the plot grows from its least height to its most as the card's room grows over
-// this span; the style selector and its caption sit under it, below the knobs.
-constexpr int kFullPlotGrowthStart = 204;
-constexpr int kFullPlotGrowthEnd = 260;
-constexpr int kFullBelowPlot = 164;
-constexpr int kSelectorRowHeight = 30;
-constexpr int kSelectorCaptionHeight = 18;
-constexpr int kKnobRowNaturalTop = 74;
-constexpr int kKnobRowLeastOffset = 14;
-
 // The compact layout: the style selector in the header, right of the power switch.
 constexpr int kCompactHeaderWidest = 260;
 constexpr int kCompactSelectorInset = 110;
-constexpr int kCompactLeastRoomForPlot = 143;
-constexpr int kCompactBelowPlot = 102;
-constexpr int kCompactKnobGap = 10;
 
 } // namespace
 

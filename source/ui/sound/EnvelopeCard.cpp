@@ -19,8 +19,8 @@ namespace
 {
 using sound::kDimmedAlpha;
 
-constexpr float kDesignWidth = 240.0f;
-constexpr float kDesignHeight = 110.0f;
+constexpr float kEnvelopeDesignWidth = 240.0f;
+constexpr float kEnvelopeDesignHeight = 110.0f;
 constexpr float kStartX = 10.0f;
 constexpr float kPeakY = 10.0f;
 constexpr float kBaseY = 100.0f;
@@ -31,11 +31,6 @@ using controls::kCardMargin;
 
 const char* const kParamNames[] = { "Attack", "Decay", "Sustain", "Release" };
 const char* const kColourTokens[] = { "mod.env.1", "mod.env.2", "mod.env.3", "mod.env.4" };
-
-juce::Font titleFont()
-{
-    return getDefaultFont (18.0f).boldened();
-}
 
 float segmentLength (double ms)
 {
@@ -185,7 +180,7 @@ EnvelopeCard::Shape EnvelopeCard::shapeOf (const Params& p)
 juce::Point<float> EnvelopeCard::toLocal (juce::Point<float> design) const
 {
     const auto area = graphArea.toFloat();
-    return { area.getX() + design.x * area.getWidth() / kDesignWidth, area.getY() + design.y * area.getHeight() / kDesignHeight };
+    return { area.getX() + design.x * area.getWidth() / kEnvelopeDesignWidth, area.getY() + design.y * area.getHeight() / kEnvelopeDesignHeight };
 }
 
 juce::Point<float> EnvelopeCard::toDesign (juce::Point<float> local) const
@@ -193,8 +188,8 @@ juce::Point<float> EnvelopeCard::toDesign (juce::Point<float> local) const
     const auto area = graphArea.toFloat();
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return {};
-    return { (local.x - area.getX()) * kDesignWidth / area.getWidth(),
-             (local.y - area.getY()) * kDesignHeight / area.getHeight() };
+    return { (local.x - area.getX()) * kEnvelopeDesignWidth / area.getWidth(),
+             (local.y - area.getY()) * kEnvelopeDesignHeight / area.getHeight() };
 }
 
 juce::Path EnvelopeCard::outline (const Shape& shape) const
@@ -369,7 +364,7 @@ void EnvelopeCard::resized()
 
     const int header = std::min (h, 34);
     power.setBounds (x, y + (header - controls::kSwitchHeight) / 2, 34, controls::kSwitchHeight);
-    const float titleWidth = controls::stringWidth (titleFont(), title());
+    const float titleWidth = controls::stringWidth (card::titleFont(), title());
     const int titleEnd = power.getRight() + (int) std::ceil (titleWidth) + 18;
 
     depth.setLabel ("Depth");
@@ -395,7 +390,7 @@ void EnvelopeCard::paint (juce::Graphics& g)
         sound::drawCardBackground (g, getLocalBounds());
 
     const float header = (float) std::min (std::max (getHeight() - 2 * kCardMargin, 0), 34);
-    card::drawTitle (g, title(), { (float) kCardMargin + 44.0f, (float) kCardMargin, controls::stringWidth (titleFont(), title()) + 2.0f, header });
+    card::drawTitle (g, title(), { (float) kCardMargin + 44.0f, (float) kCardMargin, controls::stringWidth (card::titleFont(), title()) + 2.0f, header });
 
     sound::drawPlotPanel (g, graphArea);
     if (graphArea.getHeight() > 20)

@@ -15,7 +15,17 @@ namespace mup::ui
 {
 namespace
 {
+using sound::kCompactBelowPlot;
+using sound::kCompactKnobGap;
+using sound::kCompactLeastRoomForPlot;
+using sound::kFullBelowPlot;
+using sound::kFullPlotGrowthEnd;
+using sound::kFullPlotGrowthStart;
 using sound::kKnobRowHeight;
+using sound::kKnobRowLeastOffset;
+using sound::kKnobRowNaturalTop;
+using sound::kSelectorCaptionHeight;
+using sound::kSelectorRowHeight;
 
 /** Selector index to filter type and back (the table is its own inverse). */
 constexpr int kTypes[3] = { 0, 2, 1 };
@@ -34,26 +44,15 @@ constexpr float kPlotSideShare = 0.06f;
 constexpr float kPlotTopInset = 12.0f;
 constexpr float kPlotBottomInset = 24.0f;
 
-// The full layout: the plot grows from its least height to its most as the card's room grows over
-// this span, and a row of selectors with their captions sits under it, above the knobs.
-constexpr int kFullPlotGrowthStart = 204;
-constexpr int kFullPlotGrowthEnd = 260;
-constexpr int kFullBelowPlot = 164;
-constexpr int kSelectorRowHeight = 30;
-constexpr int kSelectorCaptionHeight = 18;
+// The full layout's row of selectors under the plot.
 constexpr int kSelectorGap = 8;
-constexpr int kKnobRowNaturalTop = 74;
-constexpr int kKnobRowLeastOffset = 14;
 constexpr int kStyleWidestWidth = 130;
 
 // The compact layout: both selectors in the header, right of the power switch.
-constexpr int kCompactHeaderWidest = 304;
-constexpr int kCompactSelectorInset = 64;
+constexpr int kFilterCompactHeaderWidest = 304;
+constexpr int kFilterCompactSelectorInset = 64;
 constexpr int kCompactStyleInset = 70;
 constexpr int kCompactSelectorGap = 6;
-constexpr int kCompactLeastRoomForPlot = 143;
-constexpr int kCompactBelowPlot = 102;
-constexpr int kCompactKnobGap = 10;
 
 float gainToPlotDb (float mixedGain)
 {
@@ -264,8 +263,8 @@ void FilterCard::resized()
     }
     else
     {
-        const int headerRoom = std::min (content.headerLeft, kCompactHeaderWidest);
-        const int selectorsWidth = std::max (headerRoom - kCompactSelectorInset, 0);
+        const int headerRoom = std::min (content.headerLeft, kFilterCompactHeaderWidest);
+        const int selectorsWidth = std::max (headerRoom - kFilterCompactSelectorInset, 0);
         const int styleWidth = std::clamp ((headerRoom - kCompactStyleInset) / 2, 0, selectorsWidth);
         const int shownWidth = std::min (content.headerLeft, selectorsWidth);
         const int selectorsX = content.x0 + content.width - shownWidth + (shownWidth - selectorsWidth) / 2;

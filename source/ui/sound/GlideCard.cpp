@@ -18,8 +18,8 @@ namespace
 {
 
 using controls::kCardMargin;
-constexpr float kDesignWidth = 300.0f;
-constexpr float kDesignHeight = 64.0f;
+constexpr float kGlideDesignWidth = 300.0f;
+constexpr float kGlideDesignHeight = 64.0f;
 constexpr float kG4 = 14.0f;
 constexpr float kC4 = 46.0f;
 constexpr float kNearNote = 34.0f;
@@ -30,11 +30,6 @@ constexpr float kFullGlide = 170.0f;
 constexpr float kFullGlideMs = 500.0f;
 constexpr float kTimeBarY = 58.0f;
 const juce::String kGlideTitle ("Glide");
-
-juce::Font titleFont()
-{
-    return getDefaultFont (18.0f).boldened();
-}
 
 } // namespace
 
@@ -77,7 +72,7 @@ void GlideCard::setKeyHint (const juce::String& hint)
 juce::Rectangle<int> GlideCard::titleBounds() const
 {
     const int header = std::min (std::max (getHeight() - 2 * kCardMargin, 0), 30);
-    return { kCardMargin + 34 + 10, kCardMargin, (int) std::ceil (controls::stringWidth (titleFont(), kGlideTitle) + 2.0f), header };
+    return { kCardMargin + 34 + 10, kCardMargin, (int) std::ceil (controls::stringWidth (card::titleFont(), kGlideTitle) + 2.0f), header };
 }
 
 float GlideCard::glideLength() const
@@ -116,7 +111,7 @@ void GlideCard::resized()
 juce::Point<float> GlideCard::toLocal (float x, float y) const
 {
     const auto area = curveArea.toFloat();
-    return { area.getX() + x * area.getWidth() / kDesignWidth, area.getY() + y * area.getHeight() / kDesignHeight };
+    return { area.getX() + x * area.getWidth() / kGlideDesignWidth, area.getY() + y * area.getHeight() / kGlideDesignHeight };
 }
 
 void GlideCard::buildGlide (juce::Path& path, float length, float targetY) const
@@ -142,7 +137,7 @@ void GlideCard::paint (juce::Graphics& g)
     if (curveArea.getHeight() < 24)
         return;
 
-    const float designScale = (float) curveArea.getWidth() / kDesignWidth;
+    const float designScale = (float) curveArea.getWidth() / kGlideDesignWidth;
     const auto dim = MUPColors::COLOR_TEXT_DIM;
     g.setColour (dim.withMultipliedAlpha (0.5f));
     for (const float y : { kG4, kC4 })

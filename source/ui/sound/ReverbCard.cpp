@@ -19,9 +19,9 @@ std::atomic<bool> ReverbCard::failWorkerStartForTesting { false };
 namespace
 {
 using sound::kKnobRowHeight;
+using sound::kSelectorHeight;
 constexpr int kMiniBelow = 480;
 constexpr float kDragDoubling = 150.0f;
-constexpr int kSelectorHeight = 26;
 constexpr float kPlotSideInset = 14.0f;
 constexpr int kMiniKnobHeight = 34;
 constexpr int kMiniKnobRowStep = 42;
