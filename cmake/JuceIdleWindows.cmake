@@ -1,0 +1,247 @@
+# JUCE 7's Linux window peer runs a timer at the display's refresh rate (60 Hz, 100 Hz under Xvfb)
+# for every window, whether or not anything waits to be painted: most of what an idle application
+# costs. The module juce_gui_basics is therefore compiled from a copy, made here at configure time,
+# in which that timer runs only while a repaint waits or a VBlankAttachment listens, plus one late
+# tick that frees the back buffer as JUCE does after 3 s without a paint.
+#
+# The change is a list of exact text replacements written for JUCE 7.0.5. When one of them no
+# longer finds its text (another JUCE version), configuration says so and the module compiles
+# unchanged: windows then wake at the refresh rate again, but nothing breaks.
+option(MUP_JUCE_IDLE_WINDOWS "Compile JUCE's Linux window peer so that its timer sleeps while nothing is painted" ON)
+
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT MUP_JUCE_IDLE_WINDOWS)
+    return()
+endif()
+
+# Replaces `before` by `after` in the variable `text_var`; `before` must occur exactly once.
+# A miss is appended to `failures_var`.
+function(mup_juce_replace_once text_var failures_var file before after)
+    string(FIND "${${text_var}}" "${before}" first)
+    string(FIND "${${text_var}}" "${before}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        string(REGEX MATCH "[^\n]+" first_line "${before}")
+        string(STRIP "${first_line}" first_line)
+        list(APPEND ${failures_var} "${file}: \"${first_line}\"")
+        set(${failures_var} "${${failures_var}}" PARENT_SCOPE)
+        return()
+    endif()
+    string(REPLACE "${before}" "${after}" replaced "${${text_var}}")
+    set(${text_var} "${replaced}" PARENT_SCOPE)
+endfunction()
+
+get_target_property(_mup_modules_dir juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
+set(_mup_module_dir "${_mup_modules_dir}/juce_gui_basics")
+set(_mup_copy_dir "${CMAKE_BINARY_DIR}/juce_idle_windows/juce_gui_basics")
+set(_mup_peer_file "native/juce_linux_Windowing.cpp")
+set(_mup_vblank_file "windows/juce_VBlankAttachement.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${_mup_module_dir}/${_mup_peer_file}" "${_mup_module_dir}/${_mup_vblank_file}")
+
+file(READ "${_mup_module_dir}/${_mup_peer_file}" _mup_peer)
+file(READ "${_mup_module_dir}/${_mup_vblank_file}" _mup_vblank)
+# JUCE's sources end their lines with CR LF; the text below is compared with LF endings.
+string(REPLACE "\r\n" "\n" _mup_peer "${_mup_peer}")
+string(REPLACE "\r\n" "\n" _mup_vblank "${_mup_vblank}")
+set(_mup_failures)
+
+# A repaint, or a paint made at once, wakes the timer.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    void repaint (const Rectangle<int>& area) override
+    {
+        if (repainter != nullptr)
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+    }
+
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr)
+            repainter->performAnyPendingRepaintsNow();
+    }
+]==] [==[
+    void repaint (const Rectangle<int>& area) override
+    {
+        if (repainter != nullptr)
+        {
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+            wakeVBlankTimer();
+        }
+    }
+
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr)
+        {
+            repainter->performAnyPendingRepaintsNow();
+            wakeVBlankTimer();
+        }
+    }
+
+    // Patched: the vertical-blank timer sleeps while there is nothing to paint and no
+    // VBlankAttachment listens; repaints and new listeners wake it.
+    void wakeVBlankTimer()
+    {
+        if (! vBlankAwake)
+        {
+            vBlankAwake = true;
+            vBlankManager.startTimerHz (vBlankFrequencyHz);
+        }
+    }
+]==])
+
+# A tick tells whether the next one has work; the time left before the back buffer is freed.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+        void dispatchDeferredRepaints()
+        {
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (peer.windowH);
+
+            if (XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0)
+                return;
+
+            if (! regionsNeedingRepaint.isEmpty())
+                performAnyPendingRepaintsNow();
+            else if (Time::getApproximateMillisecondCounter() > lastTimeImageUsed + 3000)
+                image = Image();
+        }
+]==] [==[
+        // Returns true while a repaint waits. A paint in flight alone needs no tick: the event
+        // loop counts its completion, and a repaint asked for meanwhile keeps the timer running
+        // until that completion lets it through.
+        bool dispatchDeferredRepaints()
+        {
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (peer.windowH);
+
+            if (XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0)
+                return ! regionsNeedingRepaint.isEmpty();
+
+            if (! regionsNeedingRepaint.isEmpty())
+                performAnyPendingRepaintsNow();
+            else if (Time::getApproximateMillisecondCounter() - lastTimeImageUsed > imageKeptMs)
+                image = Image();
+
+            return ! regionsNeedingRepaint.isEmpty();
+        }
+
+        // 0 when no back buffer is held.
+        int getMillisecondsUntilImageRelease() const
+        {
+            if (image.isNull())
+                return 0;
+
+            const auto idle = Time::getApproximateMillisecondCounter() - lastTimeImageUsed;
+            return idle >= imageKeptMs ? 1 : (int) (imageKeptMs + 1 - idle);
+        }
+
+        static constexpr uint32 imageKeptMs = 3000;
+]==])
+
+# Each tick: when nothing is left to do, sleep, or wait only for the back buffer's release.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    void onVBlank()
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+
+        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+    }
+]==] [==[
+    void onVBlank()
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+
+        const auto repaintWaits = repainter != nullptr && repainter->dispatchDeferredRepaints();
+
+        if (repaintWaits || ! vBlankListeners.isEmpty())
+            return;
+
+        vBlankAwake = false;
+
+        if (const auto ms = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0; ms > 0)
+            vBlankManager.startTimer (ms);
+        else
+            vBlankManager.stopTimer();
+    }
+]==])
+
+# A new refresh rate applies at once only to a running timer.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+            if (vBlankManager.getTimerInterval() != frequencyToUse)
+                vBlankManager.startTimerHz (frequencyToUse);
+]==] [==[
+            vBlankFrequencyHz = frequencyToUse;
+
+            if (vBlankAwake && vBlankManager.getTimerInterval() != jmax (1, 1000 / frequencyToUse))
+                vBlankManager.startTimerHz (frequencyToUse);
+]==])
+
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
+]==] [==[
+    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
+    int vBlankFrequencyHz = 100;
+    bool vBlankAwake = false;
+]==])
+
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+bool LinuxComponentPeer::isActiveApplication = false;
+]==] [==[
+bool LinuxComponentPeer::isActiveApplication = false;
+
+void juce_wakeVBlankTimer (ComponentPeer& peer)
+{
+    if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
+        linuxPeer->wakeVBlankTimer();
+}
+]==])
+
+# A listener that attaches while the timer sleeps wakes it.
+mup_juce_replace_once(_mup_vblank _mup_failures ${_mup_vblank_file} [==[
+namespace juce
+{
+
+VBlankAttachment::VBlankAttachment (Component* c, std::function<void()> callbackIn)
+]==] [==[
+namespace juce
+{
+
+#if JUCE_LINUX || JUCE_BSD
+ void juce_wakeVBlankTimer (ComponentPeer&);
+#endif
+
+VBlankAttachment::VBlankAttachment (Component* c, std::function<void()> callbackIn)
+]==])
+
+mup_juce_replace_once(_mup_vblank _mup_failures ${_mup_vblank_file} [==[
+            peer->addVBlankListener (this);
+]==] [==[
+            peer->addVBlankListener (this);
+
+           #if JUCE_LINUX || JUCE_BSD
+            juce_wakeVBlankTimer (*peer);
+           #endif
+]==])
+
+if(_mup_failures)
+    list(JOIN _mup_failures "\n  " _mup_failures_text)
+    message(WARNING
+        "JUCE's Linux window peer is compiled unpatched: its idle-timer change was written for "
+        "JUCE 7.0.5 and this JUCE (${JUCE_VERSION}, ${_mup_module_dir}) does not hold this text:\n"
+        "  ${_mup_failures_text}\n"
+        "Every window will wake at the display's refresh rate while idle. "
+        "Update cmake/JuceIdleWindows.cmake or configure with -DMUP_JUCE_IDLE_WINDOWS=OFF.")
+    return()
+endif()
+
+# The unchanged files keep their time stamps, and the patched ones are written only when their
+# text differs, so reconfiguring does not rebuild the module.
+file(COPY "${_mup_module_dir}/" DESTINATION "${_mup_copy_dir}"
+    PATTERN "juce_linux_Windowing.cpp" EXCLUDE
+    PATTERN "juce_VBlankAttachement.cpp" EXCLUDE)
+foreach(_mup_file IN ITEMS peer vblank)
+    set(_mup_target "${_mup_copy_dir}/${_mup_${_mup_file}_file}")
+    file(WRITE "${_mup_target}.new" "${_mup_${_mup_file}}")
+    file(COPY_FILE "${_mup_target}.new" "${_mup_target}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${_mup_target}.new")
+endforeach()
+
+set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${_mup_copy_dir}/juce_gui_basics.cpp")
+message(STATUS "JUCE's Linux window peer: timer sleeps while idle (patched copy in ${_mup_copy_dir})")
