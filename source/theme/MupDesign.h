@@ -160,6 +160,12 @@ struct Persistence
     could not be read (the catalogue is then the two default themes). */
 bool reloadThemesFromDisk();
 
+/** Forgets the catalogue with every theme's colours and definitions, the edited colours and the
+    persistence, and makes "natural" the active id again without activating anything: the state
+    before the first reload. The registry and the design constants stay as they are. The
+    applications never need it; test runs start every test from it. */
+void forgetCatalogue();
+
 const std::vector<ThemeInfo>& allThemes();
 
 /** The legacy colours of a theme (aliases resolved), else of "natural", of "modern_lab", or the

@@ -188,6 +188,11 @@ bool reloadThemesFromDisk()
     return true;
 }
 
+void forgetCatalogue()
+{
+    state() = {};
+}
+
 const std::vector<ThemeInfo>& allThemes()
 {
     return state().catalogue;

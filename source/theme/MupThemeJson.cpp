@@ -385,6 +385,11 @@ std::optional<ThemeFile> loadBundledThemes()
     return loadFromFile (defaultThemesFile());
 }
 
+void forgetBundledThemes()
+{
+    bundledCache().reset();
+}
+
 std::string toVersion6Text (const ThemeFile& file)
 {
     Version6Writer w;

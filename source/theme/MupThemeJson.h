@@ -54,6 +54,10 @@ bool loadBundledThemes (const char* data, std::size_t size);
 /** The cached built-in themes, or else the default themes file read from disk. */
 std::optional<ThemeFile> loadBundledThemes();
 
+/** Drops the cached built-in themes, so the next read goes to the default themes file again. The
+    applications cache them once for their whole run; test runs drop them before every test. */
+void forgetBundledThemes();
+
 /** The version-6 text of a themes file, exactly as `saveToFile` writes it. */
 std::string toVersion6Text (const ThemeFile& file);
 

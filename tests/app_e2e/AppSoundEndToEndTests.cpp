@@ -6,6 +6,7 @@
 #include "E2eSupport.h"
 #include "JackCapture.h"
 #include "PitchAnalysis.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <iostream>
 
 using namespace mup::app::e2e;
+using mup::test::rms;
 
 namespace
 {

@@ -1,5 +1,7 @@
 #include "PitchAnalysis.h"
 
+#include "SignalMeasure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -16,11 +18,6 @@ constexpr double kAboveOthersDb = 8.0;
 constexpr double kBelowParentDb = 3.0;
 constexpr int kSeparableFrom = 48; // C3: below it a semitone is under 7 Hz wide
 constexpr int kHighestOvertone = 8;
-
-double frequencyOf (int note)
-{
-    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-}
 
 double goertzelPower (const std::vector<float>& samples, const std::vector<double>& window, double frequency,
                       double sampleRate)
@@ -75,22 +72,12 @@ NoteLevels noteLevels (const std::vector<float>& samples, double sampleRate)
     double loudest = 1.0e-30;
     for (int n = NoteLevels::lowest; n <= NoteLevels::highest; ++n)
     {
-        power[static_cast<std::size_t> (n)] = goertzelPower (samples, window, frequencyOf (n), sampleRate);
+        power[static_cast<std::size_t> (n)] = goertzelPower (samples, window, mup::test::noteHz (n), sampleRate);
         loudest = std::max (loudest, power[static_cast<std::size_t> (n)]);
     }
     for (int n = NoteLevels::lowest; n <= NoteLevels::highest; ++n)
         levels.db[static_cast<std::size_t> (n)] = 10.0 * std::log10 (power[static_cast<std::size_t> (n)] / loudest + 1.0e-40);
     return levels;
-}
-
-double rms (const std::vector<float>& samples)
-{
-    if (samples.empty())
-        return 0.0;
-    double sum = 0.0;
-    for (const float s : samples)
-        sum += static_cast<double> (s) * s;
-    return std::sqrt (sum / static_cast<double> (samples.size()));
 }
 
 ::testing::AssertionResult soundsNotes (const NoteLevels& levels, const std::vector<int>& expected)

@@ -20,10 +20,9 @@ struct NoteLevels
     double operator[] (int note) const { return db[static_cast<std::size_t> (note)]; }
 };
 
-/** Hann-windowed Goertzel at the equal-tempered fundamentals (A4 = 440 Hz) of the range. */
+/** Hann-windowed Goertzel at the equal-tempered fundamentals (A4 = 440 Hz) of the range: one pass
+    per note, cheap enough to judge a second of recording while the application plays. */
 NoteLevels noteLevels (const std::vector<float>& samples, double sampleRate);
-
-double rms (const std::vector<float>& samples);
 
 /** Whether the recording sounds exactly the expected notes: each one stands out from its
     neighbours and is no more than 30 dB below the loudest; every other note from C3 up, from just

@@ -1,6 +1,7 @@
 // The pitch check the sound tests rely on, against synthetic chords whose notes are known: rich
 // in overtones like the application's sound, a little detuned, over a noise floor.
 #include "PitchAnalysis.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <random>
 
 using namespace mup::app::e2e;
+using mup::test::rms;
 
 namespace
 {

@@ -44,20 +44,22 @@ bool takeDisplay (const std::string& display, bool wait)
 
 /** A display without a window manager lacks the atoms a manager would have made; the framework
     looks some of them up without creating them and then fails on the first window. Making them
-    first lets windows open on a bare virtual display. */
+    first lets windows open on a bare virtual display. The connection stays open for the life of
+    the process: a server that starts afresh when its last client leaves (as xvfb-run's does) would
+    otherwise forget the atoms before the framework connects. */
 void primeWindowManagerAtoms()
 {
     const char* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == '\0')
         return;
-    if (auto* connection = XOpenDisplay (nullptr))
+    static ::Display* connection = XOpenDisplay (nullptr);
+    if (connection != nullptr)
     {
         char* names[] = { const_cast<char*> ("WM_PROTOCOLS"), const_cast<char*> ("WM_TAKE_FOCUS"),
                           const_cast<char*> ("WM_DELETE_WINDOW"), const_cast<char*> ("_NET_WM_PING"),
                           const_cast<char*> ("WM_STATE"), const_cast<char*> ("WM_CHANGE_STATE") };
         Atom atoms[std::size (names)];
         XInternAtoms (connection, names, (int) std::size (names), False, atoms);
-        XCloseDisplay (connection);
     }
 }
 
@@ -87,6 +89,11 @@ void takeDisplayFromPool()
 void claimTestDisplay()
 {
     takeDisplayFromPool();
+
+    // Processes this one starts (a death test running this binary again, the application under
+    // test) stay on its display: one queueing for the display its parent holds would wait for ever.
+    ::unsetenv ("MUP_TEST_DISPLAYS");
+
     primeWindowManagerAtoms();
 }
 

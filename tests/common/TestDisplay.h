@@ -6,7 +6,8 @@ namespace mup::test
 
 /** When MUP_TEST_DISPLAYS lists a pool of displays, takes one that no other test process holds
     (waiting for one when all are taken) and points DISPLAY at it for the life of the process.
-    Without a pool DISPLAY stays as it is. Then makes the few atoms the framework needs from a
+    Without a pool DISPLAY stays as it is. Processes started from this one inherit its display
+    rather than take one of the pool. Then makes the few atoms the framework needs from a
     window manager, so windows open on a bare virtual display. Call before the framework opens the
     display. */
 void claimTestDisplay();

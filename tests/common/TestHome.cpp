@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -12,10 +13,16 @@ namespace mup::test
 {
 namespace
 {
-std::filesystem::path& homePath()
+std::vector<std::filesystem::path>& homes()
 {
-    static std::filesystem::path path;
-    return path;
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
+
+void pointHomeAt (const std::filesystem::path& folder)
+{
+    ::setenv ("HOME", folder.c_str(), 1);
+    ::unsetenv ("XDG_CONFIG_HOME");
 }
 } // namespace
 
@@ -25,30 +32,32 @@ void installFreshHome()
     if (::mkdtemp (pattern.data()) == nullptr)
         throw std::runtime_error ("cannot create a temporary HOME");
 
-    homePath() = pattern;
-    ::setenv ("HOME", pattern.c_str(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
+    homes().emplace_back (pattern);
+    pointHomeAt (homes().back());
 }
 
 const std::filesystem::path& testHome()
 {
-    return homePath();
+    static const std::filesystem::path none;
+    return homes().empty() ? none : homes().back();
 }
 
 void removeFreshHome()
 {
-    if (homePath().empty())
+    if (homes().empty())
         return;
 
     std::error_code ignored;
-    std::filesystem::remove_all (homePath(), ignored);
-    homePath().clear();
+    std::filesystem::remove_all (homes().back(), ignored);
+    homes().pop_back();
+    if (! homes().empty())
+        pointHomeAt (homes().back());
 }
 
 std::filesystem::path makeScratchDir (const char* prefix)
 {
     static std::atomic<int> counter { 0 };
-    auto dir = homePath() / (std::string (prefix) + "-" + std::to_string (counter++));
+    auto dir = testHome() / (std::string (prefix) + "-" + std::to_string (counter++));
     std::filesystem::create_directories (dir);
     return dir;
 }

@@ -1,7 +1,6 @@
 #include "TestFiles.h"
 
 #include "TestHome.h"
-#include "persistence/Prefs.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -51,20 +50,7 @@ ScopedHome::~ScopedHome()
 
 void PrefsFixture::SetUp()
 {
-    homeFolder = makeScratchDir ("home");
-    ::setenv ("HOME", homeFolder.c_str(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
-    // Drops whatever an earlier test left waiting.
-    prefsSave ({});
-    prefsFlush();
-}
-
-void PrefsFixture::TearDown()
-{
-    prefsSave ({});
-    prefsFlush();
-    ::setenv ("HOME", testHome().c_str(), 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
+    homeFolder = testHome();
 }
 
 } // namespace mup::test

@@ -26,13 +26,12 @@ private:
     bool hadPrevious = false;
 };
 
-/** Gives every test its own home folder and an idle preference writer, so the tests also hold
-    when the whole binary runs in one process. */
+/** The test's own home folder (the test main gives every test one) and the paths of the
+    preference store in it. */
 class PrefsFixture : public ::testing::Test
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     const std::filesystem::path& home() const { return homeFolder; }
     std::filesystem::path dataFolder() const { return homeFolder / ".config" / "MUP_Chords"; }

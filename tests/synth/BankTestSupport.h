@@ -1,7 +1,8 @@
 // Shared helpers of the voice-bank and rack tests: a prepared bank on the heap, block rendering
-// into stereo buffers, and note frequencies.
+// into stereo buffers, and finding the voice that plays a frequency.
 #pragma once
 
+#include "SignalMeasure.h"
 #include "synth/dsp/VoiceBank.h"
 #include "synth/dsp/VoiceBankProbe.h"
 
@@ -17,9 +18,6 @@ namespace mup::test
 
 inline constexpr float kBankRate = 48000.0f;
 inline constexpr int kBankBlock = 512;
-
-/** Equal-tempered frequency of a MIDI note. */
-inline float noteHz (int note) { return 440.0f * std::exp2 ((static_cast<float> (note) - 69.0f) / 12.0f); }
 
 inline std::unique_ptr<dsp::VoiceBank> makeBank (float rate = kBankRate)
 {
@@ -54,6 +52,12 @@ inline Rendered renderBank (dsp::VoiceBank& bank, int samples, int numChannels =
 }
 
 inline int seconds (double s) { return static_cast<int> (s * kBankRate); }
+
+/** The part of a rendered channel between two times, in seconds. */
+inline std::vector<float> slice (const std::vector<float>& x, double from, double to)
+{
+    return { x.begin() + seconds (from), x.begin() + seconds (to) };
+}
 
 /** Plays a chord of MIDI notes at once on the audio side, all at one velocity. */
 inline void playChord (dsp::VoiceBank& bank, std::initializer_list<int> notes, bool legato, bool retrigger,

@@ -13,19 +13,12 @@ using namespace mup::test;
 
 namespace
 {
-/** Level of (a - b) relative to b, in dB, over both channels. */
-double differenceDb (const Rendered& a, const Rendered& b)
+/** Both channels one after the other, so a level takes in both. */
+std::vector<float> bothChannels (const Rendered& r)
 {
-    double signal = 0.0, error = 0.0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (size_t i = 0; i < b.channels[ch].size(); ++i)
-        {
-            const double x = b.channels[ch][i];
-            const double d = a.channels[ch][i] - x;
-            signal += x * x;
-            error += d * d;
-        }
-    return 10.0 * std::log10 (std::max (error, 1e-30) / signal);
+    auto out = r.left();
+    out.insert (out.end(), r.right().begin(), r.right().end());
+    return out;
 }
 
 BlockSizes randomBlocks (unsigned seed)
@@ -64,7 +57,7 @@ TEST (Invariance, BlockSizeDoesNotChangeTheSound)
             for (const auto& block : kBlockCases)
             {
                 const auto r = renderReference (s.sound, rate, block.size == 0 ? randomBlocks (7) : fixedBlocks (block.size));
-                EXPECT_LT (differenceDb (r, reference), s.toleranceDb)
+                EXPECT_LT (differenceDb (bothChannels (r), bothChannels (reference)), s.toleranceDb)
                     << referenceName (s.sound) << " at " << rate << " Hz, blocks of " << block.name;
             }
         }

@@ -5,6 +5,7 @@
 // To store new references after a deliberate change of the sound, run this test once with the
 // environment variable MUP_WRITE_SYNTH_REFERENCES=1; it then writes the files instead of comparing.
 #include "ReferenceSounds.h"
+#include "SignalMeasure.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +45,6 @@ std::vector<float> readFloats (const std::string& path)
     return out;
 }
 
-/** Level of (a - b) relative to b, in dB. */
-double differenceDb (const std::vector<float>& a, const std::vector<float>& b)
-{
-    double signal = 0.0, error = 0.0;
-    for (size_t i = 0; i < b.size(); ++i)
-    {
-        signal += static_cast<double> (b[i]) * b[i];
-        const double d = static_cast<double> (a[i]) - b[i];
-        error += d * d;
-    }
-    return 10.0 * std::log10 (std::max (error, 1e-30) / signal);
-}
-
 class SoundReference : public ::testing::TestWithParam<ReferenceSound>
 {
 };
@@ -76,10 +64,7 @@ TEST_P (SoundReference, RendersWithin80dBOfTheStoredRender)
 
     const auto stored = readFloats (referencePath (sound));
     ASSERT_EQ (stored.size(), rendered.size()) << referencePath (sound);
-    double peak = 0.0;
-    for (float x : stored)
-        peak = std::max (peak, static_cast<double> (std::fabs (x)));
-    ASSERT_GT (peak, 0.05) << "the reference must hold a real signal";
+    ASSERT_GT (peak (stored), 0.05) << "the reference must hold a real signal";
     EXPECT_LT (differenceDb (rendered, stored), -80.0);
 }
 

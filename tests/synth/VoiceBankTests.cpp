@@ -30,11 +30,6 @@ std::unique_ptr<VoiceBank> makePlainBank()
 EnvelopeStage ampStage (const VoiceBank& bank, int voice) { return VoiceBankProbe::getVoice (bank, voice).getEnvelopeStage (ModTarget::Amplitude); }
 
 void releaseVoice (VoiceBank& bank, int voice) { bank.noteOffNow (VoiceBankProbe::getVoice (bank, voice).getEffectiveFrequency(), -1, 0.0f); }
-
-std::vector<float> slice (const std::vector<float>& x, double from, double to)
-{
-    return { x.begin() + seconds (from), x.begin() + seconds (to) };
-}
 } // namespace
 
 //==============================================================================

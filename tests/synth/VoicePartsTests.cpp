@@ -10,11 +10,6 @@ using namespace mup::test;
 
 namespace
 {
-std::vector<float> slice (const std::vector<float>& x, double from, double to)
-{
-    return { x.begin() + seconds (from), x.begin() + seconds (to) };
-}
-
 /** A sine bank whose LFO A is a slow square: +1 for its first five seconds. */
 std::unique_ptr<VoiceBank> makeSquareLfoBank()
 {

@@ -124,15 +124,15 @@ TEST (MidiHandler, PedalHoldsReleasedNotesUntilItComesUp)
     handler.handleEvent (event (NoteEvent::NoteOff, 64));
     renderBank (*bank, kBlock);
     EXPECT_EQ (handler.getSustainedCount(), 2) << "a repeated note-off is held once";
-    EXPECT_FLOAT_EQ (handler.getSustained (0), midiHz (60));
-    EXPECT_TRUE (sounding (*bank, midiHz (60)));
+    EXPECT_FLOAT_EQ (handler.getSustained (0), noteHz (60));
+    EXPECT_TRUE (sounding (*bank, noteHz (60)));
 
     handler.handleEvent (event (NoteEvent::NoteOn, 60)); // struck again under the pedal
     EXPECT_EQ (handler.getSustainedCount(), 1);
     handler.handleEvent (event (NoteEvent::SustainOff));
     renderBank (*bank, kBlock);
-    EXPECT_TRUE (sounding (*bank, midiHz (60))) << "the pedal no longer owns the struck-again note";
-    EXPECT_FALSE (sounding (*bank, midiHz (64)));
+    EXPECT_TRUE (sounding (*bank, noteHz (60))) << "the pedal no longer owns the struck-again note";
+    EXPECT_FALSE (sounding (*bank, noteHz (64)));
     EXPECT_EQ (handler.getSustainedCount(), 0);
     EXPECT_FALSE (handler.isSustainOn());
 }
@@ -148,8 +148,8 @@ TEST (MidiHandler, ThirtyThirdHeldNoteIsReleasedAtOnce)
         handler.handleEvent (event (NoteEvent::NoteOff, 40 + n));
     renderBank (*bank, kBlock);
     EXPECT_EQ (handler.getSustainedCount(), 32);
-    EXPECT_TRUE (sounding (*bank, midiHz (40 + 31)));
-    EXPECT_FALSE (sounding (*bank, midiHz (40 + 32)));
+    EXPECT_TRUE (sounding (*bank, noteHz (40 + 31)));
+    EXPECT_FALSE (sounding (*bank, noteHz (40 + 32)));
 }
 
 TEST (MidiHandler, AllNotesOffClearsThePedalAndHandlerWithoutBankIgnoresEverything)
@@ -163,7 +163,7 @@ TEST (MidiHandler, AllNotesOffClearsThePedalAndHandlerWithoutBankIgnoresEverythi
     renderBank (*bank, kBlock);
     EXPECT_FALSE (handler.isSustainOn());
     EXPECT_EQ (handler.getSustainedCount(), 0);
-    EXPECT_FALSE (sounding (*bank, midiHz (67)));
+    EXPECT_FALSE (sounding (*bank, noteHz (67)));
 
     MupDspMidiHandler detached;
     detached.handleEvent (event (NoteEvent::SustainOn));
@@ -183,14 +183,14 @@ TEST (JuceAdapter, MidiNotesSoundAtTheirPitchesAndVelocityZeroReleases)
     const auto out = processBlocks (*adapter, 12, 2, midi);
     const auto left = channel (out, 0);
     const std::vector<float> tail (left.end() - 4096, left.end());
-    EXPECT_TRUE (soundsAtPitches (tail, { midiHz (72), midiHz (79) }));
+    EXPECT_TRUE (soundsAtPitches (tail, { noteHz (72), noteHz (79) }, kRate));
     EXPECT_EQ (channel (out, 0), channel (out, 1));
 
     juce::MidiBuffer off;
     off.addEvent (juce::MidiMessage::noteOn (1, 72, static_cast<std::uint8_t> (0)), 0);
     processBlocks (*adapter, 1, 2, off);
-    EXPECT_FALSE (sounding (adapter->getVoiceBank(), midiHz (72)));
-    EXPECT_TRUE (sounding (adapter->getVoiceBank(), midiHz (79)));
+    EXPECT_FALSE (sounding (adapter->getVoiceBank(), noteHz (72)));
+    EXPECT_TRUE (sounding (adapter->getVoiceBank(), noteHz (79)));
 }
 
 TEST (JuceAdapter, ControllersDriveThePedalAndAllNotesOff)
@@ -204,13 +204,13 @@ TEST (JuceAdapter, ControllersDriveThePedalAndAllNotesOff)
     midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, sizeof (sysex)), 3);
     processBlocks (*adapter, 1, 2, midi);
     EXPECT_TRUE (adapter->getMidiHandler().isSustainOn());
-    EXPECT_TRUE (sounding (adapter->getVoiceBank(), midiHz (60)));
+    EXPECT_TRUE (sounding (adapter->getVoiceBank(), noteHz (60)));
 
     juce::MidiBuffer off;
     off.addEvent (juce::MidiMessage::allNotesOff (1), 0);
     processBlocks (*adapter, 1, 2, off);
     EXPECT_FALSE (adapter->getMidiHandler().isSustainOn());
-    EXPECT_FALSE (sounding (adapter->getVoiceBank(), midiHz (60)));
+    EXPECT_FALSE (sounding (adapter->getVoiceBank(), noteHz (60)));
 }
 
 TEST (JuceAdapter, ParametersReachTheBankAtTheNextBlock)

@@ -44,7 +44,7 @@ std::vector<float> toHz (const std::vector<int>& notes)
 {
     std::vector<float> hz;
     for (int n : notes)
-        hz.push_back (midiHz (n));
+        hz.push_back (noteHz (n));
     return hz;
 }
 } // namespace
@@ -96,7 +96,7 @@ TEST (AudioEngineDevices, ListsSystemDefaultFirstAndRendersOnTheDefaultDevice)
     ASSERT_TRUE (rendersAgain (*engine));
     EXPECT_FLOAT_EQ (engine->sampleRate, 48000.0f);
     const std::vector<int> chord { 69, 76, 81 };
-    EXPECT_TRUE (soundsAtPitches (playAndCapture (*engine, chord), toHz (chord)));
+    EXPECT_TRUE (soundsAtPitches (playAndCapture (*engine, chord), toHz (chord), kRate));
     engine->stop();
 }
 
@@ -127,7 +127,7 @@ TEST (AudioEngineDevices, SwitchingMovesTheSoundToTheChosenDeviceAndEntryZeroToT
     EXPECT_TRUE (engine->isRunning());
     ASSERT_TRUE (rendersAgain (*engine));
     const std::vector<int> chord { 72, 79 };
-    EXPECT_TRUE (soundsAtPitches (playAndCapture (*engine, chord), toHz (chord)));
+    EXPECT_TRUE (soundsAtPitches (playAndCapture (*engine, chord), toHz (chord), kRate));
 
     EXPECT_TRUE (engine->setDevice (0));
     EXPECT_EQ (engine->getCurrentDeviceIndex(), 1);
@@ -153,7 +153,7 @@ TEST (AudioEngineDevices, DeviceThatFailsToOpenRollsBackLogsAndKeepsRunning)
     EXPECT_EQ (engine->getCurrentDeviceIndex(), 1);
     ASSERT_TRUE (rendersAgain (*engine)) << "the previous device renders again";
     const std::vector<int> chord { 74, 81 };
-    EXPECT_TRUE (soundsAtPitches (playAndCapture (*engine, chord), toHz (chord)));
+    EXPECT_TRUE (soundsAtPitches (playAndCapture (*engine, chord), toHz (chord), kRate));
     engine->stop();
 }
 

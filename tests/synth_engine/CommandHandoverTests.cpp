@@ -97,7 +97,7 @@ void expectSilenceThenCurrentSound (SynthCore& s, const std::function<std::vecto
     s.playChordExplicit (chord, { 0.9f, 0.9f }, chord, false, true);
     const auto heard = render (12 * kBlock);
     const std::vector<float> tail (heard.end() - 4096, heard.end());
-    EXPECT_TRUE (soundsAtPitches (tail, { midiHz (72), midiHz (79) }, rate));
+    EXPECT_TRUE (soundsAtPitches (tail, { noteHz (72), noteHz (79) }, rate));
 }
 
 AudioEngine::DeviceTypeFactory fakeDevices()

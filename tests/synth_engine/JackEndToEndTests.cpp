@@ -172,8 +172,8 @@ void expectChordHeard (AudioEngine& engine, const std::vector<int>& notes)
     ASSERT_TRUE (rendersAgain (engine, 16 * kBlock));
     std::vector<float> hz;
     for (int n : notes)
-        hz.push_back (midiHz (n));
-    EXPECT_TRUE (soundsAtPitches (newestOutput (engine), hz));
+        hz.push_back (noteHz (n));
+    EXPECT_TRUE (soundsAtPitches (newestOutput (engine), hz, kRate));
     engine.releaseAll();
 }
 } // namespace

@@ -37,11 +37,7 @@ void playNotes (SynthCore& s, int count, float velocity)
 
 float peak (const Stereo& out)
 {
-    float p = 0.0f;
-    for (const auto* channel : { &out.left, &out.right })
-        for (float x : *channel)
-            p = std::max (p, std::fabs (x));
-    return p;
+    return static_cast<float> (std::max (mup::test::peak (out.left), mup::test::peak (out.right)));
 }
 } // namespace
 

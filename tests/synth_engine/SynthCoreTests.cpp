@@ -85,12 +85,12 @@ TEST (SynthCoreChords, SameChordTogglesOffOnlyInToggleModeWithoutLegatoAndWithRe
             play (*s, kCMajorInversion, c.legato, c.retrigger);
             renderSynth (*s, kBlock);
             EXPECT_EQ (heldVoices (s->bank), 3) << "the third click plays again";
-            EXPECT_TRUE (hasVoiceAt (s->bank, midiHz (72)));
+            EXPECT_TRUE (hasVoiceAt (s->bank, noteHz (72)));
         }
         else
         {
             EXPECT_EQ (heldVoices (s->bank), 3);
-            EXPECT_TRUE (hasVoiceAt (s->bank, midiHz (72)));
+            EXPECT_TRUE (hasVoiceAt (s->bank, noteHz (72)));
         }
     }
 }
@@ -120,14 +120,14 @@ TEST (SynthCoreChords, AtMostSixteenNotesAndOnlyNotesWithAVelocitySound)
     play (*s, twenty);
     renderSynth (*s, kBlock);
     EXPECT_EQ (heldVoices (s->bank), 16);
-    EXPECT_TRUE (hasVoiceAt (s->bank, midiHz (40 + 2 * 15)));
-    EXPECT_FALSE (hasVoiceAt (s->bank, midiHz (40 + 2 * 16)));
+    EXPECT_TRUE (hasVoiceAt (s->bank, noteHz (40 + 2 * 15)));
+    EXPECT_FALSE (hasVoiceAt (s->bank, noteHz (40 + 2 * 16)));
 
     auto t = makeSynth();
     t->playChordExplicit ({ 60, 64, 67 }, { 0.8f, 0.8f }, { 60, 64, 67 }, false, true);
     renderSynth (*t, kBlock);
     EXPECT_EQ (heldVoices (t->bank), 2);
-    EXPECT_FALSE (hasVoiceAt (t->bank, midiHz (67)));
+    EXPECT_FALSE (hasVoiceAt (t->bank, noteHz (67)));
 }
 
 TEST (SynthCoreChords, DisabledSynthIgnoresChordsButKeepsSettings)
@@ -159,14 +159,14 @@ TEST (SynthCoreChords, KeyTrackedCutoffGoesToTheListenerWhileTheBankGetsTheBaseC
     play (*s, kCMajor);
     renderSynth (*s, kBlock);
     ASSERT_EQ (heard.size(), 1u);
-    EXPECT_FLOAT_EQ (heard[0], 1234.0f * midiHz (60) / 261.63f);
+    EXPECT_FLOAT_EQ (heard[0], 1234.0f * noteHz (60) / 261.63f);
     EXPECT_LT (heard[0], 1234.0f) << "middle C sits just below the reference";
     EXPECT_FLOAT_EQ (s->effectiveCutoff, heard[0]);
     for (int i = 0; i < VoiceBank::kNumVoices; ++i)
         EXPECT_FLOAT_EQ (VoiceBankProbe::getVoice (s->bank, i).getFilterCutoff(), 1234.0f);
 
     play (*s, { 72, 76, 79 });
-    EXPECT_NEAR (heard.back(), 2.0f * 1234.0f * midiHz (60) / 261.63f, 0.01f) << "an octave up doubles it";
+    EXPECT_NEAR (heard.back(), 2.0f * 1234.0f * noteHz (60) / 261.63f, 0.01f) << "an octave up doubles it";
 
     s->keyTrackEnabled = false;
     play (*s, { 48, 52, 55 });
@@ -190,7 +190,7 @@ TEST (SynthCoreChords, SubOscillatorSoundsAnOctaveBelowTheFirstNoteFromTheNextCh
     EXPECT_TRUE (VoiceBankProbe::getSubVoice (s->bank).isActive());
     EXPECT_NEAR (VoiceBankProbe::getSubVoice (s->bank).getEffectiveFrequency(), 110.0f, 0.01f);
     const std::vector<float> tail (out.left.begin() + 4 * kBlock, out.left.end());
-    EXPECT_GT (hannAmplitude (tail, 110.0), 0.05);
+    EXPECT_GT (hannAmplitude (tail, 110.0, kRate), 0.05);
 
     s->setSubOscillatorEnabled (false);
     renderSynth (*s, kBlock);
@@ -597,7 +597,7 @@ TEST (SynthCoreRender, RenderBlockAllocatesNothingOncePrepared)
         if (block % 10 == 0)
         {
             // Through the ring, so the render drains a chord command.
-            const float freqs[] { midiHz (48 + block / 10), midiHz (52), midiHz (55), midiHz (59), midiHz (62) };
+            const float freqs[] { noteHz (48 + block / 10), noteHz (52), noteHz (55), noteHz (59), noteHz (62) };
             s->bank.playNotes (freqs, velocities, 5, PlaybackMode::Hold, false, true);
             s->bank.enableSubOscillator (true, freqs[0]);
         }

@@ -72,13 +72,6 @@ protected:
         MupDesign::setActiveTheme ("natural", nullptr);
     }
 
-    void TearDown() override
-    {
-        MupDesign::setPersistence ({});
-        MupThemeJson::setUserThemesFile ({});
-        MUPColors::FONT_NAME_UI = "Lucida Grande";
-    }
-
     juce::File folder;
     juce::File userFile;
 };

@@ -4,40 +4,21 @@
 #include "persistence/Prefs.h"
 #include "persistence/seams/MupUiSeams.h"
 
-#include <cstdlib>
-
 namespace
 {
 
-/** A home folder of its own and an idle preference writer, also when the binary runs as one process. */
+/** A registry that holds no theme yet. */
 class UiSeamsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        home = mup::test::makeScratchDir ("seams-home");
-        ::setenv ("HOME", home.c_str(), 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-        mup::prefsSave ({});
-        mup::prefsFlush();
         mup::ui::ThemeRegistry::instance().setTheme ({});
-    }
-
-    void TearDown() override
-    {
-        mup::prefsSave ({});
-        mup::prefsFlush();
-        MupDesign::setPersistence ({});
-        MupThemeJson::setUserThemesFile ({});
-        MUPColors::FONT_NAME_UI = "Lucida Grande";
-        ::setenv ("HOME", mup::test::testHome().c_str(), 1);
     }
 
     juce::File prefsFile() const { return juce::File (mup::prefsPath()); }
 
     juce::var savedPrefs() const { return juce::JSON::parse (prefsFile().loadFileAsString()); }
-
-    std::filesystem::path home;
 };
 
 } // namespace

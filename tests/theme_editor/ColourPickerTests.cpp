@@ -38,14 +38,6 @@ protected:
     }
 };
 
-juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             now, p, now, 1, false);
-}
-
 } // namespace
 
 TEST_F (ColourPicker, SidebarListsTheSixtyOneSlotsInTheirGroups)
@@ -112,9 +104,9 @@ TEST_F (ColourPicker, SettingAColourKeepsTheAlphaOfTheSlot)
     panel->getSaturationValueField().onChange (0.3f, 0.6f);
     EXPECT_EQ (picked.back().getAlpha(), 0x80);
     ASSERT_FALSE (panel->paletteSwatches().empty());
-    panel->paletteSwatches()[0]->mouseDown (pressAt (*panel->paletteSwatches()[0], { 5, 5 }));
+    panel->paletteSwatches()[0]->mouseDown (mouseAt (*panel->paletteSwatches()[0], { 5, 5 }, leftButton));
     EXPECT_EQ (picked.back().getAlpha(), 0x80);
-    panel->theoryRows()[0]->mouseDown (pressAt (*panel->theoryRows()[0], { 5, 5 }));
+    panel->theoryRows()[0]->mouseDown (mouseAt (*panel->theoryRows()[0], { 5, 5 }, leftButton));
     EXPECT_EQ (picked.back().getAlpha(), 0x80);
 
     // A fully transparent colour shown in a picker becomes opaque.

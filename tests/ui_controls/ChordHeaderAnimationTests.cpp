@@ -174,7 +174,7 @@ TEST_F (ChordHeaderAnimation, FrameRepaintDrawsTheSameFiguresAsAFullPaint)
                 if (frame.getPixelAt (x, y) != full.getPixelAt (x, y))
                     ++differing;
         EXPECT_EQ (differing, 0);
-        EXPECT_TRUE (sameColour (frame.getPixelAt (area.getX() - 1, area.getY()), juce::Colours::magenta));
+        EXPECT_TRUE (near (frame.getPixelAt (area.getX() - 1, area.getY()), juce::Colours::magenta));
         const auto fill = ChordHeader::functionColour (ChordHeader::tonic);
         const auto ink = mup::ui::detail::readableInk (fill, MUPColors::COLOR_TEXT_PRIMARY);
         EXPECT_GT (countColour (frame, area, blend (fill, ink, 0.85f), 60), 50) << "the curves, in the band's ink";

@@ -378,18 +378,18 @@ TEST_F (ChordHeaderTest, BandInFunctionColours)
             const auto chipFill = fill.interpolatedWith (juce::Colours::white, 0.55f);
             const auto l = header.layoutFor (900);
 
-            EXPECT_TRUE (sameColour (image.getPixelAt (1, 44), MUPColors::COLOR_BORDER)) << "frame";
-            EXPECT_TRUE (sameColour (image.getPixelAt (450, 80), fill)) << hex (image.getPixelAt (450, 80));
-            EXPECT_TRUE (sameColour (image.getPixelAt (10, 10), fill));
+            EXPECT_TRUE (near (image.getPixelAt (1, 44), MUPColors::COLOR_BORDER)) << "frame";
+            EXPECT_TRUE (near (image.getPixelAt (450, 80), fill)) << hex (image.getPixelAt (450, 80));
+            EXPECT_TRUE (near (image.getPixelAt (10, 10), fill));
 
             // Chip 0 is the active one, drawn inverted; chip 1 in the light chip fill.
             const float chip0 = mixedAccidentalTextWidth ("F", 12.0f, true) + 16.0f;
             const auto activeChip = image.getPixelAt ((int) l.chips.getX() + 3, (int) l.chips.getY() + 3);
             const auto otherChip = image.getPixelAt ((int) (l.chips.getX() + chip0 + 6.0f + 3.0f), (int) l.chips.getY() + 3);
-            EXPECT_TRUE (sameColour (otherChip, chipFill)) << hex (otherChip);
-            EXPECT_FALSE (sameColour (activeChip, chipFill, 20)) << hex (activeChip);
+            EXPECT_TRUE (near (otherChip, chipFill)) << hex (otherChip);
+            EXPECT_FALSE (near (activeChip, chipFill, 20)) << hex (activeChip);
             // The locked padlock is inverted too.
-            EXPECT_TRUE (sameColour (image.getPixelAt ((int) l.lock.getX() + 3, (int) l.lock.getY() + 3), activeChip));
+            EXPECT_TRUE (near (image.getPixelAt ((int) l.lock.getX() + 3, (int) l.lock.getY() + 3), activeChip));
         }
     }
 }

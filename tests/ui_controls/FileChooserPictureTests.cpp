@@ -95,8 +95,12 @@ TEST_F (FileChooserPictures, EveryTextReadsOnItsBackgroundInALightAndADarkTheme)
         // The folder is read on a thread of its own.
         auto* list = dialog.find<juce::ListBox>();
         ASSERT_NE (list, nullptr);
-        for (int i = 0; i < 500 && list->getModel()->getNumRows() < 4; ++i)
+        // Until the scan ends, each change it broadcasts looks again for the file to be saved (not
+        // there yet) and clears the selection; select only once it has finished and been heard.
+        auto& contents = dialog.browser.getDisplayComponent()->directoryContentsList;
+        for (int i = 0; i < 1000 && (contents.isStillLoading() || list->getModel()->getNumRows() < 4); ++i)
             settle (5);
+        ASSERT_FALSE (contents.isStillLoading());
         ASSERT_EQ (list->getModel()->getNumRows(), 4);
         settle (50);
         list->selectRow (1);

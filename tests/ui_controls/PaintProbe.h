@@ -2,13 +2,17 @@
 // pictures (which paint over the theme's window colour and measure shares).
 #pragma once
 
+#include "ui/UiTestKit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace mup::test
 {
+
+using ui::near;
 
 /** A cleared ARGB image of the size with `draw` painted into it. */
 inline juce::Image paintImage (int width, int height, const std::function<void (juce::Graphics&)>& draw)
@@ -19,15 +23,6 @@ inline juce::Image paintImage (int width, int height, const std::function<void (
     return image;
 }
 
-/** Equal in every channel within `tolerance` (alpha included). */
-inline bool sameColour (juce::Colour a, juce::Colour b, int tolerance = 3)
-{
-    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
-           && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
-           && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
-           && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
-}
-
 /** How many pixels of the area have the colour. */
 inline int countColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 3)
 {
@@ -35,7 +30,7 @@ inline int countColour (const juce::Image& image, juce::Rectangle<int> area, juc
     area = area.getIntersection (image.getBounds());
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            if (sameColour (image.getPixelAt (x, y), colour, tolerance))
+            if (near (image.getPixelAt (x, y), colour, tolerance))
                 ++count;
     return count;
 }

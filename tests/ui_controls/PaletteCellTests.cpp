@@ -146,11 +146,11 @@ TEST_F (PaletteCellPaint, LooksDrawTheirOutlinesAndShadow)
             const auto image = paintImage (120, 70, [&] (juce::Graphics& g) { cell.paint (g, r, c.look); });
 
             // A clear patch of the face, below the texts and left of the grip.
-            EXPECT_TRUE (sameColour (image.getPixelAt (12, 60), fill)) << hex (image.getPixelAt (12, 60));
+            EXPECT_TRUE (near (image.getPixelAt (12, 60), fill)) << hex (image.getPixelAt (12, 60));
             if (c.outline > 0)
             {
-                EXPECT_TRUE (sameColour (image.getPixelAt (c.outline - 1, 40), border));
-                EXPECT_TRUE (sameColour (image.getPixelAt (c.outline, 40), fill)) << hex (image.getPixelAt (c.outline, 40));
+                EXPECT_TRUE (near (image.getPixelAt (c.outline - 1, 40), border));
+                EXPECT_TRUE (near (image.getPixelAt (c.outline, 40), fill)) << hex (image.getPixelAt (c.outline, 40));
             }
             else
             {
@@ -162,7 +162,7 @@ TEST_F (PaletteCellPaint, LooksDrawTheirOutlinesAndShadow)
             // The hard shadow shows right of and below the face.
             const auto shadowPixel = image.getPixelAt (118, 68);
             if (c.shadow)
-                EXPECT_TRUE (sameColour (shadowPixel, border)) << hex (shadowPixel);
+                EXPECT_TRUE (near (shadowPixel, border)) << hex (shadowPixel);
             else
                 EXPECT_EQ (shadowPixel.getAlpha(), 0);
         }
@@ -221,7 +221,7 @@ TEST_F (PaletteCellPaint, EmptySlots)
         const auto image = paintImage (80, 60, [&] (juce::Graphics& g) { PaletteCell::paintEmpty (g, r, c.look); });
         const auto inside = image.getPixelAt (15, 15);
         if (c.tinted)
-            EXPECT_TRUE (sameColour (inside, base.withAlpha (0.14f), 4)) << hex (inside);
+            EXPECT_TRUE (near (inside, base.withAlpha (0.14f), 4)) << hex (inside);
         else
             EXPECT_EQ (inside.getAlpha(), 0);
 
@@ -265,13 +265,13 @@ TEST_F (PaletteCellPaint, DragGhostScaleAndGrabOffset)
         {
             const auto under = ghost.image.getImage().getPixelAt (juce::roundToInt (-ghost.offset.x * c.applied),
                                                                   juce::roundToInt (-ghost.offset.y * c.applied));
-            EXPECT_TRUE (sameColour (under, fill)) << hex (under);
+            EXPECT_TRUE (near (under, fill)) << hex (under);
         }
     }
 
     // Untilted drag image: the cell at its own size, shadow included.
     const auto image = cell.dragImage (r, true);
     EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 100, 60));
-    EXPECT_TRUE (sameColour (image.getPixelAt (98, 58), MUPColors::COLOR_BORDER));
-    EXPECT_TRUE (sameColour (image.getPixelAt (20, 20), fill));
+    EXPECT_TRUE (near (image.getPixelAt (98, 58), MUPColors::COLOR_BORDER));
+    EXPECT_TRUE (near (image.getPixelAt (20, 20), fill));
 }

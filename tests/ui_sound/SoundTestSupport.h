@@ -1,6 +1,6 @@
 // Shared by the Sound page tests: the kit's themed fixture, a synthesizer prepared as a device start
-// leaves it (rendered offline, no device), a Sound page over it, and mouse events handed straight
-// to a handler for the logic tests that need no window.
+// leaves it (rendered offline, no device), a Sound page over it, and the preferences as the page
+// stores them.
 #pragma once
 
 #include "persistence/Prefs.h"
@@ -23,6 +23,10 @@ namespace mup::test
 using ui::kContrastingThemes;
 using ui::kDarkTheme;
 using ui::kLightTheme;
+using ui::leftButton;
+using ui::mouseAt;
+using ui::near;
+using ui::rightButton;
 
 inline constexpr float kRate = 48000.0f;
 inline constexpr int kBlock = 512;
@@ -79,27 +83,6 @@ protected:
     OfflineSynth synth;
     std::unique_ptr<mup::ui::SoundPane> page;
 };
-
-/** A mouse event for calling a handler directly, as the framework would deliver it. */
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {},
-                                 juce::Point<float> downPosition = { -1.0f, -1.0f }, bool dragged = false)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    if (downPosition.x < 0.0f)
-        downPosition = position;
-    return juce::MouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             now, downPosition, now, 1, dragged);
-}
-
-inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
-
-/** True when two colours differ by at most `tolerance` in every channel. */
-inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
-{
-    return ui::colourDistance (a, b) <= tolerance;
-}
 
 /** The value a preference holds now (a waiting save included), or none. */
 inline std::optional<mup::PrefValue> pref (const std::string& key)

@@ -286,7 +286,7 @@ TEST_F (StudioComponentTest, AFailedSaveBeforeSwitchingKeepsTheThemeOnScreenAndS
 {
     showInWindow();
     auto p = studio->parts();
-    ASSERT_TRUE (userFile.replaceWithText ("not json"));
+    ASSERT_TRUE (userFile.createDirectory()); // nothing can be written in a folder's place
     ASSERT_TRUE (studio->selectPaletteSwatch (1, PaletteVariant::Base));
     ASSERT_TRUE (studio->setPendingSwatchColour (juce::Colours::red));
     ASSERT_TRUE (studio->savePendingEdit());
@@ -295,7 +295,7 @@ TEST_F (StudioComponentTest, AFailedSaveBeforeSwitchingKeepsTheThemeOnScreenAndS
     pressDialogButton (studio->activeDialog(), "Save");
     EXPECT_EQ (studio->currentThemeId(), "natural");
     EXPECT_TRUE (studio->isDirty());
-    EXPECT_TRUE (status().startsWith ("Could not read themes.json")) << status();
+    EXPECT_TRUE (status().startsWith ("Could not")) << status();
     EXPECT_EQ (p.themeCombo.getSelectedId(), 1); // the combo shows the theme that is on screen
 }
 

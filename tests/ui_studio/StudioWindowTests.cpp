@@ -77,8 +77,14 @@ protected:
 
     void TearDown() override
     {
+        // The one window outlives the test: it lets go of the test's callback, is closed as a user
+        // closes it and waits out its re-colour interval, so no edit of this test reaches the next.
         if (auto* window = ThemeStudioWindow::instance())
-            window->setVisible (false);
+        {
+            window->onApplied = nullptr;
+            window->closeButtonPressed();
+            settleRecolour();
+        }
         kit::settle (5);
         StudioTest::TearDown();
     }

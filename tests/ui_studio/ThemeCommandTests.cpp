@@ -1,6 +1,7 @@
 // The studio's whole-theme commands on a user themes file in the test's own HOME: after each one
 // the file still parses, holds what it should, and leaves the other themes alone.
 #include "StudioFixture.h"
+#include "persistence/RecordedFileReports.h"
 #include "ui/studio/ThemeCommands.h"
 
 #include <set>
@@ -387,11 +388,28 @@ TEST_F (ThemeCommandTest, SaveRefusesWhatItCannotOverwriteOrCreate)
     EXPECT_FALSE (userFile.exists());
 }
 
-TEST_F (ThemeCommandTest, AFailedSaveSaysWhyAndKeepsTheEditPending)
+TEST_F (ThemeCommandTest, ASaveOverAnUnreadableThemesFileKeepsItAsideFirstAndTellsWhere)
 {
-    // A user themes file that cannot be read is never written over.
     const std::string damaged = "{ \"version\": 6, \"themes\": [ broken";
     ASSERT_TRUE (userFile.replaceWithText (damaged));
+
+    mup::RecordedFileReports recorded;
+    commitSlotColour (2, juce::Colours::red);
+    ASSERT_TRUE (save (true));
+    EXPECT_EQ (readUserFile().definitions.at ("natural").palette.slots[2].base, juce::Colours::red);
+
+    const auto copies = userFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString().toStdString(), damaged);
+    ASSERT_EQ (recorded.reports().size(), 1u);
+    EXPECT_NE (recorded.reports()[0].message.find (copies[0].getFullPathName().toStdString()), std::string::npos);
+}
+
+TEST_F (ThemeCommandTest, AFailedSaveSaysWhyAndKeepsTheEditPending)
+{
+    // A folder in the file's place: nothing can be written there.
+    userFile.deleteFile();
+    ASSERT_TRUE (userFile.createDirectory());
 
     commitSlotColour (2, juce::Colours::red);
     ASSERT_TRUE (model.setPendingSwatchColour (juce::Colours::blue));
@@ -399,16 +417,16 @@ TEST_F (ThemeCommandTest, AFailedSaveSaysWhyAndKeepsTheEditPending)
 
     std::string error;
     EXPECT_FALSE (commands->saveCurrent (true, error));
-    EXPECT_TRUE (juce::String (error).startsWith ("Could not read themes.json")) << error;
+    EXPECT_FALSE (error.empty());
     EXPECT_EQ (model.statusLine(), juce::String (error));
     EXPECT_TRUE (model.hasPendingEdit());
     EXPECT_TRUE (model.isDirty());
     EXPECT_TRUE (sameTheme (registry().theme(), shown));
-    EXPECT_EQ (userFile.loadFileAsString().toStdString(), damaged);
+    EXPECT_TRUE (userFile.isDirectory());
 
     // Save As New fails the same way and leaves the working copy under its own id.
     EXPECT_FALSE (commands->renameAndSaveNew ("Blue Natural", "blue_natural"));
-    EXPECT_TRUE (model.statusLine().startsWith ("Could not read themes.json"));
+    EXPECT_EQ (model.statusLine(), juce::String (error));
     EXPECT_EQ (registry().theme().id, "natural");
     EXPECT_TRUE (sameTheme (registry().theme(), shown));
     EXPECT_TRUE (model.hasPendingEdit());

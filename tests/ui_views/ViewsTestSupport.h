@@ -1,6 +1,5 @@
-// Shared by the view tests, on top of the interface test kit: the kit's themed fixture, counting
-// the pixels of a colour in an area, and mouse events handed straight to a handler for the logic
-// tests that need no window (gestures through a window use the kit's input functions).
+// Shared by the view tests, on top of the interface test kit: the kit's themed fixture, checking
+// the colour of a pixel and counting the pixels of a colour in an area.
 #pragma once
 
 #include "theme/MupDesign.h"
@@ -16,16 +15,14 @@ namespace mup::test
 using ui::kContrastingThemes;
 using ui::kDarkTheme;
 using ui::kLightTheme;
+using ui::leftButton;
+using ui::mouseAt;
+using ui::near;
+using ui::rightButton;
 
 class ViewsTest : public ui::UiTest
 {
 };
-
-/** True when two colours differ by at most `tolerance` in every channel. */
-inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
-{
-    return ui::colourDistance (a, b) <= tolerance;
-}
 
 inline ::testing::AssertionResult colourIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 3)
 {
@@ -42,20 +39,5 @@ inline int countNear (const juce::Image& image, juce::Rectangle<int> area, juce:
     area = area.getIntersection (image.getBounds());
     return juce::roundToInt (ui::fractionNear (image, colour, tolerance, area) * (float) (area.getWidth() * area.getHeight()));
 }
-
-/** A mouse event for calling a handler directly, as the framework would deliver it. */
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::ModifierKeys mods = {},
-                                 juce::Point<float> downPosition = { -1.0f, -1.0f })
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    if (downPosition.x < 0.0f)
-        downPosition = position;
-    return juce::MouseEvent (source, position, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             now, downPosition, now, 1, false);
-}
-
-inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
-inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 
 } // namespace mup::test

@@ -59,6 +59,11 @@ int colourDistance (juce::Colour a, juce::Colour b)
                        std::abs ((int) a.getBlue() - (int) b.getBlue()), std::abs ((int) a.getAlpha() - (int) b.getAlpha()) });
 }
 
+bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return colourDistance (a, b) <= tolerance;
+}
+
 juce::Colour colourAt (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y);

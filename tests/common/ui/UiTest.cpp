@@ -6,19 +6,14 @@
 namespace mup::test::ui
 {
 
-void installUiSeamsOnce()
+void installUiSeams()
 {
-    static bool installed = false;
-    if (! installed)
-    {
-        mup::installMupUiSeams();
-        installed = true;
-    }
+    mup::installMupUiSeams();
 }
 
 void UiTest::SetUp()
 {
-    installUiSeamsOnce();
+    installUiSeams();
     lookAndFeelInstance = std::make_unique<MupLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeelInstance.get());
     useTheme (kLightTheme);

@@ -37,8 +37,9 @@ inline constexpr const char* kDarkTheme = "modern_lab";
 inline constexpr const char* kLightTheme = "natural";
 inline constexpr const char* kContrastingThemes[] = { kDarkTheme, kLightTheme };
 
-/** The start-up seam once per process (embedded fonts, built-in themes), as the application does it. */
-void installUiSeamsOnce();
+/** The start-up seam (embedded fonts, built-in themes, the user themes file in the test's HOME, the
+    theme preferences), as the application installs it at start. Each test starts without it. */
+void installUiSeams();
 
 /** Fixture of interface tests: the seam installed, the application look-and-feel as the default
     look-and-feel, the light theme active. Pending messages are dispatched on tear-down, so
@@ -122,6 +123,14 @@ void wheel (juce::Component& target, juce::Point<float> position, float deltaY, 
 /** The centre of a component in its own coordinates. */
 juce::Point<float> centreOf (const juce::Component& component);
 
+/** A mouse event for calling a handler directly, as the framework would deliver it, for logic tests
+    that need no window. It presses where it is unless given `downPosition`. */
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers = {},
+                          juce::Point<float> downPosition = { -1.0f, -1.0f }, bool dragged = false);
+
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+
 //==============================================================================
 // Keyboard. Keys go to the component with the keyboard focus (as the window would send them) and
 // bubble up to its parents until one uses them; returns whether one did.
@@ -173,6 +182,9 @@ juce::Image paint (int width, int height, const std::function<void (juce::Graphi
 
 /** The largest difference of one colour channel (alpha included) between two colours. */
 int colourDistance (juce::Colour a, juce::Colour b);
+
+/** True when two colours differ by at most `tolerance` in every channel (alpha included). */
+bool near (juce::Colour a, juce::Colour b, int tolerance = 3);
 
 juce::Colour colourAt (const juce::Image& image, int x, int y);
 

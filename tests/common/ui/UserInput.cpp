@@ -69,6 +69,17 @@ juce::Point<float> centreOf (const juce::Component& component)
     return component.getLocalBounds().toFloat().getCentre();
 }
 
+juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers,
+                          juce::Point<float> downPosition, bool dragged)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    if (downPosition.x < 0.0f)
+        downPosition = position;
+    return juce::MouseEvent (source, position, modifiers, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, downPosition, now, 1, dragged);
+}
+
 void mouseMove (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers)
 {
     send (target, position, modifiers, heldButtons());

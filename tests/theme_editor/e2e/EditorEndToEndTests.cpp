@@ -236,7 +236,7 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
     EXPECT_TRUE (saved.existsAsFile());
 
     // The window sits centred on the screen, in the colours of the theme it starts with.
-    mup::test::ui::installUiSeamsOnce();
+    mup::test::ui::installUiSeams();
     MupDesign::reloadThemesFromDisk();
     const auto& colours = MupDesign::colorsFor ("natural");
     const auto window = juce::Rectangle<int> (900, 780).withCentre (picture.getBounds().getCentre());
