@@ -2,7 +2,9 @@
 # for every window, whether or not anything waits to be painted: most of what an idle application
 # costs. The module juce_gui_basics is therefore compiled from a copy, made here at configure time,
 # in which that timer runs only while a repaint waits or a VBlankAttachment listens, plus one late
-# tick that frees the back buffer as JUCE does after 3 s without a paint.
+# tick that frees the back buffer as JUCE does after 3 s without a paint. A repaint that wakes it
+# is painted from a posted message, so that an occasional repaint (a 20 Hz animation) costs one
+# message rather than two trips through the timer thread.
 #
 # The change is a list of exact text replacements written for JUCE 7.0.5. When one of them no
 # longer finds its text (another JUCE version), configuration says so and the module compiles
@@ -44,18 +46,15 @@ string(REPLACE "\r\n" "\n" _mup_peer "${_mup_peer}")
 string(REPLACE "\r\n" "\n" _mup_vblank "${_mup_vblank}")
 set(_mup_failures)
 
-# A repaint, or a paint made at once, wakes the timer.
+# A repaint wakes the timer. Its first tick comes a frame after the previous tick, or, after a
+# longer sleep, as soon as the message loop is free (posted as a message, so the repaints of one
+# event still come together): a change after a pause shows without waiting for a frame, and a window
+# that keeps repainting still paints at most once a frame.
 mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
     void repaint (const Rectangle<int>& area) override
     {
         if (repainter != nullptr)
             repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
-    }
-
-    void performAnyPendingRepaintsNow() override
-    {
-        if (repainter != nullptr)
-            repainter->performAnyPendingRepaintsNow();
     }
 ]==] [==[
     void repaint (const Rectangle<int>& area) override
@@ -67,24 +66,20 @@ mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
         }
     }
 
-    void performAnyPendingRepaintsNow() override
-    {
-        if (repainter != nullptr)
-        {
-            repainter->performAnyPendingRepaintsNow();
-            wakeVBlankTimer();
-        }
-    }
-
     // Patched: the vertical-blank timer sleeps while there is nothing to paint and no
     // VBlankAttachment listens; repaints and new listeners wake it.
     void wakeVBlankTimer()
     {
-        if (! vBlankAwake)
-        {
-            vBlankAwake = true;
-            vBlankManager.startTimerHz (vBlankFrequencyHz);
-        }
+        if (vBlankAwake)
+            return;
+
+        vBlankAwake = true;
+        const auto sinceLastTick = Time::getMillisecondCounter() - lastVBlankMs;
+
+        if (sinceLastTick < (uint32) getVBlankIntervalMs())
+            vBlankManager.startTimer (getVBlankIntervalMs() - (int) sinceLastTick);
+        else
+            vBlankManager.tickSoon();
     }
 ]==])
 
@@ -115,7 +110,7 @@ mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
 
             if (! regionsNeedingRepaint.isEmpty())
                 performAnyPendingRepaintsNow();
-            else if (Time::getApproximateMillisecondCounter() - lastTimeImageUsed > imageKeptMs)
+            else if (Time::getMillisecondCounter() - lastTimeImageUsed > imageKeptMs)
                 image = Image();
 
             return ! regionsNeedingRepaint.isEmpty();
@@ -127,14 +122,15 @@ mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
             if (image.isNull())
                 return 0;
 
-            const auto idle = Time::getApproximateMillisecondCounter() - lastTimeImageUsed;
+            const auto idle = Time::getMillisecondCounter() - lastTimeImageUsed;
             return idle >= imageKeptMs ? 1 : (int) (imageKeptMs + 1 - idle);
         }
 
         static constexpr uint32 imageKeptMs = 3000;
 ]==])
 
-# Each tick: when nothing is left to do, sleep, or wait only for the back buffer's release.
+# Each tick: while work is left, tick once a frame; otherwise sleep, leaving at most a timer that
+# frees the back buffer (one already running is kept, and put off again when it comes early).
 mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
     void onVBlank()
     {
@@ -146,31 +142,81 @@ mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
 ]==] [==[
     void onVBlank()
     {
+        lastVBlankMs = Time::getMillisecondCounter();
         vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
 
         const auto repaintWaits = repainter != nullptr && repainter->dispatchDeferredRepaints();
 
         if (repaintWaits || ! vBlankListeners.isEmpty())
+        {
+            vBlankAwake = true;
+
+            if (! vBlankManager.isTimerRunning() || vBlankManager.getTimerInterval() != getVBlankIntervalMs())
+                vBlankManager.startTimer (getVBlankIntervalMs());
+
             return;
+        }
 
         vBlankAwake = false;
+        const auto releaseMs = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0;
 
-        if (const auto ms = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0; ms > 0)
-            vBlankManager.startTimer (ms);
-        else
+        if (releaseMs == 0)
             vBlankManager.stopTimer();
+        else if (! vBlankManager.isTimerRunning() || vBlankManager.getTimerInterval() <= getVBlankIntervalMs())
+            vBlankManager.startTimer (releaseMs);
     }
+
+    int getVBlankIntervalMs() const { return jmax (1, 1000 / vBlankFrequencyHz); }
 ]==])
 
-# A new refresh rate applies at once only to a running timer.
+# The timer's one tick posted as a message.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    class LinuxVBlankManager  : public Timer
+    {
+    public:
+        explicit LinuxVBlankManager (std::function<void()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+        }
+
+        ~LinuxVBlankManager() override           { stopTimer(); }
+
+        //==============================================================================
+        void timerCallback() override            { callback(); }
+
+    private:
+        std::function<void()> callback;
+]==] [==[
+    class LinuxVBlankManager  : public Timer,
+                                private AsyncUpdater
+    {
+    public:
+        explicit LinuxVBlankManager (std::function<void()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+        }
+
+        ~LinuxVBlankManager() override           { stopTimer(); cancelPendingUpdate(); }
+
+        //==============================================================================
+        void timerCallback() override            { callback(); }
+
+        // One tick as soon as the message loop is free, without the timer thread.
+        void tickSoon()                          { triggerAsyncUpdate(); }
+
+    private:
+        void handleAsyncUpdate() override        { callback(); }
+
+        std::function<void()> callback;
+]==])
+
+# The refresh rate is only noted: a sleeping timer starts with it, a running one takes it up at its
+# next tick.
 mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
             if (vBlankManager.getTimerInterval() != frequencyToUse)
                 vBlankManager.startTimerHz (frequencyToUse);
 ]==] [==[
             vBlankFrequencyHz = frequencyToUse;
-
-            if (vBlankAwake && vBlankManager.getTimerInterval() != jmax (1, 1000 / frequencyToUse))
-                vBlankManager.startTimerHz (frequencyToUse);
 ]==])
 
 mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
@@ -179,6 +225,7 @@ mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
     LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
     int vBlankFrequencyHz = 100;
     bool vBlankAwake = false;
+    uint32 lastVBlankMs = 0;
 ]==])
 
 mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
