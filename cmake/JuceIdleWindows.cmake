@@ -129,6 +129,21 @@ mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
         static constexpr uint32 imageKeptMs = 3000;
 ]==])
 
+# A paint is sent to the display server at once. JUCE leaves it in the connection's buffer for the
+# next tick to flush; a sleeping timer has no next tick.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+            }
+]==] [==[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+
+                XWindowSystemUtilities::ScopedXLock xLock;
+                X11Symbols::getInstance()->xFlush (XWindowSystem::getInstance()->getDisplay());
+            }
+]==])
+
 # Each tick: while work is left, tick once a frame; otherwise sleep, leaving at most a timer that
 # frees the back buffer (one already running is kept, and put off again when it comes early).
 mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
