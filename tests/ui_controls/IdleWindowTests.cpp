@@ -127,7 +127,8 @@ TEST_F (IdleWindow, SleepsWhileNothingWaitsToBePaintedAndARepaintWakesIt)
     const int before = canvas.paints;
     canvas.repaint (10, 10, 20, 20);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return canvas.paints > before; }, 3000)) << "a repaint asked for while asleep was never painted";
-    EXPECT_TRUE (pictureReachedTheDisplay()) << "the picture stayed in the connection's buffer" << " DBG before=" << canvas.requestsBeforeLastPaint << " sent=" << mup::test::displayRequestsSent() << " processed=" << mup::test::displayRequestsProcessed();
+    EXPECT_TRUE (pictureReachedTheDisplay()) << "the picture stayed in the connection's buffer"
+                                             << " DBG before=" << canvas.requestsBeforeLastPaint << " sent=" << mup::test::displayRequestsSent() << " processed=" << mup::test::displayRequestsProcessed();
 
     EXPECT_LE (wakeUpsOver (kQuietMs), kLateTicks) << "asleep again once the repaint is done";
     EXPECT_EQ (canvas.paints, before + 1);
