@@ -1,8 +1,8 @@
 // The chord header's animation frames leave the display server alone: a tick turns the figures and
 // marks their row for repainting, and asks the server nothing it would have to wait for. Requests
 // are counted on the framework's own connection.
-#include "DisplayConnection.h"
 #include "JuceTestSupport.h"
+#include "ui/DisplayConnection.h"
 #include "ui/UiTestKit.h"
 #include "ui/controls/ChordHeader.h"
 

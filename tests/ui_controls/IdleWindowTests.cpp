@@ -2,8 +2,8 @@
 // repaint waits and nothing listens for vertical blanks, and a repaint or a listener wakes it
 // again. Every picture reaches the display server without a later tick to send it. Wake-ups and
 // requests are counted, not timed, so a slow machine changes nothing.
-#include "DisplayConnection.h"
 #include "JuceTestSupport.h"
+#include "ui/DisplayConnection.h"
 #include "ui/UiTestKit.h"
 
 #include <juce_events/juce_events.h>

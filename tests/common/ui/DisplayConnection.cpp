@@ -1,7 +1,7 @@
 // The X declarations clash with the test framework's names, so they stay in this file.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "DisplayConnection.h"
+#include "ui/DisplayConnection.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
