@@ -27,6 +27,7 @@ constexpr float kFigureGap = 14.0f; // between figures; also the label band belo
 constexpr int kMaxFigures = 4;
 constexpr int kAnimatedHz = 20;
 constexpr float kPhaseStep = juce::MathConstants<float>::pi / 80.0f; // a full turn in 8 s at 20 Hz
+constexpr int kTicksPerShowingCheck = kAnimatedHz;                   // once a second
 
 /** Just-intonation ratio a:b (lower note first) and short name of each pitch-class interval. */
 struct Ratio
@@ -498,7 +499,14 @@ void ChordHeader::applyTimerRate()
 
 void ChordHeader::timerCallback()
 {
-    applyTimerRate();
+    // Hiding, resizing, re-parenting and a new chord reach applyTimerRate() as they happen. A
+    // window being minimised sends nothing, and asking the display server whether it is waits for
+    // its answer, so that is asked once a second, not every frame.
+    if (++ticksSinceShowingCheck >= kTicksPerShowingCheck)
+    {
+        ticksSinceShowingCheck = 0;
+        applyTimerRate();
+    }
     if (timerHz == kAnimatedHz)
         advance();
 }

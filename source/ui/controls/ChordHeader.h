@@ -126,6 +126,7 @@ private:
     bool figuresAnimated = false;
     float phase = 0.5f;
     int timerHz = 0;
+    int ticksSinceShowingCheck = 0;
     FigurePlacement placement;
     bool placed = false;
 

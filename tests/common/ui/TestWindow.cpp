@@ -2,6 +2,7 @@
 
 #include "JuceTestSupport.h"
 #include "theme/MupDesign.h"
+#include "ui/DisplayConnection.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -78,6 +79,10 @@ TestWindow::TestWindow (juce::Component& content, int width, int height, bool ta
         if (focused && juce::Component::getCurrentlyFocusedComponent() == nullptr)
             window->grabKeyboardFocus();
     }
+    // The answers that told the framework about the focus also brought the display's events of the
+    // opening (focus, placement, exposure) into the connection's queue, where the message loop does
+    // not see them: handled now, not at whatever moment the display next sends something.
+    syncWithDisplay();
     settle();
 }
 

@@ -1,0 +1,309 @@
+# JUCE 7's Linux window peer runs a timer at the display's refresh rate (60 Hz, 100 Hz under Xvfb)
+# for every window, whether or not anything waits to be painted: most of what an idle application
+# costs. The module juce_gui_basics is therefore compiled from a copy, made here at configure time,
+# in which that timer runs only while a repaint waits or a VBlankAttachment listens, plus one late
+# tick that frees the back buffer as JUCE does after 3 s without a paint. A repaint that wakes it
+# is painted from a posted message, so that an occasional repaint (a 20 Hz animation) costs one
+# message rather than two trips through the timer thread.
+#
+# The change is a list of exact text replacements written for JUCE 7.0.5. When one of them no
+# longer finds its text (another JUCE version), configuration says so and the module compiles
+# unchanged: windows then wake at the refresh rate again, but nothing breaks.
+option(MUP_JUCE_IDLE_WINDOWS "Compile JUCE's Linux window peer so that its timer sleeps while nothing is painted" ON)
+
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT MUP_JUCE_IDLE_WINDOWS)
+    return()
+endif()
+
+# Replaces `before` by `after` in the variable `text_var`; `before` must occur exactly once.
+# A miss is appended to `failures_var`.
+function(mup_juce_replace_once text_var failures_var file before after)
+    string(FIND "${${text_var}}" "${before}" first)
+    string(FIND "${${text_var}}" "${before}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        string(REGEX MATCH "[^\n]+" first_line "${before}")
+        string(STRIP "${first_line}" first_line)
+        list(APPEND ${failures_var} "${file}: \"${first_line}\"")
+        set(${failures_var} "${${failures_var}}" PARENT_SCOPE)
+        return()
+    endif()
+    string(REPLACE "${before}" "${after}" replaced "${${text_var}}")
+    set(${text_var} "${replaced}" PARENT_SCOPE)
+endfunction()
+
+get_target_property(_mup_modules_dir juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
+set(_mup_module_dir "${_mup_modules_dir}/juce_gui_basics")
+set(_mup_copy_dir "${CMAKE_BINARY_DIR}/juce_idle_windows/juce_gui_basics")
+set(_mup_peer_file "native/juce_linux_Windowing.cpp")
+set(_mup_vblank_file "windows/juce_VBlankAttachement.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${_mup_module_dir}/${_mup_peer_file}" "${_mup_module_dir}/${_mup_vblank_file}")
+
+file(READ "${_mup_module_dir}/${_mup_peer_file}" _mup_peer)
+file(READ "${_mup_module_dir}/${_mup_vblank_file}" _mup_vblank)
+# JUCE's sources end their lines with CR LF; the text below is compared with LF endings.
+string(REPLACE "\r\n" "\n" _mup_peer "${_mup_peer}")
+string(REPLACE "\r\n" "\n" _mup_vblank "${_mup_vblank}")
+set(_mup_failures)
+
+# A repaint wakes the timer. Its first tick comes a frame after the previous tick, or, after a
+# longer sleep, as soon as the message loop is free (posted as a message, so the repaints of one
+# event still come together): a change after a pause shows without waiting for a frame, and a window
+# that keeps repainting still paints at most once a frame.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    void repaint (const Rectangle<int>& area) override
+    {
+        if (repainter != nullptr)
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+    }
+]==] [==[
+    void repaint (const Rectangle<int>& area) override
+    {
+        if (repainter != nullptr)
+        {
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+            wakeVBlankTimer();
+        }
+    }
+
+    // Patched: the vertical-blank timer sleeps while there is nothing to paint and no
+    // VBlankAttachment listens; repaints and new listeners wake it.
+    void wakeVBlankTimer()
+    {
+        if (vBlankAwake)
+            return;
+
+        vBlankAwake = true;
+        const auto sinceLastTick = Time::getMillisecondCounter() - lastVBlankMs;
+
+        if (sinceLastTick < (uint32) getVBlankIntervalMs())
+            vBlankManager.startTimer (getVBlankIntervalMs() - (int) sinceLastTick);
+        else
+            vBlankManager.tickSoon();
+    }
+]==])
+
+# A tick tells whether the next one has work; the time left before the back buffer is freed.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+        void dispatchDeferredRepaints()
+        {
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (peer.windowH);
+
+            if (XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0)
+                return;
+
+            if (! regionsNeedingRepaint.isEmpty())
+                performAnyPendingRepaintsNow();
+            else if (Time::getApproximateMillisecondCounter() > lastTimeImageUsed + 3000)
+                image = Image();
+        }
+]==] [==[
+        // Returns true while a repaint waits. A paint in flight alone needs no tick: the event
+        // loop counts its completion, and a repaint asked for meanwhile keeps the timer running
+        // until that completion lets it through.
+        bool dispatchDeferredRepaints()
+        {
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (peer.windowH);
+
+            if (XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0)
+                return ! regionsNeedingRepaint.isEmpty();
+
+            if (! regionsNeedingRepaint.isEmpty())
+                performAnyPendingRepaintsNow();
+            else if (Time::getMillisecondCounter() - lastTimeImageUsed > imageKeptMs)
+                image = Image();
+
+            return ! regionsNeedingRepaint.isEmpty();
+        }
+
+        // 0 when no back buffer is held.
+        int getMillisecondsUntilImageRelease() const
+        {
+            if (image.isNull())
+                return 0;
+
+            const auto idle = Time::getMillisecondCounter() - lastTimeImageUsed;
+            return idle >= imageKeptMs ? 1 : (int) (imageKeptMs + 1 - idle);
+        }
+
+        static constexpr uint32 imageKeptMs = 3000;
+]==])
+
+# A paint is sent to the display server at once. JUCE leaves it in the connection's buffer for the
+# next tick to flush; a sleeping timer has no next tick.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+            }
+]==] [==[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+
+                XWindowSystemUtilities::ScopedXLock xLock;
+                X11Symbols::getInstance()->xFlush (XWindowSystem::getInstance()->getDisplay());
+            }
+]==])
+
+# Each tick: while work is left, tick once a frame; otherwise sleep, leaving at most a timer that
+# frees the back buffer (one already running is kept, and put off again when it comes early).
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    void onVBlank()
+    {
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+
+        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+    }
+]==] [==[
+    void onVBlank()
+    {
+        lastVBlankMs = Time::getMillisecondCounter();
+        vBlankListeners.call ([] (auto& l) { l.onVBlank(); });
+
+        const auto repaintWaits = repainter != nullptr && repainter->dispatchDeferredRepaints();
+
+        if (repaintWaits || ! vBlankListeners.isEmpty())
+        {
+            vBlankAwake = true;
+
+            if (! vBlankManager.isTimerRunning() || vBlankManager.getTimerInterval() != getVBlankIntervalMs())
+                vBlankManager.startTimer (getVBlankIntervalMs());
+
+            return;
+        }
+
+        vBlankAwake = false;
+        const auto releaseMs = repainter != nullptr ? repainter->getMillisecondsUntilImageRelease() : 0;
+
+        if (releaseMs == 0)
+            vBlankManager.stopTimer();
+        else if (! vBlankManager.isTimerRunning() || vBlankManager.getTimerInterval() <= getVBlankIntervalMs())
+            vBlankManager.startTimer (releaseMs);
+    }
+
+    int getVBlankIntervalMs() const { return jmax (1, 1000 / vBlankFrequencyHz); }
+]==])
+
+# The timer's one tick posted as a message.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    class LinuxVBlankManager  : public Timer
+    {
+    public:
+        explicit LinuxVBlankManager (std::function<void()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+        }
+
+        ~LinuxVBlankManager() override           { stopTimer(); }
+
+        //==============================================================================
+        void timerCallback() override            { callback(); }
+
+    private:
+        std::function<void()> callback;
+]==] [==[
+    class LinuxVBlankManager  : public Timer,
+                                private AsyncUpdater
+    {
+    public:
+        explicit LinuxVBlankManager (std::function<void()> cb)  : callback (std::move (cb))
+        {
+            jassert (callback);
+        }
+
+        ~LinuxVBlankManager() override           { stopTimer(); cancelPendingUpdate(); }
+
+        //==============================================================================
+        void timerCallback() override            { callback(); }
+
+        // One tick as soon as the message loop is free, without the timer thread.
+        void tickSoon()                          { triggerAsyncUpdate(); }
+
+    private:
+        void handleAsyncUpdate() override        { callback(); }
+
+        std::function<void()> callback;
+]==])
+
+# The refresh rate is only noted: a sleeping timer starts with it, a running one takes it up at its
+# next tick.
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+            if (vBlankManager.getTimerInterval() != frequencyToUse)
+                vBlankManager.startTimerHz (frequencyToUse);
+]==] [==[
+            vBlankFrequencyHz = frequencyToUse;
+]==])
+
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
+]==] [==[
+    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
+    int vBlankFrequencyHz = 100;
+    bool vBlankAwake = false;
+    uint32 lastVBlankMs = 0;
+]==])
+
+mup_juce_replace_once(_mup_peer _mup_failures ${_mup_peer_file} [==[
+bool LinuxComponentPeer::isActiveApplication = false;
+]==] [==[
+bool LinuxComponentPeer::isActiveApplication = false;
+
+void juce_wakeVBlankTimer (ComponentPeer& peer)
+{
+    if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
+        linuxPeer->wakeVBlankTimer();
+}
+]==])
+
+# A listener that attaches while the timer sleeps wakes it.
+mup_juce_replace_once(_mup_vblank _mup_failures ${_mup_vblank_file} [==[
+namespace juce
+{
+
+VBlankAttachment::VBlankAttachment (Component* c, std::function<void()> callbackIn)
+]==] [==[
+namespace juce
+{
+
+#if JUCE_LINUX || JUCE_BSD
+ void juce_wakeVBlankTimer (ComponentPeer&);
+#endif
+
+VBlankAttachment::VBlankAttachment (Component* c, std::function<void()> callbackIn)
+]==])
+
+mup_juce_replace_once(_mup_vblank _mup_failures ${_mup_vblank_file} [==[
+            peer->addVBlankListener (this);
+]==] [==[
+            peer->addVBlankListener (this);
+
+           #if JUCE_LINUX || JUCE_BSD
+            juce_wakeVBlankTimer (*peer);
+           #endif
+]==])
+
+if(_mup_failures)
+    list(JOIN _mup_failures "\n  " _mup_failures_text)
+    message(WARNING
+        "JUCE's Linux window peer is compiled unpatched: its idle-timer change was written for "
+        "JUCE 7.0.5 and this JUCE (${JUCE_VERSION}, ${_mup_module_dir}) does not hold this text:\n"
+        "  ${_mup_failures_text}\n"
+        "Every window will wake at the display's refresh rate while idle. "
+        "Update cmake/JuceIdleWindows.cmake or configure with -DMUP_JUCE_IDLE_WINDOWS=OFF.")
+    return()
+endif()
+
+# The unchanged files keep their time stamps, and the patched ones are written only when their
+# text differs, so reconfiguring does not rebuild the module.
+file(COPY "${_mup_module_dir}/" DESTINATION "${_mup_copy_dir}"
+    PATTERN "juce_linux_Windowing.cpp" EXCLUDE
+    PATTERN "juce_VBlankAttachement.cpp" EXCLUDE)
+foreach(_mup_file IN ITEMS peer vblank)
+    set(_mup_target "${_mup_copy_dir}/${_mup_${_mup_file}_file}")
+    file(WRITE "${_mup_target}.new" "${_mup_${_mup_file}}")
+    file(COPY_FILE "${_mup_target}.new" "${_mup_target}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${_mup_target}.new")
+endforeach()
+
+set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${_mup_copy_dir}/juce_gui_basics.cpp")
+message(STATUS "JUCE's Linux window peer: timer sleeps while idle (patched copy in ${_mup_copy_dir})")

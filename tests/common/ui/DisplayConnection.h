@@ -1,0 +1,20 @@
+// The framework's connection to the display server, seen from a test: the requests it has issued,
+// how far the server is known to have dealt with them (as far as answers and events that came back
+// tell), and a wait for the server to catch up.
+#pragma once
+
+namespace mup::test
+{
+
+/** Requests issued so far on the framework's connection to the display server. */
+unsigned long displayRequestsSent();
+
+/** The last of those requests the server is known to have processed. */
+unsigned long displayRequestsProcessed();
+
+/** Waits until the server has processed every request, then lets the framework handle the events
+    that came back meanwhile (they sit in the connection's queue, where the message loop does not
+    look for them). */
+void syncWithDisplay();
+
+} // namespace mup::test
