@@ -123,8 +123,8 @@ function(mup_apply_quick_build target)
             UNITY_BUILD ON
             UNITY_BUILD_MODE BATCH
             UNITY_BUILD_BATCH_SIZE ${MUP_UNITY_BATCH_SIZE})
-        # GCC reports a class based on a type from an anonymous namespace when the class comes from
-        # an included file, for a header shared by several files; a batch includes whole files.
+        # A batch includes its files into one, so GCC takes a class that a file builds on a type
+        # of its own anonymous namespace for one in a shared header, and warns.
         target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()

@@ -1,8 +1,8 @@
 # Warnings for our own targets only; JUCE's sources are compiled without them. Our code is kept free
 # of warnings, so they fail the build (-DMUP_WARNINGS_AS_ERRORS=OFF for a compiler that brings new
-# ones). Not in sanitizer builds: the sanitizers' instrumentation makes GCC's flow-based warnings
-# report code that is fine, as GCC's manual says. A precompiled header that cannot be used is
-# reported too: its target would compile slowly.
+# ones). Not in sanitizer builds: their instrumentation changes what GCC's flow-based warnings see,
+# and those builds are there to find faults as the tests run. A precompiled header that cannot be
+# used is reported too: its target would compile slowly.
 option(MUP_WARNINGS_AS_ERRORS "Fail the build on a warning in our own code" ON)
 
 add_library(mup_warnings INTERFACE)
