@@ -3,6 +3,7 @@
 // that fails is reported, and files far too large for their readers do not hold up the window.
 #include "AppProcess.h"
 #include "E2eSupport.h"
+#include "TimeLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F (AppFiles, FilesFarTooLargeForTheirReadersDoNotHoldUpTheWindow)
     auto window = windowId();
     const auto tookMs = juce::Time::getMillisecondCounter() - started;
     ASSERT_FALSE (window.isEmpty()) << run.errors();
-    EXPECT_LT (tookMs, (juce::uint32) kWindowBoundMs);
+    EXPECT_LT (tookMs, (juce::uint32) mup::test::scaledMs (kWindowBoundMs));
 
     // The oversized preferences are kept aside whole when the first change replaces them.
     ASSERT_TRUE (sendKeys (window, { "r" }));

@@ -1,5 +1,7 @@
 #include "AppProcess.h"
 
+#include "TimeLimits.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -69,7 +71,7 @@ bool AppProcess::running()
 
 std::optional<int> AppProcess::waitForExit (int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (test::scaledMs (timeoutMs));
     while (running() && juce::Time::getMillisecondCounter() < until)
         juce::Thread::sleep (20);
     if (! ended || ! WIFEXITED (status))

@@ -1,6 +1,7 @@
 #include "E2eSupport.h"
 
 #include "AppProcess.h"
+#include "TimeLimits.h"
 
 namespace mup::app::e2e
 {
@@ -106,7 +107,7 @@ juce::Rectangle<int> windowSize (const juce::String& window)
 
 bool waitFor (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (test::scaledMs (timeoutMs));
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > until)

@@ -1,6 +1,7 @@
 // MUP Theme Editor as a user starts it: the program under the test's display with the test's
 // own HOME, its console output, a screen picture, keys from xdotool and an orderly SIGINT.
 #include "TestHome.h"
+#include "TimeLimits.h"
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
@@ -67,7 +68,7 @@ public:
     /** Reads standard output until it holds `text` or the time is up. */
     bool waitForOutput (const std::string& text, std::chrono::milliseconds limit)
     {
-        const auto end = Clock::now() + limit;
+        const auto end = Clock::now() + mup::test::scaled (limit);
         while (console.find (text) == std::string::npos)
         {
             if (Clock::now() > end)
@@ -100,7 +101,7 @@ public:
     std::optional<int> stop (int signal, std::chrono::milliseconds limit)
     {
         kill (pid, signal);
-        const auto end = Clock::now() + limit;
+        const auto end = Clock::now() + mup::test::scaled (limit);
         while (! hasExited() && Clock::now() < end)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         return exitStatus;
@@ -200,9 +201,9 @@ bool haveProgram (const char* name)
 }
 
 /** Waits until a window with exactly this title is on the display (or gone). */
-bool waitForWindow (const juce::String& title, bool present)
+bool waitForWindow (const juce::String& title, bool present, std::chrono::milliseconds limit = std::chrono::seconds (10))
 {
-    const auto end = Clock::now() + std::chrono::seconds (10);
+    const auto end = Clock::now() + mup::test::scaled (limit);
     while (Clock::now() < end)
     {
         const bool found = run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }) == 0;
@@ -264,16 +265,23 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
         run ({ "xdotool", "key", "ctrl+s" });
         EXPECT_TRUE (editor.waitForOutput ("Shortcut: ctrl + S \xE2\x80\x94 Save themes.json\n", std::chrono::seconds (5)));
         // The line comes just before the save itself.
-        const auto saveEnds = Clock::now() + std::chrono::seconds (5);
+        const auto saveEnds = Clock::now() + mup::test::scaled (std::chrono::seconds (5));
         while (! themesFile.existsAsFile() && Clock::now() < saveEnds)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_TRUE (themesFile.existsAsFile());
         EXPECT_TRUE (waitForWindow ("Saved", true)) << "no message box";
         // Without a window manager a new window may show before it has the keyboard: the user
         // clicks it first, the test hands it the focus.
-        run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
-        run ({ "xdotool", "key", "Return" });
-        EXPECT_TRUE (waitForWindow ("Saved", false)) << "the message box stayed";
+        // A key sent the moment the box shows can come before the box takes the keyboard (a build
+        // slowed by a sanitizer shows it); like a user, the test presses again.
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+        {
+            run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
+            run ({ "xdotool", "key", "Return" });
+            closed = waitForWindow ("Saved", false, std::chrono::seconds (2));
+        }
+        EXPECT_TRUE (closed) << "the message box stayed";
         run ({ "xdotool", "key", "k" });
         EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: D Major\n", std::chrono::seconds (5))) << editor.console;
     }
