@@ -11,8 +11,7 @@ namespace mup::test
 /** The factor in MUP_TEST_TIME_SCALE (1 when it is unset or not a number from 1 to 100). */
 inline int timeScale()
 {
-    static const int scale = []
-    {
+    static const int scale = [] {
         const char* text = std::getenv ("MUP_TEST_TIME_SCALE");
         const int value = text != nullptr ? std::atoi (text) : 1;
         return value >= 1 && value <= 100 ? value : 1;
