@@ -184,13 +184,14 @@ TEST_F (FxCards, ChorusAnimationStepsWithTheClock)
     ui::settle (60);
     EXPECT_DOUBLE_EQ (card.getPhase(), 0.0) << "ticks while no time passes leave the phase";
 
+    // The next tick after each step of the clock takes the whole step.
     clock.advanceMilliseconds (40.0);
-    ui::settle (60);
+    ASSERT_TRUE (ui::settleUntil ([&] { return card.getPhase() != 0.0; })) << "no tick";
     EXPECT_NEAR (card.getPhase(), 0.02, 1e-9) << "40 ms at 0.5 Hz";
 
     card.noteHit (1.0f);
     clock.advanceMilliseconds (1000.0);
-    ui::settle (60);
+    ASSERT_TRUE (ui::settleUntil ([&] { return card.getPhase() > 0.03; })) << "no tick";
     EXPECT_NEAR (card.getPhase(), 0.07, 1e-9) << "a stall counts as a tenth of a second at most";
     EXPECT_NEAR (card.getHitLevel(), 0.75f, 1e-6f) << "the hit fades by the same step";
 }

@@ -91,6 +91,10 @@ private:
 /** Runs the message loop for a moment (at least once), so posted calls and async updates run. */
 void settle (int ms = 2);
 
+/** Runs the message loop until `done` holds or `timeoutMs` pass; whether it holds. For a change
+    that waits on a timer, which a slow or busy machine may fire late. */
+bool settleUntil (const std::function<bool()>& done, int timeoutMs = 5000);
+
 /** Moves the kit's event clock on (a long press, a pause longer than a double-click). Events are
     time-stamped from this clock, not the wall clock, so gestures are timed exactly. */
 void advanceTime (int ms);

@@ -59,6 +59,18 @@ void settle (int ms)
     mm->runDispatchLoopUntil (std::max (ms, 1));
 }
 
+bool settleUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) std::max (timeoutMs, 0);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return done();
+        settle (5);
+    }
+    return true;
+}
+
 void advanceTime (int ms)
 {
     tick (std::max (ms, 0));
