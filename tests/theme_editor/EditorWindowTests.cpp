@@ -38,17 +38,6 @@ juce::StringArray sizeLines (const std::string& text)
     return sizes;
 }
 
-bool settleUntil (const std::function<bool()>& done, int limitMs = 5000)
-{
-    for (int waited = 0; waited < limitMs; waited += 20)
-    {
-        if (done())
-            return true;
-        settle (20);
-    }
-    return done();
-}
-
 } // namespace
 
 TEST_F (EditorWindow, PrintsTheHelpScreenThenOneSizeLinePerBurstOfResizing)

@@ -115,14 +115,6 @@ protected:
             window->flushPendingRecolour();
     }
 
-    /** The interval's own timer applies the held edit; a loaded machine may take a while. */
-    static bool settleUntil (const std::function<bool()>& done)
-    {
-        for (int waited = 0; waited < 5000 && ! done(); waited += 10)
-            kit::settle (10);
-        return done();
-    }
-
     /** The slot and shade that a token takes its colour from in the theme on screen. */
     static std::pair<int, PaletteVariant> sourceOf (const char* token)
     {
@@ -300,8 +292,9 @@ TEST_F (StudioWindowTest, ABurstOfEditsRecoloursAtOnceAndOnceMoreWithTheLastColo
     EXPECT_EQ (applied, 1);
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 8, 40, 90));
 
-    // The last colour reaches every window at the end of the interval.
-    EXPECT_TRUE (settleUntil ([&applied] { return applied == 2; }));
+    // The last colour reaches every window at the end of the interval, through the interval's own
+    // timer, which a loaded machine may fire late.
+    EXPECT_TRUE (kit::settleUntil ([&applied] { return applied == 2; }));
     kit::settle (ThemeStudioWindow::kRecolourIntervalMs * 3);
     EXPECT_EQ (applied, 2);
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 240, 40, 90));
