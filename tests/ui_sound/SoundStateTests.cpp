@@ -213,14 +213,28 @@ TEST_F (SoundState, EditsAreWrittenOnce400MsAfterTheLastOne)
     pane.loadSynthPrefs();
     ASSERT_EQ (storedSound(), "");
 
+    // The waits are real time: on a busy machine a 300 ms pause can run past 400 ms, and then the
+    // write is due, so a check is made only when the pause ended in time.
+    const auto pauseAfterEdit = [] {
+        const auto edited = juce::Time::getMillisecondCounter();
+        ui::settle (300);
+        return juce::Time::getMillisecondCounter() - edited < 390;
+    };
+
     pane.filter.mixKnob.setValue (40.0, juce::sendNotificationSync);
     EXPECT_TRUE (pane.isPersistPending());
-    ui::settle (300);
-    EXPECT_EQ (storedSound(), "") << "written before 400 ms";
+    const bool firstInTime = pauseAfterEdit();
+    if (firstInTime)
+    {
+        EXPECT_EQ (storedSound(), "") << "written before 400 ms";
+    }
 
     pane.filter.mixKnob.setValue (30.0, juce::sendNotificationSync); // restarts the wait
-    ui::settle (300);
-    EXPECT_EQ (storedSound(), "") << "the second edit did not restart the wait";
+    const bool secondInTime = pauseAfterEdit();
+    if (firstInTime && secondInTime)
+    {
+        EXPECT_EQ (storedSound(), "") << "the second edit did not restart the wait";
+    }
 
     for (int waited = 0; waited < 3000 && pane.isPersistPending(); waited += 20)
         ui::settle (20);
