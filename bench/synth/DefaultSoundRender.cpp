@@ -1,43 +1,15 @@
 #include "DefaultSoundRender.h"
 
+#include "ReferenceSounds.h"
+
 #include <cmath>
 #include <vector>
-
-using namespace mup::dsp;
 
 DefaultSoundRender::DefaultSoundRender (int voices, bool effects, float rate)
 {
     bank.prepare (rate);
     bank.reset();
-    bank.setAudioQuality (AudioQuality::Legacy);
-    bank.setOscillator (OscId::Osc1, WaveformType::Triangle, OscFoot::Unity, 1.0f, 0.5f);
-    bank.setOscillator (OscId::Osc2, WaveformType::Triangle, OscFoot::Unity, 0.0f, 0.5f);
-    bank.setEnvelope (0.005f, 0.03f, 1.0f, 0.2f);
-    bank.setFilterStyle (FilterStyle::DualStage);
-    bank.setFilterCutoff (2000.0f);
-    bank.setFilterResonance (0.5f);
-    bank.setModEnvelope (ModTarget::Cutoff, 0.1f, 0.4f, 0.25f, 0.25f);
-    bank.setModDepth (ModTarget::Cutoff, 0.5f);
-    bank.setDistortionStyle (DistortionStyle::HardClip);
-    bank.setDistortionDrive (2.0f);
-    bank.setEffectOrder (FxStage::Distortion, FxStage::Filter, FxStage::VoiceSum);
-
-    FxRack::ReverbParams reverb;
-    reverb.mix = 0.35f;
-    reverb.size = 0.4f;
-    rack.setReverb (reverb);
-    FxRack::AnalogDelayParams analog;
-    analog.mix = 0.35f;
-    rack.setAnalogDelay (analog);
-    FxRack::ChorusParams chorus;
-    chorus.rateHz = 2.0f;
-    chorus.depthSeconds = 0.0027f;
-    chorus.voices = 4;
-    chorus.width = 1.0f;
-    chorus.mix = 0.35f;
-    rack.setChorus (chorus);
-    const MixFx chain[] = { MixFx::Chorus, MixFx::AnalogDelay, MixFx::Reverb };
-    rack.setChain (chain, 3);
+    mup::test::applyDefaultSound (bank, rack);
     rack.prepare (rate);
     withEffects = effects;
 

@@ -1,5 +1,5 @@
-// The default sound held on a number of notes through the voice bank and, when on, its effects
-// rack: what the bank benchmark times and the profiling driver repeats.
+// The default sound, as the sound tests set it up, held on a number of notes through the voice bank
+// and, when on, its effects rack: what the bank benchmark times and the profiling driver repeats.
 #pragma once
 
 #include "synth/dsp/FxRack.h"
