@@ -24,6 +24,36 @@ juce::Font valueBoxFont()
 
 } // namespace
 
+PlotCardColumn layoutFullPlotColumn (int x, int width, int plotTop, int room)
+{
+    PlotCardColumn column;
+    const int plotHeight = std::min (room, std::clamp (room, kFullPlotGrowthStart, kFullPlotGrowthEnd) - kFullBelowPlot);
+    column.plot = { x, plotTop, width, plotHeight };
+    const int plotBottom = plotTop + plotHeight;
+    const int belowPlot = room - plotHeight;
+    const int selectorHeight = std::min (belowPlot, kSelectorRowHeight);
+    const int belowSelectors = belowPlot - selectorHeight;
+    const int captionHeight = std::min (belowSelectors, kSelectorCaptionHeight);
+    const int knobRoom = belowSelectors - captionHeight;
+    const int knobSlack = std::max (knobRoom - kKnobRowHeight, 0);
+    const int knobOffset = std::clamp ((knobRoom - kKnobRowNaturalTop) / 2, std::min (knobSlack, kKnobRowLeastOffset), knobSlack);
+    column.knobRow = { x, plotBottom + knobOffset, width, kKnobRowHeight };
+    column.caption = { x, plotBottom + knobRoom, width, captionHeight };
+    column.selectorRow = { x, plotBottom + belowSelectors, width, selectorHeight };
+    return column;
+}
+
+PlotCardColumn layoutCompactPlotColumn (int x, int width, int plotTop, int room)
+{
+    PlotCardColumn column;
+    const int plotHeight = room < kCompactLeastRoomForPlot ? std::min (room, 40) : room - kCompactBelowPlot;
+    column.plot = { x, plotTop, width, plotHeight };
+    const int belowPlot = room - plotHeight;
+    const int knobGap = std::min (belowPlot, kCompactKnobGap);
+    column.knobRow = { x, plotTop + plotHeight + knobGap, width, std::min (belowPlot - knobGap, kKnobRowHeight) };
+    return column;
+}
+
 void layoutKnobsEven (const std::vector<RingKnob*>& knobs, juce::Rectangle<int> row)
 {
     std::vector<RingKnob*> visible;

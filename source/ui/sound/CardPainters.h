@@ -39,6 +39,19 @@ inline constexpr int kCompactLeastRoomForPlot = 143;
 inline constexpr int kCompactBelowPlot = 102;
 inline constexpr int kCompactKnobGap = 10;
 
+/** Where a plot card with selectors (the filter, the distortion) places its parts under the header,
+    given the body's left edge and width, the plot's top and the room from there to the bottom. */
+struct PlotCardColumn
+{
+    juce::Rectangle<int> plot, knobRow, caption, selectorRow;
+};
+
+/** The full layout: the plot, the knob row, the selectors' captions and the selector row. */
+PlotCardColumn layoutFullPlotColumn (int x, int width, int plotTop, int room);
+
+/** The compact layout, selectors in the header: the plot and the knob row; no caption or selectors. */
+PlotCardColumn layoutCompactPlotColumn (int x, int width, int plotTop, int room);
+
 /** The visible knobs, in order, centred in equal slots of the row: each at most its natural width
     wide and at most 92 (34 in the mini layout) high. Nothing moves when no knob is visible. */
 void layoutKnobsEven (const std::vector<RingKnob*>& knobs, juce::Rectangle<int> row);

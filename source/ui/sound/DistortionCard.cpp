@@ -15,17 +15,7 @@ namespace mup::ui
 {
 namespace
 {
-using sound::kCompactBelowPlot;
-using sound::kCompactKnobGap;
-using sound::kCompactLeastRoomForPlot;
 using sound::kDimmedAlpha;
-using sound::kFullBelowPlot;
-using sound::kFullPlotGrowthEnd;
-using sound::kFullPlotGrowthStart;
-using sound::kKnobRowHeight;
-using sound::kKnobRowLeastOffset;
-using sound::kKnobRowNaturalTop;
-using sound::kSelectorCaptionHeight;
 using sound::kSelectorRowHeight;
 
 /** Selector index to distortion style and back (the table is its own inverse). */
@@ -195,31 +185,20 @@ void DistortionCard::resized()
     if (getHeight() >= kFullLayoutHeight || autoLevelSwitch.isVisible())
     {
         autoLevelSwitch.setBounds (rightInHeader (content, autoLevelSwitch.naturalWidth(), controls::kSwitchHeight));
-        const int plotHeight = std::min (room, std::clamp (room, kFullPlotGrowthStart, kFullPlotGrowthEnd) - kFullBelowPlot);
-        plotBounds = { content.x0, plotTop, content.width, plotHeight };
-        const int plotBottom = plotTop + plotHeight;
-        const int belowPlot = room - plotHeight;
-        const int selectorHeight = std::min (belowPlot, kSelectorRowHeight);
-        const int belowSelector = belowPlot - selectorHeight;
-        const int captionHeight = std::min (belowSelector, kSelectorCaptionHeight);
-        const int knobRoom = belowSelector - captionHeight;
-        const int knobSlack = std::max (knobRoom - kKnobRowHeight, 0);
-        const int knobOffset = std::clamp ((knobRoom - kKnobRowNaturalTop) / 2, std::min (knobSlack, kKnobRowLeastOffset), knobSlack);
-        sound::layoutKnobsEven (knobs, { content.x0, plotBottom + knobOffset, content.width, kKnobRowHeight });
-        captionBounds = { content.x0, plotBottom + knobRoom, content.width, captionHeight };
-        styleSelector.setBounds (content.x0, plotBottom + knobRoom + captionHeight, content.width, selectorHeight);
+        const auto column = sound::layoutFullPlotColumn (content.x0, content.width, plotTop, room);
+        plotBounds = column.plot;
+        sound::layoutKnobsEven (knobs, column.knobRow);
+        captionBounds = column.caption;
+        styleSelector.setBounds (column.selectorRow);
     }
     else
     {
         const int selectorWidth = std::max (std::min (content.headerLeft, kCompactHeaderWidest) - kCompactSelectorInset, 0);
         auto selector = rightInHeader (content, selectorWidth, kSelectorRowHeight);
         styleSelector.setBounds (selector.withY (content.y0 - (kSelectorRowHeight - content.headerHeight) / 2));
-        const int plotHeight = room < kCompactLeastRoomForPlot ? std::min (room, 40) : room - kCompactBelowPlot;
-        plotBounds = { content.x0, plotTop, content.width, plotHeight };
-        const int belowPlot = room - plotHeight;
-        const int knobGap = std::min (belowPlot, kCompactKnobGap);
-        sound::layoutKnobsEven (knobs, { content.x0, plotTop + plotHeight + knobGap, content.width,
-                                         std::min (belowPlot - knobGap, kKnobRowHeight) });
+        const auto column = sound::layoutCompactPlotColumn (content.x0, content.width, plotTop, room);
+        plotBounds = column.plot;
+        sound::layoutKnobsEven (knobs, column.knobRow);
         captionBounds = {};
     }
 }

@@ -15,16 +15,6 @@ namespace mup::ui
 {
 namespace
 {
-using sound::kCompactBelowPlot;
-using sound::kCompactKnobGap;
-using sound::kCompactLeastRoomForPlot;
-using sound::kFullBelowPlot;
-using sound::kFullPlotGrowthEnd;
-using sound::kFullPlotGrowthStart;
-using sound::kKnobRowHeight;
-using sound::kKnobRowLeastOffset;
-using sound::kKnobRowNaturalTop;
-using sound::kSelectorCaptionHeight;
 using sound::kSelectorRowHeight;
 
 /** Selector index to filter type and back (the table is its own inverse). */
@@ -238,28 +228,18 @@ void FilterCard::resized()
     {
         keyTrackingSwitch.setBounds (rightInHeader (content, keyTrackingSwitch.naturalWidth(), controls::kSwitchHeight));
 
-        const int plotHeight = std::min (room, std::clamp (room, kFullPlotGrowthStart, kFullPlotGrowthEnd) - kFullBelowPlot);
-        plotBounds = { content.x0, plotTop, content.width, plotHeight };
-        const int plotBottom = plotTop + plotHeight;
-        const int belowPlot = room - plotHeight;
-        const int selectorHeight = std::min (belowPlot, kSelectorRowHeight);
-        const int belowSelectors = belowPlot - selectorHeight;
-        const int captionHeight = std::min (belowSelectors, kSelectorCaptionHeight);
-        const int knobRoom = belowSelectors - captionHeight;
-
-        const int knobSlack = std::max (knobRoom - kKnobRowHeight, 0);
-        const int knobOffset = std::clamp ((knobRoom - kKnobRowNaturalTop) / 2, std::min (knobSlack, kKnobRowLeastOffset), knobSlack);
-        sound::layoutKnobsEven (knobs, { content.x0, plotBottom + knobOffset, content.width, kKnobRowHeight });
-        captionBounds = { content.x0, plotBottom + knobRoom, content.width, captionHeight };
+        const auto column = sound::layoutFullPlotColumn (content.x0, content.width, plotTop, room);
+        plotBounds = column.plot;
+        sound::layoutKnobsEven (knobs, column.knobRow);
+        captionBounds = column.caption;
 
         int styleWidth = std::min (content.width / 3, kStyleWidestWidth);
         if (content.width - kSelectorGap - styleWidth < typeSelector.naturalWidth())
             styleWidth = (content.width - kSelectorGap) / 2;
         styleWidth = std::clamp (styleWidth, 0, content.width);
-        const int selectorTop = plotBottom + belowSelectors;
-        styleSelector.setBounds (content.x0 + content.width - styleWidth, selectorTop, styleWidth, selectorHeight);
-        typeSelector.setBounds (content.x0, selectorTop, content.width - styleWidth - std::min (content.width - styleWidth, kSelectorGap),
-                                selectorHeight);
+        const auto selectors = column.selectorRow;
+        styleSelector.setBounds (selectors.withLeft (selectors.getRight() - styleWidth));
+        typeSelector.setBounds (selectors.withWidth (content.width - styleWidth - std::min (content.width - styleWidth, kSelectorGap)));
     }
     else
     {
@@ -274,11 +254,9 @@ void FilterCard::resized()
                                 selectorsWidth - styleWidth - std::min (selectorsWidth - styleWidth, kCompactSelectorGap),
                                 kSelectorRowHeight);
 
-        const int plotHeight = room < kCompactLeastRoomForPlot ? std::min (room, 40) : room - kCompactBelowPlot;
-        plotBounds = { content.x0, plotTop, content.width, plotHeight };
-        const int belowPlot = room - plotHeight;
-        const int knobGap = std::min (belowPlot, kCompactKnobGap);
-        sound::layoutKnobsEven (knobs, { content.x0, plotTop + plotHeight + knobGap, content.width, std::min (belowPlot - knobGap, kKnobRowHeight) });
+        const auto column = sound::layoutCompactPlotColumn (content.x0, content.width, plotTop, room);
+        plotBounds = column.plot;
+        sound::layoutKnobsEven (knobs, column.knobRow);
         captionBounds = {};
     }
 }
