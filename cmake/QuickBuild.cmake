@@ -102,7 +102,7 @@ function(mup_apply_quick_build target)
                 set(maker mup_pch_test)
                 mup_precompiled_header_maker(${maker} EXECUTABLE LIBS GTest::gtest GTest::gmock
                     HEADERS ${mup_pch_gtest} ${mup_pch_std})
-            elseif("benchmark::benchmark_main" IN_LIST linked AND juce)
+            elseif(("benchmark::benchmark_main" IN_LIST linked OR "mup_bench_main" IN_LIST linked) AND juce)
                 set(maker mup_pch_juce_bench)
                 mup_precompiled_header_maker(${maker} EXECUTABLE LIBS mup_juce benchmark::benchmark
                     HEADERS ${mup_pch_juce} ${mup_pch_benchmark} ${mup_pch_std})

@@ -4,6 +4,7 @@
 #include "theme/MupDesign.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace mup::bench
 {
@@ -19,6 +20,7 @@ struct Interface
 {
     explicit Interface (std::string_view theme)
     {
+        needFramework();
         mup::installMupUiSeams();
         MupDesign::reloadThemesFromDisk();
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -29,18 +31,39 @@ struct Interface
 
     MupLookAndFeel lookAndFeel;
 };
+
+std::vector<std::shared_ptr<void>>& keptForTheRun()
+{
+    static std::vector<std::shared_ptr<void>> kept;
+    return kept;
+}
 } // namespace
+
+void detail::keepForTheRun (std::shared_ptr<void> object)
+{
+    keptForTheRun().push_back (std::move (object));
+}
+
+void endRun()
+{
+    // One at a time from the newest: what a destructor still uses was made before it.
+    auto& kept = keptForTheRun();
+    while (! kept.empty())
+    {
+        auto newest = std::move (kept.back());
+        kept.pop_back();
+        newest.reset();
+    }
+}
 
 void needFramework()
 {
-    static Framework framework;
+    forTheRun<Framework>();
 }
 
 MupLookAndFeel& needInterface (std::string_view theme)
 {
-    needFramework();
-    static Interface interface (theme);
-    return interface.lookAndFeel;
+    return forTheRun<Interface> (theme).lookAndFeel;
 }
 
 std::filesystem::path programPath (const char* variable, const std::filesystem::path& built)

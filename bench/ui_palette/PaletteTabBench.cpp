@@ -48,8 +48,7 @@ struct Tab
 
 Tab& tab()
 {
-    static Tab instance;
-    return instance;
+    return mup::bench::forTheRun<Tab>();
 }
 
 double percentile (std::vector<double>& values, int percent)
