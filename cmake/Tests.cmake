@@ -7,7 +7,8 @@
 # another fails a run instead of passing unseen. With -DMUP_TEST_EACH_CASE=ON ctest runs every case
 # in a process of its own instead, with a time limit of its own.
 # JUCE: the test main starts JUCE's message manager (the test thread is the message thread).
-# SERIAL: nothing else runs beside it (the end-to-end tests share the application's one instance).
+# SERIAL: nothing else runs beside it (the end-to-end tests, which start whole applications and wait
+# on them with time limits).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 

@@ -54,16 +54,31 @@ MupChordsApplication::~MupChordsApplication()
     snapshotTimer.reset();
     window.reset();
     fileReports.reset();
+    instanceLock.reset();
 }
 
 void MupChordsApplication::initialise (const juce::String& commandLine)
 {
-    initialised = true;
     const auto request = parseSnapshotRequest (commandLine);
     if (request && request->error.isNotEmpty())
     {
         std::cerr << "MUP Chords: " << request->error << std::endl;
         setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    instanceLock = std::make_unique<platform::InstanceLock> (juce::File (juce::String (prefsDir())), getApplicationName());
+    if (! instanceLock->isHeld())
+    {
+        // A second instance on the same data folder steps back and leaves the first as it is; a
+        // run asked for pictures must not end as if it had written them.
+        if (request)
+        {
+            std::cerr << "MUP Chords: another MUP Chords is running; close it to write snapshots. No pictures were written."
+                      << std::endl;
+            setApplicationReturnValue (1);
+        }
         quit();
         return;
     }
@@ -83,17 +98,6 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
 
 void MupChordsApplication::shutdown()
 {
-    // The framework hands a second launch to the instance already running and never initialises
-    // it; a run asked for pictures must not end as if it had written them.
-    if (const auto request = parseSnapshotRequest (getCommandLineParameters()); request && ! initialised)
-    {
-        if (request->error.isNotEmpty())
-            std::cerr << "MUP Chords: " << request->error << std::endl;
-        else
-            std::cerr << "MUP Chords: another MUP Chords is running; close it to write snapshots. No pictures were written."
-                      << std::endl;
-        setApplicationReturnValue (1);
-    }
     snapshotTimer.reset();
     // No box can open any more: what the last writes report goes to the standard error stream.
     fileReports.reset();

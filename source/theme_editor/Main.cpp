@@ -1,6 +1,8 @@
-// MUP Theme Editor's entry point: one window, a single instance, an orderly quit on SIGINT and
-// SIGTERM as on the close button.
+// MUP Theme Editor's entry point: one window, a single instance per data folder, an orderly quit on
+// SIGINT and SIGTERM as on the close button.
+#include "persistence/Prefs.h"
 #include "persistence/seams/FileReportDialogs.h"
+#include "platform/InstanceLock.h"
 #include "platform/QuitSignalPipe.h"
 #include "theme_editor/ThemeEditorWindow.h"
 
@@ -14,10 +16,19 @@ class ThemeEditorApplication final : public juce::JUCEApplication
 public:
     const juce::String getApplicationName() override { return "ThemeEditor"; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // The framework's check is one lock for the whole machine; the instance lock taken in
+    // `initialise` allows one instance per data folder instead.
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String&) override
     {
+        // A second instance on the same data folder steps back and leaves the first as it is.
+        instanceLock = std::make_unique<platform::InstanceLock> (juce::File (juce::String (prefsDir())), getApplicationName());
+        if (! instanceLock->isHeld())
+        {
+            quit();
+            return;
+        }
         quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
         fileReports = std::make_unique<FileReportDialogs>();
         window = std::make_unique<ThemeEditorWindow>();
@@ -31,6 +42,8 @@ public:
     }
 
 private:
+    // Released last, once the window is gone.
+    std::unique_ptr<platform::InstanceLock> instanceLock;
     std::unique_ptr<FileReportDialogs> fileReports;
     std::unique_ptr<platform::QuitSignalPipe> quitSignals;
     std::unique_ptr<ThemeEditorWindow> window;

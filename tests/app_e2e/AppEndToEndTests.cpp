@@ -1,15 +1,17 @@
-// MUP Chords as its users run it: snapshot mode, a second instance, keys from outside, quitting by
-// signal with the preferences on disk.
+// MUP Chords as its users run it: snapshot mode, one instance per data folder, keys from outside,
+// quitting by signal with the preferences on disk.
 #include "AppProcess.h"
 #include "E2eSupport.h"
 
 #include "JuceTestSupport.h"
+#include "TestHome.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <set>
 
 using namespace mup::app::e2e;
@@ -34,6 +36,16 @@ double nonBackgroundShare (const juce::Image& image)
         }
     return total == 0 ? 0.0 : static_cast<double> (differing) / total;
 }
+
+/** Another HOME, and so another data folder, for what starts within its scope. */
+struct ScopedOtherHome
+{
+    ScopedOtherHome() { mup::test::installFreshHome(); }
+    ~ScopedOtherHome() { mup::test::removeFreshHome(); }
+
+    ScopedOtherHome (const ScopedOtherHome&) = delete;
+    ScopedOtherHome& operator= (const ScopedOtherHome&) = delete;
+};
 
 class AppEndToEnd : public ::testing::Test
 {
@@ -105,18 +117,45 @@ TEST_F (AppEndToEnd, ASnapshotSizeOutsideTheSaneRangeIsRefusedWithAMessage)
     }
 }
 
-TEST_F (AppEndToEnd, SnapshotsWhileAnotherInstanceRunsFailAndSayWhy)
+TEST_F (AppEndToEnd, OneInstancePerDataFolderSoSnapshotsBesideARunningOneNeedAHomeOfTheirOwn)
 {
-    // The lock the running instance holds; this test holds it in its place.
-    juce::InterProcessLock instanceLock ("juceAppLock_MUP Chords");
-    const juce::InterProcessLock::ScopedLockType held (instanceLock);
-    const auto folder = scratch.getChildFile ("pictures");
-    AppProcess run (app ({ "--snapshots", folder.getFullPathName() }), scratch);
-    const auto status = run.waitForExit (10000);
-    ASSERT_TRUE (status.has_value());
-    EXPECT_NE (*status, 0);
-    EXPECT_TRUE (run.errors().contains ("another MUP Chords is running")) << run.errors();
-    EXPECT_FALSE (folder.exists());
+    AppProcess first (app ({}), scratch.getChildFile ("first"));
+    ASSERT_FALSE (windowId().isEmpty()) << first.errors();
+
+    const struct
+    {
+        const char* name;
+        bool ownHome;
+    } cases[] = {
+        { "on the running instance's data folder", false },
+        { "on a data folder of its own", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::optional<ScopedOtherHome> otherHome;
+        if (c.ownHome)
+            otherHome.emplace();
+        const auto folder = scratch.getChildFile (c.ownHome ? "own" : "shared");
+        AppProcess run (app ({ "--snapshots", folder.getFullPathName() }), folder.getSiblingFile (folder.getFileName() + "-logs"));
+        const auto status = run.waitForExit (15000);
+        ASSERT_TRUE (status.has_value());
+        if (c.ownHome)
+        {
+            EXPECT_EQ (*status, 0) << run.errors();
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*.png"), 8);
+        }
+        else
+        {
+            EXPECT_NE (*status, 0);
+            EXPECT_TRUE (run.errors().contains ("another MUP Chords is running")) << run.errors();
+            EXPECT_FALSE (folder.exists());
+        }
+    }
+
+    EXPECT_TRUE (first.running());
+    first.sendSignal (SIGINT);
+    EXPECT_EQ (first.waitForExit (5000), std::optional<int> (0)) << first.errors();
 }
 
 TEST_F (AppEndToEnd, SeededPreferencesChangeThePicturesAndTheFileStillParsesAfterShutDown)

@@ -45,8 +45,7 @@ protected:
         capture = std::make_unique<JackCapture> (server->name());
         ASSERT_TRUE (capture->isOpen());
         startApplication();
-        ASSERT_FALSE (window.isEmpty()) << (application->running() ? "" : "it ended without a window: does another MUP "
-                                                                          "Chords on this machine hold the lock?\n")
+        ASSERT_FALSE (window.isEmpty()) << (application->running() ? "" : "it ended without a window\n")
                                         << application->errors();
         ASSERT_TRUE (capture->connectOtherClients (kStartMs)) << application->errors();
     }
@@ -71,22 +70,16 @@ protected:
 
     void startApplication()
     {
-        // The single-instance lock is machine-wide: a MUP Chords started by someone else at the same
-        // moment makes this one step back, so it is given a few chances.
-        for (int attempt = 0; attempt < 4 && window.isEmpty(); ++attempt)
-        {
-            application = std::make_unique<AppProcess> (app ({}), scratch.getChildFile ("app"));
-            // The first window the application shows may give way to another at once, so the
-            // window is the one that takes the focus.
-            waitFor (
-                [this] {
-                    window = visibleWindowId();
-                    return ! application->running() || (window.isNotEmpty() && focusWindow (window));
-                },
-                kStartMs);
-            if (window.isEmpty())
-                juce::Thread::sleep (2000);
-        }
+        // One instance per data folder: the test's own HOME keeps any other MUP Chords out of its way.
+        application = std::make_unique<AppProcess> (app ({}), scratch.getChildFile ("app"));
+        // The first window the application shows may give way to another at once, so the window is
+        // the one that takes the focus.
+        waitFor (
+            [this] {
+                window = visibleWindowId();
+                return ! application->running() || (window.isNotEmpty() && focusWindow (window));
+            },
+            kStartMs);
     }
 
     bool sounding() const { return rms (capture->latest (0.05)) > kSoundingRms; }

@@ -1,5 +1,6 @@
 // MUP Theme Editor as a user starts it: the program under the test's display with the test's
-// own HOME, its console output, a screen picture, keys from xdotool and an orderly SIGINT.
+// own HOME, its console output, a screen picture, keys from xdotool, an orderly SIGINT, and one
+// editor per data folder.
 #include "TestHome.h"
 #include "TimeLimits.h"
 #include "theme/MupDesign.h"
@@ -95,6 +96,15 @@ public:
         if (waitpid (pid, &status, WNOHANG) == pid)
             exitStatus = status;
         return exitStatus.has_value();
+    }
+
+    /** Waits for the program to end by itself; its wait status, or nothing. */
+    std::optional<int> waitForExit (std::chrono::milliseconds limit)
+    {
+        const auto end = Clock::now() + mup::test::scaled (limit);
+        while (! hasExited() && Clock::now() < end)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        return exitStatus;
     }
 
     /** Sends a signal and waits for the program to end; its wait status, or nothing. */
@@ -296,4 +306,37 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
     {
         EXPECT_FALSE (themesFile.exists());
     }
+}
+
+TEST (EditorEndToEnd, OneEditorPerDataFolder)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
+    const std::string shown = "Theme Editor window size: ";
+    RunningEditor first;
+    ASSERT_TRUE (first.waitForOutput (shown, std::chrono::seconds (30))) << first.console;
+
+    // Another HOME, so another data folder: that editor runs beside the first.
+    mup::test::installFreshHome();
+    {
+        RunningEditor beside;
+        EXPECT_TRUE (beside.waitForOutput (shown, std::chrono::seconds (30))) << beside.console;
+        EXPECT_FALSE (beside.hasExited());
+        const auto status = beside.stop (SIGINT, std::chrono::seconds (10));
+        ASSERT_TRUE (status.has_value() && WIFEXITED (*status));
+        EXPECT_EQ (WEXITSTATUS (*status), 0);
+    }
+    mup::test::removeFreshHome();
+
+    // The first editor's data folder: the second steps back without a window, the first stays.
+    RunningEditor second;
+    const auto status = second.waitForExit (std::chrono::seconds (10));
+    ASSERT_TRUE (status.has_value()) << "a second editor on the same data folder kept running";
+    ASSERT_TRUE (WIFEXITED (*status));
+    EXPECT_EQ (WEXITSTATUS (*status), 0);
+    EXPECT_FALSE (second.waitForOutput (shown, std::chrono::milliseconds (500))) << second.console;
+
+    EXPECT_FALSE (first.hasExited());
+    const auto firstStatus = first.stop (SIGINT, std::chrono::seconds (10));
+    ASSERT_TRUE (firstStatus.has_value() && WIFEXITED (*firstStatus));
+    EXPECT_EQ (WEXITSTATUS (*firstStatus), 0);
 }
