@@ -6,9 +6,9 @@
 # is painted from a posted message, so that an occasional repaint (a 20 Hz animation) costs one
 # message rather than two trips through the timer thread.
 #
-# The change is a list of exact text replacements written for JUCE 7.0.5. When one of them no
-# longer finds its text (another JUCE version), configuration says so and the module compiles
-# unchanged: windows then wake at the refresh rate again, but nothing breaks.
+# The change is a list of exact text replacements written for JUCE 7.0.5. When a file it patches is
+# not there, or a replacement no longer finds its text (another JUCE version), configuration warns
+# and the module compiles unchanged: windows then wake at the refresh rate again, but nothing breaks.
 option(MUP_JUCE_IDLE_WINDOWS "Compile JUCE's Linux window peer so that its timer sleeps while nothing is painted" ON)
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT MUP_JUCE_IDLE_WINDOWS)
@@ -31,20 +31,42 @@ function(mup_juce_replace_once text_var failures_var file before after)
     set(${text_var} "${replaced}" PARENT_SCOPE)
 endfunction()
 
+# Says why the module compiles unpatched. `failures` lists what was not found: a file, or the first
+# line of a text to replace.
+function(mup_juce_idle_windows_unpatched module_dir failures)
+    list(JOIN failures "\n  " failures_text)
+    message(WARNING
+        "JUCE's Linux window peer is compiled unpatched: its idle-timer change was written for "
+        "JUCE 7.0.5 and this JUCE (${JUCE_VERSION}, ${module_dir}) lacks what it changes:\n"
+        "  ${failures_text}\n"
+        "Every window will wake at the display's refresh rate while idle. "
+        "Update cmake/JuceIdleWindows.cmake or configure with -DMUP_JUCE_IDLE_WINDOWS=OFF.")
+endfunction()
+
 get_target_property(_mup_modules_dir juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
 set(_mup_module_dir "${_mup_modules_dir}/juce_gui_basics")
 set(_mup_copy_dir "${CMAKE_BINARY_DIR}/juce_idle_windows/juce_gui_basics")
 set(_mup_peer_file "native/juce_linux_Windowing.cpp")
 set(_mup_vblank_file "windows/juce_VBlankAttachement.cpp")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-    "${_mup_module_dir}/${_mup_peer_file}" "${_mup_module_dir}/${_mup_vblank_file}")
 
-file(READ "${_mup_module_dir}/${_mup_peer_file}" _mup_peer)
-file(READ "${_mup_module_dir}/${_mup_vblank_file}" _mup_vblank)
-# JUCE's sources end their lines with CR LF; the text below is compared with LF endings.
-string(REPLACE "\r\n" "\n" _mup_peer "${_mup_peer}")
-string(REPLACE "\r\n" "\n" _mup_vblank "${_mup_vblank}")
+# Another JUCE version may name or place these files differently. Only files that exist become
+# configure dependencies: a missing one would make every build ask for a file no rule makes.
 set(_mup_failures)
+foreach(_mup_file IN ITEMS peer vblank)
+    set(_mup_path "${_mup_module_dir}/${_mup_${_mup_file}_file}")
+    if(EXISTS "${_mup_path}")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_mup_path}")
+        file(READ "${_mup_path}" _mup_${_mup_file})
+        # JUCE's sources end their lines with CR LF; the text below is compared with LF endings.
+        string(REPLACE "\r\n" "\n" _mup_${_mup_file} "${_mup_${_mup_file}}")
+    else()
+        list(APPEND _mup_failures "${_mup_${_mup_file}_file}: no such file")
+    endif()
+endforeach()
+if(_mup_failures)
+    mup_juce_idle_windows_unpatched("${_mup_module_dir}" "${_mup_failures}")
+    return()
+endif()
 
 # A repaint wakes the timer. Its first tick comes a frame after the previous tick, or, after a
 # longer sleep, as soon as the message loop is free (posted as a message, so the repaints of one
@@ -283,13 +305,7 @@ mup_juce_replace_once(_mup_vblank _mup_failures ${_mup_vblank_file} [==[
 ]==])
 
 if(_mup_failures)
-    list(JOIN _mup_failures "\n  " _mup_failures_text)
-    message(WARNING
-        "JUCE's Linux window peer is compiled unpatched: its idle-timer change was written for "
-        "JUCE 7.0.5 and this JUCE (${JUCE_VERSION}, ${_mup_module_dir}) does not hold this text:\n"
-        "  ${_mup_failures_text}\n"
-        "Every window will wake at the display's refresh rate while idle. "
-        "Update cmake/JuceIdleWindows.cmake or configure with -DMUP_JUCE_IDLE_WINDOWS=OFF.")
+    mup_juce_idle_windows_unpatched("${_mup_module_dir}" "${_mup_failures}")
     return()
 endif()
 
