@@ -1,12 +1,13 @@
 // One colour change in the theme studio with a main window open: the registry re-resolved, the
-// design colours and look-and-feel re-coloured, every window's controls refreshed, and every window
-// repainted. Run it on a display (scripts/with-displays build/bench/ui_studio/ui_studio_bench).
+// design colours and look-and-feel re-coloured, every window's controls re-coloured, and every
+// window repainted. A drag keeps up at 60 steps a second when a step takes under 16 ms. Run it on a display (scripts/with-displays build/bench/ui_studio/ui_studio_bench).
 #include "BenchKit.h"
 #include "TestDisplay.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "ui/studio/MupThemeStudio.h"
 #include "ui/studio/ThemeStudioWindow.h"
+#include "ui/studio/detail/Recolour.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,11 +142,10 @@ struct Interface
 
 Interface& interface()
 {
-    static Interface instance;
-    return instance;
+    return mup::bench::forTheRun<Interface>();
 }
 
-/** Re-resolve the tokens, re-colour the design constants and look-and-feels, refresh every
+/** Re-resolve the tokens, re-colour the design constants and look-and-feels, re-colour every
     window's controls; the repaint is only requested. Each change is applied in full, as if the
     window's re-colour were not throttled. */
 void BM_ColourChangeRecolour (benchmark::State& state)
@@ -177,7 +177,9 @@ void BM_ColourChangeRecolourAndRepaint (benchmark::State& state)
 BENCHMARK (BM_ColourChangeRecolourAndRepaint)->Unit (benchmark::kMillisecond);
 
 /** The parts of one change, each on its own: the registry's re-resolve of every token, the theme
-    projected onto the design colours and look-and-feel, and the controls of each window refreshed. */
+    projected onto the design colours and look-and-feel, and the controls of each window re-coloured
+    as the studio does it (and, for comparison, refreshed as after a theme switch elsewhere, which
+    makes their text boxes again). */
 void BM_PartRegistryResolve (benchmark::State& state)
 {
     auto& ui = interface();
@@ -199,23 +201,32 @@ void BM_PartApplyTheme (benchmark::State& state)
 }
 BENCHMARK (BM_PartApplyTheme)->Unit (benchmark::kMillisecond);
 
-void BM_PartRefreshMainWindow (benchmark::State& state)
+void BM_PartRecolourMainWindow (benchmark::State& state)
+{
+    auto& ui = interface();
+    for (auto _ : state)
+        mup::ui::studio::recolourThemedControls (*ui.main);
+    Interface::repaintAllNow();
+}
+BENCHMARK (BM_PartRecolourMainWindow)->Unit (benchmark::kMillisecond);
+
+void BM_PartRecolourStudioWindow (benchmark::State& state)
+{
+    interface();
+    for (auto _ : state)
+        mup::ui::studio::recolourThemedControls (*mup::ui::ThemeStudioWindow::instance());
+    Interface::repaintAllNow();
+}
+BENCHMARK (BM_PartRecolourStudioWindow)->Unit (benchmark::kMillisecond);
+
+void BM_PartFullRefreshMainWindow (benchmark::State& state)
 {
     auto& ui = interface();
     for (auto _ : state)
         refreshThemedControls (*ui.main);
     Interface::repaintAllNow();
 }
-BENCHMARK (BM_PartRefreshMainWindow)->Unit (benchmark::kMillisecond);
-
-void BM_PartRefreshStudioWindow (benchmark::State& state)
-{
-    interface();
-    for (auto _ : state)
-        refreshThemedControls (*mup::ui::ThemeStudioWindow::instance());
-    Interface::repaintAllNow();
-}
-BENCHMARK (BM_PartRefreshStudioWindow)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PartFullRefreshMainWindow)->Unit (benchmark::kMillisecond);
 
 void BM_PartRepaintAllWindows (benchmark::State& state)
 {

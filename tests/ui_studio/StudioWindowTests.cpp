@@ -4,11 +4,14 @@
 #include "persistence/seams/MupUiSeams.h"
 #include "theme/MupTheme.h"
 #include "theme/MupThemeLegacy.h"
+#include "ui/controls/SelectBox.h"
 #include "ui/studio/MupThemeStudio.h"
 #include "ui/studio/ThemeStudioWindow.h"
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using mup::ui::MupThemeStudio;
 using mup::ui::PaletteVariant;
@@ -62,6 +65,64 @@ public:
     MupLookAndFeel look;
     Content content;
 };
+
+/** The standard controls that keep colours of their own: sliders whose value boxes and combo boxes
+    whose text boxes copy colours when they are made (the kit's drop-down among them, one disabled),
+    a label that its owner colours, buttons and a toggle. */
+class ThemedControls final : public juce::Component
+{
+public:
+    ThemedControls()
+    {
+        combo.addItemList ({ "One", "Two" }, 1);
+        combo.setSelectedId (2);
+        disabledCombo.addItemList ({ "Off" }, 1);
+        disabledCombo.setSelectedId (1);
+        disabledCombo.setEnabled (false);
+        select.addItemList ({ "Kit", "Drop-down" }, 1);
+        select.setSelectedId (1);
+        colourLabel();
+        for (auto* slider : { &linear, &rotary, &stepper })
+            slider->setValue (3.0);
+        for (auto& [control, bounds] : layout())
+            addAndMakeVisible (control);
+        setSize (420, 200);
+    }
+
+    void resized() override
+    {
+        for (auto& [control, bounds] : layout())
+            control->setBounds (bounds);
+    }
+
+    // As the pages do: a colour of its own from the theme, given again after a change of look.
+    void lookAndFeelChanged() override { colourLabel(); }
+    void colourLabel() { label.setColour (juce::Label::textColourId, MUPColors::COLOR_TEXT_DIM); }
+
+    juce::Slider linear { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
+    juce::Slider rotary { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+    juce::Slider stepper { juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft };
+    juce::ComboBox combo, disabledCombo;
+    mup::ui::SelectBox select;
+    juce::Label label { {}, "Label" };
+    juce::TextButton button { "Button" };
+    juce::ToggleButton toggle { "Toggle" };
+
+private:
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> layout()
+    {
+        return { { &linear, { 0, 0, 200, 24 } }, { &rotary, { 0, 26, 200, 70 } }, { &stepper, { 0, 98, 200, 24 } }, { &combo, { 0, 124, 200, 24 } }, { &disabledCombo, { 0, 150, 200, 24 } }, { &toggle, { 0, 176, 200, 24 } }, { &select, { 210, 0, 200, 24 } }, { &label, { 210, 26, 200, 24 } }, { &button, { 210, 52, 200, 24 } } };
+    }
+};
+
+/** The box a slider or combo box shows its value in. */
+juce::Label* textBoxOf (juce::Component& control)
+{
+    for (auto* child : control.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
 
 class StudioWindowTest : public mup::test::StudioTest
 {
@@ -337,6 +398,78 @@ TEST_F (StudioWindowTest, AThemeChosenElsewhereIsTheOneTheStudioEditsFromThen)
     ASSERT_TRUE (studio.revertPendingEdit());
     EXPECT_EQ (registry().palette().slots[2].base, modernSlot2);
     EXPECT_FALSE (studio.isDirty());
+}
+
+TEST_F (StudioWindowTest, AfterALiveChangeTheControlsLookAsIfMadeInItAndOnlyTheirColoursChanged)
+{
+    auto& window = open();
+    auto& studio = window.studio();
+
+    const struct
+    {
+        const char* name;
+        std::function<void (MupThemeStudio&)> change;
+    } cases[] = {
+        { "a colour dragged",
+          [] (MupThemeStudio& s) {
+              const auto [slot, variant] = sourceOf ("text.primary");
+              ASSERT_TRUE (s.selectPaletteSwatch (slot, variant));
+              ASSERT_TRUE (s.setPendingSwatchColour (juce::Colour (0xFFB03060)));
+          } },
+        { "another theme chosen", [] (MupThemeStudio& s) { ASSERT_TRUE (s.selectTheme ("modern_lab")); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto live = std::make_unique<ThemedControls>();
+        mainWindow.content.addAndMakeVisible (*live);
+        // Held weakly: a box made again may take the old one's address.
+        std::vector<juce::Component::SafePointer<juce::Label>> boxesBefore;
+        for (auto* control : live->getChildren())
+            boxesBefore.emplace_back (textBoxOf (*control));
+        const auto textBefore = MUPColors::COLOR_TEXT;
+
+        c.change (studio);
+        settleRecolour();
+        ASSERT_NE (MUPColors::COLOR_TEXT, textBefore);
+
+        // Made in the colours now on screen.
+        auto fresh = std::make_unique<ThemedControls>();
+        mainWindow.content.addAndMakeVisible (*fresh);
+        kit::settle (5);
+
+        // The boxes were only re-coloured: neither made again nor laid out again.
+        for (size_t i = 0; i < boxesBefore.size(); ++i)
+            EXPECT_EQ (textBoxOf (*live->getChildComponent ((int) i)), boxesBefore[i].getComponent()) << "control " << i;
+
+        // Every box carries the colours and the font a new one has, and the whole looks the same.
+        for (int i = 0; i < live->getNumChildComponents(); ++i)
+        {
+            auto* liveBox = textBoxOf (*live->getChildComponent (i));
+            auto* freshBox = textBoxOf (*fresh->getChildComponent (i));
+            ASSERT_EQ (liveBox == nullptr, freshBox == nullptr);
+            if (liveBox == nullptr)
+                continue;
+            for (const int id : std::initializer_list<int> { juce::Label::textColourId, juce::Label::backgroundColourId, juce::Label::outlineColourId,
+                                                             juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId,
+                                                             juce::TextEditor::highlightColourId, juce::TextEditor::outlineColourId })
+                EXPECT_EQ (liveBox->findColour (id), freshBox->findColour (id)) << "control " << i << ", colour " << id;
+            EXPECT_EQ (liveBox->getFont(), freshBox->getFont()) << "control " << i;
+            EXPECT_EQ (liveBox->getBounds(), freshBox->getBounds()) << "control " << i;
+        }
+        const auto livePicture = kit::paint (*live);
+        const auto freshPicture = kit::paint (*fresh);
+        int differing = 0;
+        for (int y = 0; y < livePicture.getHeight(); ++y)
+            for (int x = 0; x < livePicture.getWidth(); ++x)
+                differing += kit::colourDistance (livePicture.getPixelAt (x, y), freshPicture.getPixelAt (x, y)) > 2 ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        if (differing != 0)
+        {
+            kit::savePng (livePicture, "studio-live-controls");
+            kit::savePng (freshPicture, "studio-fresh-controls");
+        }
+    }
 }
 
 } // namespace

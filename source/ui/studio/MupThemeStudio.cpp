@@ -6,6 +6,7 @@
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
+#include "ui/studio/detail/Recolour.h"
 #include "ui/studio/detail/StudioDrawing.h"
 #include "ui/studio/detail/StudioTreeItems.h"
 
@@ -536,9 +537,10 @@ void MupThemeStudio::applyStudioColours()
     searchField.setTextToShowWhenEmpty ("Search", COLOR_TEXT_DIM);
 
     colourSelector.setColour (juce::ColourSelector::backgroundColourId, COLOR_SURFACE);
-    // The selector's sliders copy their value-box colours when they are made: they are made again.
+    // The selector's sliders copy their value-box colours when they make their boxes: the boxes
+    // take the new ones.
     if (look.followTheme())
-        colourSelector.sendLookAndFeelChange();
+        studio::recolourThemedControls (colourSelector);
 
     headerLabel.setColour (juce::Label::textColourId, COLOR_TEXT);
     titleLabel.setColour (juce::Label::textColourId, COLOR_TEXT);

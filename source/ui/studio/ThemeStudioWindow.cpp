@@ -5,6 +5,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupUiTrace.h"
 #include "ui/studio/MupThemeStudio.h"
+#include "ui/studio/detail/Recolour.h"
 
 #include <algorithm>
 
@@ -183,7 +184,7 @@ void ThemeStudioWindow::applyEditedTheme()
         {
             if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window))
                 resizable->setBackgroundColour (MUPColors::COLOR_WINDOW);
-            refreshThemedControls (*window);
+            studio::recolourThemedControls (*window);
             window->repaint();
         }
 

@@ -23,9 +23,10 @@ class ThemeStudioWindow : public juce::DocumentWindow
     , private juce::Timer
 {
 public:
-    /** Re-colouring every window costs tens of milliseconds, far more than a drag's step: an
-        edit re-colours at once, further edits within this interval are applied together at its end. */
-    static constexpr int kRecolourIntervalMs = 40;
+    /** One frame at 60 Hz: an edit re-colours at once, further edits within this interval are
+        applied together at its end, so a drag re-colours the application at most once a frame
+        (re-colouring takes a few milliseconds, the repaint that follows about ten). */
+    static constexpr int kRecolourIntervalMs = 16;
 
     ThemeStudioWindow();
     ~ThemeStudioWindow() override;
