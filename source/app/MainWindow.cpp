@@ -70,6 +70,7 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
                      border.getTopAndBottom() + juce::roundToInt (static_cast<float> (h) * 0.6f), 4096, 4096);
     startupStepDone ("wrapper");
     addToDesktop();
+    mediaKeys = std::make_unique<MediaKeys> (*this);
     fitToDisplay (w, h);
     startupStepDone ("fit to display");
 
@@ -83,6 +84,7 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
 
 MainWindow::~MainWindow()
 {
+    mediaKeys.reset();
     setLookAndFeel (nullptr);
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel (previousDefaultLookAndFeel);

@@ -253,3 +253,20 @@ TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
     run.sendSignal (SIGINT);
     EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
 }
+
+TEST_F (AppEndToEnd, AMediaKeyBoundInTheKeyBindingsFileDoesItsAction)
+{
+    // The framework's X11 layer alone drops the media keys; the application reads them itself.
+    const auto keybinds = prefsFile().getSiblingFile ("keybinds.json");
+    keybinds.getParentDirectory().createDirectory();
+    ASSERT_TRUE (keybinds.replaceWithText ("{\n  \"portamento\": \"play\"\n}\n"));
+
+    AppProcess run (app ({}), scratch);
+    auto window = windowId();
+    ASSERT_FALSE (window.isEmpty()) << run.errors();
+    ASSERT_TRUE (sendKeys (window, { "XF86AudioPlay" }));
+    EXPECT_TRUE (waitFor ([] { return static_cast<bool> (readPrefs()["portamento_enabled"]); }, 2000))
+        << prefsFile().loadFileAsString();
+    run.sendSignal (SIGINT);
+    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+}
