@@ -33,6 +33,15 @@ protected:
     }
 
     juce::Point<float> keyBoxCentre (KeybindRow& r) { return r.keyBoxBounds().getCentre().toFloat(); }
+
+    /** The editor filled, 800 wide at its full height, in a window of its own. */
+    static std::unique_ptr<TestWindow> show (KeybindEditorContent& editor)
+    {
+        editor.rebuild();
+        editor.setSize (800, 10);
+        editor.setSize (800, editor.contentHeight());
+        return std::make_unique<TestWindow> (editor, 800, editor.getHeight());
+    }
 };
 
 } // namespace
@@ -87,12 +96,9 @@ TEST_F (KeybindEditorTest, MediaKeysShowTheirNames)
 TEST_F (KeybindEditorTest, AMediaKeyTypedOnTheKeyboardIsCaptured)
 {
     KeybindEditorContent editor;
-    editor.rebuild();
-    editor.setSize (800, 10);
-    editor.setSize (800, editor.contentHeight());
-    TestWindow window (editor, 800, editor.getHeight());
-    ASSERT_TRUE (window.hasFocus());
-    const mup::app::MediaKeys mediaKeys (window.host());
+    const auto window = show (editor);
+    ASSERT_TRUE (window->hasFocus());
+    const mup::app::MediaKeys mediaKeys (window->host());
 
     auto& legato = row (editor, "legato");
     click (legato, keyBoxCentre (legato));
@@ -155,10 +161,7 @@ TEST_F (KeybindEditorTest, GroupsStackBelow760AndSplitIntoTwoColumnsFrom760)
 TEST_F (KeybindEditorTest, ClickOnAKeyBoxCapturesTheNextKey)
 {
     KeybindEditorContent editor;
-    editor.rebuild();
-    editor.setSize (800, 10);
-    editor.setSize (800, editor.contentHeight());
-    TestWindow window (editor, 800, editor.getHeight());
+    const auto window = show (editor);
     int changes = 0;
     editor.onChanged = [&] { ++changes; };
 
@@ -219,10 +222,7 @@ TEST_F (KeybindEditorTest, EscapeCancelsCommandKeysAreRefusedAndIdleKeysPassThro
 TEST_F (KeybindEditorTest, TabShortcutRowsAreDimmedAndIgnoreClicks)
 {
     KeybindEditorContent editor;
-    editor.rebuild();
-    editor.setSize (800, 10);
-    editor.setSize (800, editor.contentHeight());
-    TestWindow window (editor, 800, editor.getHeight());
+    const auto window = show (editor);
 
     auto& tab = row (editor, "tab_fx");
     EXPECT_FALSE (tab.isEditable());
