@@ -102,8 +102,6 @@ public:
     virtual void showPerformanceChord (const PerformanceChord&) {}
     /** Steps the inversion of the chord this page shows. */
     virtual void cycleInversion (int) {}
-    /** Marks the other tab's chord notes in this page's key bar. */
-    virtual void highlightChordNotes (const juce::StringArray&, juce::Colour) {}
     virtual bool showsHandedOverChord() const { return false; }
     /** An edit waiting on the page's edit timer; committed before undo and redo. */
     virtual bool hasPendingEdit() const { return false; }

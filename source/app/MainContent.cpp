@@ -234,7 +234,13 @@ juce::StringArray MainContent::writePageSnapshots (const juce::File& folder, juc
 void MainContent::lookAndFeelChanged()
 {
     for (int i = 0; i < pageTabs.getNumTabs(); ++i)
+    {
         pageTabs.setTabBackgroundColour (i, MUPColors::COLOR_WINDOW);
+        // The tabs hold only the page in view: a theme change that walks the window reaches the
+        // others from here, so they never show the theme that left when they come into view.
+        if (auto* page = pageTabs.getTabContentComponent (i); page != nullptr && page->getParentComponent() == nullptr)
+            refreshThemedControls (*page);
+    }
     repaint();
 }
 

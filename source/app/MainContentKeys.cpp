@@ -14,16 +14,27 @@ bool matches (const juce::KeyPress& pressed, const std::string& actionId)
 {
     return KeybindMap::instance().matches (pressed, actionId);
 }
+
+/** The key the user pressed. With Ctrl held the X server turns the character 8 into DEL (0x7f),
+    which the framework then reports as the key code, so Ctrl+8 would never meet its binding; the
+    other characters Ctrl turns into control characters (Ctrl+2 to Ctrl+7, Ctrl+[, Ctrl+/, letters)
+    the framework already reports as their own keys. The Delete key has a key code of its own. */
+juce::KeyPress asPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == 0x7f && key.getModifiers().isCtrlDown())
+        return juce::KeyPress ('8', key.getModifiers(), 0);
+    return key;
+}
 } // namespace
 
 bool MainContent::keyPressed (const juce::KeyPress& key)
 {
-    return activePaneKeyPressed (key);
+    return activePaneKeyPressed (asPressed (key));
 }
 
 bool MainContent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return processGlobalShortcut (key);
+    return processGlobalShortcut (asPressed (key));
 }
 
 bool MainContent::keepsKeyFocus (juce::Component* component) const

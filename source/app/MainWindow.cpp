@@ -12,7 +12,10 @@ namespace mup::app
 
 MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::MidiEngine> midiEngine,
                         std::unique_ptr<AudioEngine> audioEngine)
-    : juce::DocumentWindow (title, MUPColors::COLOR_WINDOW, juce::DocumentWindow::allButtons, true)
+    // Put on the screen only once its style is final: each change of the title bar, the look or
+    // the resizing on a window already there replaces it with a new one, which a desktop shows as
+    // a second window.
+    : juce::DocumentWindow (title, MUPColors::COLOR_WINDOW, juce::DocumentWindow::allButtons, false)
 {
     startupStepDone ("window");
     lookAndFeel = std::make_unique<MupLookAndFeel>();
@@ -66,6 +69,8 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
     setResizeLimits (border.getLeftAndRight() + juce::roundToInt (static_cast<float> (w) * 0.6f),
                      border.getTopAndBottom() + juce::roundToInt (static_cast<float> (h) * 0.6f), 4096, 4096);
     startupStepDone ("wrapper");
+    addToDesktop();
+    mediaKeys = std::make_unique<MediaKeys> (*this);
     fitToDisplay (w, h);
     startupStepDone ("fit to display");
 
@@ -79,6 +84,7 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
 
 MainWindow::~MainWindow()
 {
+    mediaKeys.reset();
     setLookAndFeel (nullptr);
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel (previousDefaultLookAndFeel);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/MainContent.h"
+#include "app/MediaKeys.h"
 #include "midi/MidiEngine.h"
 #include "synth/AudioEngine.h"
 #include "theme/MupTheme.h"
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<mup_chords::MidiEngine> midi;
     std::unique_ptr<MainContent> mainContent;
     std::unique_ptr<ui::ScaleToFit> scaleToFit;
+    std::unique_ptr<MediaKeys> mediaKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

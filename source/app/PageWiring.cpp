@@ -121,8 +121,10 @@ void PageWiring::connectChordTabs()
     palette.onLeftHandedChanged = [this] (bool leftHanded) { scale.setLeftHanded (leftHanded); };
     // Notifying, so both tabs take the spelling the undo brought back.
     palette.onAccidentalRestored = [this] (bool flats) { toolbar.setUseFlats (flats, true); };
-    palette.onChordNotes = [this] (const juce::StringArray& notes, juce::Colour colour) {
-        scale.highlightChordNotes (notes, colour);
+    // The Scale tab's bar takes what the Palette's bar shows, its harmonic function included, so
+    // both follow a theme change.
+    palette.onChordNotes = [this] (const juce::StringArray&, juce::Colour) {
+        scale.keyBar().scaleNotesField.showHighlightOf (palette.keyBar().scaleNotesField);
     };
     // The chord is announced just before it is played; the Palette strip shows it once it sounds.
     scale.onPerformanceChord = [this] (const ChordPage::PerformanceChord& chord) { shell.mirrorOnPalette (chord); };

@@ -43,10 +43,6 @@ public:
     void setLeftHanded (bool leftHanded) override { chords.setLeftHanded (leftHanded); }
     void setFigureAnimationEnabled (bool on) override { chords.chordDetails().setFigureAnimationEnabled (on); }
     void cycleInversion (int step) override { chords.cycleInversion (step); }
-    void highlightChordNotes (const juce::StringArray& notes, juce::Colour colour) override
-    {
-        chords.keyBar.scaleNotesField.setHighlight (notes, colour);
-    }
     void refreshKeybindTexts() override { chords.refreshKeybindTexts(); }
     void setBassOctaveLock (bool on, int octave) override { chords.setBassOctaveLock (on, octave); }
     void setKeepPlayingOnScaleChange (bool keep) override { chords.setKeepPlayingOnScaleChange (keep); }

@@ -166,13 +166,51 @@ Aside keepAside (const std::string& path, std::string& asidePath, int& error)
     return Aside::Failed;
 }
 
+// What a damaged file meant to the user: what is in use in its place and what they can do.
+struct DamageWords
+{
+    std::string whatHappened;
+    std::string whatToDo;
+};
+
+DamageWords damageWordsFor (const std::string& fileName)
+{
+    if (fileName == "preferences.json")
+        return { "The settings file could not be read, so the default settings are in use.",
+                 "Set up again whatever you had changed (the theme, the sound, the MIDI ports and so on); it is saved "
+                 "as usual." };
+    if (fileName == "keybinds.json")
+        return { "The key bindings file could not be read, so the key bindings that could not be read from it are "
+                 "back at their defaults.",
+                 "Set those keys again under Keybinds on the Settings page." };
+    if (fileName == "progressions.json")
+        return { "The palette presets file could not be read, so the palette presets that could not be read from it "
+                 "are missing from the preset list. The presets that come with MUP Chords are all there.",
+                 "Save those palettes again as presets." };
+    if (fileName == "synth_presets.json")
+        return { "The sound presets file could not be read, so the sound presets that could not be read from it are "
+                 "missing from the preset list.",
+                 "Save those sounds again as presets." };
+    if (fileName == "themes.json")
+        return { "The file of your own themes could not be read, so the themes that could not be read from it are "
+                 "missing. The built-in themes are all there.",
+                 "Make those themes again in the Theme Studio or MUP Theme Editor." };
+    const auto quotedName = "\"" + fileName + "\"";
+    return { quotedName + " could not be read, so the settings that could not be read from it are back at their defaults.",
+             "Set them again as you want them." };
+}
+
 void reportSetAside (const std::string& path, const std::string& aside)
 {
-    std::string message (1, '"');
-    message += fileNameOf (path);
-    message += "\" could not be read, so it was not used. Before it is written again, its old content has been "
-               "kept as:\n";
+    // The kept copy's path stands on a line of its own: a long path wrapped inside a sentence
+    // cannot be read or copied.
+    const auto words = damageWordsFor (fileNameOf (path));
+    std::string message = words.whatHappened;
+    message += "\n\nThe file as it was is kept, unchanged, as:\n";
     message += aside;
+    message += "\n\n";
+    message += words.whatToDo;
+    message += " The kept copy is never read again; a text editor opens it if you want to see what it held.";
     reportFileProblem ({ "Damaged File Kept", message, path });
 }
 

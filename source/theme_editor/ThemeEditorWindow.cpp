@@ -16,7 +16,10 @@ ThemeEditorWindow::ThemeEditorWindow()
 }
 
 ThemeEditorWindow::ThemeEditorWindow (std::ostream& out)
-    : juce::DocumentWindow ("MUP Theme Editor", MUPColors::COLOR_WINDOW, juce::DocumentWindow::allButtons, true)
+    // Put on the screen only once its style is final: each change of the title bar, the look or
+    // the resizing on a window already there replaces it with a new one, which a desktop shows as
+    // a second window.
+    : juce::DocumentWindow ("MUP Theme Editor", MUPColors::COLOR_WINDOW, juce::DocumentWindow::allButtons, false)
     , console (out)
 {
     lookAndFeel = std::make_unique<MupLookAndFeel>();
@@ -38,6 +41,7 @@ ThemeEditorWindow::ThemeEditorWindow (std::ostream& out)
     setResizable (true, true);
     setResizeLimits (900, 620, 10000, 10000);
     centreWithSize (900, 780);
+    addToDesktop();
     setVisible (true);
 
     auto rows = mup::widget_preview::shortcutList();

@@ -141,6 +141,33 @@ TEST_F (KeyRoutingTest, GlobalShortcutsActOnTheirTargets)
     EXPECT_EQ (content->tabs().currentTabId(), mup::ui::MupTabbedComponent::Fx);
 }
 
+TEST_F (KeyRoutingTest, TabShortcutsWorkAsTheX11ServerDeliversThem)
+{
+    // With Ctrl held the server turns the characters 2 to 7 into control characters, for which the
+    // framework reports the digit as the key code, and 8 into DEL, which it reports as key 127.
+    using Tab = mup::ui::MupTabbedComponent;
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const std::tuple<int, juce::juce_wchar, Tab::TabID> delivered[] {
+        { '2', 0, Tab::Palette },
+        { '3', 0x1b, Tab::Sound },
+        { '4', 0x1c, Tab::Midi },
+        { '5', 0x1d, Tab::Humanize },
+        { '6', 0x1e, Tab::Settings },
+        { '7', 0x1f, Tab::About },
+        { 0x7f, 0x7f, Tab::Fx },
+        { '1', '1', Tab::Scale },
+    };
+    for (const auto& [code, character, tab] : delivered)
+    {
+        SCOPED_TRACE (code);
+        EXPECT_TRUE (pressKey (juce::KeyPress (code, ctrl, character)));
+        EXPECT_EQ (content->tabs().currentTabId(), tab);
+    }
+    // Delete itself (its own key code) is no tab key.
+    EXPECT_FALSE (pressKey (juce::KeyPress (juce::KeyPress::deleteKey, ctrl, 0x7f)));
+    EXPECT_EQ (content->tabs().currentTabId(), Tab::Scale);
+}
+
 TEST_F (KeyRoutingTest, CycleThemeMovesForwardAndShiftOnlyMatchesABindingWithShift)
 {
     std::vector<int> deltas;

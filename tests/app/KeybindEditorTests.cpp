@@ -1,6 +1,7 @@
 // The key-binding editor: title case, grouping, the one- and two-column layouts, capture by a click
 // on a key box and the keys it accepts, refuses and cancels with.
 #include "app/KeybindEditorContent.h"
+#include "app/MediaKeys.h"
 
 #include "persistence/KeybindMap.h"
 #include "theme/MupDesign.h"
@@ -32,6 +33,15 @@ protected:
     }
 
     juce::Point<float> keyBoxCentre (KeybindRow& r) { return r.keyBoxBounds().getCentre().toFloat(); }
+
+    /** The editor filled, 800 wide at its full height, in a window of its own. */
+    static std::unique_ptr<TestWindow> show (KeybindEditorContent& editor)
+    {
+        editor.rebuild();
+        editor.setSize (800, 10);
+        editor.setSize (800, editor.contentHeight());
+        return std::make_unique<TestWindow> (editor, 800, editor.getHeight());
+    }
 };
 
 } // namespace
@@ -83,6 +93,45 @@ TEST_F (KeybindEditorTest, MediaKeysShowTheirNames)
     EXPECT_EQ (row (editor, "legato").keyLabel().getText(), "rewind");
 }
 
+TEST_F (KeybindEditorTest, AMediaKeyTypedOnTheKeyboardIsCaptured)
+{
+    KeybindEditorContent editor;
+    const auto window = show (editor);
+    ASSERT_TRUE (window->hasFocus());
+    const mup::app::MediaKeys mediaKeys (window->host());
+
+    auto& legato = row (editor, "legato");
+    click (legato, keyBoxCentre (legato));
+    ASSERT_EQ (editor.capturingAction(), "legato");
+
+    // Typed through the display server, where the framework alone drops it.
+    juce::ChildProcess xdotool;
+    ASSERT_TRUE (xdotool.start (juce::StringArray { "xdotool", "key", "XF86AudioPlay" })) << "xdotool is missing";
+    xdotool.waitForProcessToFinish (10000);
+    EXPECT_TRUE (settleUntil ([] { return KeybindMap::instance().get ("legato") == juce::KeyPress (juce::KeyPress::playKey); }));
+    EXPECT_EQ (legato.keyLabel().getText(), "play");
+    EXPECT_TRUE (editor.capturingAction().empty());
+}
+
+TEST (MediaKeySymbols, EachMediaKeyIsOneOfTheFrameworksFourAndNoOtherKeyIs)
+{
+    using K = juce::KeyPress;
+    const std::pair<unsigned long, std::optional<int>> symbols[] {
+        { 0x1008FF14, K::playKey },        // play
+        { 0x1008FF31, K::playKey },        // pause
+        { 0x1008FF15, K::stopKey },        // stop
+        { 0x1008FF17, K::fastForwardKey }, // next
+        { 0x1008FF97, K::fastForwardKey }, // forward
+        { 0x1008FF16, K::rewindKey },      // previous
+        { 0x1008FF3E, K::rewindKey },      // rewind
+        { 0x1008FF12, std::nullopt },      // mute: the system's volume, not a key of ours
+        { 0x0061, std::nullopt },          // a
+        { 0xFFBE, std::nullopt },          // F1
+    };
+    for (const auto& [symbol, code] : symbols)
+        EXPECT_EQ (mup::app::MediaKeys::keyCodeForSymbol (symbol), code) << std::hex << symbol;
+}
+
 TEST_F (KeybindEditorTest, GroupsStackBelow760AndSplitIntoTwoColumnsFrom760)
 {
     KeybindEditorContent editor;
@@ -112,10 +161,7 @@ TEST_F (KeybindEditorTest, GroupsStackBelow760AndSplitIntoTwoColumnsFrom760)
 TEST_F (KeybindEditorTest, ClickOnAKeyBoxCapturesTheNextKey)
 {
     KeybindEditorContent editor;
-    editor.rebuild();
-    editor.setSize (800, 10);
-    editor.setSize (800, editor.contentHeight());
-    TestWindow window (editor, 800, editor.getHeight());
+    const auto window = show (editor);
     int changes = 0;
     editor.onChanged = [&] { ++changes; };
 
@@ -176,10 +222,7 @@ TEST_F (KeybindEditorTest, EscapeCancelsCommandKeysAreRefusedAndIdleKeysPassThro
 TEST_F (KeybindEditorTest, TabShortcutRowsAreDimmedAndIgnoreClicks)
 {
     KeybindEditorContent editor;
-    editor.rebuild();
-    editor.setSize (800, 10);
-    editor.setSize (800, editor.contentHeight());
-    TestWindow window (editor, 800, editor.getHeight());
+    const auto window = show (editor);
 
     auto& tab = row (editor, "tab_fx");
     EXPECT_FALSE (tab.isEditable());

@@ -5,6 +5,7 @@
 
 #include "JuceTestSupport.h"
 #include "TestHome.h"
+#include "ui/DisplayWatch.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -228,4 +229,83 @@ TEST_F (AppEndToEnd, IdlesWithoutSoundCardOrMidiWithoutErrorsPilingUp)
     EXPECT_LT (run.errors().length() - early, 200) << run.errors();
     run.sendSignal (SIGTERM);
     EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0));
+}
+
+TEST_F (AppEndToEnd, TheApplicationPutsOneWindowOnTheScreenOnce)
+{
+    mup::test::WindowMapWatch watch;
+    ASSERT_TRUE (watch.watching());
+    AppProcess run (app ({}), scratch);
+    const auto window = windowId();
+    ASSERT_FALSE (window.isEmpty()) << run.errors();
+    // A first window replaced by a second one did so within a second of the start.
+    juce::Thread::sleep (1500);
+
+    const auto seen = watch.describe();
+    const auto mapped = watch.mappedWindows();
+    ASSERT_EQ (mapped.size(), 1u) << seen;
+    EXPECT_EQ (juce::String (mapped[0]), window) << seen;
+    EXPECT_EQ (watch.events().size(), 1u) << seen;
+    EXPECT_EQ (watch.events()[0].title, "MUP Chords") << seen;
+    run.sendSignal (SIGINT);
+    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+}
+
+TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
+{
+    AppProcess run (app ({}), scratch);
+    auto window = windowId();
+    ASSERT_FALSE (window.isEmpty()) << run.errors();
+
+    // The tab buttons sit at the top of the window; the one in front is drawn in the accent colour.
+    const auto tabStrip = [&window] {
+        const auto picture = mup::test::screenPictureOfWindow ((unsigned long) window.getLargeIntValue());
+        return picture.isValid() ? picture.getClippedImage ({ 0, 0, picture.getWidth(), picture.getHeight() / 14 }).createCopy()
+                                 : juce::Image();
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b) {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    // Ctrl+1 ... Ctrl+8 as the key editor lists them: Scale, Palette, Sound, MIDI, Humanize,
+    // Settings, About, FX. Under X11 Ctrl+2 to Ctrl+7 arrive as control characters and Ctrl+8 as DEL.
+    std::vector<juce::Image> strips;
+    for (int n = 1; n <= 8; ++n)
+    {
+        ASSERT_TRUE (sendKeys (window, { "ctrl+" + juce::String (n) }));
+        juce::Thread::sleep (400);
+        strips.push_back (tabStrip());
+        ASSERT_TRUE (strips.back().isValid()) << "Ctrl+" << n;
+        for (int m = 1; m < n; ++m)
+            EXPECT_FALSE (same (strips[(size_t) m - 1], strips.back())) << "Ctrl+" << n << " shows what Ctrl+" << m << " showed";
+    }
+    ASSERT_TRUE (sendKeys (window, { "ctrl+1" }));
+    juce::Thread::sleep (400);
+    EXPECT_TRUE (same (tabStrip(), strips[0])) << "Ctrl+1 brings the Scale tab back as it was";
+
+    run.sendSignal (SIGINT);
+    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+}
+
+TEST_F (AppEndToEnd, AMediaKeyBoundInTheKeyBindingsFileDoesItsAction)
+{
+    // The framework's X11 layer alone drops the media keys; the application reads them itself.
+    const auto keybinds = prefsFile().getSiblingFile ("keybinds.json");
+    keybinds.getParentDirectory().createDirectory();
+    ASSERT_TRUE (keybinds.replaceWithText ("{\n  \"portamento\": \"play\"\n}\n"));
+
+    AppProcess run (app ({}), scratch);
+    auto window = windowId();
+    ASSERT_FALSE (window.isEmpty()) << run.errors();
+    ASSERT_TRUE (sendKeys (window, { "XF86AudioPlay" }));
+    EXPECT_TRUE (waitFor ([] { return static_cast<bool> (readPrefs()["portamento_enabled"]); }, 2000))
+        << prefsFile().loadFileAsString();
+    run.sendSignal (SIGINT);
+    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
 }

@@ -138,3 +138,40 @@ TEST_F (ScaleNotesFieldTest, PaintedAsChipsOrAsABoxInTwoThemes)
         EXPECT_FALSE (containsColourNear (boxImage, lit, 8)) << theme << ": no highlight in the box";
     }
 }
+
+TEST_F (ScaleNotesFieldTest, AChordsFunctionColoursItsChipsInTheThemeInUseAndAPlainColourStays)
+{
+    using mup::ui::ChordHeader;
+    ScaleNotesField function, plain, copy;
+    for (auto* field : { &function, &plain, &copy })
+    {
+        field->setText ("C  D  E  F  G  A  B");
+        field->setHosted (true);
+        field->setSize (206, 30);
+    }
+
+    useTheme (kLightTheme);
+    const auto fixed = juce::Colour (0xFF123456);
+    function.setHighlight ({ "G", "B", "D", "F" }, ChordHeader::dominant);
+    plain.setHighlight ({ "G" }, fixed);
+    copy.showHighlightOf (function);
+    EXPECT_EQ (copy.getHighlightNotes(), function.getHighlightNotes());
+
+    std::vector<juce::Colour> dominants;
+    for (const auto* theme : { kLightTheme, kDarkTheme })
+    {
+        SCOPED_TRACE (theme);
+        useTheme (theme);
+        const auto dominant = ChordHeader::functionColour (ChordHeader::dominant);
+        dominants.push_back (dominant);
+        EXPECT_EQ (function.getHighlightColour(), dominant);
+        EXPECT_EQ (copy.getHighlightColour(), dominant);
+        EXPECT_EQ (plain.getHighlightColour(), fixed);
+
+        const auto g = function.chipBounds()[4];
+        EXPECT_EQ (colourAt (paint (function), g.getX() + 3, g.getY() + 3), dominant);
+        EXPECT_EQ (colourAt (paint (copy), g.getX() + 3, g.getY() + 3), dominant);
+        EXPECT_EQ (colourAt (paint (plain), g.getX() + 3, g.getY() + 3), fixed);
+    }
+    EXPECT_NE (dominants[0], dominants[1]) << "the two themes give the dominant function different colours";
+}

@@ -674,6 +674,9 @@ void ChordDetails::repaintHeaderSection()
 void ChordDetails::lookAndFeelChanged()
 {
     applyThemeColours();
+    // The neck keeps the colour it was given: a new theme gives the chord's function another one.
+    if (! isEmpty())
+        figures.neck.setChordColour (ChordHeader::functionColour (shownFunction()));
     repaintHeaderSection();
 }
 

@@ -125,6 +125,9 @@ public:
     const juce::String& key() const { return model.key(); }
     const juce::String& scale() const { return model.scale(); }
     bool isEmpty() const { return model.isEmpty(); }
+    /** The harmonic function of the chord on show (outside when there is none); its colour fills
+        the header band, the neck's chord dots and the notes reported by `onChordNotesChanged`. */
+    ChordHeader::Function shownFunction() const { return static_cast<ChordHeader::Function> (heading.band.getState().function); }
     bool useJazzSymbols() const { return jazzSymbols; }
     bool useAutoInversions() const { return model.useAutoInversions(); }
     bool showNoteNames() const { return noteNamesShown; }

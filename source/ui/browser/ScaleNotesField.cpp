@@ -33,10 +33,32 @@ void ScaleNotesField::setHosted (bool shouldBeHosted)
 
 void ScaleNotesField::setHighlight (const juce::StringArray& notes, juce::Colour colour)
 {
-    if (notes == highlightNotes && colour == highlightColour)
+    storeHighlight (notes, colour, std::nullopt);
+}
+
+void ScaleNotesField::setHighlight (const juce::StringArray& notes, ChordHeader::Function function)
+{
+    storeHighlight (notes, {}, function);
+}
+
+void ScaleNotesField::showHighlightOf (const ScaleNotesField& other)
+{
+    storeHighlight (other.highlightNotes, other.highlightColour, other.highlightFunction);
+}
+
+juce::Colour ScaleNotesField::getHighlightColour() const
+{
+    return highlightFunction ? ChordHeader::functionColour (*highlightFunction) : highlightColour;
+}
+
+void ScaleNotesField::storeHighlight (const juce::StringArray& notes, juce::Colour colour,
+                                      std::optional<ChordHeader::Function> function)
+{
+    if (notes == highlightNotes && colour == highlightColour && function == highlightFunction)
         return;
     highlightNotes = notes;
     highlightColour = colour;
+    highlightFunction = function;
     highlightMask.fill (false);
     for (const auto& note : highlightNotes)
         if (const auto pc = notePc (note); pc >= 0)
@@ -134,6 +156,7 @@ void ScaleNotesField::paintChips (juce::Graphics& g)
 {
     const auto notes = chipNotes();
     const auto chips = chipBounds();
+    const auto highlightColour = getHighlightColour();
     for (int i = 0; i < notes.size(); ++i)
     {
         const auto chip = chips[(size_t) i];

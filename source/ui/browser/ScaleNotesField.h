@@ -3,9 +3,12 @@
 // notes of the chord on show are highlighted in the chip look.
 #pragma once
 
+#include "ui/controls/ChordHeader.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 
 namespace mup::ui
 {
@@ -25,8 +28,14 @@ public:
 
     /** The notes of the chord on show and the fill of their chips. Unchanged values do nothing. */
     void setHighlight (const juce::StringArray& notes, juce::Colour colour);
+    /** The notes of the chord on show, their chips filled with the theme's colour of the chord's
+        harmonic function: read at every paint, so a theme change recolours them. */
+    void setHighlight (const juce::StringArray& notes, ChordHeader::Function function);
+    /** The notes and the fill that another field highlights (a harmonic function as such). */
+    void showHighlightOf (const ScaleNotesField& other);
     const juce::StringArray& getHighlightNotes() const { return highlightNotes; }
-    juce::Colour getHighlightColour() const { return highlightColour; }
+    /** The fill of highlighted chips in the theme in use. */
+    juce::Colour getHighlightColour() const;
     /** Whether chips of this pitch class are highlighted; false outside 0..11. */
     bool isPitchClassHighlighted (int pc) const;
 
@@ -45,11 +54,14 @@ public:
 private:
     void paintChips (juce::Graphics& g);
     juce::StringArray chipNotes() const;
+    void storeHighlight (const juce::StringArray& notes, juce::Colour colour, std::optional<ChordHeader::Function> function);
 
     juce::String text;
     bool hosted = false;
     juce::StringArray highlightNotes;
     juce::Colour highlightColour { juce::Colours::transparentBlack };
+    // When set, the fill is this function's colour in the theme in use rather than highlightColour.
+    std::optional<ChordHeader::Function> highlightFunction;
     std::array<bool, 12> highlightMask {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScaleNotesField)

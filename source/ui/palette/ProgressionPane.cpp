@@ -461,6 +461,12 @@ void ProgressionPane::soundFirst (const std::function<void()>& action)
     action();
 }
 
+void ProgressionPane::lookAndFeelChanged()
+{
+    // The tiles keep the colour they were given: a new theme gives their functions new ones.
+    pianoDisplay.showLabels (jazzSymbols);
+}
+
 //==============================================================================
 void ProgressionPane::updatePianoLabels()
 {
@@ -513,12 +519,9 @@ void ProgressionPane::refreshSuggestionPicker()
 //==============================================================================
 void ProgressionPane::handleStripNotes (const juce::StringArray& notes, juce::Colour colour)
 {
-    auto& field = keyScaleBar.scaleNotesField;
-    if (field.getHighlightNotes() != notes || field.getHighlightColour() != colour)
-    {
-        field.setHighlight (notes, colour);
-        field.repaint();
-    }
+    // The chips take the chord's function, not its colour of the moment, so a theme change
+    // recolours them.
+    keyScaleBar.scaleNotesField.setHighlight (notes, chordStrip.shownFunction());
     if (onChordNotes)
         onChordNotes (notes, colour);
 }

@@ -4,6 +4,7 @@
 #include "TestHome.h"
 #include "TimeLimits.h"
 #include "theme/MupDesign.h"
+#include "ui/DisplayWatch.h"
 #include "ui/UiTestKit.h"
 
 #include <gtest/gtest.h>
@@ -339,4 +340,22 @@ TEST (EditorEndToEnd, OneEditorPerDataFolder)
     const auto firstStatus = first.stop (SIGINT, std::chrono::seconds (10));
     ASSERT_TRUE (firstStatus.has_value() && WIFEXITED (*firstStatus));
     EXPECT_EQ (WEXITSTATUS (*firstStatus), 0);
+}
+
+TEST (EditorEndToEnd, PutsOneWindowOnTheScreenOnce)
+{
+    mup::test::WindowMapWatch watch;
+    ASSERT_TRUE (watch.watching());
+    RunningEditor editor;
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (editor.waitForOutput ("Theme Editor window size: 900 x 780\n", std::chrono::seconds (30))) << editor.console;
+    // A first window replaced by a second one did so within a second of the start.
+    std::this_thread::sleep_for (std::chrono::milliseconds (1500));
+
+    const auto seen = watch.describe();
+    const auto mapped = watch.mappedWindows();
+    ASSERT_EQ (mapped.size(), 1u) << seen;
+    EXPECT_EQ (watch.events().size(), 1u) << seen;
+    EXPECT_EQ (watch.events()[0].title, "MUP Theme Editor") << seen;
+    EXPECT_TRUE (editor.stop (SIGINT, std::chrono::seconds (10)).has_value());
 }

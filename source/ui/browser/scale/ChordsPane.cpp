@@ -45,7 +45,11 @@ ChordsPane::ChordsPane (SynthCore& synthToUse)
 {
     addChildComponent (keyBar);
 
-    details.onChordNotesChanged = [this] (const juce::StringArray& notes, juce::Colour colour) { keyBar.scaleNotesField.setHighlight (notes, colour); };
+    // The chips take the chord's function, not its colour of the moment, so a theme change
+    // recolours them.
+    details.onChordNotesChanged = [this] (const juce::StringArray& notes, juce::Colour) {
+        keyBar.scaleNotesField.setHighlight (notes, details.shownFunction());
+    };
     details.onLeftHandedChanged = [this] (bool left) {
         setLeftHanded (left);
         if (onLeftHandedChanged)
