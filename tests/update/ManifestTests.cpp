@@ -182,6 +182,12 @@ TEST (VerifiedJson, ThePayloadMustBeAnObjectOfFormatOne)
         { R"([1])", false },
         { R"("v")", false },
         { R"({"v":1)", false },
+        { R"({"v":1} )", true },
+        { R"({"v":1}, "kind":"update"})", false },
+        { R"({"v":1}{"v":2})", false },
+        { "\xef\xbb\xbf{\"v\":1}", true },
+        { "\xef\xbb\xbf", false },
+        { "{\"v\":1, \"notes\":\"caf\xe9\"}", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (verifiedJson (signToken (c.payload), testPublicKey()).isObject(), c.accepted) << c.payload;
