@@ -1,5 +1,7 @@
-// POSIX implementation: hard links keep a damaged file aside without copying it (and without the
-// disk space a copy needs), with a byte copy where the file system has no hard links.
+// POSIX implementation. A damaged file is kept aside as a byte copy, a file of its own: a hard link
+// would stay one file with the data file, so an in-place edit of the data file (an editor that
+// saves in place, a shell redirect) would change the copy too. Only a file that cannot be opened
+// for reading at all is moved aside instead, since its bytes cannot be copied.
 #include "persistence/DataFileGuard.h"
 
 #include "persistence/AtomicFile.h"
@@ -7,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -70,6 +73,8 @@ enum class Copy
 {
     Done,
     NameTaken,
+    SourceGone,       // nothing there any more to keep
+    SourceUnreadable, // there, but it cannot be opened for reading
     Failed
 };
 
@@ -79,7 +84,9 @@ Copy copyToNewFile (const std::string& source, const std::string& target, int& e
     if (in < 0)
     {
         error = errno;
-        return Copy::Failed;
+        if (error == ENOENT)
+            return Copy::SourceGone;
+        return error == EACCES || error == EPERM ? Copy::SourceUnreadable : Copy::Failed;
     }
     const int out = ::open (target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (out < 0)
@@ -127,6 +134,16 @@ Copy copyToNewFile (const std::string& source, const std::string& target, int& e
     return Copy::Done;
 }
 
+// Renames without ever replacing a file at the new name.
+bool moveToNewName (const std::string& source, const std::string& target)
+{
+#if defined(__APPLE__)
+    return ::renamex_np (source.c_str(), target.c_str(), RENAME_EXCL) == 0;
+#else
+    return ::renameat2 (AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+#endif
+}
+
 enum class Aside
 {
     Kept,
@@ -142,25 +159,28 @@ Aside keepAside (const std::string& path, std::string& asidePath, int& error)
     for (int n = 1; n <= kMaxAsideNames; ++n)
     {
         const auto candidate = n == 1 ? base : base + "-" + std::to_string (n);
-        if (::link (path.c_str(), candidate.c_str()) == 0)
-        {
-            asidePath = candidate;
-            return Aside::Kept;
-        }
-        if (errno == EEXIST)
-            continue;
-
-        struct stat info
-        {};
-        if (::lstat (path.c_str(), &info) != 0)
-            return Aside::Gone;
-
         switch (copyToNewFile (path, candidate, error))
         {
             case Copy::Done: asidePath = candidate; return Aside::Kept;
             case Copy::NameTaken: continue;
+            case Copy::SourceGone: return Aside::Gone;
+            case Copy::SourceUnreadable: break;
             case Copy::Failed: return Aside::Failed;
         }
+
+        // The write that follows replaces the file anyway, so moving it keeps the very same bytes.
+        if (moveToNewName (path, candidate))
+        {
+            asidePath = candidate;
+            return Aside::Kept;
+        }
+        const int moveError = errno;
+        if (moveError == EEXIST)
+            continue;
+        if (moveError == ENOENT)
+            return Aside::Gone;
+        error = moveError;
+        return Aside::Failed;
     }
     error = EEXIST;
     return Aside::Failed;

@@ -41,7 +41,8 @@ bool isDataFileMarkedDamaged (const std::string& path);
 
 /** Replaces the file through a temporary file beside it. A file marked as damaged is first kept
     aside as `path` + ".damaged-" + the date (a new name, never an existing one) and the user is
-    told where; if that copy cannot be made, nothing is written.
+    told where: a copy of its bytes in a file of its own, or, when the file cannot be opened for
+    reading at all, the file itself moved there. If it cannot be kept, nothing is written.
 
     With `failure` the caller reports a failed write itself and gets the reason in it; without it
     the failure is reported to the user here, once until a write of that file succeeds again. */

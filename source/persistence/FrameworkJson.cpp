@@ -1,7 +1,8 @@
 // The framework's JSON reader made safe for damaged and hostile files.
 #include "persistence/FrameworkJson.h"
 
-#include <cstring>
+#include "persistence/Utf8.h"
+
 #include <limits>
 #include <optional>
 #include <string>
@@ -58,11 +59,21 @@ bool frameworkReadsNumberSafely (std::string_view token)
     return exponentDigits <= 9;
 }
 
-// Prepares text for the framework's reader, following it byte by byte: nothing when it nests too
-// deeply or holds a minus sign the reader would misread, otherwise the text with numbers the
-// reader cannot take safely replaced by null (skipped, like any unsupported value, so the rest of
-// the file still applies). The text is UTF-8, where no byte of a multi-byte character is ASCII, so
-// the ASCII bytes seen here are the characters the reader sees.
+bool onlySpace (std::string_view text)
+{
+    for (const char c : text)
+        if (! isAsciiSpace (c))
+            return false;
+    return true;
+}
+
+// Prepares UTF-8 text for the framework's reader, following it byte by byte: nothing when it
+// nests too deeply, holds a minus sign the reader would misread, or holds anything but white space
+// after the top-level value (the reader stops after that value, so whatever follows would be
+// silently left out); otherwise the text up to the end of that value, with numbers the reader
+// cannot take safely replaced by null (skipped, like any unsupported value, so the rest of the
+// file still applies). No byte of a multi-byte UTF-8 character is ASCII, so the ASCII bytes seen
+// here are the characters the reader sees.
 std::optional<std::string> guardForFrameworkReader (std::string_view text)
 {
     std::string out;
@@ -108,15 +119,14 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
             continue;
         }
 
+        out += c;
+        ++i;
         if (c == '"' || c == '\'')
             quote = c;
         else if ((c == '{' || c == '[') && ++depth > kMaxFileNesting)
             return std::nullopt;
-        else if (c == '}' || c == ']')
-            --depth;
-
-        out += c;
-        ++i;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return onlySpace (text.substr (i)) ? std::optional<std::string> (std::move (out)) : std::nullopt;
     }
     return out;
 }
@@ -127,15 +137,21 @@ juce::var parseJsonGuarded (std::string_view text)
     if (text.size() > (std::size_t) std::numeric_limits<int>::max())
         return {};
 
-    // Decoded as the framework decodes files (a UTF-16 byte-order mark, a UTF-8 one, or the
-    // Windows code page for bytes that are not UTF-8), so the guard sees the very characters the
-    // reader will parse. The reader stops at the first NUL character, and so does the guard.
-    const auto decoded = juce::String::createStringFromData (text.data(), (int) text.size());
-    const char* utf8 = decoded.toRawUTF8();
-    const auto guarded = guardForFrameworkReader (std::string_view (utf8, std::strlen (utf8)));
-    if (! guarded || guarded->size() > (std::size_t) std::numeric_limits<int>::max())
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
+    if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix (byteOrderMark.size());
+
+    // Text that is not UTF-8 is refused rather than decoded as some other encoding: written back
+    // as UTF-8, every character it holds outside ASCII would change.
+    if (! isValidUtf8 (text))
         return {};
 
+    const auto guarded = guardForFrameworkReader (text);
+    if (! guarded)
+        return {};
+
+    // The framework's string is made from the guarded copy with its length, never from the
+    // caller's bytes, which need not be terminated.
     juce::var parsed;
     if (juce::JSON::parse (juce::String::fromUTF8 (guarded->data(), (int) guarded->size()), parsed).failed())
         return {};

@@ -1,6 +1,8 @@
 // The small JSON reader and writer used by the preset files.
 #include "persistence/Json.h"
 
+#include "persistence/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -144,6 +146,9 @@ bool JsonParser::match (char c) noexcept
 
 bool JsonParser::parse (JsonValue& out)
 {
+    // Text in another encoding would be taken byte for byte and written back changed.
+    if (! isValidUtf8 (text))
+        return false;
     skipWs();
     if (! parseValue (out))
         return false;

@@ -68,7 +68,8 @@ struct JsonParser
     std::size_t pos = 0;
     int depth = 0;
 
-    /** The whole document: one value with optional whitespace around it and nothing else. */
+    /** The whole document: one value with optional whitespace around it and nothing else, in
+        text that is UTF-8 throughout. */
     bool parse (JsonValue& out);
     bool parseValue (JsonValue& out);
     bool parseObject (JsonValue& out);

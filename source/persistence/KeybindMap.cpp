@@ -2,11 +2,13 @@
 #include "persistence/KeybindMap.h"
 
 #include "persistence/DataFileGuard.h"
+#include "persistence/Json.h"
 #include "persistence/Prefs.h"
-#include "persistence/Utf8.h"
 
 #include <locale>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace mup
@@ -97,9 +99,28 @@ std::vector<LegacyDefault> legacyDefaults()
     };
 }
 
-bool isFileWhitespace (char c) noexcept
+using BindingPairs = std::vector<std::pair<std::string, std::string>>;
+
+// The (action id, key description) pairs of a keybinds.json text in file order; nothing unless
+// the whole text is one well-formed JSON object whose values are all texts.
+std::optional<BindingPairs> bindingPairs (std::string_view text)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
+    if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix (byteOrderMark.size());
+
+    JsonValue document;
+    if (! JsonParser (text).parse (document) || document.type != JsonValue::Type::Object)
+        return std::nullopt;
+
+    BindingPairs pairs;
+    for (const auto& [id, value] : document.members)
+    {
+        if (value.type != JsonValue::Type::String)
+            return std::nullopt;
+        pairs.emplace_back (id, value.stringValue);
+    }
+    return pairs;
 }
 
 // The framework's modifier words, in the order its descriptions list them.
@@ -318,61 +339,22 @@ void KeybindMap::loadFromFile()
 
 bool KeybindMap::applyBindings (const std::string& text)
 {
-    // Text that is not UTF-8 is as unreadable as a missing file: the framework's UTF-8 decoding
-    // and key-description parsing assume well-formed text and read past the end of anything else.
-    if (! isValidUtf8 (text))
+    // A file is applied whole or not at all: a pair read past a missing comma or colon would be
+    // read as something else, and the next save would write that over the file. The reader takes
+    // only UTF-8, which the framework's decoding and key-description parsing rely on (they read
+    // past the end of anything else).
+    const auto pairs = bindingPairs (text);
+    if (! pairs)
         return false;
 
-    const auto size = text.size();
-    auto pos = text.find ('{');
-    if (pos == std::string::npos)
-        return false;
-    ++pos;
-
-    auto skipWhitespace = [&] {
-        while (pos < size && isFileWhitespace (text[pos]))
-            ++pos;
-    };
-
-    // Every return but the one at the closing brace stops at damage: the bindings after it are
-    // not applied, and the next save would drop them.
-    for (;;)
+    for (const auto& [id, description] : *pairs)
     {
-        skipWhitespace();
-        if (pos < size && text[pos] == '}')
-            return true;
-        if (pos >= size || text[pos] != '"')
-            return false;
-
-        const auto keyEnd = text.find ('"', pos + 1);
-        if (keyEnd == std::string::npos)
-            return false;
-        const auto id = text.substr (pos + 1, keyEnd - pos - 1);
-
-        pos = text.find (':', keyEnd + 1);
-        if (pos == std::string::npos)
-            return false;
-        ++pos;
-        skipWhitespace();
-        if (pos >= size || text[pos] != '"')
-            return false;
-
-        const auto valueEnd = text.find ('"', pos + 1);
-        if (valueEnd == std::string::npos)
-            return false;
-        const auto description = juce::String::fromUTF8 (text.data() + pos + 1, (int) (valueEnd - pos - 1));
-
-        const auto key = juce::KeyPress::createFromDescription (description);
+        const auto key = juce::KeyPress::createFromDescription (juce::String::fromUTF8 (description.data(), (int) description.size()));
         if (key.isValid())
             if (auto* e = findMutable (id))
                 e->currentKey = key;
-
-        pos = text.find_first_of (",}", valueEnd + 1);
-        if (pos == std::string::npos)
-            return false;
-        if (text[pos] == ',')
-            ++pos;
     }
+    return true;
 }
 
 bool KeybindMap::saveToFile (std::string* failure) const

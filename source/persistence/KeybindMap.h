@@ -70,8 +70,8 @@ public:
     juce::String keyHintSuffix (const std::string& firstActionId, const std::string& secondActionId) const;
 
     /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing
-        and a damaged one applies what comes before the damage (and is kept aside before the next
-        save replaces it). */
+        and neither does a damaged one, one that is not a well-formed JSON object of texts (it is
+        kept aside before the next save replaces it). */
     void loadFromFile();
 
     /** Replaces keybinds.json with every action's current key, through a temporary file. False
@@ -91,7 +91,8 @@ private:
 
     KeybindEntry* findMutable (const std::string& actionId);
 
-    /** Applies the pairs of a keybinds.json text; false when it stopped at damage. */
+    /** Applies the pairs of a keybinds.json text; false, applying nothing, unless the text is one
+        well-formed JSON object of texts. */
     bool applyBindings (const std::string& text);
 
     std::vector<KeybindEntry> table;

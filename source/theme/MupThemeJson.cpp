@@ -480,11 +480,6 @@ bool copyFileReplacing (const juce::File& source, const juce::File& target)
     return mup::writeFileAtomically (target.getFullPathName().toStdString(), bytes);
 }
 
-bool holdsContent (const juce::File& file)
-{
-    return file.existsAsFile() && file.loadFileAsString().trim().isNotEmpty();
-}
-
 bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target)
 {
     ThemeFile file;

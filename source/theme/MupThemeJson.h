@@ -70,10 +70,6 @@ bool saveToFile (const ThemeFile& file, const juce::File& target);
     the source cannot be read or the target not written. */
 bool copyFileReplacing (const juce::File& source, const juce::File& target);
 
-/** True for an existing file with more than blank space in it: a themes file that holds nothing
-    counts as no file. */
-bool holdsContent (const juce::File& file);
-
 /** Writes a version-6 themes file holding one theme. */
 bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target);
 

@@ -166,9 +166,12 @@ bool ThemeLibrary::preserveCurrentState (std::string& error)
     const auto backup = backupFile();
     const auto original = originalFile();
 
-    // A damaged file is kept aside by the write that replaces it. The backup keeps the last state
-    // that could be read, and the original, when there is none yet, says there was no usable one.
-    if (MupThemeJson::holdsContent (file) && ! MupThemeJson::loadFromFile (file))
+    // A damaged file (one that holds something but cannot be read, or cannot be opened at all) is
+    // kept aside by the write that replaces it. The backup keeps the last state that could be
+    // read, and the original, when there is none yet, says there was no usable one. Reading marks
+    // the file as damaged or not; a blank one holds nothing to keep.
+    if (! MupThemeJson::loadFromFile (file) && file.existsAsFile()
+        && mup::isDataFileMarkedDamaged (file.getFullPathName().toStdString()))
     {
         if (! original.existsAsFile() && ! original.create().wasOk())
         {

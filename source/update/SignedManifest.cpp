@@ -4,6 +4,7 @@
 #include "persistence/FrameworkJson.h"
 #include "update/detail/Sodium.h"
 
+#include <string>
 #include <string_view>
 
 namespace mup::update
@@ -41,20 +42,32 @@ juce::String textOf (const juce::var& object, const char* key)
     return value.isVoid() ? juce::String() : value.toString();
 }
 
-std::vector<int> versionParts (juce::String text)
+// The numbers of a dotted version as their digits without leading zeros ("" for zero), so that
+// numbers of any length compare exactly: the longer is the larger, and equal lengths compare digit
+// by digit.
+std::vector<std::string> versionParts (juce::String text)
 {
     text = text.trim();
     if (text.startsWithIgnoreCase ("v"))
         text = text.substring (1);
-    std::vector<int> parts;
+    std::vector<std::string> parts;
     for (const auto& piece : juce::StringArray::fromTokens (text, ".", ""))
     {
         const auto digits = piece.initialSectionContainingOnly ("0123456789");
         if (digits.isEmpty() && parts.empty())
             return {};
-        parts.push_back (digits.substring (0, 9).getIntValue());
+        auto part = digits.toStdString();
+        part.erase (0, part.find_first_not_of ('0'));
+        parts.push_back (std::move (part));
     }
     return parts;
+}
+
+int compareVersionPart (const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare (b);
 }
 } // namespace
 
@@ -154,12 +167,12 @@ bool isNewerVersion (const juce::String& candidate, const juce::String& current)
     if (a.empty())
         return false;
     const auto b = versionParts (current);
+    const std::string zero;
     for (size_t i = 0; i < std::max (a.size(), b.size()); ++i)
     {
-        const int x = i < a.size() ? a[i] : 0;
-        const int y = i < b.size() ? b[i] : 0;
-        if (x != y)
-            return x > y;
+        const auto order = compareVersionPart (i < a.size() ? a[i] : zero, i < b.size() ? b[i] : zero);
+        if (order != 0)
+            return order > 0;
     }
     return false;
 }

@@ -46,6 +46,7 @@ juce::var verifiedJson (const juce::String& token, const PublicKey& publicKey);
 bool decodeBase64Url (const juce::String& text, std::vector<std::uint8_t>& out);
 
 /** True when dotted version `candidate` is newer than `current` ("1.10" > "1.9"; a missing part
-    counts as 0; a leading "v" is ignored). A candidate without any number is never newer. */
+    counts as 0; a leading "v" is ignored; numbers of any length compare exactly). A candidate
+    without any number is never newer. */
 bool isNewerVersion (const juce::String& candidate, const juce::String& current);
 } // namespace mup::update

@@ -3,6 +3,8 @@
 // that fails is reported with the file and the reason, once, and the settings stay in effect.
 #include "JuceTestSupport.h"
 #include "TestFiles.h"
+#include "TextEncodings.h"
+#include "UnreadableFile.h"
 #include "persistence/DataFileGuard.h"
 #include "persistence/KeybindMap.h"
 #include "persistence/Prefs.h"
@@ -14,10 +16,13 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using mup::test::readFile;
@@ -76,7 +81,7 @@ std::vector<DataFile> dataFiles()
               mup::KeybindMap::instance().loadFromFile();
               return mup::KeybindMap::instance().get ("play") == juce::KeyPress ('J');
           } },
-        { "preferences.json", "{\n  \"volume\": 12\n}\n", [] { mup::prefsLoad(); },
+        { "preferences.json", "{\n  \"volume\": 12,\n  \"legato\": false\n}\n", [] { mup::prefsLoad(); },
           [] {
               auto prefs = mup::prefsLoad();
               prefs["volume"] = 33;
@@ -95,6 +100,19 @@ std::string randomBytes (std::size_t count)
     for (auto& b : bytes)
         b = (char) (generator() & 0xff);
     return bytes;
+}
+
+std::string withoutTrailingSpace (std::string text)
+{
+    text.erase (text.find_last_not_of (" \t\r\n") + 1);
+    return text;
+}
+
+std::string withoutFirst (std::string text, char c)
+{
+    if (const auto at = text.find (c); at != std::string::npos)
+        text.erase (at, 1);
+    return text;
 }
 
 std::string today()
@@ -145,6 +163,17 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
         { "random bytes", [] (const std::string&) { return randomBytes (4096); } },
         { "the wrong shape", [] (const std::string&) { return std::string (R"(["presets", {"volume": 1}])"); } },
         { "too large", [] (const std::string&) { return "{\"presets\": [], \"x\": \"" + std::string (9 << 20, 'a') + "\"}"; } },
+        // Texts a reader could take for something else: the next write would change them.
+        { "a missing comma", [] (const std::string& good) { return withoutFirst (good, ','); } },
+        { "a missing colon", [] (const std::string& good) { return withoutFirst (good, ':'); } },
+        { "text after the object", [] (const std::string& good) { return withoutTrailingSpace (good) + ", \"x\": 1}\n"; } },
+        { "a NUL byte after the object", [] (const std::string& good) { return good + std::string (1, '\0'); } },
+        { "a byte that is not UTF-8",
+          [] (const std::string& good) {
+              auto text = good;
+              return text.insert (text.find ('"') + 1, "\xe9");
+          } },
+        { "UTF-16", [] (const std::string& good) { return mup::test::utf16WithByteOrderMark (mup::test::widen (good)); } },
     };
 
     for (const auto& file : dataFiles())
@@ -184,7 +213,7 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
 TEST_F (DamagedFiles, FilesThatReadOrHoldNothingAreWrittenOverWithoutACopy)
 {
     for (const auto& file : dataFiles())
-        for (const std::string& text : { file.goodText, std::string (" \n\t") })
+        for (const std::string& text : { file.goodText, withoutTrailingSpace (file.goodText) + "\r\n \t\n", std::string (" \n\t") })
         {
             SCOPED_TRACE (file.name);
             fs::remove_all (dataFolder());
@@ -197,6 +226,118 @@ TEST_F (DamagedFiles, FilesThatReadOrHoldNothingAreWrittenOverWithoutACopy)
             EXPECT_TRUE (copiesOf (file.name).empty());
             EXPECT_TRUE (recorded.reports().empty());
         }
+}
+
+TEST_F (DamagedFiles, AKeptCopyIsAFileOfItsOwnThatLaterEditsOfTheDataFileLeaveAlone)
+{
+    for (const auto& file : dataFiles())
+        for (const bool writeFails : { true, false })
+        {
+            const std::string damaged = writeFails ? "{ cut off" : "{ cut off too";
+            SCOPED_TRACE (std::string (file.name) + (writeFails ? ", the write fails" : ", the write succeeds"));
+            fs::remove_all (dataFolder());
+            const auto path = dataFolder() / file.name;
+            const auto temporary = fs::path (path.string() + ".tmp");
+            writeFile (path, damaged);
+            if (writeFails)
+                fs::create_directories (temporary / "x"); // a folder where the temporary file goes
+            mup::RecordedFileReports recorded;
+
+            file.read();
+            file.write();
+            const auto copies = copiesOf (file.name);
+            ASSERT_EQ (copies.size(), 1u);
+            EXPECT_EQ (readFile (path) == damaged, writeFails);
+
+            struct stat copyInfo
+            {
+            }, fileInfo {};
+            ASSERT_EQ (::stat (copies[0].c_str(), &copyInfo), 0);
+            ASSERT_EQ (::stat (path.c_str(), &fileInfo), 0);
+            EXPECT_EQ (copyInfo.st_nlink, 1u) << "no other name shares the copy";
+            EXPECT_NE (copyInfo.st_ino, fileInfo.st_ino);
+
+            // An editor that saves in place, or a shell redirect, writes into the data file itself.
+            std::ofstream (path, std::ios::app) << "\"edited\": 1}";
+            EXPECT_EQ (readFile (copies[0]), damaged);
+
+            fs::remove_all (temporary);
+            mup::prefsFlush(); // a preference write that failed is still waiting
+        }
+}
+
+TEST_F (DamagedFiles, AFileThatCannotBeOpenedForReadingIsMovedAsideAndTheWriteGoesThrough)
+{
+    const std::string original = "{ whatever the file holds";
+    for (const auto& file : dataFiles())
+    {
+        SCOPED_TRACE (file.name);
+        fs::remove_all (dataFolder());
+        const auto path = dataFolder() / file.name;
+        writeFile (path, original);
+        mup::RecordedFileReports recorded;
+        {
+            const mup::test::ScopedUnreadableFile unreadable (path);
+            if (! unreadable.refusesReading())
+                GTEST_SKIP() << "this process reads files whatever their permissions";
+            file.read();
+            EXPECT_TRUE (mup::isDataFileMarkedDamaged (path.string()));
+            ASSERT_TRUE (file.write());
+        }
+        EXPECT_TRUE (file.holdsTheNew());
+
+        const auto copies = copiesOf (file.name);
+        ASSERT_EQ (copies.size(), 1u);
+        fs::permissions (copies[0], fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_EQ (readFile (copies[0]), original);
+        ASSERT_EQ (recorded.reports().size(), 1u);
+        EXPECT_NE (recorded.reports()[0].message.find (copies[0].string()), std::string::npos);
+    }
+}
+
+TEST_F (DamagedFiles, APreferenceFileIsReadExactlyOrKeptAsIs)
+{
+    // A name in another script beside one stray Latin-1 byte: read as another encoding, the name
+    // would be written back as other characters.
+    const std::string name = "Noto Sans \xe6\x97\xa5\xe6\x9c\xac";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        { "text after the first object", R"({"volume":12}, "legato":false})", false },
+        { "a second object", R"({"volume":12} {"legato":false})", false },
+        { "white space after the object", "{\"volume\":12}\r\n\t \n", true },
+        { "a stray byte that is not UTF-8", "{\"app_font\": \"" + name + "\", \"wave\": \"caf\xe9\", \"volume\":12}", false },
+        { "the name alone", "{\"app_font\": \"" + name + "\", \"volume\":12}", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fs::remove_all (dataFolder());
+        writeFile (prefsFile(), c.text);
+        mup::RecordedFileReports recorded;
+
+        auto prefs = mup::prefsLoad();
+        EXPECT_EQ (prefs.at ("volume"), c.read ? mup::PrefValue (12) : mup::DEFAULTS.at ("volume"));
+        prefs["sound_enabled"] = false;
+        mup::prefsSave (prefs);
+        mup::prefsFlush();
+
+        const auto copies = copiesOf ("preferences.json");
+        ASSERT_EQ (copies.size(), c.read ? 0u : 1u);
+        EXPECT_EQ (recorded.reports().size(), copies.size());
+        if (! c.read)
+        {
+            EXPECT_EQ (readFile (copies[0]), c.text);
+            continue;
+        }
+        const auto saved = readFile (prefsFile());
+        EXPECT_EQ (saved.find (name) != std::string::npos, c.text.find (name) != std::string::npos) << saved;
+        EXPECT_EQ (mup::prefsLoad().at ("volume"), mup::PrefValue (12));
+    }
 }
 
 TEST_F (DamagedFiles, ALibraryWithAnEntryThatIsNoPresetIsKeptAside)

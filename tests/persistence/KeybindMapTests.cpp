@@ -323,7 +323,7 @@ TEST_F (Keybinds, FailedSavesAreReportedAndKeepTheOldFile)
 }
 
 //==============================================================================
-TEST_F (Keybinds, ReaderAppliesWhatComesBeforeTheFirstDamage)
+TEST_F (Keybinds, AFileIsAppliedWholeOnlyWhenItIsWellFormedJson)
 {
     struct Case
     {
@@ -332,18 +332,34 @@ TEST_F (Keybinds, ReaderAppliesWhatComesBeforeTheFirstDamage)
         std::vector<std::pair<const char*, std::string>> bound; // id -> description; all others default
     };
     const Case cases[] = {
-        { "one pair", "{\"play\": \"P\"}", { { "play", "P" } } },
-        { "a backslash-escaped quote cuts the id", "{\"pl\\\"ay\": \"P\", \"legato\": \"L\"}", { { "legato", "L" } } },
+        // A file that is not well-formed JSON applies nothing: a pair read past the damage would
+        // be read as something else, and the next save would write that down.
+        { "a missing comma", R"({"play": "P" "mute": "M", "next_key": "N"})", {} },
+        { "a missing colon", R"({"play" "P", "mute": "M"})", {} },
+        { "commas and colons in place", R"({"play": "P", "mute": "M", "next_key": "N"})", { { "play", "P" }, { "mute", "M" }, { "next_key", "N" } } },
+        { "commas, colons and braces inside texts", R"({"play": ",", "mute": ":", "next_key": "}"})", { { "play", "," }, { "mute", ":" }, { "next_key", "}" } } },
+        { "a comma before the closing brace", R"({"play": "P",})", {} },
+        { "two commas", R"({"play": "P",, "mute": "M"})", {} },
+        { "text after the object", R"({"play": "P"}, "mute": "M"})", {} },
+        { "a second object", R"({"play": "P"}{"mute": "M"})", {} },
+        { "white space after the object", "{\"play\": \"P\"}\r\n\t \n", { { "play", "P" } } },
+        { "text before the object", R"(keys {"play": "P"})", {} },
+        { "a byte-order mark", "\xef\xbb\xbf{\"legato\": \"L\"}", { { "legato", "L" } } },
+        { "all JSON white space", "{\r\n\t\"legato\" :\n \"L\"\n}", { { "legato", "L" } } },
+        { "white space JSON does not know", "{\"legato\"\v:\f \"L\"}", {} },
+        { "a value that is not text", R"({"legato": "L", "mute": 5, "play": "P"})", {} },
+        { "a key that is not text", R"({"legato": "L", play: "P"})", {} },
+        { "cut inside a value", R"({"legato": "L", "play": "P)", {} },
+        { "cut after a pair", R"({"legato": "L")", {} },
+        { "an escape JSON does not know", R"({"play": "\P"})", {} },
+        { "escapes", R"({"legato": "\/", "play": "\"", "mute": "\\"})", { { "legato", "/" }, { "play", "\"" }, { "mute", "\\" } } },
+        { "a backslash-escaped quote stays in the id", R"({"pl\"ay": "P", "legato": "L"})", { { "legato", "L" } } },
         { "unknown id skipped", "{\"nope\": \"P\",\n\"legato\": \"L\"}", { { "legato", "L" } } },
         { "tab actions are bound from the file", "{\"tab_chords\": \"" + kCommand + "9\"}", { { "tab_chords", kCommand + "9" } } },
-        { "either form of the command modifier", "{\"tab_chords\": \"command + 9\", \"tab_fx\": \"ctrl + 0\"}", { { "tab_chords", "command + 9" }, { "tab_fx", "ctrl + 0" } } },
-        { "stops at a value that is not text", "{\"legato\": \"L\", \"mute\": 5, \"play\": \"P\"}", { { "legato", "L" } } },
-        { "an empty description is skipped", "{\"legato\": \"\", \"play\": \"P\"}", { { "play", "P" } } },
-        { "later pairs win", "{\"legato\": \"L\", \"legato\": \"K\"}", { { "legato", "K" } } },
-        { "all whitespace bytes", "\xef\xbb\xbf{\r\n\t\"legato\"\v:\f \"L\"\n}", { { "legato", "L" } } },
-        { "missing comma", "{\"legato\": \"L\" \"play\": \"P\"}", { { "legato", "L" } } },
-        { "cut inside a value", "{\"legato\": \"L\", \"play\": \"P", { { "legato", "L" } } },
-        { "no opening brace", "\"legato\": \"L\"", {} },
+        { "either form of the command modifier", R"({"tab_chords": "command + 9", "tab_fx": "ctrl + 0"})", { { "tab_chords", "command + 9" }, { "tab_fx", "ctrl + 0" } } },
+        { "an empty description is skipped", R"({"legato": "", "play": "P"})", { { "play", "P" } } },
+        { "later pairs win", R"({"legato": "L", "legato": "K"})", { { "legato", "K" } } },
+        { "no opening brace", R"("legato": "L")", {} },
         { "empty object", "{}", {} },
         { "empty file", "", {} },
     };

@@ -188,7 +188,14 @@ TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
         { "a letter read as a digit", "[-z999999999999999999]", false, std::nullopt },
         { "a quote read as a digit", R"({"version": 6, "themes": [-",)" + std::string (100000, '['), false, std::nullopt },
         { "UTF-16 with a byte-order mark", mup::test::utf16WithByteOrderMark (mup::test::widen (theme (R"({"slot": 2})"))),
-          true, TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
+          false, std::nullopt },
+        { "a byte that is not UTF-8", theme (R"({"slot": 2, "note": "caf)"
+                                             "\xe9"
+                                             R"("})"),
+          false, std::nullopt },
+        { "text after the object", theme (R"({"slot": 2})") + R"(, "version": 5})", false, std::nullopt },
+        { "white space after the object", theme (R"({"slot": 2})") + "\r\n\t ", true,
+          TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
         { "UTF-16 hiding a quote byte",
           mup::test::utf16WithByteOrderMark (u"{\"version\": 6, \"themes\": [\"\u2122\", "
                                              + mup::test::widen (std::string (100000, '['))),

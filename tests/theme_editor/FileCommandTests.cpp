@@ -3,12 +3,16 @@
 #include "EditorTestSupport.h"
 
 #include "TestHome.h"
+#include "UnreadableFile.h"
 #include "persistence/RecordedFileReports.h"
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupThemeLibrary.h"
 #include "theme/MupTokens.h"
 #include "theme_editor/ThemeFileCommands.h"
+
+#include <filesystem>
+#include <optional>
 
 using namespace mup::test;
 namespace te = mup::theme_editor;
@@ -129,23 +133,68 @@ TEST_F (FileCommands, SaveReportsColoursThatShareOneColourInTheFile)
     EXPECT_TRUE (outlineNamed);
 }
 
-TEST_F (FileCommands, SaveKeepsAnUnreadableThemesFileAsideBeforeWritingIt)
+TEST_F (FileCommands, SaveKeepsAnUnreadableThemesFileAsideOnceAndGoesThrough)
 {
     const auto file = MupThemeJson::userThemesFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
-    ASSERT_TRUE (file.replaceWithText ("{ this is not json"));
-    mup::RecordedFileReports recorded;
-
+    const auto folder = file.getParentDirectory();
     const std::string id (MupDesign::activeThemeId());
-    const auto result = te::saveTheme (id, MupDesign::editableColors());
-    ASSERT_TRUE (result.written) << result.error;
-    EXPECT_TRUE (MupThemeJson::loadFromFile (file));
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (te::saveTheme (id, MupDesign::editableColors()).written);
+    const auto good = file.loadFileAsString().toStdString();
+    const auto goodBackup = folder.getChildFile ("themes-backup.json").loadFileAsString();
 
-    const auto copies = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
-    ASSERT_EQ (copies.size(), 1);
-    EXPECT_EQ (copies[0].loadFileAsString(), "{ this is not json");
-    ASSERT_EQ (recorded.reports().size(), 1u);
-    EXPECT_NE (recorded.reports()[0].message.find (copies[0].getFullPathName().toStdString()), std::string::npos);
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool unreadable = false; // its read permission taken away
+    };
+    auto withStrayByte = good;
+    withStrayByte.insert (withStrayByte.find ("\"name\": \"") + 9, "caf\xe9 ");
+    const Case cases[] = {
+        { "not JSON", "{ this is not json" },
+        { "text after the object", good + ", \"defaultTheme\": \"x\"}" },
+        { "a byte that is not UTF-8", withStrayByte },
+        { "a file that cannot be opened for reading", good, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto& copy : folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*"))
+            ASSERT_TRUE (copy.deleteFile());
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        mup::RecordedFileReports recorded;
+
+        std::optional<ScopedUnreadableFile> unreadable;
+        if (c.unreadable)
+        {
+            unreadable.emplace (file.getFullPathName().toStdString());
+            if (! unreadable->refusesReading())
+                GTEST_SKIP() << "this process reads files whatever their permissions";
+        }
+        const auto result = te::saveTheme (id, MupDesign::editableColors());
+        unreadable.reset();
+        ASSERT_TRUE (result.written) << result.error;
+        EXPECT_TRUE (MupThemeJson::loadFromFile (file));
+        EXPECT_EQ (folder.getChildFile ("themes-backup.json").loadFileAsString(), goodBackup)
+            << "the backup keeps the last state that could be read";
+
+        const auto copies = folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+        ASSERT_EQ (copies.size(), 1);
+        std::filesystem::permissions (copies[0].getFullPathName().toStdString(), std::filesystem::perms::owner_read,
+                                      std::filesystem::perm_options::add); // as a user would, to look at it
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (copies[0].loadFileAsData (kept));
+        EXPECT_TRUE (kept.matches (c.text.data(), c.text.size())) << "the copy holds the file as it was";
+        ASSERT_EQ (recorded.reports().size(), 1u);
+        EXPECT_NE (recorded.reports()[0].message.find (copies[0].getFullPathName().toStdString()), std::string::npos);
+
+        // Once: the file now reads, and the next save keeps nothing more aside.
+        ASSERT_TRUE (te::saveTheme (id, MupDesign::editableColors()).written);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*").size(), 1);
+        EXPECT_EQ (recorded.reports().size(), 1u);
+        ASSERT_TRUE (folder.getChildFile ("themes-backup.json").replaceWithText (goodBackup));
+    }
 }
 
 TEST_F (FileCommands, ExportWritesTheWholeThemeAsAVersionSixFile)

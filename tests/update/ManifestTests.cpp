@@ -182,6 +182,12 @@ TEST (VerifiedJson, ThePayloadMustBeAnObjectOfFormatOne)
         { R"([1])", false },
         { R"("v")", false },
         { R"({"v":1)", false },
+        { R"({"v":1} )", true },
+        { R"({"v":1}, "kind":"update"})", false },
+        { R"({"v":1}{"v":2})", false },
+        { "\xef\xbb\xbf{\"v\":1}", true },
+        { "\xef\xbb\xbf", false },
+        { "{\"v\":1, \"notes\":\"caf\xe9\"}", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (verifiedJson (signToken (c.payload), testPublicKey()).isObject(), c.accepted) << c.payload;
@@ -297,6 +303,16 @@ TEST (IsNewerVersion, ComparesDottedNumbers)
         { "", "1.0.0", false },
         { "beta", "1.0.0", false },
         { "2", "1.99.99", true },
+        // Numbers of any length compare exactly.
+        { "1.1234567890", "1.123456789", true },
+        { "1.123456789", "1.1234567890", false },
+        { "1.10000000000", "1.999999999", true },
+        { "1.999999999", "1.1000000000", false },
+        { "12345678901234567890", "12345678901234567889", true },
+        { "12345678901234567890", "12345678901234567890", false },
+        { "1.0000000001", "1.1", false },
+        { "1.00000000010", "1.9", true },
+        { "1.2.0000000000", "1.2", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (isNewerVersion (c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;

@@ -42,8 +42,23 @@ TEST (HttpTransport, ReadsStatusAndJsonFromTheService)
             return replyWith (200, "<html>captive portal</html>");
         if (r.target == "/huge")
             return replyWith (200, "[" + std::string ((size_t) maxReplyBytes, ' ') + "]");
+        if (r.target == "/bom")
+            return replyWith (200, "\xef\xbb\xbf");
+        if (r.target == "/bom-object")
+            return replyWith (200, "\xef\xbb\xbf{\"latest\":\"1.1.0\"}");
+        if (r.target == "/two-objects")
+            return replyWith (200, R"({"latest":"1.1.0"} {"latest":"9.0.0"})");
+        if (r.target == "/latin-1")
+            return replyWith (200, "{\"latest\":\"1.1.0\",\"notes\":\"caf\xe9\"}");
         return replyWith (404, R"({"error":"missing"})");
     });
+
+    // Only a whole reply in UTF-8 is read, never part of one or one decoded another way.
+    const std::pair<const char*, bool> replies[] = {
+        { "/bom", false }, { "/bom-object", true }, { "/two-objects", false }, { "/latin-1", false }
+    };
+    for (const auto& [path, object] : replies)
+        EXPECT_EQ (get (server.baseUrl(), path).json.isObject(), object) << path;
 
     const auto ok = get (server.baseUrl(), "/ok");
     EXPECT_EQ (ok.status, 200);

@@ -477,7 +477,9 @@ TEST (UpdaterSettings, ABlankFileOrAStampThatIsNoNumberLeavesChecksOnAndDue)
 TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserChanges)
 {
     const std::string cases[] = { "not json", "[1,2]", "{\"checks_enabled\": false, \"last_check_chords\": 17",
-                                  "{\"checks_enabled\": false, \"x\": \"" + std::string (1 << 20, 'x') + "\"}" };
+                                  "{\"checks_enabled\": false, \"x\": \"" + std::string (1 << 20, 'x') + "\"}",
+                                  "{\"checks_enabled\": false}, \"last_check_chords\": 17}",
+                                  "{\"checks_enabled\": false, \"x\": \"caf\xe9\"}" };
     for (const auto& content : cases)
     {
         SCOPED_TRACE (content.substr (0, 40));
@@ -485,22 +487,26 @@ TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserCh
         auto calls = std::make_shared<int> (0);
         auto options = testOptions (folder, fixedTransport (0, {}, calls));
         ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
-        ASSERT_TRUE (options.settingsFile.replaceWithText (juce::String (content)));
+        ASSERT_TRUE (options.settingsFile.replaceWithData (content.data(), content.size()));
         mup::RecordedFileReports recorded;
+        const auto holdsContent = [&content] (const juce::File& file) {
+            juce::MemoryBlock bytes;
+            return file.loadFileAsData (bytes) && bytes.matches (content.data(), content.size());
+        };
 
         Updater updater (options);
         EXPECT_FALSE (updater.checksEnabled());
         updater.checkIfDue();
         pumpMessagesFor (100);
         EXPECT_EQ (*calls, 0);
-        EXPECT_EQ (options.settingsFile.loadFileAsString().toStdString(), content) << "start-up writes nothing";
+        EXPECT_TRUE (holdsContent (options.settingsFile)) << "start-up writes nothing";
 
         updater.setChecksEnabled (true);
         EXPECT_TRUE (updater.checksEnabled());
         const auto copies = options.settingsFile.getParentDirectory().findChildFiles (
             juce::File::findFiles, false, options.settingsFile.getFileName() + ".damaged-*");
         ASSERT_EQ (copies.size(), 1);
-        EXPECT_EQ (copies[0].loadFileAsString().toStdString(), content);
+        EXPECT_TRUE (holdsContent (copies[0]));
         EXPECT_EQ (recorded.reports().size(), 1u);
     }
 }
