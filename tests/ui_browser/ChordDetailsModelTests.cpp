@@ -3,7 +3,9 @@
 // saved, the shared reference, and that no note outside MIDI ever leaves it.
 #include "core/GuitarVoicings.h"
 #include "core/MusicTheory.h"
+#include "core/mup_qualities.h"
 #include "ui/browser/ChordDetailsModel.h"
+#include "ui/browser/ChordVoicing.h"
 
 #include <gtest/gtest.h>
 
@@ -123,50 +125,58 @@ TEST (ChordDetailsModel, TheInversionShownAndTheOctavePlayedComeFromTheStep)
     EXPECT_EQ (model.maxInversion(), 5);
 }
 
-TEST (ChordDetailsModel, AChordThatWouldPassMidiMovesDownWholeAndTheOctaveSaysWhere)
+TEST (ChordDetailsModel, AChordThatWouldPassTheTopNoteMovesDownWholeAndTheOctaveSaysWhere)
 {
     struct Case
     {
         const char* what;
         const char* quality;
         int step;
-        int octave; // where it sounds
+        State state; // the step carries the octave it sounds in
+        int octave;
         Notes voicing;
         const char* names;
     };
     const Case cases[] = {
-        { "B ninth, fourth inversion", "9", 4, 6, { 109, 111, 114, 117, 119 }, "D\u266D"
-                                                                               "8 E\u266D"
-                                                                               "8 G\u266D"
-                                                                               "8 A8 B8" },
-        { "B thirteenth, last inversion", "13", 6, 6, { 116, 117, 119, 121, 123, 124, 126 }, "A\u266D"
-                                                                                             "8 A8 B8 D\u266D"
-                                                                                             "9 E\u266D"
-                                                                                             "9 E9 G\u266D"
-                                                                                             "9" },
+        { "B ninth, fourth inversion", "9", 4, { -1, 7, 0 }, 6, { 109, 111, 114, 117, 119 }, "D\u266D"
+                                                                                             "8 E\u266D"
+                                                                                             "8 G\u266D"
+                                                                                             "8 A8 B8" },
+        { "B thirteenth, last inversion", "13", 6, { -8, 7, 0 }, 5, { 104, 105, 107, 109, 111, 112, 114 }, "A\u266D"
+                                                                                                           "7 A7 B7 D\u266D"
+                                                                                                           "8 E\u266D"
+                                                                                                           "8 E8 G\u266D"
+                                                                                                           "8" },
     };
     for (const auto& c : cases)
     {
         auto model = modelWith ("B", c.quality);
         model.restoreVoicing (c.step, 7);
-        EXPECT_EQ (model.voicingState(), (State { c.step, 7, model.voicingIndex() })) << c.what << ": the step is kept";
+        EXPECT_EQ (model.voicingState(), (State { c.state.inversionStep, c.state.baseOctave, model.voicingIndex() })) << c.what;
         EXPECT_EQ (model.effectiveMidiOctave(), c.octave) << c.what;
-        EXPECT_EQ (model.steppedOctave(), 7) << c.what;
+        EXPECT_EQ (model.highestOctave(), c.octave) << c.what;
         EXPECT_EQ (model.voicingMidiNotes(), c.voicing) << c.what;
         EXPECT_EQ (joined (model.notes()), c.names) << c.what;
         EXPECT_EQ (model.autoInversionState().referenceNotes, c.voicing) << c.what;
     }
 
-    // Every tone of every wide chord sounds, at every step of the top octave.
-    for (const char* quality : { "13", "maj13", "m13", "7alt", "11", "9" })
-        for (int step = -10; step <= 20; ++step)
-        {
-            auto wide = modelWith ("B", quality);
-            wide.restoreVoicing (step, 7);
-            EXPECT_EQ (wide.voicingMidiNotes().size(), wide.intervals().size()) << quality << " step " << step;
-            EXPECT_LE (wide.voicingMidiNotes().back(), 127) << quality << " step " << step;
-            EXPECT_EQ (wide.notes().size(), (int) wide.voicingMidiNotes().size());
-        }
+    // Every tone of every chord sounds, at every step of every octave, and never above B8.
+    for (std::uint32_t q = 0; q < MUP_QUALITY_COUNT; ++q)
+    {
+        const char* quality = mup_quality_get_short_code (static_cast<mup_chord_quality_t> (q));
+        for (const char* root : { "C", "F#", "A", "B" })
+            for (int octave = kLowestChordOctave; octave <= kHighestChordOctave; ++octave)
+                for (int step = -10; step <= 20; ++step)
+                {
+                    auto chord = modelWith (root, quality);
+                    chord.restoreVoicing (step, octave);
+                    const auto& voicing = chord.voicingMidiNotes();
+                    ASSERT_EQ (voicing.size(), chord.intervals().size()) << root << quality << " step " << step;
+                    EXPECT_LE (voicing.back(), kHighestChordNote) << root << quality << " step " << step;
+                    EXPECT_LE (chord.effectiveMidiOctave(), chord.highestOctave());
+                    EXPECT_EQ (chord.notes().size(), (int) voicing.size());
+                }
+    }
 }
 
 TEST (ChordDetailsModel, ThePreferredOctavePullsTheChordButNotTheRememberedVoicing)

@@ -133,6 +133,42 @@ TEST_F (ChordDetailsPictureTest, TheEditorStripAndHorizontalLayouts)
     }
 }
 
+TEST_F (ChordDetailsPictureTest, AHighChordShowsEveryNoteOnThePiano)
+{
+    // The Scale tab's cards and the Palette tab's editor strip with A thirteenth and B ninth as
+    // high as they go: every note that sounds is a highlighted key.
+    ChordDetails cards;
+    cards.setCardsMode (true, 96);
+    cards.setSize (1098, 775);
+    ChordDetails editor;
+    editor.setLockVisible (true);
+    editor.setHorizontalMode (true);
+    editor.setEditorMode (true);
+    editor.setSize (1100, 190);
+
+    for (const char* theme : kContrastingThemes)
+    {
+        switchTheme (theme, cards);
+        refreshThemedControls (editor);
+        for (const auto& [root, quality] : { std::pair ("A", "13"), std::pair ("B", "9") })
+            for (auto* d : { &cards, &editor })
+            {
+                const bool isCards = d == &cards;
+                d->setChord (root, quality, {}, "C", "Major", 0, false);
+                d->restoreVoicing (d->maxInversion() - 1, 7, false); // the last inversion, at the top
+                const auto name = juce::String (isCards ? "cards-" : "editor-") + root + quality;
+                keep (paint (*d), "high-" + name, theme);
+
+                SCOPED_TRACE ((name + " in " + theme).toStdString());
+                for (const int note : d->voicingMidiNotes())
+                {
+                    EXPECT_TRUE (d->piano().isMidiOnKeyboard (note)) << note;
+                    EXPECT_NE (d->piano().highlightFor (note), nullptr) << note;
+                }
+            }
+    }
+}
+
 TEST_F (ChordDetailsPictureTest, StepButtonsShowStateAndDirection)
 {
     for (const char* theme : kContrastingThemes)

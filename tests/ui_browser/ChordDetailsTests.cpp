@@ -5,8 +5,11 @@
 
 #include "core/GuitarVoicings.h"
 #include "core/MusicTheory.h"
+#include "core/mup_qualities.h"
 #include "persistence/ChordText.h"
 #include "persistence/KeybindMap.h"
+#include "ui/browser/ChordDetailsKeys.h"
+#include "ui/browser/ChordDetailsModel.h"
 
 namespace mup::test
 {
@@ -176,7 +179,7 @@ TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
     EXPECT_EQ (enabled (details.octaveStepper()), "<>");
     EXPECT_EQ (enabled (details.voicingStepper()), "<>");
 
-    // The base octave decides, not the octave the step carries the chord to.
+    // The arrows move the base octave: at either end of it they are off.
     details.restoreVoicing (3, 2, false);
     EXPECT_EQ (details.effectiveMidiOctave(), 3);
     EXPECT_EQ (enabled (details.octaveStepper()), "->");
@@ -185,14 +188,11 @@ TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
 
     // A wide chord at the top sounds lower, whole, and says so; it cannot go higher from there.
     details.setChord ("B", "13", {}, "C", "Major", 0, false);
-    details.restoreVoicing (6 + 7, 6, false); // last inversion, carried from octave 6 to 7
+    details.restoreVoicing (6 + 7, 5, false); // last inversion, carried from octave 5 to 6
     EXPECT_EQ (details.voicingMidiNotes().size(), 7u);
-    EXPECT_EQ (text (details.octaveStepper().value), "6");
+    EXPECT_EQ (text (details.octaveStepper().value), "5");
     EXPECT_EQ (enabled (details.inversionStepper()), "<>");
     EXPECT_EQ (enabled (details.octaveStepper()), "<-");
-    details.restoreVoicing (6, 6, false);
-    EXPECT_EQ (text (details.octaveStepper().value), "6");
-    EXPECT_EQ (enabled (details.octaveStepper()), "<>");
 
     details.setChord ("H", "M", {}, "C", "Major", 0, false); // no guitar shapes
     EXPECT_EQ (enabled (details.voicingStepper()), "--");
@@ -217,6 +217,81 @@ TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
     // Without a chord the selects stay usable: they are how a user picks a chord again.
     EXPECT_TRUE (details.rootSelect().isEnabled());
     EXPECT_TRUE (details.qualitySelect().isEnabled());
+}
+
+TEST_F (ChordDetailsTest, EveryOctaveArrowThatIsOnChangesWhatSoundsByOneOctave)
+{
+    ChordDetails details;
+    const auto& octave = details.octaveStepper();
+    for (const char* quality : { "13", "9", "maj9", "11", "M", "7" })
+        for (const char* root : { "B", "A", "C" })
+        {
+            details.setChord (root, quality, {}, "C", "Major", 0, false);
+            const int n = details.maxInversion();
+            for (int base = 2; base <= 7; ++base)
+                for (int step = -n - 1; step <= 2 * n + 1; ++step)
+                    for (const int delta : { -1, 1 })
+                    {
+                        details.restoreVoicing (step, base, false);
+                        const auto sounding = details.voicingMidiNotes();
+                        const auto shown = text (octave.value);
+                        ASSERT_EQ (shown, std::to_string (details.effectiveMidiOctave()));
+                        auto& arrow = delta < 0 ? octave.previous : octave.next;
+                        const bool on = arrow.isEnabled();
+                        arrow.onClick();
+
+                        SCOPED_TRACE (std::string (root) + quality + " step " + std::to_string (step) + " at "
+                                      + std::to_string (base) + (delta < 0 ? ", down" : ", up"));
+                        EXPECT_EQ (on, details.voicingMidiNotes() != sounding) << "an arrow is on exactly when it changes the sound";
+                        if (on)
+                        {
+                            EXPECT_EQ (text (octave.value), std::to_string (std::stoi (shown) + delta))
+                                << "the octave moves by one from the octave shown";
+                            EXPECT_EQ (details.voicingMidiNotes().front(), sounding.front() + 12 * delta);
+                        }
+                    }
+        }
+}
+
+TEST_F (ChordDetailsTest, ThePianoShowsEveryNoteOfEveryVoicing)
+{
+    // Both owners' pianos, from the narrowest to the widest, laid out around the chord or around the
+    // preferred octave and then following the chord: a high chord is never cut off.
+    for (int octaves = 2; octaves <= 8; ++octaves)
+        for (std::uint32_t q = 0; q < MUP_QUALITY_COUNT; ++q)
+        {
+            const char* quality = mup_quality_get_short_code (static_cast<mup_chord_quality_t> (q));
+            for (const char* root : { "C", "E", "G", "A", "B" })
+            {
+                mup::ui::ChordDetailsModel model;
+                model.setChord (root, quality, "C", "Major", 0);
+                mup::ui::ChordDetailsKeys following;
+                following.showOctaves (octaves, mup::ui::ChordDetailsKeys::firstKeyForOctaves (4, octaves));
+                const int n = model.maxInversion();
+                for (int base = 5; base <= 7; ++base)
+                    for (int step = 0; step < 2 * n; ++step)
+                    {
+                        model.restoreVoicing (step, base);
+                        const auto& voicing = model.voicingMidiNotes();
+                        following.show (model, {}, false);
+                        mup::ui::ChordDetailsKeys laidOut;
+                        laidOut.showOctaves (octaves, mup::ui::ChordDetailsKeys::firstKeyForVoicing (voicing, 4, octaves));
+                        // A piano starts on a C: a voicing wider than fits from the C below it
+                        // keeps its top notes in view.
+                        const bool fits = voicing.back() < voicing.front() / 12 * 12 + 12 * octaves;
+                        for (const auto* keys : { &following, &laidOut })
+                            for (const int note : voicing)
+                            {
+                                if (fits || note >= voicing.back() / 12 * 12 - 12 * (octaves - 1))
+                                {
+                                    ASSERT_TRUE (keys->piano().isMidiOnKeyboard (note))
+                                        << root << quality << " step " << step << " at " << base << ": note " << note
+                                        << " on a piano of " << octaves << " octaves from " << keys->piano().startMidi;
+                                }
+                            }
+                    }
+            }
+        }
 }
 
 TEST_F (ChordDetailsTest, ClearShowsNoChordAnywhere)

@@ -43,7 +43,7 @@ TEST (ChordVoicing, CloseStacksAndTheirInversions)
             << "root " << c.rootPc << " inversion " << c.inversion << " octave " << c.octave;
 }
 
-TEST (ChordVoicing, WideChordsInTheTopOctavesMoveDownByWholeOctavesToFitMidi)
+TEST (ChordVoicing, WideChordsInTheTopOctavesMoveDownByWholeOctavesToEndByB8)
 {
     const Notes thirteenth { 0, 4, 7, 10, 14, 17, 21 };
     struct Case
@@ -55,10 +55,10 @@ TEST (ChordVoicing, WideChordsInTheTopOctavesMoveDownByWholeOctavesToFitMidi)
     };
     const Case cases[] = {
         { "B ninth, fourth inversion: would reach 131", 11, kNinth, 4, 7, 6 },
-        { "B ninth, root position fits", 11, kNinth, 0, 7, 7 },
+        { "B ninth, root position: would reach 121", 11, kNinth, 0, 7, 6 },
         { "B thirteenth, root position: would reach 128", 11, thirteenth, 0, 7, 6 },
-        { "B thirteenth, last inversion: would start at 128", 11, thirteenth, 6, 7, 6 },
-        { "G major, first inversion: ends on 127 exactly", 7, kMajor, 1, 8, 8 },
+        { "B thirteenth, last inversion: would start at 128, and at 116 reach 126", 11, thirteenth, 6, 7, 5 },
+        { "G major, second inversion: ends on 119 exactly", 7, kMajor, 2, 7, 7 },
         { "C major in octave 7 fits", 0, kMajor, 2, 7, 7 },
         { "no chord", 0, {}, 0, 7, 7 },
     };
@@ -70,11 +70,16 @@ TEST (ChordVoicing, WideChordsInTheTopOctavesMoveDownByWholeOctavesToFitMidi)
         EXPECT_EQ (notes.size(), c.intervals.size()) << c.what;
         if (! notes.empty())
         {
-            EXPECT_LE (notes.back(), 127) << c.what;
+            EXPECT_LE (notes.back(), kHighestChordNote) << c.what;
         }
         if (octave < c.octave)
         {
-            EXPECT_GT (notes.back() + 12, 127) << c.what << ": no lower than it has to";
+            EXPECT_GT (notes.back() + 12, kHighestChordNote) << c.what << ": no lower than it has to";
+        }
+        if (! c.intervals.empty())
+        {
+            EXPECT_EQ (highestChordOctave (c.rootPc, c.intervals, c.inversion), std::min (c.playable, kHighestChordOctave))
+                << c.what;
         }
     }
     EXPECT_EQ (stackChordMidisClose (11, kNinth, 4, 6), (Notes { 109, 111, 114, 117, 119 }));
@@ -109,6 +114,7 @@ TEST (ChordVoicing, TheOctavePartOfAStepStaysWithinTheOctaveRange)
     struct Case
     {
         int step, count, base, canonical, effectiveOctave;
+        int top = kHighestChordOctave; // the highest octave the inversion sounds whole in
     };
     const Case cases[] = {
         { 3, 3, 7, 0, 7 },   // next after the last inversion at octave 7: root position, still octave 7
@@ -118,10 +124,14 @@ TEST (ChordVoicing, TheOctavePartOfAStepStaysWithinTheOctaveRange)
         { 20, 3, 4, 11, 7 }, // shift 6 clamped to 3
         { -20, 4, 4, -8, 2 },
         { 5, 0, 4, 0, 4 },
+        { 6, 7, 7, -8, 5, 5 }, // a wide chord whose inversion ends at octave 5: the step carries it down
+        { 13, 7, 5, 6, 5, 5 }, // and never above it
+        { 6, 7, 4, 6, 4, 5 },  // below it the step is left alone
+        { -1, 3, 2, 2, 2, 2 }, // the lowest octave still holds
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (canonicalInversionStep (c.step, c.count, c.base), c.canonical) << c.step << " at octave " << c.base;
+        EXPECT_EQ (canonicalInversionStep (c.step, c.count, c.base, c.top), c.canonical) << c.step << " at octave " << c.base;
         EXPECT_EQ (effectiveChordOctave (c.canonical, c.count, c.base), c.effectiveOctave) << c.step << " at octave " << c.base;
     }
 }
@@ -224,18 +234,19 @@ TEST (ChordVoicing, AutoInversionMovesLeastFromTheLastVoicing)
 
 TEST (ChordVoicing, AutoInversionWeighsEachCandidateWhereItWouldSound)
 {
-    // A flat ninth after F sharp ninth in its fourth inversion at the top (116 118 121 124 126).
-    // Weighed on notes MIDI does not have, the fourth inversion in octave 7 (118 ... 128) looked
-    // nearest, yet it sounds an octave down (106 ... 116); weighed where they sound, the third
-    // inversion in octave 7 wins and stays close.
-    auto request = leadFrom ({ 116, 118, 121, 124, 126 }, 6, 8, kNinth);
+    // B flat ninth after C ninth in its second inversion at the top (103 106 108 110 112). Weighed
+    // on notes above B8, root position in octave 7 (106 ... 120) looked nearest, yet it sounds an
+    // octave down (94 ... 108); weighed where they sound, the third inversion in octave 6 wins and
+    // stays close.
+    auto request = leadFrom ({ 103, 106, 108, 110, 112 }, 0, 10, kNinth);
     request.baseOctave = 7;
     request.preferredOctave = 7;
     const auto choice = chooseAutoInversion (request);
     ASSERT_TRUE (choice.weighed);
+    EXPECT_EQ (choice.step, -2);
     const int inversion = inversionIndexFromStep (choice.step, 5);
-    const int octave = playableChordOctave (8, kNinth, inversion, effectiveChordOctave (choice.step, 5, 7));
-    EXPECT_EQ (stackChordMidisClose (8, kNinth, inversion, octave), (Notes { 114, 116, 118, 120, 123 }));
+    const int octave = playableChordOctave (10, kNinth, inversion, effectiveChordOctave (choice.step, 5, 7));
+    EXPECT_EQ (stackChordMidisClose (10, kNinth, inversion, octave), (Notes { 104, 106, 108, 110, 113 }));
 }
 
 TEST (ChordVoicing, AutoInversionWithoutAReferenceOrWithOneToneStaysInRootPosition)

@@ -106,11 +106,11 @@ void ChordDetailsControls::showVoicing (const ChordDetailsModel& model)
     const bool inversions = model.voicingMidiNotes().size() >= 2 && unlocked;
     inversion.previous.setEnabled (inversions);
     inversion.next.setEnabled (inversions);
-    // The base octave, not the one the step carries to, decides: the arrows move the base. A chord
-    // already moved down to fit MIDI cannot sound any higher.
-    const bool movedDown = model.effectiveMidiOctave() < model.steppedOctave();
-    octave.previous.setEnabled (unlocked && model.baseOctave() > kLowestChordOctave);
-    octave.next.setEnabled (unlocked && model.baseOctave() < kHighestChordOctave && ! movedDown);
+    // The arrows move the base octave, and the step's octave part is held between the lowest octave
+    // and the chord's highest: an arrow is on only when the chord it leads to sounds in another octave.
+    const int sounding = model.effectiveMidiOctave();
+    octave.previous.setEnabled (unlocked && model.baseOctave() > kLowestChordOctave && sounding > kLowestChordOctave);
+    octave.next.setEnabled (unlocked && model.baseOctave() < kHighestChordOctave && sounding < model.highestOctave());
     const bool voicings = model.voicingCount() >= 2 && unlocked;
     voicing.previous.setEnabled (voicings);
     voicing.next.setEnabled (voicings);

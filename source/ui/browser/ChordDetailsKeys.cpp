@@ -1,6 +1,7 @@
 #include "ui/browser/ChordDetailsKeys.h"
 
 #include "persistence/ChordText.h"
+#include "ui/browser/ChordVoicing.h"
 
 #include <algorithm>
 
@@ -10,9 +11,10 @@ namespace mup::ui
 namespace
 {
 
-/** The lowest key the piano starts on, and the highest it reaches. */
+/** The lowest key the piano starts on, and the end of the keys it reaches: up to the highest note a
+    chord sounds, so a voicing is always shown whole. */
 constexpr int kLowestFirstKey = 24;
-constexpr int kKeyRangeEnd = 120;
+constexpr int kKeyRangeEnd = kHighestChordNote + 1;
 /** The piano starts at this key until a chord says otherwise. */
 constexpr int kDefaultFirstKey = 60;
 constexpr int kScrollLowest = 24;
@@ -27,6 +29,16 @@ int floorDiv (int a, int b)
 int clampFirstKey (int first, int octaves)
 {
     return std::clamp (first, kLowestFirstKey, std::max (kLowestFirstKey, kKeyRangeEnd - 12 * octaves));
+}
+
+/** From the C below the lowest note, or, for a voicing wider than that leaves room for, so that its
+    highest note is the last octave's. */
+int firstKeyShowing (const std::vector<int>& voicing, int octaves)
+{
+    int first = floorDiv (voicing.front(), 12) * 12;
+    if (voicing.back() >= first + 12 * octaves)
+        first = floorDiv (voicing.back(), 12) * 12 - 12 * (octaves - 1);
+    return clampFirstKey (first, octaves);
 }
 
 } // namespace
@@ -51,10 +63,7 @@ int ChordDetailsKeys::firstKeyForVoicing (const std::vector<int>& voicing, int p
 {
     if (voicing.empty())
         return firstKeyForOctaves (preferredOctave, octaves);
-    int first = floorDiv (voicing.front(), 12) * 12;
-    if (voicing.back() >= first + 12 * octaves)
-        first = floorDiv (voicing.back(), 12) * 12 - 12 * (octaves - 1);
-    return clampFirstKey (first, octaves);
+    return firstKeyShowing (voicing, octaves);
 }
 
 void ChordDetailsKeys::showOctaves (int octaves, int firstKey)
@@ -89,6 +98,10 @@ void ChordDetailsKeys::keepVoicingInView (const std::vector<int>& voicing)
     else
         return;
     start = clampFirstKey (start, keyboard.numOctaves);
+    // Moving down by whole octaves plus one can take the top of a wide voicing out of view on a
+    // narrow piano; then the voicing is laid out afresh.
+    if (lo < start || hi >= start + keyboard.numKeys)
+        start = firstKeyShowing (voicing, keyboard.numOctaves);
     if (start != keyboard.startMidi)
         keyboard.setStartMidi (start);
 }

@@ -168,7 +168,9 @@ bool ChordDetailsModel::cycleVoicing (int delta)
 
 void ChordDetailsModel::canonicalizeInversionStep()
 {
-    step = canonicalInversionStep (step, maxInversion(), base);
+    // The top octave is that of the step's inversion, which the clamp leaves as it is: a wide
+    // chord stops where it still sounds whole, so every octave step changes what is heard.
+    step = canonicalInversionStep (step, maxInversion(), base, highestOctave());
 }
 
 //==============================================================================
@@ -257,12 +259,12 @@ int ChordDetailsModel::inversion() const
 
 int ChordDetailsModel::effectiveMidiOctave() const
 {
-    return playableChordOctave (chordRootPc(), chordIntervals, inversion(), steppedOctave());
+    return effectiveChordOctave (step, maxInversion(), base);
 }
 
-int ChordDetailsModel::steppedOctave() const
+int ChordDetailsModel::highestOctave() const
 {
-    return effectiveChordOctave (step, maxInversion(), base);
+    return highestChordOctave (chordRootPc(), chordIntervals, inversion());
 }
 
 int ChordDetailsModel::defaultBaseOctave() const
@@ -327,8 +329,6 @@ void ChordDetailsModel::rebuildVoicing()
         return;
 
     canonicalizeInversionStep();
-    // A wide chord in the top octaves would reach past note 127; it sounds in the highest octave
-    // that holds all of it, and that is the octave shown.
     voicing = stackChordMidisClose (chordRootPc(), chordIntervals, inversion(), effectiveMidiOctave());
     const auto spelling = accidentalStyleEnum() == 1 ? MUP_ACCIDENTAL_FLAT : MUP_ACCIDENTAL_SHARP;
     for (const int note : voicing)

@@ -112,11 +112,12 @@ public:
     int inversionStep() const { return step; }
     int inversion() const;
     int baseOctave() const { return base; }
-    /** The octave the chord sounds in: the base octave with the step's shift, within 2..7, and
-        lower still when the chord would otherwise pass note 127. */
+    /** The octave the chord sounds in: the base octave with the step's shift, within 2 and
+        `highestOctave`. */
     int effectiveMidiOctave() const;
-    /** The base octave with the step's shift, within 2..7, before any move down to fit MIDI. */
-    int steppedOctave() const;
+    /** The highest octave the chord's current inversion sounds whole in (7, lower for a wide chord
+        whose top notes would pass `kHighestChordNote`); the step's octave part never goes above it. */
+    int highestOctave() const;
     int preferredOctave() const { return preferred; }
     /** The base octave a reset chord starts from: the preferred octave within 2..7. */
     int defaultBaseOctave() const;
@@ -125,7 +126,7 @@ public:
     /** Pitch classes of the key's scale in scale order; empty for a key or scale not known. */
     std::vector<int> scalePitchClasses() const;
 
-    /** MIDI notes of the voicing, ascending, every chord tone within 0..127. */
+    /** MIDI notes of the voicing, ascending, every chord tone within 0..`kHighestChordNote`. */
     const std::vector<int>& voicingMidiNotes() const { return voicing; }
 
     const std::vector<ShapeCandidate>& rankedVoicings() const { return ranked; }

@@ -69,9 +69,14 @@ std::vector<int> stackChordMidisClose (int rootPc, const std::vector<int>& inter
 int playableChordOctave (int rootPc, const std::vector<int>& intervals, int inversion, int octave)
 {
     const auto stack = stackChordMidisClose (rootPc, intervals, inversion, octave);
-    if (stack.empty() || stack.back() <= kHighestMidiNote)
+    if (stack.empty() || stack.back() <= kHighestChordNote)
         return octave;
-    return octave - (stack.back() - kHighestMidiNote + 11) / 12;
+    return octave - (stack.back() - kHighestChordNote + 11) / 12;
+}
+
+int highestChordOctave (int rootPc, const std::vector<int>& intervals, int inversion)
+{
+    return std::max (kLowestChordOctave, playableChordOctave (rootPc, intervals, inversion, kHighestChordOctave));
 }
 
 int inversionIndexFromStep (int step, int count)
@@ -84,11 +89,12 @@ int inversionOctaveShiftFromStep (int step, int count)
     return count <= 0 ? 0 : floorDivide (step, count);
 }
 
-int canonicalInversionStep (int step, int count, int baseOctave)
+int canonicalInversionStep (int step, int count, int baseOctave, int highestOctave)
 {
     if (count <= 0)
         return 0;
-    const int shift = std::clamp (floorDivide (step, count), kLowestChordOctave - baseOctave, kHighestChordOctave - baseOctave);
+    const int top = std::clamp (highestOctave, kLowestChordOctave, kHighestChordOctave);
+    const int shift = std::clamp (floorDivide (step, count), kLowestChordOctave - baseOctave, top - baseOctave);
     return positiveMod (step, count) + count * shift;
 }
 

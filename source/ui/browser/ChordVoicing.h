@@ -16,17 +16,24 @@ namespace mup::ui
 inline constexpr int kLowestChordOctave = 2;
 inline constexpr int kHighestChordOctave = 7;
 
-/** The highest note MIDI has. */
-inline constexpr int kHighestMidiNote = 127;
+/** The highest note a chord may sound: B8, the top of the last whole octave MIDI has. The chord
+    pianos show whole octaves from C, so every note a chord sounds is a key they can show; the
+    notes above it (C9 to G9) would need keys past 127. */
+inline constexpr int kHighestChordNote = 119;
 
 /** The chord tones stacked upward in close position from the root in `octave` (MIDI 60 is C4), the
-    tone at index inversion mod n moved to the bottom, ascending. Notes above 127 are kept: callers
-    that play the chord stack it in its `playableChordOctave`. */
+    tone at index inversion mod n moved to the bottom, ascending. Notes above `kHighestChordNote` are
+    kept: callers that play the chord stack it in its `playableChordOctave`. */
 std::vector<int> stackChordMidisClose (int rootPc, const std::vector<int>& intervals, int inversion, int octave);
 
-/** `octave`, or the highest octave below it in which the stacked chord has no note above 127: a
-    wide chord in the top octaves moves down by whole octaves and keeps every tone. */
+/** `octave`, or the highest octave below it in which the stacked chord has no note above
+    `kHighestChordNote`: a wide chord in the top octaves moves down by whole octaves and keeps every
+    tone. */
 int playableChordOctave (int rootPc, const std::vector<int>& intervals, int inversion, int octave);
+
+/** The highest octave, 2..7, in which this inversion of the chord sounds as it is stacked: 7 for
+    most chords, lower for wide ones. */
+int highestChordOctave (int rootPc, const std::vector<int>& intervals, int inversion);
 
 /** step mod count (non-negative); 0 when count <= 0. */
 int inversionIndexFromStep (int step, int count);
@@ -34,9 +41,10 @@ int inversionIndexFromStep (int step, int count);
 /** floor (step / count); 0 when count <= 0. */
 int inversionOctaveShiftFromStep (int step, int count);
 
-/** The step with its octave part clamped so that baseOctave plus the shift stays within 2..7; 0 for
-    a chord without tones. */
-int canonicalInversionStep (int step, int count, int baseOctave);
+/** The step with its octave part clamped so that baseOctave plus the shift stays within 2 and
+    `highestOctave` (7, or the `highestChordOctave` of the step's inversion); 0 for a chord without
+    tones. */
+int canonicalInversionStep (int step, int count, int baseOctave, int highestOctave = kHighestChordOctave);
 
 /** clamp (baseOctave + floor (step / count), 2, 7). */
 int effectiveChordOctave (int step, int count, int baseOctave);
