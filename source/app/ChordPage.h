@@ -64,6 +64,11 @@ public:
     /** The auto-inversion reference the page's chord details lead from and write to; not owned, so
         that voice leading runs on across the tabs that share it. */
     virtual void setSharedAutoInversionState (ui::ChordDetails::AutoInversionState*) {}
+    /** Whether the page is the tab in view. Out of view its chord details move the shared reference
+        only when the page plays (`rememberPlayedVoicing`), never when they merely show a chord. */
+    virtual void setInView (bool) {}
+    /** The page's chord is being played: its voicing becomes the shared reference. */
+    virtual void rememberPlayedVoicing() {}
 
     virtual void setMidiBass (bool on) { midiBassOn = on; }
     bool midiBass() const noexcept { return midiBassOn; }

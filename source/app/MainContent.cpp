@@ -55,6 +55,7 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     linkTabs();
     pageTabs.setCurrentTab (TabID::Scale);
     appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
+    showChordPagesInView (TabID::Scale);
 
     sound->loadSynthPrefs();
     ui::AppToolbar::State shown;
@@ -179,8 +180,15 @@ juce::Component* MainContent::activePane() const
     return pageTabs.getCurrentContentComponent();
 }
 
+void MainContent::showChordPagesInView (TabID tabId)
+{
+    scale->setInView (tabId == TabID::Scale);
+    palette->setInView (tabId == TabID::Palette);
+}
+
 void MainContent::tabChanged (TabID tabId)
 {
+    showChordPagesInView (tabId);
     appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
     appToolbar.showKeyToolbar (tabId == TabID::Palette ? &palette->keyBar() : &scale->keyBar());
     if (tabId != TabID::Palette)

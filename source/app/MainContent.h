@@ -145,6 +145,8 @@ private:
     void linkTabs();
     void loadCcMap();
     void tabChanged (TabID tabId);
+    /** Only the chord tab in view lets a chord it merely shows lead the voicing. */
+    void showChordPagesInView (TabID tabId);
     /** Records a palette edit and a settings change still settling as steps, in that order. */
     void commitSettlingEdits();
     int velocityMin() const;

@@ -41,6 +41,9 @@ int MainContent::velocityMax() const
 
 void MainContent::playedOn (PerformanceSurface playing, const std::vector<int>& notes, bool revoice)
 {
+    // Voice leading follows the chord played, also when its tab is out of view (MIDI notes, keys
+    // routed from another tab).
+    pageFor (playing).rememberPlayedVoicing();
     surface = playing;
     pageFor (playing == ScaleSurface ? PaletteSurface : ScaleSurface).clearPlaybackState();
     dispatchChord (notes, revoice);

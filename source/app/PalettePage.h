@@ -37,6 +37,8 @@ public:
         progression.strip().setSharedAutoInversionState (state);
     }
 
+    void setInView (bool inView) override { progression.strip().setInView (inView); }
+    void rememberPlayedVoicing() override { progression.strip().rememberPlayedVoicing(); }
     void setMidiBass (bool on) override;
     void setUseFlats (bool flats) override { progression.setUseFlats (flats); }
     void setUseJazzSymbols (bool on) override { progression.setUseJazzSymbols (on); }

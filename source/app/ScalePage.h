@@ -34,6 +34,8 @@ public:
     {
         chords.chordDetails().setSharedAutoInversionState (state);
     }
+    void setInView (bool inView) override { chords.chordDetails().setInView (inView); }
+    void rememberPlayedVoicing() override { chords.chordDetails().rememberPlayedVoicing(); }
     void setMidiBass (bool on) override;
     void setUseFlats (bool flats) override { chords.setUseFlats (flats); }
     void setUseJazzSymbols (bool on) override { chords.setUseJazzSymbols (on); }

@@ -482,3 +482,44 @@ TEST_F (WiringTest, AChordPlayedOnOneTabIsTheNextTabsVoiceLeadingReference)
         << "the palette's next chord leads from the Scale tab's";
     EXPECT_EQ (palette.strip().autoInversionState().rootPc, details.chordRootPc());
 }
+
+TEST_F (WiringTest, OnlyAChordPlayedOrShownInViewBecomesTheVoiceLeadingReference)
+{
+    auto& c = shell();
+    c.toolbar().setPlayMode (SynthCore::PlaybackMode::Toggle, true);
+    auto& scale = dynamic_cast<ScalePage&> (c.scalePage()).pane();
+    auto& palette = dynamic_cast<PalettePage&> (c.palettePage()).pane();
+    const auto& reference = scale.chordDetails().autoInversionState();
+    ASSERT_EQ (&reference, &palette.strip().autoInversionState()) << "one reference for both tabs";
+    palette.selectKey (0, false); // the Palette strip shows a chord of its own
+
+    // G7 on the Scale tab, then D as the key: the hidden Palette strip shows its chord in D again,
+    // but the reference stays with the Scale tab, the tab in view.
+    scale.keyBar.setIncludeSevenths (true, true);
+    scale.playDegree (4);
+    ASSERT_EQ (scale.chordDetails().root(), "G");
+    EXPECT_EQ (reference.referenceNotes, scale.chordDetails().voicingMidiNotes());
+    scale.keyBar.setKeyPc (2, true);
+    ASSERT_EQ (palette.keyBar().keyPc(), 2);
+    ASSERT_EQ (palette.strip().root(), "D");
+    EXPECT_EQ (reference.referenceNotes, scale.chordDetails().voicingMidiNotes());
+    EXPECT_EQ (reference.rootPc, scale.chordDetails().chordRootPc()) << "not the hidden strip's D";
+
+    // On the Palette tab it is the other way round.
+    c.switchToTab (MainContent::TabID::Palette);
+    mup::test::ui::settle (20);
+    palette.keyBar().setKeyPc (7, true);
+    ASSERT_EQ (scale.keyBar.keyPc(), 7);
+    EXPECT_EQ (reference.referenceNotes, palette.strip().voicingMidiNotes());
+    EXPECT_EQ (reference.rootPc, palette.strip().chordRootPc());
+
+    // A chord played on a tab out of view (here a MIDI note on the Palette tab while the Scale tab
+    // is in view) still leads the next one.
+    c.switchToTab (MainContent::TabID::Scale);
+    mup::test::ui::settle (20);
+    c.handleMidiNote (64, 100, true);
+    ASSERT_EQ (c.activeSurface(), MainContent::PaletteSurface);
+    EXPECT_EQ (reference.referenceNotes, palette.strip().voicingMidiNotes());
+    EXPECT_EQ (reference.rootPc, palette.strip().chordRootPc());
+    c.handleMidiNote (64, 0, false);
+}

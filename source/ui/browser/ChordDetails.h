@@ -90,6 +90,12 @@ public:
     /** While suspended the panel never moves the auto-inversion reference it leads from. */
     void suspendReferenceUpdates (bool suspended) { model.suspendReferenceUpdates (suspended); }
     bool referenceUpdatesSuspended() const { return model.referenceUpdatesSuspended(); }
+    /** Out of view, the panel moves the reference only with `rememberPlayedVoicing`: a hidden page
+        re-showing its chord must not become what voice leading follows. In view by default. */
+    void setInView (bool inView) { model.setInView (inView); }
+    bool isInView() const { return model.isInView(); }
+    /** The chord shown is being played: its voicing becomes the reference. */
+    void rememberPlayedVoicing() { model.rememberPlayedVoicing(); }
     void setSaved (bool saved, bool notify);
     void setLocked (bool locked, bool notify);
     void setPreferredOctave (int octave, bool notify);

@@ -341,6 +341,17 @@ void ChordDetailsModel::rebuildVoicing()
 
 void ChordDetailsModel::rememberVoicing()
 {
+    if (inView)
+        storeReference();
+}
+
+void ChordDetailsModel::rememberPlayedVoicing()
+{
+    storeReference();
+}
+
+void ChordDetailsModel::storeReference()
+{
     if (isEmpty() || referenceFrozen)
         return;
     auto& reference = autoInversionState();

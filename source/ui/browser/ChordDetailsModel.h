@@ -83,6 +83,15 @@ public:
         shared one): a panel showing another page's chord must not become that page's reference. */
     void suspendReferenceUpdates (bool suspended) { referenceFrozen = suspended; }
     bool referenceUpdatesSuspended() const { return referenceFrozen; }
+    /** Whether the panel is on the page in view (the default). Out of view, showing or re-voicing a
+        chord (a linked key change, an undo, a setting) leaves the reference alone: voice leading
+        follows the chords played, and a hidden page re-showing its chord plays nothing. Only
+        `rememberPlayedVoicing` moves it then. */
+    void setInView (bool shown) { inView = shown; }
+    bool isInView() const { return inView; }
+    /** The voicing shown is being played: it becomes the reference, in view or not (never while
+        suspended). */
+    void rememberPlayedVoicing();
     /** Saved keeps auto inversion off; unsaved lets it back on unless locked. */
     bool setSaved (bool saved);
     /** Locking turns auto inversion off and marks the voicing saved; unlocking turns auto inversion
@@ -145,6 +154,7 @@ private:
     void syncVoicingsFromChord (int index);
     void rebuildVoicing();
     void rememberVoicing();
+    void storeReference();
 
     juce::String chordRoot;
     juce::String chordQuality { "M" };
@@ -170,6 +180,7 @@ private:
     AutoInversionState own;
     AutoInversionState* shared = nullptr;
     bool referenceFrozen = false;
+    bool inView = true;
 };
 
 } // namespace mup::ui
