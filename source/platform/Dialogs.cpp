@@ -55,14 +55,78 @@ Dialogs& dialogs()
     return system;
 }
 
+// The framework's own chooser, for a system without a native one: the browser and the dialog box
+// around it, as the framework would build them, with the file-name box as the place typing goes.
+// Left alone, the dialog window keeps the keyboard focus for itself, on opening and each time the
+// display activates it, and typing reaches no control. Here the window passes the focus on to its
+// first control, the name box, so a user can type a name and press Return (which the box already
+// takes as the dialog's Save); Escape, which the box would keep to itself, cancels the dialog.
+struct SystemDialogs::OwnChooser
+{
+    OwnChooser (const juce::String& title, const juce::File& initial, const juce::String& patterns, int flags)
+        : filter ((flags & juce::FileBrowserComponent::canSelectFiles) != 0 ? patterns : juce::String(),
+                  (flags & juce::FileBrowserComponent::canSelectDirectories) != 0 ? "*" : juce::String(), {})
+        , browser (flags, initial, &filter, nullptr)
+        , box (title, {}, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
+               browser.findColour (juce::AlertWindow::backgroundColourId), nullptr)
+    {
+        nameBox = childOf<juce::TextEditor> (browser, [] (auto&) { return true; });
+        cancel = childOf<juce::TextButton> (box, [] (auto& b) { return b.getButtonText() == TRANS ("Cancel"); });
+        if (nameBox == nullptr || nameBox->isReadOnly())
+            return;
+
+        box.setWantsKeyboardFocus (false);
+        nameBox->setExplicitFocusOrder (1);
+        nameBox->onEscapeKey = [this] {
+            if (cancel != nullptr)
+                cancel->triggerClick();
+        };
+    }
+
+    ~OwnChooser() { box.exitModalState (0); }
+
+    void giveNameBoxTheFocus()
+    {
+        if (nameBox != nullptr && nameBox->isShowing() && ! nameBox->isReadOnly())
+            nameBox->grabKeyboardFocus();
+    }
+
+    juce::File result (int returnValue) const
+    {
+        return returnValue != 0 && browser.getNumSelectedFiles() > 0 ? browser.getSelectedFile (0) : juce::File();
+    }
+
+    template <typename Type>
+    static Type* childOf (juce::Component& parent, const std::function<bool (Type&)>& matches)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Type*> (child); found != nullptr && matches (*found))
+                return found;
+            if (auto* found = childOf<Type> (*child, matches))
+                return found;
+        }
+        return nullptr;
+    }
+
+    juce::WildcardFileFilter filter;
+    juce::FileBrowserComponent browser;
+    juce::FileChooserDialogBox box;
+    juce::TextEditor* nameBox = nullptr;
+    juce::Button* cancel = nullptr;
+};
+
 // Each chooser lives until its callback has run; the list dies with the dialogs object.
 struct SystemDialogs::Choosers
 {
-    std::vector<std::unique_ptr<juce::FileChooser>> open;
+    std::vector<std::unique_ptr<juce::FileChooser>> native;
+    std::vector<std::shared_ptr<OwnChooser>> own;
 
-    void release (juce::FileChooser* chooser)
+    void release (const void* chooser)
     {
-        open.erase (std::remove_if (open.begin(), open.end(), [chooser] (auto& c) { return c.get() == chooser; }), open.end());
+        native.erase (std::remove_if (native.begin(), native.end(), [chooser] (auto& c) { return c.get() == chooser; }),
+                      native.end());
+        own.erase (std::remove_if (own.begin(), own.end(), [chooser] (auto& c) { return c.get() == chooser; }), own.end());
     }
 };
 
@@ -105,59 +169,65 @@ void SystemDialogs::askText (const juce::String& title, const juce::String& mess
 void SystemDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initialLocation,
                                       const juce::String& patterns, std::function<void (juce::File)> done)
 {
-    if (choosers == nullptr)
-        choosers = std::make_shared<Choosers>();
-    auto chooser = std::make_unique<juce::FileChooser> (title, initialLocation, patterns, true);
-    auto* raw = chooser.get();
-    choosers->open.push_back (std::move (chooser));
-    std::weak_ptr<Choosers> list = choosers;
-    raw->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                      [list, raw, done = std::move (done)] (const juce::FileChooser& c) {
-                          const auto file = c.getResult();
-                          if (done)
-                              done (file);
-                          if (auto l = list.lock())
-                              l->release (raw);
-                      });
+    launchChooser (title, initialLocation, patterns,
+                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (done));
 }
 
 void SystemDialogs::chooseFileToSave (const juce::String& title, const juce::File& initialFile,
                                       const juce::String& patterns, std::function<void (juce::File)> done)
 {
-    if (choosers == nullptr)
-        choosers = std::make_shared<Choosers>();
-    auto chooser = std::make_unique<juce::FileChooser> (title, initialFile, patterns, true);
-    auto* raw = chooser.get();
-    choosers->open.push_back (std::move (chooser));
-    std::weak_ptr<Choosers> list = choosers;
-    raw->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                          | juce::FileBrowserComponent::warnAboutOverwriting,
-                      [list, raw, done = std::move (done)] (const juce::FileChooser& c) {
-                          const auto file = c.getResult();
-                          if (done)
-                              done (file);
-                          if (auto l = list.lock())
-                              l->release (raw);
-                      });
+    launchChooser (title, initialFile, patterns,
+                   juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                       | juce::FileBrowserComponent::warnAboutOverwriting,
+                   std::move (done));
 }
 
 void SystemDialogs::chooseFolder (const juce::String& title, const juce::File& initialLocation,
                                   std::function<void (juce::File)> done)
 {
+    launchChooser (title, initialLocation, {},
+                   juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories, std::move (done));
+}
+
+void SystemDialogs::launchChooser (const juce::String& title, const juce::File& initial, const juce::String& patterns,
+                                   int flags, std::function<void (juce::File)> done)
+{
     if (choosers == nullptr)
         choosers = std::make_shared<Choosers>();
-    auto chooser = std::make_unique<juce::FileChooser> (title, initialLocation, juce::String(), true);
-    auto* raw = chooser.get();
-    choosers->open.push_back (std::move (chooser));
     std::weak_ptr<Choosers> list = choosers;
-    raw->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                      [list, raw, done = std::move (done)] (const juce::FileChooser& c) {
-                          const auto folder = c.getResult();
-                          if (done)
-                              done (folder);
-                          if (auto l = list.lock())
-                              l->release (raw);
-                      });
+    const auto filters = patterns.containsNonWhitespaceChars() ? patterns : juce::String ("*");
+
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        auto chooser = std::make_unique<juce::FileChooser> (title, initial, filters, true);
+        auto* raw = chooser.get();
+        choosers->native.push_back (std::move (chooser));
+        raw->launchAsync (flags, [list, raw, done = std::move (done)] (const juce::FileChooser& c) {
+            const auto file = c.getResult();
+            if (done)
+                done (file);
+            if (auto l = list.lock())
+                l->release (raw);
+        });
+        return;
+    }
+
+    auto chooser = std::make_shared<OwnChooser> (title, initial, filters, flags);
+    choosers->own.push_back (chooser);
+    std::weak_ptr<OwnChooser> weak = chooser;
+    chooser->box.centreWithDefaultSize (nullptr);
+    chooser->box.enterModalState (true, juce::ModalCallbackFunction::create ([list, weak, done = std::move (done)] (int result) {
+                                      const auto held = weak.lock(); // alive until this returns
+                                      if (held == nullptr)
+                                          return;
+                                      const auto file = held->result (result);
+                                      if (done)
+                                          done (file);
+                                      if (auto l = list.lock())
+                                          l->release (held.get());
+                                  }),
+                                  false);
+    chooser->giveNameBoxTheFocus();
 }
 
 ScriptedDialogs::ScriptedDialogs() = default;

@@ -77,7 +77,13 @@ public:
     void chooseFolder (const juce::String&, const juce::File&, std::function<void (juce::File)>) override;
 
 private:
+    struct OwnChooser;
     struct Choosers;
+
+    // The system's native chooser when it has one, else the framework's own.
+    void launchChooser (const juce::String& title, const juce::File& initial, const juce::String& patterns, int flags,
+                        std::function<void (juce::File)> done);
+
     std::shared_ptr<Choosers> choosers;
 };
 

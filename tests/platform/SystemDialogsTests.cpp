@@ -1,0 +1,82 @@
+// The system's dialogs as a user meets them: the framework's own chooser (the one shown where the
+// system offers none) takes a typed name in its file-name box, with Return to confirm and Escape to
+// cancel.
+#include "platform/Dialogs.h"
+#include "theme/MupDesign.h"
+#include "ui/UiTestKit.h"
+
+#include <optional>
+
+namespace mup::test::ui
+{
+namespace
+{
+using mup::platform::SystemDialogs;
+
+juce::TextEditor* focusedNameBox()
+{
+    auto* editor = dynamic_cast<juce::TextEditor*> (focusedComponent());
+    return editor != nullptr && editor->findParentComponentOfClass<juce::FileBrowserComponent>() != nullptr ? editor : nullptr;
+}
+
+class SystemFileChooser : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            GTEST_SKIP() << "this system has a native file chooser; the framework's own is not shown";
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Sheets");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+    }
+
+    void TearDown() override
+    {
+        dialogs.reset(); // closes a chooser still open
+        settle();
+        UiTest::TearDown();
+    }
+
+    /** Opens a save chooser on "Chord Sheet.pdf" and waits until its name box has the focus. */
+    juce::TextEditor* openSaveChooser()
+    {
+        dialogs = std::make_unique<SystemDialogs>();
+        dialogs->chooseFileToSave ("Save Chord Sheet", folder.getChildFile ("Chord Sheet.pdf"), "*.pdf;*.png",
+                                   [this] (juce::File file) { chosen = file; });
+        settleUntil ([] { return focusedNameBox() != nullptr; }, 3000);
+        return focusedNameBox();
+    }
+
+    juce::File folder;
+    std::unique_ptr<SystemDialogs> dialogs;
+    std::optional<juce::File> chosen;
+};
+} // namespace
+
+TEST_F (SystemFileChooser, TheNameBoxHasTheFocusSoATypedNameAndReturnSave)
+{
+    auto* nameBox = openSaveChooser();
+    ASSERT_NE (nameBox, nullptr) << "the focus is on " << (focusedComponent() != nullptr ? typeid (*focusedComponent()).name() : "nothing");
+    EXPECT_EQ (nameBox->getText(), "Chord Sheet.pdf");
+
+    // The suggested name is selected, so typing replaces it; a focused box shows it has the focus.
+    typeText ("Blues");
+    EXPECT_EQ (nameBox->getText(), "Blues");
+    EXPECT_TRUE (containsColourNear (paint (*nameBox), MUPColors::COLOR_ACCENT, 24)) << "the focus outline";
+
+    pressKey (juce::KeyPress::returnKey);
+    ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000));
+    EXPECT_EQ (*chosen, folder.getChildFile ("Blues"));
+}
+
+TEST_F (SystemFileChooser, EscapeInTheNameBoxCancels)
+{
+    ASSERT_NE (openSaveChooser(), nullptr);
+    typeText ("Blues");
+    pressKey (juce::KeyPress::escapeKey);
+    ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000));
+    EXPECT_EQ (*chosen, juce::File()) << "cancelled";
+}
+
+} // namespace mup::test::ui
