@@ -55,6 +55,14 @@ Dialogs& dialogs()
     return system;
 }
 
+juce::File documentsFolder()
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (documents.isDirectory())
+        return documents;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 // The framework's own chooser, for a system without a native one: the browser and the dialog box
 // around it, as the framework would build them, with the file-name box as the place typing goes.
 // Left alone, the dialog window keeps the keyboard focus for itself, on opening and each time the

@@ -62,6 +62,10 @@ public:
 // The dialogs the program uses; tests swap in a ScriptedDialogs with ScopedDialogs.
 Dialogs& dialogs();
 
+// Where the file choosers start: the user's documents folder, or the home folder when there is no
+// documents folder (a chooser opened in a folder that is not there could only fail to save).
+juce::File documentsFolder();
+
 // JUCE's alert windows and native file choosers.
 class SystemDialogs final : public Dialogs
 {

@@ -459,14 +459,18 @@ std::string toVersion6Text (const ThemeFile& file)
     return w.text;
 }
 
-bool saveToFile (const ThemeFile& file, const juce::File& target)
+bool saveToFile (const ThemeFile& file, const juce::File& target, std::string* failure)
 {
+    std::string reason;
+    auto& why = failure != nullptr ? *failure : reason;
     if (target == juce::File())
+    {
+        why = "no file was given";
         return false;
+    }
 
     (void) target.getParentDirectory().createDirectory();
-    std::string failure;
-    return mup::writeDataFile (target.getFullPathName().toStdString(), toVersion6Text (file), &failure);
+    return mup::writeDataFile (target.getFullPathName().toStdString(), toVersion6Text (file), &why);
 }
 
 bool copyFileReplacing (const juce::File& source, const juce::File& target)
@@ -480,7 +484,7 @@ bool copyFileReplacing (const juce::File& source, const juce::File& target)
     return mup::writeFileAtomically (target.getFullPathName().toStdString(), bytes);
 }
 
-bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target)
+bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target, std::string* failure)
 {
     ThemeFile file;
     file.version = 6;
@@ -488,7 +492,7 @@ bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juc
     file.themes.push_back ({ definition.id, definition.name, definition.description, definition.inspiration });
     file.colors[definition.id] = legacyColorsFromDefinition (definition);
     file.definitions[definition.id] = definition;
-    return saveToFile (file, target);
+    return saveToFile (file, target, failure);
 }
 
 } // namespace MupThemeJson

@@ -63,14 +63,15 @@ std::string toVersion6Text (const ThemeFile& file);
 
 /** Writes a version-6 themes file (definitions only), replacing the target as a whole through a
     temporary file beside it. A target that `loadFromFile` could not use is kept aside first; a
-    failure is the caller's to report. */
-bool saveToFile (const ThemeFile& file, const juce::File& target);
+    failure is the caller's to report (`failure`, when given, gets the reason for the user). */
+bool saveToFile (const ThemeFile& file, const juce::File& target, std::string* failure = nullptr);
 
 /** Replaces `target` with the bytes of `source` through a temporary file beside it; false when
     the source cannot be read or the target not written. */
 bool copyFileReplacing (const juce::File& source, const juce::File& target);
 
-/** Writes a version-6 themes file holding one theme. */
-bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target);
+/** Writes a version-6 themes file holding one theme; `failure` as for `saveToFile`. */
+bool saveDefinitionToFile (const mup::ui::ThemeDefinition& definition, const juce::File& target,
+                           std::string* failure = nullptr);
 
 } // namespace MupThemeJson

@@ -1,6 +1,6 @@
-// The system's dialogs as a user meets them: the framework's own chooser (the one shown where the
-// system offers none) takes a typed name in its file-name box, with Return to confirm and Escape to
-// cancel.
+// The system's dialogs as a user meets them: the file choosers start in a folder that is there, and
+// the framework's own chooser (the one shown where the system offers none) takes a typed name in its
+// file-name box, with Return to confirm and Escape to cancel.
 #include "platform/Dialogs.h"
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
@@ -53,6 +53,18 @@ protected:
     std::optional<juce::File> chosen;
 };
 } // namespace
+
+TEST (Dialogs, ChoosersStartInTheDocumentsFolderOrElseTheHomeFolder)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home)) << "a test's own HOME";
+
+    ASSERT_TRUE (documents.deleteRecursively());
+    EXPECT_EQ (mup::platform::documentsFolder(), home);
+    ASSERT_TRUE (documents.createDirectory().wasOk());
+    EXPECT_EQ (mup::platform::documentsFolder(), documents);
+}
 
 TEST_F (SystemFileChooser, TheNameBoxHasTheFocusSoATypedNameAndReturnSave)
 {

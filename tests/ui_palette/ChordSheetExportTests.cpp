@@ -101,23 +101,36 @@ TEST (ChordSheetFileName, OnlyPngAndPdfKeepTheirExtension)
         EXPECT_EQ (chordSheetTargetFile (folder.getChildFile (c.chosen)), folder.getChildFile (c.written)) << c.chosen;
 }
 
-TEST_F (ChordSheetExport, AsksWhereWithTheSuggestedNameInDocuments)
+TEST_F (ChordSheetExport, AsksWhereWithTheSuggestedNameInDocumentsOrElseHome)
 {
     auto sheet = mup::test::sampleSheet (2);
     sheet.subtitle = "F# Major";
-    exportAs (sheet, {});
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home)) << "a test's own HOME";
 
-    ASSERT_EQ (dialogs.shown.size(), 1u);
-    EXPECT_EQ (dialogs.shown[0].kind, ScriptedDialogs::Kind::SaveFile);
-    EXPECT_EQ (dialogs.shown[0].title, "Save Chord Sheet");
-    EXPECT_EQ (dialogs.shown[0].patterns, "*.pdf;*.png");
-    EXPECT_EQ (dialogs.shown[0].initial, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                                             .getChildFile ("Test Progression - F Major - 2024-05-01.pdf")
-                                             .getFullPathName());
+    for (const bool withDocuments : { true, false })
+    {
+        SCOPED_TRACE (withDocuments ? "with a documents folder" : "without one");
+        if (withDocuments)
+            ASSERT_TRUE (documents.createDirectory().wasOk());
+        else
+            ASSERT_TRUE (documents.deleteRecursively());
+        dialogs.shown.clear();
+        exportAs (sheet, {});
 
-    // Cancelled: nothing written, opened or said.
-    EXPECT_TRUE (launcher.requests.empty());
-    EXPECT_EQ (dialogs.shown.size(), 1u);
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_EQ (dialogs.shown[0].kind, ScriptedDialogs::Kind::SaveFile);
+        EXPECT_EQ (dialogs.shown[0].title, "Save Chord Sheet");
+        EXPECT_EQ (dialogs.shown[0].patterns, "*.pdf;*.png");
+        EXPECT_EQ (dialogs.shown[0].initial, (withDocuments ? documents : home)
+                                                 .getChildFile ("Test Progression - F Major - 2024-05-01.pdf")
+                                                 .getFullPathName());
+
+        // Cancelled: nothing written, opened or said.
+        EXPECT_TRUE (launcher.requests.empty());
+        EXPECT_EQ (dialogs.shown.size(), 1u);
+    }
 }
 
 TEST_F (ChordSheetExport, WritesByExtensionOnTheRegionsPaperAndOpensTheResult)
@@ -170,17 +183,38 @@ TEST_F (ChordSheetExport, AHostileNameOpensAsAFileNeverAsACommand)
     EXPECT_FALSE (arguments.contains ("sh") || arguments.contains ("/bin/sh") || arguments.contains ("-c"));
 }
 
-TEST_F (ChordSheetExport, AFailedWriteWarnsAndOpensNothing)
+TEST_F (ChordSheetExport, AFailedWriteSaysWhyAndOpensNothing)
 {
-    const auto chosen = folder.getChildFile ("gone").getChildFile ("Sheet.pdf");
-    exportAs (mup::test::sampleSheet (2), chosen);
+    ASSERT_TRUE (folder.getChildFile ("Taken.pdf").createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Pages-2.png").createDirectory().wasOk());
+    const struct
+    {
+        const char* what;
+        juce::File chosen;
+        juce::File failed; // the file the message names
+        const char* reason;
+    } cases[] = {
+        { "a folder that is gone", folder.getChildFile ("gone").getChildFile ("Sheet.pdf"),
+          folder.getChildFile ("gone").getChildFile ("Sheet.pdf"), "its folder does not exist" },
+        { "a folder in the file's place", folder.getChildFile ("Taken.pdf"), folder.getChildFile ("Taken.pdf"),
+          "a folder is in the file's place" },
+        { "the second page of pictures", folder.getChildFile ("Pages.png"), folder.getChildFile ("Pages-2.png"),
+          "a folder is in the file's place" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.shown.clear();
+        exportAs (mup::test::sampleSheet (25), c.chosen);
 
-    EXPECT_TRUE (launcher.requests.empty());
-    ASSERT_EQ (dialogs.shown.size(), 2u);
-    EXPECT_EQ (dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
-    EXPECT_EQ (dialogs.shown[1].messageKind, mup::platform::MessageKind::Warning);
-    EXPECT_EQ (dialogs.shown[1].title, "Chord Sheet");
-    EXPECT_EQ (dialogs.shown[1].message, "Could not save " + chosen.getFullPathName());
+        EXPECT_TRUE (launcher.requests.empty());
+        ASSERT_EQ (dialogs.shown.size(), 2u);
+        EXPECT_EQ (dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
+        EXPECT_EQ (dialogs.shown[1].messageKind, mup::platform::MessageKind::Warning);
+        EXPECT_EQ (dialogs.shown[1].title, "Chord Sheet");
+        EXPECT_EQ (dialogs.shown[1].message, "Could not save " + c.failed.getFullPathName() + ": " + c.reason + ".");
+    }
+    EXPECT_TRUE (folder.getChildFile ("Pages.png").existsAsFile()) << "the pages written before stay";
 }
 
 TEST_F (ChordSheetExport, PaperFollowsTheRegion)

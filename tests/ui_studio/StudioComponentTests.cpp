@@ -439,7 +439,7 @@ TEST_F (StudioComponentTest, ExportAsksForAFileThroughTheDialogsSeam)
     ASSERT_EQ (scripted.shown.size(), 1u);
     EXPECT_EQ (scripted.shown[0].title, "Export theme definition");
     EXPECT_EQ (scripted.shown[0].patterns, "*.json");
-    EXPECT_TRUE (scripted.shown[0].initial.endsWith ("mup-theme.json"));
+    EXPECT_EQ (scripted.shown[0].initial, mup::platform::documentsFolder().getChildFile ("mup-theme.json").getFullPathName());
     EXPECT_EQ (status(), "Exported mine.json");
     EXPECT_TRUE (MupThemeJson::loadFromFile (target).has_value());
 
@@ -452,6 +452,29 @@ TEST_F (StudioComponentTest, ExportAsksForAFileThroughTheDialogsSeam)
     studio->showExportDialog();
     studio.reset();
     kit::settle (20);
+}
+
+TEST_F (StudioComponentTest, ExportStartsInAFolderThatIsThere)
+{
+    mup::platform::ScriptedDialogs scripted;
+    mup::platform::ScopedDialogs scope (scripted);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home)) << "a test's own HOME";
+
+    for (const bool withDocuments : { false, true })
+    {
+        if (withDocuments)
+            ASSERT_TRUE (documents.createDirectory().wasOk());
+        else
+            ASSERT_TRUE (documents.deleteRecursively());
+        scripted.shown.clear();
+        studio->showExportDialog();
+        kit::settle (20);
+        ASSERT_EQ (scripted.shown.size(), 1u);
+        const auto folder = withDocuments ? documents : home;
+        EXPECT_EQ (scripted.shown[0].initial, folder.getChildFile ("mup-theme.json").getFullPathName());
+    }
 }
 
 TEST_F (StudioComponentTest, OneDialogAtATimeAndNoneOutlivesTheStudio)

@@ -325,9 +325,27 @@ TEST_F (ThemeCommandTest, ExportWritesTheLiveWorkingCopyWithItsPreview)
     EXPECT_FALSE (userFile.exists());
     EXPECT_FALSE (model.isDirty());
     EXPECT_TRUE (model.hasPendingEdit());
+}
 
-    EXPECT_FALSE (commands->exportTo (target.getChildFile ("under-a-file.json")));
-    EXPECT_EQ (model.statusLine(), "Export failed: under-a-file.json");
+TEST_F (ThemeCommandTest, AFailedExportSaysWhy)
+{
+    const auto folder = juce::File (mup::test::makeScratchDir ("export").string());
+    ASSERT_TRUE (folder.getChildFile ("a-file").replaceWithText ("x"));
+    ASSERT_TRUE (folder.getChildFile ("taken.json").createDirectory().wasOk());
+    const struct
+    {
+        juce::File target;
+        const char* status;
+    } cases[] = {
+        { folder.getChildFile ("a-file").getChildFile ("under-a-file.json"),
+          "Export failed: under-a-file.json (its folder does not exist)" },
+        { folder.getChildFile ("taken.json"), "Export failed: taken.json (a folder is in the file's place)" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (commands->exportTo (c.target));
+        EXPECT_EQ (model.statusLine(), c.status);
+    }
 }
 
 TEST_F (ThemeCommandTest, SwitchingThemesEndsTheHistorySoUndoNeverChangesTheThemeLeft)

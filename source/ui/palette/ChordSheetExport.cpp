@@ -19,13 +19,16 @@ void writeAndOpen (const ChordSheet& sheet, const juce::File& chosen)
 {
     const auto file = chordSheetTargetFile (chosen);
     const auto paper = defaultSheetPaper();
-    const bool written = isPng (file) ? writeChordSheetPng (sheet, file, paper) : writeChordSheetPdf (sheet, file, paper);
+    ChordSheetWriteFailure failure { file, {} };
+    const bool written = isPng (file) ? writeChordSheetPng (sheet, file, paper, &failure)
+                                      : writeChordSheetPdf (sheet, file, paper, &failure);
 
     if (written)
         mup::platform::launcher().openFile (file);
     else
         mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Chord Sheet",
-                                              "Could not save " + file.getFullPathName());
+                                              "Could not save " + failure.file.getFullPathName() + ": "
+                                                  + juce::String (failure.reason) + ".");
 }
 } // namespace
 
@@ -40,8 +43,7 @@ juce::File chordSheetTargetFile (const juce::File& chosen)
 void exportChordSheet (const ChordSheet& sheet)
 {
     const juce::Time now (mup::platform::wallClock().secondsSinceEpoch() * 1000);
-    const auto initial = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                             .getChildFile (chordSheetFileName (sheet, now) + ".pdf");
+    const auto initial = mup::platform::documentsFolder().getChildFile (chordSheetFileName (sheet, now) + ".pdf");
 
     mup::platform::dialogs().chooseFileToSave ("Save Chord Sheet", initial, "*.pdf;*.png", [sheet] (juce::File chosen) {
         if (chosen != juce::File())

@@ -2,6 +2,7 @@
 #include "ui/palette/ChordSheetWriters.h"
 
 #include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "ui/palette/detail/ChordSheetDeflate.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -147,6 +148,20 @@ public:
     std::vector<std::size_t> offsets;
 };
 
+bool failed (ChordSheetWriteFailure* failure, const juce::File& file, std::string reason)
+{
+    if (failure != nullptr)
+        *failure = { file, std::move (reason) };
+    return false;
+}
+
+bool writeSheetFile (const juce::File& file, std::string_view bytes, ChordSheetWriteFailure* failure)
+{
+    int error = 0;
+    if (mup::writeFileAtomically (file.getFullPathName().toStdString(), bytes, &error))
+        return true;
+    return failed (failure, file, mup::writeFailureReason (error));
+}
 } // namespace
 
 std::string chordSheetPdfBytes (const ChordSheet& sheet, SheetPaper paper)
@@ -218,10 +233,13 @@ std::string chordSheetPdfBytes (const ChordSheet& sheet, SheetPaper paper)
     return std::move (pdf.bytes);
 }
 
-bool writeChordSheetPdf (const ChordSheet& sheet, const juce::File& file, SheetPaper paper)
+bool writeChordSheetPdf (const ChordSheet& sheet, const juce::File& file, SheetPaper paper,
+                         ChordSheetWriteFailure* failure)
 {
     const auto bytes = chordSheetPdfBytes (sheet, paper);
-    return ! bytes.empty() && mup::writeFileAtomically (file.getFullPathName().toStdString(), bytes);
+    if (bytes.empty())
+        return failed (failure, file, "its pages could not be drawn");
+    return writeSheetFile (file, bytes, failure);
 }
 
 juce::File chordSheetPngPageFile (const juce::File& file, int pageIndex)
@@ -231,20 +249,22 @@ juce::File chordSheetPngPageFile (const juce::File& file, int pageIndex)
     return file.getSiblingFile (file.getFileNameWithoutExtension() + "-" + juce::String (pageIndex + 1) + file.getFileExtension());
 }
 
-bool writeChordSheetPng (const ChordSheet& sheet, const juce::File& file, SheetPaper paper)
+bool writeChordSheetPng (const ChordSheet& sheet, const juce::File& file, SheetPaper paper,
+                         ChordSheetWriteFailure* failure)
 {
     const int pages = chordSheetPageCount (sheet, paper);
     for (int i = 0; i < pages; ++i)
     {
+        const auto pageFile = chordSheetPngPageFile (file, i);
         juce::MemoryOutputStream png;
         {
             const auto image = renderChordSheetPage (sheet, i, paper, kPngDpi);
             juce::PNGImageFormat format;
             if (! image.isValid() || ! format.writeImageToStream (image, png))
-                return false;
+                return failed (failure, pageFile, "its page could not be drawn");
         }
         const std::string_view bytes (static_cast<const char*> (png.getData()), png.getDataSize());
-        if (! mup::writeFileAtomically (chordSheetPngPageFile (file, i).getFullPathName().toStdString(), bytes))
+        if (! writeSheetFile (pageFile, bytes, failure))
             return false;
     }
     return true;

@@ -15,12 +15,24 @@ namespace mup::chords
     not be rendered. */
 std::string chordSheetPdfBytes (const ChordSheet& sheet, SheetPaper paper);
 
-/** Replaces `file` with the PDF; false, with the file as it was, when that fails. */
-bool writeChordSheetPdf (const ChordSheet& sheet, const juce::File& file, SheetPaper paper);
+/** Why a chord sheet was not written, for the user: the file that failed and the reason ("the disk
+    is full"), worded as the program's other file messages word it. */
+struct ChordSheetWriteFailure
+{
+    juce::File file;
+    std::string reason;
+};
+
+/** Replaces `file` with the PDF; false, with the file as it was, when that fails (`failure`, when
+    given, says why). */
+bool writeChordSheetPdf (const ChordSheet& sheet, const juce::File& file, SheetPaper paper,
+                         ChordSheetWriteFailure* failure = nullptr);
 
 /** Page 1 at 200 dpi to `file`, page k >= 2 to its sibling "Name-k.ext". Stops at the first page
-    that fails, with false; pages written before it stay. */
-bool writeChordSheetPng (const ChordSheet& sheet, const juce::File& file, SheetPaper paper);
+    that fails, with false (`failure`, when given, says which file and why); pages written before
+    it stay. */
+bool writeChordSheetPng (const ChordSheet& sheet, const juce::File& file, SheetPaper paper,
+                         ChordSheetWriteFailure* failure = nullptr);
 
 /** The file of page `pageIndex` (0-based) of a PNG export to `file`. */
 juce::File chordSheetPngPageFile (const juce::File& file, int pageIndex);

@@ -28,7 +28,7 @@ constexpr juce::int64 kMaxPresetFileBytes = 256 * 1024;
 
 juce::File presetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return mup::platform::documentsFolder();
 }
 } // namespace
 

@@ -497,7 +497,7 @@ void MupThemeStudio::confirmRestore (bool original)
 
 void MupThemeStudio::showExportDialog()
 {
-    const auto initial = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("mup-theme.json");
+    const auto initial = platform::documentsFolder().getChildFile ("mup-theme.json");
     platform::dialogs().chooseFileToSave ("Export theme definition", initial, "*.json",
                                           [safe = juce::Component::SafePointer<MupThemeStudio> (this)] (juce::File file) {
                                               if (safe == nullptr)

@@ -339,8 +339,12 @@ bool ThemeCommands::restoreLibrary (bool original, std::string& error)
 
 bool ThemeCommands::exportTo (const juce::File& file)
 {
-    const bool ok = MupThemeJson::saveDefinitionToFile (registry().theme(), file);
-    model.setStatus ((ok ? "Exported " : "Export failed: ") + file.getFileName());
+    std::string failure;
+    const bool ok = MupThemeJson::saveDefinitionToFile (registry().theme(), file, &failure);
+    if (ok)
+        model.setStatus ("Exported " + file.getFileName());
+    else
+        model.setStatus ("Export failed: " + file.getFileName() + " (" + fromUtf8 (failure) + ")");
     return ok;
 }
 
