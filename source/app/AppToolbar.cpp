@@ -50,6 +50,11 @@ int segmentOf (AppToolbar::PlayMode mode)
     return mode == AppToolbar::PlayMode::Toggle ? 0 : 1;
 }
 
+AppToolbar::PlayMode playModeOfId (int playModeId)
+{
+    return playModeId > 1 ? AppToolbar::PlayMode::Hold : AppToolbar::PlayMode::Toggle;
+}
+
 } // namespace
 
 AppToolbar::AppToolbar()
@@ -226,6 +231,16 @@ AppToolbar::PlayMode AppToolbar::playMode() const
     return playModeControl.getSelectedIndex() == 0 ? PlayMode::Toggle : PlayMode::Hold;
 }
 
+int AppToolbar::playModeId() const
+{
+    return playModeControl.getSelectedIndex() + 1;
+}
+
+void AppToolbar::setPlayModeId (int playModeId, bool notify)
+{
+    setPlayMode (playModeOfId (playModeId), notify);
+}
+
 void AppToolbar::setPlayMode (PlayMode mode, bool notify)
 {
     playModeControl.setSelectedIndex (segmentOf (mode), juce::dontSendNotification);
@@ -273,6 +288,12 @@ void AppToolbar::setState (const State& state, bool notify)
     playModePicked();
     refreshKeybindTexts();
     repaint();
+}
+
+void AppToolbar::setState (int volume, bool legato, bool glide, bool rootBass, bool showKeybindsOn, bool flats,
+                           int playModeId, bool notify)
+{
+    setState (State { volume, legato, glide, rootBass, showKeybindsOn, flats, playModeOfId (playModeId) }, notify);
 }
 
 void AppToolbar::setMuted (bool shouldMute)

@@ -63,6 +63,9 @@ public:
 
     //==============================================================================
     void setState (const State& state, bool notify);
+    /** The same with the play mode as an id (1 Toggle, 2 Hold; see `setPlayModeId`). */
+    void setState (int volume, bool legato, bool glide, bool rootBass, bool showKeybinds, bool flats, int playModeId,
+                   bool notify);
     void setVolumePercent (int percent, bool notify);
     void setLegato (bool value, bool notify);
     void setPortamento (bool value, bool notify);
@@ -71,6 +74,8 @@ public:
     void setUseFlats (bool value, bool notify);
     /** Toggle shows as Toggle, every other mode as Hold. */
     void setPlayMode (PlayMode mode, bool notify);
+    /** Play mode ids: 1 Toggle, 2 Hold. 0 or 1 selects Toggle, any id above 1 Hold. */
+    void setPlayModeId (int playModeId, bool notify);
     void setShowKeybinds (bool value, bool notify);
     void setMuted (bool shouldMute);
     void setBeatPulse (bool lit);
@@ -92,6 +97,8 @@ public:
     bool midiBass() const { return rootBassToggle.getToggleState(); }
     bool useFlats() const { return accidentalToggle.getToggleState(); }
     PlayMode playMode() const;
+    /** 1 while Toggle is selected, 2 while Hold is. */
+    int playModeId() const;
     bool getShowKeybinds() const { return showKeybinds; }
     bool isMuted() const { return muted; }
     bool beatPulseLit() const { return beatPulse; }

@@ -57,16 +57,7 @@ MainContent::MainContent (SynthCore& synthCore, mup_chords::MidiEngine& midi,
     appToolbar.setCurrentTab (pageTabs.getCurrentTabIndex());
     showChordPagesInView (TabID::Scale);
 
-    sound->loadSynthPrefs();
-    ui::AppToolbar::State shown;
-    shown.volume = juce::roundToInt (synth.volume * 100.0f);
-    shown.glide = synth.portamentoEnabled;
-    shown.playMode = synth.playbackMode;
-    appToolbar.setState (shown, false);
-    appToolbar.setMuted (synth.muted);
-
-    wiring = std::make_unique<PageWiring> (*this, synth, midiEngine, settingsUndo);
-    loadCcMap();
+    wireAppToolbar();
 
     soundAccess = std::make_unique<ui::SoundPageAccess<ui::SoundPane>> (*sound);
     humanizeAccess = std::make_unique<ui::HumanizePageAccess<HumanizePane>> (*humanize);
@@ -118,6 +109,18 @@ MainContent::~MainContent()
     pageTabs.clearTabs();
     settings.reset();
     appUpdater.reset();
+}
+
+void MainContent::wireAppToolbar()
+{
+    sound->loadSynthPrefs();
+    const int playModeId = synth.playbackMode == SynthCore::PlaybackMode::Toggle ? 1 : 2;
+    appToolbar.setState (juce::roundToInt (synth.volume * 100.0f), true, synth.portamentoEnabled, true, true, true,
+                         playModeId, false);
+    appToolbar.setMuted (synth.muted);
+
+    wiring = std::make_unique<PageWiring> (*this, synth, midiEngine, settingsUndo);
+    loadCcMap();
 }
 
 void MainContent::linkTabs()

@@ -142,6 +142,10 @@ public:
     ui::SettingsUndo& settingsHistory() noexcept { return *settingsUndo; }
 
 private:
+    /** Once, while constructing: the saved sound, the toolbar brought in line with the synthesizer,
+        every page's callbacks connected (the PageWiring) with the saved interface preferences, and
+        the CC map. */
+    void wireAppToolbar();
     void linkTabs();
     void loadCcMap();
     void tabChanged (TabID tabId);

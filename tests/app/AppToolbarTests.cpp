@@ -107,6 +107,49 @@ TEST_F (AppToolbarTest, PlayModesMapToTwoSegments)
     }
 }
 
+TEST_F (AppToolbarTest, PlayModeIdsAreOneForToggleAndTwoForHold)
+{
+    const std::pair<int, int> table[] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { -4, 1 }, { 99, 2 } };
+    for (const auto& [given, reported] : table)
+        for (const bool notify : { false, true })
+        {
+            AppToolbar bar;
+            bar.setPlayModeId (given == 1 ? 2 : 1, false); // start from the other mode
+            record (bar);
+            bar.setPlayModeId (given, notify);
+            EXPECT_EQ (bar.playModeId(), reported) << given;
+            EXPECT_EQ (bar.playMode(), reported == 1 ? PlayMode::Toggle : PlayMode::Hold) << given;
+            EXPECT_EQ (bar.playModeControl.getSelectedIndex(), reported - 1) << given;
+            juce::StringArray expected ("playstate");
+            if (notify)
+                expected.addArray ({ reported == 1 ? "mode toggle" : "mode hold", "changed" });
+            EXPECT_EQ (log, expected) << given;
+            log.clear();
+        }
+}
+
+TEST_F (AppToolbarTest, SetStateTakesThePlayModeAsAnId)
+{
+    AppToolbar bar;
+    record (bar);
+    bar.setState (30, false, true, false, false, false, 2, false);
+    EXPECT_EQ (log, juce::StringArray ({ "playstate", "playstate", "playstate" }));
+    EXPECT_EQ (bar.volumePercent(), 30);
+    EXPECT_FALSE (bar.legato());
+    EXPECT_TRUE (bar.portamento());
+    EXPECT_FALSE (bar.midiBass());
+    EXPECT_FALSE (bar.getShowKeybinds());
+    EXPECT_FALSE (bar.useFlats());
+    EXPECT_EQ (bar.playModeId(), 2);
+
+    log.clear();
+    bar.setState (60, true, false, true, true, true, 0, true);
+    EXPECT_EQ (bar.playModeId(), 1);
+    EXPECT_EQ (log, juce::StringArray ({ "playstate", "playstate", "playstate", "volume 60", "changed", "legato 1",
+                                         "changed", "glide 0", "changed", "randvel 1", "changed", "bass 1", "changed",
+                                         "mode toggle", "changed" }));
+}
+
 TEST_F (AppToolbarTest, SetStateIsSilentWithoutNotifyAndReportsEverythingWithIt)
 {
     AppToolbar bar;

@@ -802,6 +802,21 @@ TEST_F (PaletteTab, TheEditTimerRecordsOnItsOwn)
     EXPECT_TRUE (pane->activeUndoManager().canUndo());
 }
 
+TEST_F (PaletteTab, TheEditTimerFiresOnceAfterItsLastStartAndStopsItself)
+{
+    int fired = 0;
+    ProgressionPane::EditTimer timer ([&fired] { ++fired; });
+    timer.startTimer (40);
+    settle (10);
+    timer.startTimer (40); // starting again starts the time over
+    EXPECT_TRUE (timer.isTimerRunning());
+    ASSERT_TRUE (settleUntil ([&fired] { return fired > 0; }));
+    EXPECT_FALSE (timer.isTimerRunning()) << "one shot";
+    settle (100);
+    EXPECT_EQ (fired, 1);
+    EXPECT_EQ (ProgressionPane::kEditSettleMs, 300);
+}
+
 TEST_F (PaletteTab, UndoOfAKeyChangeMovesTheKeyBarBackThroughTheOwner)
 {
     useKey (0, "Major");

@@ -13,14 +13,23 @@ PaletteUndo::PaletteUndo (std::function<PaletteState()> captureState,
 {
 }
 
-PaletteUndo::~PaletteUndo()
+PaletteUndo::~PaletteUndo() = default;
+
+PaletteUndo::EditTimer::EditTimer (std::function<void()> onFire)
+    : fire (std::move (onFire))
+{
+}
+
+PaletteUndo::EditTimer::~EditTimer()
 {
     stopTimer();
 }
 
-void PaletteUndo::timerCallback()
+void PaletteUndo::EditTimer::timerCallback()
 {
-    recordEdit();
+    stopTimer();
+    if (fire)
+        fire();
 }
 
 void PaletteUndo::noteEdit()
@@ -29,12 +38,12 @@ void PaletteUndo::noteEdit()
         return;
     if (onEditMade)
         onEditMade();
-    startTimer (kEditSettleMs);
+    editTimer.startTimer (kEditSettleMs);
 }
 
 void PaletteUndo::recordEdit()
 {
-    stopTimer();
+    editTimer.stopTimer();
     if (restoring)
         return;
 
@@ -68,31 +77,31 @@ void PaletteUndo::recordEdit()
 
 void PaletteUndo::restore (const PaletteState& state)
 {
-    stopTimer();
+    editTimer.stopTimer();
     const bool wasRestoring = std::exchange (restoring, true);
     apply (state);
     restoring = wasRestoring;
-    stopTimer();
+    editTimer.stopTimer();
     committed = capture();
 }
 
 void PaletteUndo::reset()
 {
-    stopTimer();
+    editTimer.stopTimer();
     own.clear();
     committed = capture();
 }
 
 void PaletteUndo::undo()
 {
-    if (isTimerRunning())
+    if (editTimer.isTimerRunning())
         recordEdit();
     activeManager().undo();
 }
 
 void PaletteUndo::redo()
 {
-    if (isTimerRunning())
+    if (editTimer.isTimerRunning())
         recordEdit();
     activeManager().redo();
 }

@@ -13,9 +13,23 @@
 namespace mup::ui
 {
 
-class PaletteUndo : private juce::Timer
+class PaletteUndo
 {
 public:
+    /** A one-shot timer that owns what it runs: when it fires it stops itself, then runs `onFire`.
+        Starting it while it runs starts the time over. */
+    class EditTimer : public juce::Timer
+    {
+    public:
+        explicit EditTimer (std::function<void()> onFire);
+        ~EditTimer() override;
+
+        void timerCallback() override;
+
+    private:
+        std::function<void()> fire;
+    };
+
     /** The settle time of an edit: changes closer together than this make one undo step. */
     static constexpr int kEditSettleMs = 300;
     static inline const juce::String kUndoLabel { "Palette edit" };
@@ -23,7 +37,7 @@ public:
     /** `capture` reads the palette's whole state; `apply` lays a state back onto it (edits it
         reports meanwhile are the restore's own and make no step). */
     PaletteUndo (std::function<PaletteState()> capture, std::function<void (const PaletteState&)> apply);
-    ~PaletteUndo() override;
+    ~PaletteUndo();
 
     /** An edit was made and settles from now on. */
     std::function<void()> onEditMade;
@@ -36,7 +50,7 @@ public:
     void noteEdit();
     /** Records what changed since the last step as one step now. */
     void recordEdit();
-    bool hasPendingEdit() const { return isTimerRunning(); }
+    bool hasPendingEdit() const { return editTimer.isTimerRunning(); }
 
     void restore (const PaletteState& state);
     /** Forgets every step of the own manager and commits the palette as it is. */
@@ -45,14 +59,13 @@ public:
     void redo();
 
 private:
-    void timerCallback() override;
-
     std::function<PaletteState()> capture;
     std::function<void (const PaletteState&)> apply;
     PaletteState committed;
     bool restoring = false;
     mup::UndoManager own;
     mup::UndoManager* external = nullptr;
+    EditTimer editTimer { [this] { recordEdit(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PaletteUndo)
     JUCE_DECLARE_NON_COPYABLE (PaletteUndo)

@@ -59,6 +59,8 @@ public:
     using VoicingState = ChordDetails::VoicingState;
     using KeyContents = PaletteKeyContents;
     using PaletteState = mup::ui::PaletteState;
+    /** The 300 ms one-shot timer after which a palette edit is recorded as an undo step. */
+    using EditTimer = PaletteUndo::EditTimer;
 
     static constexpr int kEditSettleMs = PaletteUndo::kEditSettleMs;
     static constexpr int kHoldPollHz = PalettePlayer::kHoldPollHz;
