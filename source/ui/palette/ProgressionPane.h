@@ -231,8 +231,6 @@ public:
     {
         presetBar.transposeTo (targetPc, fromPc, fromStyle);
     }
-    void exportPreset() { presetBar.exportPreset(); }
-    void importPreset() { presetBar.importPreset(); }
     /** Exports to a file; false (and a message) when it could not be written. */
     bool exportPresetTo (const juce::File& file) { return presetBar.exportTo (file); }
     /** Imports and applies a preset file; false (and a message, palette unchanged) when it is none. */
@@ -245,7 +243,6 @@ public:
 
     const std::vector<mup::ProgressionPreset>& presetList() const { return presetBar.list(); }
     int selectedPresetIndex() const { return presetBar.selectedIndex(); }
-    int factoryPresetCount() const { return PalettePresets::factoryCount(); }
 
     //==============================================================================
     // Undo.
@@ -277,15 +274,7 @@ public:
     const ChordDetails& strip() const { return chordStrip; }
     ChordSuggestionPicker& picker() { return suggestionPicker; }
     SelectBox& presetSelect() { return presetBox; }
-    SwitchToggle& mapAsCScaleSwitch() { return mapSwitch; }
     RuledButton& stopButton() { return stop; }
-    RuledButton& printButton() { return print; }
-    RuledButton& loadButton() { return load; }
-    RuledButton& saveButton() { return save; }
-    RuledButton& saveAsButton() { return saveAs; }
-    RuledButton& newButton() { return newPreset; }
-    RuledButton& deleteButton() { return remove; }
-    RuledButton& transposeButton() { return transpose; }
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent& e) override;
@@ -296,7 +285,6 @@ public:
     void lookAndFeelChanged() override;
 
 private:
-    void configureChildren();
     void bindCallbacks();
     void bindParts();
     /** The key's chord into the strip, without the suggestions and the layout that follow it. */
