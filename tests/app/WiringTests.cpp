@@ -505,9 +505,12 @@ TEST_F (WiringTest, OnlyAChordPlayedOrShownInViewBecomesTheVoiceLeadingReference
     EXPECT_EQ (reference.referenceNotes, scale.chordDetails().voicingMidiNotes());
     EXPECT_EQ (reference.rootPc, scale.chordDetails().chordRootPc()) << "not the hidden strip's D";
 
-    // On the Palette tab it is the other way round.
+    // On the Palette tab it is the other way round, once the Scale tab's chord has stopped (a
+    // sounding chord follows the key, and that plays it).
+    scale.playDegree (4);
+    ASSERT_FALSE (scale.isPlaying());
     c.switchToTab (MainContent::TabID::Palette);
-    mup::test::ui::settle (20);
+    ASSERT_TRUE (mup::test::ui::settleUntil ([&] { return palette.strip().isInView(); }));
     palette.keyBar().setKeyPc (7, true);
     ASSERT_EQ (scale.keyBar.keyPc(), 7);
     EXPECT_EQ (reference.referenceNotes, palette.strip().voicingMidiNotes());
@@ -516,7 +519,7 @@ TEST_F (WiringTest, OnlyAChordPlayedOrShownInViewBecomesTheVoiceLeadingReference
     // A chord played on a tab out of view (here a MIDI note on the Palette tab while the Scale tab
     // is in view) still leads the next one.
     c.switchToTab (MainContent::TabID::Scale);
-    mup::test::ui::settle (20);
+    ASSERT_TRUE (mup::test::ui::settleUntil ([&] { return ! palette.strip().isInView(); }));
     c.handleMidiNote (64, 100, true);
     ASSERT_EQ (c.activeSurface(), MainContent::PaletteSurface);
     EXPECT_EQ (reference.referenceNotes, palette.strip().voicingMidiNotes());

@@ -23,6 +23,8 @@ namespace
 // (the toolbar's Root Bass, the bass octave not locked). Degree I comes in its third inversion in
 // octave 3, B3 C4 E4 G4, as the Scale tab shows.
 const std::vector<int> kCMaj7 { 48, 59, 60, 64, 67 };
+// G7 after that C chord: its first inversion, over the root G3.
+const std::vector<int> kG7 { 55, 59, 62, 65, 67 };
 
 constexpr double kSoundingRms = 0.02; // a held chord at the default volume is twenty times louder
 constexpr double kSilentRms = 0.002;
@@ -141,10 +143,11 @@ TEST_F (AppSound, AHeldDigitSoundsItsChordOnTheServerUntilItIsLetGo)
     ASSERT_TRUE (keyUp (window, "1"));
     EXPECT_TRUE (waitForSilence());
 
-    // Another degree, other pitches: G7, led smoothly from the C chord.
+    // Another degree, other pitches: G7, led smoothly from the C chord that sounded (B3 C4 E4 G4
+    // to B3 D4 F4 G4), not from the one the hidden Palette tab shows.
     ASSERT_TRUE (keyDown (window, "5"));
     ASSERT_TRUE (waitForSound());
-    EXPECT_TRUE (waitForNotes ({ 55, 62, 65, 67, 71 }));
+    EXPECT_TRUE (waitForNotes (kG7));
     ASSERT_TRUE (keyUp (window, "5"));
     EXPECT_TRUE (waitForSilence());
 }
@@ -213,7 +216,7 @@ TEST_F (AppSound, HoldModeReturnsToTheEarlierDigitWhenTheLaterOneIsLetGo)
     ASSERT_TRUE (waitForNotes (kCMaj7));
 
     ASSERT_TRUE (keyDown (window, "3"));
-    EXPECT_TRUE (waitForNotes ({ 52, 62, 64, 67, 71 })) << "E minor 7 while both digits are down";
+    EXPECT_TRUE (waitForNotes ({ 52, 59, 62, 64, 67 })) << "E minor 7 while both digits are down";
 
     ASSERT_TRUE (keyUp (window, "3"));
     EXPECT_TRUE (waitForNotes (kCMaj7)) << "the C chord again while its digit is still down";
@@ -245,7 +248,7 @@ TEST_F (AppSound, ToggleModeKeepsAChordAfterItsKeyAndTheSameDigitReleasesIt)
 
     // Another digit replaces the chord; the same digit again releases it.
     ASSERT_TRUE (sendKeys (window, { "5" }));
-    EXPECT_TRUE (waitForNotes ({ 55, 62, 65, 67, 71 }));
+    EXPECT_TRUE (waitForNotes (kG7));
     ASSERT_TRUE (sendKeys (window, { "5" }));
     EXPECT_TRUE (waitForSilence());
 }
