@@ -93,12 +93,6 @@ struct SystemDialogs::OwnChooser
 
     ~OwnChooser() { box.exitModalState (0); }
 
-    void giveNameBoxTheFocus()
-    {
-        if (nameBox != nullptr && nameBox->isShowing() && ! nameBox->isReadOnly())
-            nameBox->grabKeyboardFocus();
-    }
-
     juce::File result (int returnValue) const
     {
         return returnValue != 0 && browser.getNumSelectedFiles() > 0 ? browser.getSelectedFile (0) : juce::File();
@@ -224,6 +218,7 @@ void SystemDialogs::launchChooser (const juce::String& title, const juce::File& 
     choosers->own.push_back (chooser);
     std::weak_ptr<OwnChooser> weak = chooser;
     chooser->box.centreWithDefaultSize (nullptr);
+    // Taking the focus here, and whenever the display activates the window, passes it to the name box.
     chooser->box.enterModalState (true, juce::ModalCallbackFunction::create ([list, weak, done = std::move (done)] (int result) {
                                       const auto held = weak.lock(); // alive until this returns
                                       if (held == nullptr)
@@ -235,7 +230,6 @@ void SystemDialogs::launchChooser (const juce::String& title, const juce::File& 
                                           l->release (held.get());
                                   }),
                                   false);
-    chooser->giveNameBoxTheFocus();
 }
 
 ScriptedDialogs::ScriptedDialogs() = default;
