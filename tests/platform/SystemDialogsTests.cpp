@@ -68,18 +68,26 @@ TEST (Dialogs, ChoosersStartInTheDocumentsFolderOrElseTheHomeFolder)
 
 TEST_F (SystemFileChooser, TheNameBoxHasTheFocusSoATypedNameAndReturnSave)
 {
-    auto* nameBox = openSaveChooser();
-    ASSERT_NE (nameBox, nullptr) << "the focus is on " << (focusedComponent() != nullptr ? typeid (*focusedComponent()).name() : "nothing");
-    EXPECT_EQ (nameBox->getText(), "Chord Sheet.pdf");
+    for (const auto* theme : kContrastingThemes)
+    {
+        SCOPED_TRACE (theme);
+        useTheme (theme);
+        chosen.reset();
+        auto* nameBox = openSaveChooser();
+        ASSERT_NE (nameBox, nullptr) << "the focus is on "
+                                     << (focusedComponent() != nullptr ? typeid (*focusedComponent()).name() : "nothing");
+        EXPECT_EQ (nameBox->getText(), "Chord Sheet.pdf");
 
-    // The suggested name is selected, so typing replaces it; a focused box shows it has the focus.
-    typeText ("Blues");
-    EXPECT_EQ (nameBox->getText(), "Blues");
-    EXPECT_TRUE (containsColourNear (paint (*nameBox), MUPColors::COLOR_ACCENT, 24)) << "the focus outline";
+        // The suggested name is selected, so typing replaces it; a focused box shows it has the focus.
+        typeText ("Blues");
+        EXPECT_EQ (nameBox->getText(), "Blues");
+        EXPECT_TRUE (containsColourNear (paint (*nameBox), MUPColors::COLOR_ACCENT, 24)) << "the focus outline";
+        savePng (paint (*nameBox->getTopLevelComponent()), juce::String ("save-chooser-typed-") + theme);
 
-    pressKey (juce::KeyPress::returnKey);
-    ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000));
-    EXPECT_EQ (*chosen, folder.getChildFile ("Blues"));
+        pressKey (juce::KeyPress::returnKey);
+        ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000));
+        EXPECT_EQ (*chosen, folder.getChildFile ("Blues"));
+    }
 }
 
 TEST_F (SystemFileChooser, EscapeInTheNameBoxCancels)
