@@ -311,6 +311,8 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
                 return;
             }
             target.setExecutePermission (true);
+            // The new program would find this one running and quit at once: it starts once this
+            // process has gone.
             mup::platform::ReplacementStart start;
             start.waitFor = job.processId;
             start.program = { target.getFullPathName() };
