@@ -2,9 +2,11 @@
 #include "platform/Launcher.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
@@ -28,7 +30,8 @@ Launcher*& launcherOverride()
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 // Everything between fork and exec may only make async-signal-safe calls: this process has other
 // threads, and one of them may hold a lock of the allocator at the moment of the fork. So argument
-// lists are laid out before the fork, and the children below use system calls only.
+// lists are laid out, and programs found in PATH, before the fork, and the children below use
+// system calls only.
 struct Argv
 {
     explicit Argv (const juce::StringArray& arguments)
@@ -39,13 +42,47 @@ struct Argv
         for (auto& s : storage)
             pointers.push_back (s.data());
         pointers.push_back (nullptr);
+        if (! storage.empty())
+            path = findProgram (storage[0]);
     }
 
-    bool empty() const { return storage.empty() || storage[0].empty(); }
+    // Nothing that could be executed: no program, or a name not found in PATH.
+    bool empty() const { return path.empty(); }
+    const char* file() const { return path.c_str(); }
     char* const* get() { return pointers.data(); }
 
     std::vector<std::string> storage;
     std::vector<char*> pointers;
+    std::string path;
+
+private:
+    // A name with a slash is the program's path. A bare name is looked up in PATH as a shell would,
+    // but here, so that exec is given a path and exec's own lookup, which hands a file without a
+    // recognised header to /bin/sh, never runs.
+    static std::string findProgram (const std::string& name)
+    {
+        if (name.empty() || name.find ('/') != std::string::npos)
+            return name;
+        const char* variable = std::getenv ("PATH");
+        const std::string folders = variable != nullptr && *variable != 0 ? variable : "/usr/local/bin:/usr/bin:/bin";
+        for (size_t start = 0; start <= folders.size();)
+        {
+            const auto end = std::min (folders.find (':', start), folders.size());
+            const auto folder = folders.substr (start, end - start);
+            start = end + 1;
+            // An empty entry means the working folder, a relative one depends on it: neither is
+            // where a program the user meant is found.
+            if (folder.empty() || folder[0] != '/')
+                continue;
+            const auto candidate = folder + "/" + name;
+            struct stat info
+            {
+            };
+            if (::stat (candidate.c_str(), &info) == 0 && S_ISREG (info.st_mode) && ::access (candidate.c_str(), X_OK) == 0)
+                return candidate;
+        }
+        return {};
+    }
 };
 
 int descriptorLimit()
@@ -96,12 +133,15 @@ void becomeDetached (int keep, int limit)
 
 void report (int fd, int code)
 {
-    [[maybe_unused]] auto n = write (fd, &code, sizeof (code));
+    if (fd >= 0)
+    {
+        [[maybe_unused]] auto n = write (fd, &code, sizeof (code));
+    }
 }
 
 [[noreturn]] void execOrReport (Argv& argv, int reportFd)
 {
-    execvp (argv.get()[0], argv.get());
+    execv (argv.file(), argv.get());
     report (reportFd, errno == 0 ? ENOEXEC : errno);
     _exit (127);
 }
@@ -121,55 +161,69 @@ void sleepMs (int ms)
     }
 }
 
+enum class Start
+{
+    Failed, // not executed, or ended with a failure within the settling time
+    Ended,  // ended successfully within the settling time
+    Running // still running when the settling time ended
+};
+
+// Runs `program` as a child of this (detached) process and waits at most `settleMs` to see whether
+// it failed. A failed exec reaches `reportFd` as errno when one is given.
+Start runAndSettle (Argv& program, int settleMs, int reportFd, pid_t& child)
+{
+    const auto deadline = monotonicMs() + settleMs;
+    child = fork();
+    if (child < 0)
+        return Start::Failed;
+    if (child == 0)
+        execOrReport (program, reportFd);
+
+    for (;;)
+    {
+        int status = 0;
+        const pid_t got = waitpid (child, &status, WNOHANG);
+        if (got == child)
+            return WIFEXITED (status) && WEXITSTATUS (status) == 0 ? Start::Ended : Start::Failed;
+        if (got < 0 && errno != EINTR)
+            return Start::Running;
+        if (monotonicMs() >= deadline)
+            return Start::Running;
+        sleepMs (10);
+    }
+}
+
 // Runs the installer as a child of this (detached) process and tells the starter, through the
 // report pipe, whether it failed within the settling time; then waits for it to end and runs what
 // comes afterwards.
 [[noreturn]] void superviseInstaller (Argv& program, Argv& afterwards, int settleMs, int pauseMs, int reportFd)
 {
-    const auto deadline = monotonicMs() + settleMs;
-    const pid_t installer = fork();
-    if (installer < 0)
+    pid_t installer = 0;
+    const auto start = runAndSettle (program, settleMs, reportFd, installer);
+    if (start == Start::Failed)
     {
-        report (reportFd, errno);
-        _exit (1);
-    }
-    if (installer == 0)
-        execOrReport (program, reportFd);
-
-    int status = 0;
-    bool ended = false;
-    for (;;)
-    {
-        const pid_t got = waitpid (installer, &status, WNOHANG);
-        if (got == installer || (got < 0 && errno != EINTR))
-        {
-            ended = got == installer;
-            break;
-        }
-        if (monotonicMs() >= deadline)
-            break;
-        sleepMs (10);
-    }
-    if (ended && ! (WIFEXITED (status) && WEXITSTATUS (status) == 0))
-    {
-        report (reportFd, ECHILD);
+        report (reportFd, installer < 0 ? errno : ECHILD);
         _exit (1);
     }
     close (reportFd);
 
-    while (! ended)
+    for (bool ended = start == Start::Ended; ! ended;)
     {
+        int status = 0;
         const pid_t got = waitpid (installer, &status, 0);
         ended = got == installer || (got < 0 && errno != EINTR);
     }
     if (afterwards.empty())
         _exit (0);
     sleepMs (pauseMs);
-    execvp (afterwards.get()[0], afterwards.get());
+    execv (afterwards.file(), afterwards.get());
     _exit (127);
 }
 
-[[noreturn]] void waitForThenExec (pid_t pid, Argv& program, int reportFd)
+// Waits for process `pid` to go, then starts the replacement; `previous` (may be empty) is the
+// program it replaced: deleted once the replacement has started, put back and started when it has
+// not.
+[[noreturn]] void replaceWhenGone (pid_t pid, Argv& program, const std::string& previous, int settleMs, int reportFd)
 {
     close (reportFd);
     constexpr int kStepMs = 200, kLimitMs = 60000;
@@ -179,7 +233,18 @@ void sleepMs (int ms)
             break;
         sleepMs (kStepMs);
     }
-    execvp (program.get()[0], program.get());
+    if (previous.empty())
+        execOrReport (program, -1);
+
+    pid_t child = 0;
+    if (runAndSettle (program, settleMs, -1, child) != Start::Failed)
+    {
+        unlink (previous.c_str());
+        _exit (0);
+    }
+    if (rename (previous.c_str(), program.file()) != 0)
+        _exit (1);
+    execv (program.file(), program.get());
     _exit (127);
 }
 
@@ -194,10 +259,10 @@ enum class Mode
 // carries errno back when exec fails (or a code when the installer failed while settling) and
 // reaches its end without a byte once the program runs.
 bool spawnDetached (Mode mode, const juce::StringArray& arguments, const juce::StringArray& then = {},
-                    int settleMs = 0, int pauseMs = 0, pid_t waitFor = 0)
+                    int settleMs = 0, int pauseMs = 0, pid_t waitFor = 0, const std::string& previous = {})
 {
     Argv program (arguments), afterwards (then);
-    if (program.empty())
+    if (program.empty() || (! then.isEmpty() && afterwards.empty()))
         return false;
     const int limit = descriptorLimit();
 
@@ -235,7 +300,7 @@ bool spawnDetached (Mode mode, const juce::StringArray& arguments, const juce::S
             case Mode::Installer:
                 superviseInstaller (program, afterwards, settleMs, pauseMs, pipeEnds[1]);
             case Mode::WhenGone:
-                waitForThenExec (waitFor, program, pipeEnds[1]);
+                replaceWhenGone (waitFor, program, previous, settleMs, pipeEnds[1]);
         }
         _exit (1);
     }
@@ -348,20 +413,25 @@ bool SystemLauncher::startInstaller (const InstallerStart& start)
 #endif
 }
 
-bool SystemLauncher::startWhenGone (int pid, const juce::StringArray& arguments)
+bool SystemLauncher::startWhenGone (const ReplacementStart& start)
 {
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    if (pid <= 0 || arguments.isEmpty() || ! isExecutableFile (arguments[0]))
+    if (start.waitFor <= 0 || start.program.isEmpty() || ! isExecutableFile (start.program[0]))
         return false;
-    return spawnDetached (Mode::WhenGone, arguments, {}, 0, 0, (pid_t) pid);
+    const auto previous = start.previous.getFullPathName();
+    if (previous.isNotEmpty() && ! juce::File::isAbsolutePath (previous))
+        return false;
+    return spawnDetached (Mode::WhenGone, start.program, {}, std::max (0, start.settleMs), 0, (pid_t) start.waitFor,
+                          previous.toStdString());
 #else
-    juce::ignoreUnused (pid, arguments);
+    juce::ignoreUnused (start);
     return false;
 #endif
 }
 
 bool RecordingLauncher::record (Request request)
 {
+    request.thread = std::this_thread::get_id();
     requests.push_back (std::move (request));
     return result;
 }
@@ -376,9 +446,9 @@ bool RecordingLauncher::startInstaller (const InstallerStart& start)
     return record ({ Kind::StartInstaller, start.program, start.afterwards, start.settleMs });
 }
 
-bool RecordingLauncher::startWhenGone (int pid, const juce::StringArray& arguments)
+bool RecordingLauncher::startWhenGone (const ReplacementStart& start)
 {
-    return record ({ Kind::StartWhenGone, arguments, {}, 0, pid });
+    return record ({ Kind::StartWhenGone, start.program, {}, start.settleMs, start.waitFor, start.previous });
 }
 
 ScopedLauncher::ScopedLauncher (Launcher& replacement)

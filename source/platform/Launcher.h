@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace mup::platform
@@ -20,6 +21,19 @@ struct InstallerStart
     int pauseMs = 0;
 };
 
+/** A program that replaces the running one: `program` starts once process `waitFor` has ended (a
+    minute at most), since it would find this one running and quit. `previous` is the program it
+    replaced, kept aside under another name: once `program` has started it is deleted; when
+    `program` cannot be executed, or ends with a failure within `settleMs`, `previous` is put back in
+    its place and started instead. */
+struct ReplacementStart
+{
+    int waitFor = 0;
+    juce::StringArray program;
+    juce::File previous;
+    int settleMs = 0;
+};
+
 class Launcher
 {
 public:
@@ -31,24 +45,25 @@ public:
     virtual bool openLink (const juce::String& url) = 0;
     // Shows the file in the system's file manager (its folder on Linux).
     virtual bool revealFile (const juce::File& file) = 0;
-    // Starts a program detached: arguments[0] is the program, the rest its arguments. True only
-    // once the program's own process runs: a program that cannot be executed gives false.
+    // Starts a program detached: arguments[0] is the program (a path, or a name looked up in PATH),
+    // the rest its arguments. True only once the program's own process runs: a program that cannot
+    // be executed gives false. A file is executed as it is, never handed to a shell.
     virtual bool startProgram (const juce::StringArray& arguments) = 0;
     // Starts an installer detached. True only once the installer's own process runs and has not
     // failed within the settling time (the caller waits that long at most).
     virtual bool startInstaller (const InstallerStart& start) = 0;
-    // Starts a program detached once process `pid` has ended (a minute at most): a program that
-    // replaces the running one cannot start before it has gone. True when the program is an
-    // executable file and the waiting process runs.
-    virtual bool startWhenGone (int pid, const juce::StringArray& arguments) = 0;
+    // Starts a replacement of the running program detached. True when the program is an
+    // executable file given by its full path and the waiting process runs.
+    virtual bool startWhenGone (const ReplacementStart& start) = 0;
 };
 
 // The launcher the program uses; tests swap in a RecordingLauncher with ScopedLauncher.
 Launcher& launcher();
 
 // Starts programs for real: fork and exec from an argument list, detached from this process, with
-// a failed exec reported as false. A started program inherits no open file of this process but
-// its standard streams, which lead to /dev/null.
+// a failed exec reported as false. A program named without a folder is looked up in PATH first;
+// exec never falls back to a shell for a file it does not recognise. A started program inherits no
+// open file of this process but its standard streams, which lead to /dev/null.
 class SystemLauncher final : public Launcher
 {
 public:
@@ -57,7 +72,7 @@ public:
     bool revealFile (const juce::File& file) override;
     bool startProgram (const juce::StringArray& arguments) override;
     bool startInstaller (const InstallerStart& start) override;
-    bool startWhenGone (int pid, const juce::StringArray& arguments) override;
+    bool startWhenGone (const ReplacementStart& start) override;
 
     // The argument list openFile/openLink/revealFile would start, for the tests of this class.
     static juce::StringArray openerArguments (const juce::String& target);
@@ -82,8 +97,10 @@ public:
         Kind kind;
         juce::StringArray arguments;  // the file's full path, the link, or the program and its arguments
         juce::StringArray afterwards; // an installer's: what runs once it has ended
-        int settleMs = 0;             // an installer's settling time
+        int settleMs = 0;             // an installer's or a replacement's settling time
         int waitsFor = 0;             // StartWhenGone: the process that must end first
+        juce::File previous;          // StartWhenGone: the replaced program, kept aside
+        std::thread::id thread;       // the thread that asked
     };
 
     bool openFile (const juce::File& file) override;
@@ -91,7 +108,7 @@ public:
     bool revealFile (const juce::File& file) override;
     bool startProgram (const juce::StringArray& arguments) override;
     bool startInstaller (const InstallerStart& start) override;
-    bool startWhenGone (int pid, const juce::StringArray& arguments) override;
+    bool startWhenGone (const ReplacementStart& start) override;
 
     std::vector<Request> requests;
     bool result = true;

@@ -1,7 +1,16 @@
-// Operating-system name and region.
+// Operating-system name, region and the running program's file.
 #include "platform/System.h"
 
 #include <cstdlib>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <unistd.h>
+#elif JUCE_MAC
+#include <climits>
+#include <cstdint>
+#include <mach-o/dyld.h>
+#endif
 
 namespace mup::platform
 {
@@ -28,6 +37,42 @@ juce::String osName()
     return "windows";
 #else
     return "linux";
+#endif
+}
+
+juce::File runningExecutable()
+{
+#if JUCE_LINUX || JUCE_BSD
+    // The link names the file the process was started from, however it was found.
+    std::vector<char> buffer (4096);
+    for (;;)
+    {
+        const auto length = ::readlink ("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0)
+            return {};
+        if ((size_t) length < buffer.size())
+        {
+            auto path = juce::String::fromUTF8 (buffer.data(), (int) length);
+            // The file was replaced or removed since: what now stands at its place is the program.
+            const juce::String gone (" (deleted)");
+            if (path.endsWith (gone) && ! juce::File (path).exists())
+                path = path.dropLastCharacters (gone.length());
+            return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        }
+        buffer.resize (buffer.size() * 2);
+    }
+#elif JUCE_MAC
+    std::uint32_t size = 0;
+    _NSGetExecutablePath (nullptr, &size);
+    std::vector<char> path (size + 1);
+    if (_NSGetExecutablePath (path.data(), &size) != 0)
+        return {};
+    char resolved[PATH_MAX];
+    if (::realpath (path.data(), resolved) == nullptr)
+        return {};
+    return juce::File (juce::String::fromUTF8 (resolved));
+#else
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 #endif
 }
 

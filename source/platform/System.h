@@ -1,4 +1,5 @@
-// What the program asks of the operating system: its name and the user's region.
+// What the program asks of the operating system: its name, the user's region and the program's own
+// file.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -16,6 +17,12 @@ juce::String regionCode();
 
 // The region code a locale name such as "en_US.UTF-8" or "de_DE@euro" carries, or empty.
 juce::String regionOfLocale (const juce::String& locale);
+
+// The file of the program that is running, links resolved (/proc/self/exe on Linux, the loader's
+// path on macOS); none when the system cannot tell. Not the framework's current executable, which
+// on Linux is the first command-line argument taken relative to the working folder: a program
+// started through PATH from another folder would seem to live in that folder.
+juce::File runningExecutable();
 
 // Tests set the region for a scope.
 class ScopedRegion

@@ -7,10 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "update/UpdateService.h"
-#include "update/detail/Sodium.h"
+#include "update/detail/PrivateFiles.h"
 
 #include <juce_events/juce_events.h>
-#include <sodium.h>
 
 #include <chrono>
 #include <climits>
@@ -20,9 +19,6 @@
 #include <mutex>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-#include <cerrno>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -75,83 +71,6 @@ bool isWebAddress (const juce::String& url)
     return url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://");
 }
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-// The user's own group when the system gives each user a group of their own name: a folder that
-// only this group may write to is still this user's alone.
-bool isOwnGroup (gid_t group)
-{
-    if (group != ::getegid())
-        return false;
-    const auto* user = ::getpwuid (::geteuid());
-    const auto* own = ::getgrgid (group);
-    return user != nullptr && own != nullptr && juce::String (user->pw_name) == juce::String (own->gr_name);
-}
-
-// A folder that nobody but this user (and the system) can change: owned by this user or by the
-// system, and writable by no one else, except a system folder with the sticky bit such as /tmp,
-// where others can neither rename nor remove what is this user's.
-bool nobodyElseCanChange (const struct stat& info)
-{
-    if (! S_ISDIR (info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != 0))
-        return false;
-    if ((info.st_mode & S_IWOTH) != 0)
-        return info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
-    return (info.st_mode & S_IWGRP) == 0 || isOwnGroup (info.st_gid);
-}
-
-// Every folder from `path` (links resolved) up to the root passes nobodyElseCanChange.
-bool chainIsPrivate (const juce::File& path)
-{
-    char resolved[PATH_MAX];
-    if (::realpath (path.getFullPathName().toRawUTF8(), resolved) == nullptr)
-        return false;
-    for (auto folder = juce::File (juce::String::fromUTF8 (resolved));; folder = folder.getParentDirectory())
-    {
-        struct stat info
-        {
-        };
-        if (::lstat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! nobodyElseCanChange (info))
-            return false;
-        if (folder == folder.getParentDirectory())
-            return true;
-    }
-}
-#endif
-
-// The download folder belongs to this user alone (mode 0700), and so, as far as anyone else could
-// change them, do the folders above it: nobody else can plant a file or a link where the verified
-// installer is moved and started, nor swap a folder on the way to it.
-bool preparePrivateFolder (const juce::File& folder)
-{
-    if (isUnset (folder))
-        return false;
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    auto existing = folder.getParentDirectory();
-    juce::Array<juce::File> missing;
-    while (! existing.exists() && existing != existing.getParentDirectory())
-    {
-        missing.insert (0, existing);
-        existing = existing.getParentDirectory();
-    }
-    if (! chainIsPrivate (existing))
-        return false;
-    missing.add (folder);
-    for (const auto& step : missing)
-        if (::mkdir (step.getFullPathName().toRawUTF8(), 0700) != 0 && errno != EEXIST)
-            return false;
-
-    const auto path = folder.getFullPathName().toStdString();
-    struct stat info
-    {
-    };
-    if (::lstat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    return ::chmod (path.c_str(), 0700) == 0 && chainIsPrivate (folder);
-#else
-    return folder.createDirectory().wasOk();
-#endif
-}
-
 // The user's home folder; none when HOME is unset, relative or the file-system root.
 juce::File homeFolder()
 {
@@ -193,6 +112,17 @@ struct Updater::Liveness
     {
         const std::lock_guard<std::mutex> guard (lock);
         return alive;
+    }
+
+    // Runs `step` under the lock while the updater exists: the destructor waits for it, so what
+    // the step changes is either done whole or not begun once the updater has gone.
+    bool whileAlive (const std::function<void()>& step)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (! alive)
+            return false;
+        step();
+        return true;
     }
 
     void end()
@@ -277,7 +207,7 @@ Updater::Options Updater::withDefaults (Options o)
     if (isUnset (o.backupsDir) && ! isUnset (o.settingsFile))
         o.backupsDir = o.settingsFile.getSiblingFile ("Backups");
     if (isUnset (o.executableFile))
-        o.executableFile = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        o.executableFile = mup::platform::runningExecutable();
     return o;
 }
 
@@ -466,16 +396,57 @@ bool Updater::installAndQuit (std::function<void (bool)> done)
     if (currentState != State::Ready || ! installer.existsAsFile() || checking.exchange (true))
         return false;
 
-    // Hashing an installer of up to a gigabyte takes seconds: not on the message thread.
+    // Hashing an installer of up to a gigabyte and unpacking it take seconds: none of it on the
+    // message thread.
     currentState = State::Verifying;
     changed();
-    launch ([token = liveness, self = this, file = installer, done = std::move (done)] (Run& current) {
-        const auto digest = sha512Of (file, &current.cancellation);
-        if (current.cancellation.isCancelled())
+
+    InstallJob job;
+    job.options = opts;
+    job.latest = manifest.latest;
+    job.sha512 = manifest.sha512;
+    job.installer = installer;
+    if (offersVst3Folder())
+    {
+        job.vst3Folder = vst3Folder();
+        job.customVst3Folder = hasCustomVst3Folder();
+    }
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    job.processId = (int) ::getpid();
+#endif
+
+    launch ([token = liveness, self = this, job = std::move (job), shared = progress, done = std::move (done)] (Run& current) {
+        shared->store (0.0f);
+        const auto outcome = install (
+            job, *shared, current.cancellation,
+            [&] {
+                token->post (token, self, [] (Updater& u) {
+                    u.currentState = State::Installing;
+                    u.changed();
+                });
+            },
+            [&] (const std::function<void()>& step) { return token->whileAlive (step); });
+        if (outcome.cancelled)
             return;
-        token->post (token, self, [digest, done] (Updater& u) { u.finishInstall (digest, done); });
+        token->post (token, self, [outcome, done] (Updater& u) { u.finishInstall (outcome, done); });
     });
     return true;
+}
+
+void Updater::finishInstall (const InstallOutcome& outcome, const std::function<void (bool)>& done)
+{
+    checking = false;
+    if (outcome.error.isNotEmpty())
+    {
+        fail (outcome.error);
+    }
+    else
+    {
+        currentState = State::Ready;
+        changed();
+    }
+    if (done)
+        done (outcome.quitNow);
 }
 
 //==============================================================================
@@ -525,7 +496,7 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     }
 
     const auto folder = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
-    if (! preparePrivateFolder (folder))
+    if (! detail::preparePrivateFolder (folder))
     {
         errorOut = text::cantSave;
         return false;
@@ -533,11 +504,18 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     const auto target = folder.getChildFile (name);
     const auto partial = folder.getChildFile (name + ".part");
 
-    if (target.existsAsFile() && sha512Of (target).equalsIgnoreCase (info.sha512))
+    // A file left from before counts only as the install will read it: opened without a link,
+    // this user's, and nobody else's to change.
+    if (target.existsAsFile() || target.isSymbolicLink())
     {
-        progress.store (1.0f);
-        fileOut = target;
-        return true;
+        const auto present = detail::DownloadedFile::open (target);
+        if (present != nullptr && present->sha512 (cancellation).equalsIgnoreCase (info.sha512))
+        {
+            progress.store (1.0f);
+            fileOut = target;
+            return true;
+        }
+        target.deleteFile();
     }
 
     auto fail = [&] (const char* message) {
@@ -613,28 +591,10 @@ juce::String Updater::installerExtension (const juce::String& os)
 juce::String Updater::sha512Of (const juce::File& file, const Cancellation* cancellation)
 {
     juce::FileInputStream in (file);
-    if (! in.openedOk() || ! detail::sodiumReady())
+    if (! in.openedOk())
         return {};
-
-    crypto_hash_sha512_state state;
-    crypto_hash_sha512_init (&state);
-    juce::HeapBlock<unsigned char> block (kBlockBytes);
-    for (;;)
-    {
-        const int got = in.read (block.get(), kBlockBytes);
-        if (got < 0)
-            return {};
-        if (got == 0)
-            break;
-        if (cancellation != nullptr && cancellation->isCancelled())
-            return {};
-        crypto_hash_sha512_update (&state, block.get(), (unsigned long long) got);
-    }
-    if (in.getStatus().failed())
-        return {};
-    std::uint8_t digest[crypto_hash_sha512_BYTES];
-    crypto_hash_sha512_final (&state, digest);
-    return detail::toHex (digest, sizeof (digest));
+    auto digest = detail::sha512OfStream (in, cancellation);
+    return in.getStatus().failed() ? juce::String() : digest;
 }
 
 //==============================================================================
@@ -654,6 +614,8 @@ juce::String Updater::statusText() const
             return "Downloading " + juce::String (juce::roundToInt (progress->load() * 100.0f)) + "%";
         case State::Verifying:
             return text::verifying;
+        case State::Installing:
+            return "Installing " + juce::String (juce::roundToInt (progress->load() * 100.0f)) + "%";
         case State::Ready:
             if (opts.isPlugin)
                 return "Update " + manifest.latest + " Ready, Close Your DAW To Install";

@@ -21,6 +21,14 @@
 
 namespace mup::update
 {
+namespace detail
+{
+class DownloadedFile;
+}
+
+/** The most an update archive may unpack to; a larger one is refused before it fills the disk. */
+inline constexpr std::int64_t unpackedSizeLimit = std::int64_t (1) << 30;
+
 class Updater
 {
 public:
@@ -29,7 +37,8 @@ public:
         Idle,
         Downloading,
         Ready,
-        Verifying, // the install was asked for: the installer's digest is checked once more
+        Verifying,  // the install was asked for: the installer's digest is checked once more
+        Installing, // the verified installer is being backed up for, unpacked and put in place
         Error
     };
 
@@ -52,7 +61,9 @@ public:
 
         // The largest installer accepted; a bigger or longer download is abandoned.
         std::int64_t maxDownloadBytes = std::int64_t (1) << 30;
-        // The running program, replaced by the Linux install; empty: this process's executable.
+        // The most an archive may unpack to.
+        std::int64_t maxUnpackedBytes = unpackedSizeLimit;
+        // The program the Linux install replaces; empty: the program that is running.
         juce::File executableFile;
     };
 
@@ -89,19 +100,22 @@ public:
 
     void changed();
 
-    /** Installs the downloaded update: checks the installer's digest again on the background
-        thread (state Verifying), then, on the message thread, backs up the settings and starts the
-        installer. `done` is called with true when the installer has started and the application
-        must quit now, with false otherwise (the state tells whether that was an error); it is not
-        called once the updater has gone. False when nothing was begun: not Ready, or a check runs. */
+    /** Installs the downloaded update on the background thread, from the installer opened once:
+        checks its digest again (state Verifying), then backs up the settings, unpacks and puts the
+        new files in place, and starts the installer or the new program (state Installing, with
+        its progress). `done` is called on the message thread with true when the installer has
+        started and the application must quit now, with false otherwise (the state tells whether
+        that was an error); it is not called once the updater has gone. False when nothing was
+        begun: not Ready, or a check runs. */
     bool installAndQuit (std::function<void (bool quitNow)> done);
 
     /** Copies the settings folders into a new dated folder in backupsDir and prunes old backups.
         Returns the new folder; none when nothing was copied or when the copy failed (then `errorOut`
         says so). */
     juce::File backupSettings (juce::String& errorOut);
+    static juce::File backupSettings (const Options& options, juce::String& errorOut);
 
-    juce::Array<juce::File> defaultSettingsFolders() const;
+    static juce::Array<juce::File> defaultSettingsFolders();
 
     // The plug-in folder, offered on systems other than macOS.
     bool offersVst3Folder() const;
@@ -137,15 +151,47 @@ private:
     struct Run;
     struct Liveness;
 
+    /** What the install needs, taken on the message thread for the background thread. */
+    struct InstallJob
+    {
+        Options options;
+        juce::String latest, sha512;
+        juce::File installer;
+        juce::File vst3Folder; // none where the system has no plug-in folder
+        bool customVst3Folder = false;
+        int processId = 0;
+    };
+
+    struct InstallOutcome
+    {
+        bool quitNow = false;
+        bool cancelled = false; // the updater went: nothing is reported
+        juce::String error;
+
+        static InstallOutcome started() { return { true, false, {} }; }
+        static InstallOutcome gone() { return { false, true, {} }; }
+        static InstallOutcome failed (const char* message) { return { false, false, message }; }
+    };
+
+    /** Runs `step` only while the updater exists, and keeps it from going meanwhile; false when
+        it has gone. */
+    using WhileAlive = std::function<bool (const std::function<void()>& step)>;
+
+    /** The install on the background thread: verify, back up, unpack, put in place, start.
+        `beginInstalling` is called once the digest has matched. */
+    static InstallOutcome install (const InstallJob& job, std::atomic<float>& progress, const Cancellation& cancellation,
+                                   const std::function<void()>& beginInstalling, const WhileAlive& whileAlive);
+    // The steps of each kind of installer, once it was verified and the settings backed up.
+    static InstallOutcome installArchive (const InstallJob& job, const detail::DownloadedFile& file, std::atomic<float>& progress,
+                                          const Cancellation& cancellation, const WhileAlive& whileAlive);
+    static InstallOutcome installPackage (const InstallJob& job, const detail::DownloadedFile& file, const WhileAlive& whileAlive);
+    static InstallOutcome installProgram (const InstallJob& job, const detail::DownloadedFile& file, const WhileAlive& whileAlive);
+
     /** The settings file's object; an empty one when it is missing or `damaged` (then set). */
     juce::var loadSettings (bool* damaged = nullptr) const;
     void storeSetting (const juce::String& key, const juce::var& value);
     void launch (std::function<void (Run&)> work);
-    void finishInstall (const juce::String& digest, const std::function<void (bool)>& done);
-    bool install();
-    bool installLinuxArchive();
-    bool installPackage();
-    bool startInstaller (const juce::StringArray& arguments);
+    void finishInstall (const InstallOutcome& outcome, const std::function<void (bool)>& done);
     void fail (const juce::String& text);
 
     Options opts;

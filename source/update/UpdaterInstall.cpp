@@ -1,7 +1,9 @@
-// Installing a verified update: the settings backup first, then the installer of the platform,
-// always started from an argument list through the platform launcher.
+// Installing a verified update on the updater's background thread: the installer opened once and
+// verified, the settings backup, then the installer of the platform, always started from an
+// argument list through the platform launcher.
 #include "update/SettingsBackup.h"
 #include "update/Updater.h"
+#include "update/detail/PrivateFiles.h"
 
 #include "persistence/Prefs.h"
 #include "platform/Clock.h"
@@ -9,10 +11,6 @@
 
 #include <filesystem>
 #include <system_error>
-
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-#include <unistd.h>
-#endif
 
 namespace mup::update
 {
@@ -57,16 +55,18 @@ fs::file_type typeOf (const juce::File& item)
     return fs::symlink_status (item.getFullPathName().toStdString(), error).type();
 }
 
-// Puts `fresh` where `target` is, keeping the current one as "<name>.old" until the move has
-// succeeded, and putting it back when it has not. `fresh` must be of the `kind` expected: a link
-// would put whatever it points at in the program's place.
-bool swapInto (const juce::File& fresh, const juce::File& target, fs::file_type kind)
+// Puts `fresh` where `target` is, keeping the current one as `old` (a stale one there removed
+// first) and putting it back when the move fails. `fresh` must be of the `kind` expected: a link
+// would put whatever it points at in the program's place. `hadTarget` tells whether `old` now
+// holds the previous one.
+bool swapKeepingOld (const juce::File& fresh, const juce::File& target, fs::file_type kind, const juce::File& old,
+                     bool& hadTarget)
 {
-    if (typeOf (fresh) != kind)
+    hadTarget = false;
+    if (target.getFullPathName().isEmpty() || typeOf (fresh) != kind)
         return false;
-    const auto old = target.getSiblingFile (target.getFileName() + ".old");
     removeItem (old);
-    const bool hadTarget = fs::exists (fs::symlink_status (target.getFullPathName().toStdString()));
+    hadTarget = fs::exists (fs::symlink_status (target.getFullPathName().toStdString()));
     if (hadTarget && ! moveItem (target, old))
         return false;
     if (! moveItem (fresh, target))
@@ -75,9 +75,10 @@ bool swapInto (const juce::File& fresh, const juce::File& target, fs::file_type 
             moveItem (old, target);
         return false;
     }
-    removeItem (old);
     return true;
 }
+
+juce::File oldSibling (const juce::File& target) { return target.getSiblingFile (target.getFileName() + ".old"); }
 
 // The first entry named `name` anywhere below `folder` that is a plain file or folder: an archive
 // may hold links, and a link is never installed, nor followed to what it points at.
@@ -95,10 +96,13 @@ juce::File findNamed (const juce::File& folder, const juce::String& name, int wh
 constexpr int kPackageSettleMs = 1000;
 // The installer's window has closed: the application, which quit meanwhile, comes back after this.
 constexpr int kReopenPauseMs = 1000;
+// A new program that cannot run (built for another processor, a library missing) ends within this
+// time; then the program it replaced is put back and started instead.
+constexpr int kReplacementSettleMs = 3000;
 } // namespace
 
 //==============================================================================
-juce::Array<juce::File> Updater::defaultSettingsFolders() const
+juce::Array<juce::File> Updater::defaultSettingsFolders()
 {
     juce::Array<juce::File> roots;
     const auto dataFolder = mup::prefsDir();
@@ -119,11 +123,13 @@ juce::Array<juce::File> Updater::defaultSettingsFolders() const
     return folders;
 }
 
-juce::File Updater::backupSettings (juce::String& errorOut)
+juce::File Updater::backupSettings (juce::String& errorOut) { return backupSettings (opts, errorOut); }
+
+juce::File Updater::backupSettings (const Options& options, juce::String& errorOut)
 {
     errorOut = {};
-    const auto folders = opts.settingsFolders.isEmpty() ? defaultSettingsFolders() : opts.settingsFolders;
-    const auto& backups = opts.backupsDir;
+    const auto folders = options.settingsFolders.isEmpty() ? defaultSettingsFolders() : options.settingsFolders;
+    const auto& backups = options.backupsDir;
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
     juce::Array<juce::File> toCopy;
@@ -140,7 +146,7 @@ juce::File Updater::backupSettings (juce::String& errorOut)
 
     // A second backup in the same minute gets "(2)"; the version's dots are no file extension.
     const auto destination = backups.getNonexistentChildFile (
-        backupFolderName (nowInSeconds (opts), opts.productName, opts.version), {}, true);
+        backupFolderName (nowInSeconds (options), options.productName, options.version), {}, true);
 
     bool ok = true;
     for (const auto& folder : toCopy)
@@ -155,7 +161,7 @@ juce::File Updater::backupSettings (juce::String& errorOut)
         return {};
     }
 
-    pruneBackups (backups, destination, opts.productName, opts.keepBackups);
+    pruneBackups (backups, destination, options.productName, options.keepBackups);
     return destination;
 }
 
@@ -167,157 +173,166 @@ void Updater::fail (const juce::String& message)
     changed();
 }
 
-bool Updater::startInstaller (const juce::StringArray& arguments)
+Updater::InstallOutcome Updater::install (const InstallJob& job, std::atomic<float>& progress, const Cancellation& cancellation,
+                                          const std::function<void()>& beginInstalling, const WhileAlive& whileAlive)
 {
-    if (mup::platform::launcher().startProgram (arguments))
-        return true;
-    fail (text::cantStart);
-    return false;
-}
+    // Everything below reads this one opened file: the digest is of the bytes that are unpacked
+    // or handed over, whatever is done to its name meanwhile.
+    const auto file = detail::DownloadedFile::open (job.installer);
+    if (file == nullptr)
+        return InstallOutcome::failed (text::damaged);
+    const auto digest = file->sha512 (&cancellation);
+    if (cancellation.isCancelled())
+        return InstallOutcome::gone();
+    if (digest.isEmpty() || job.sha512.isEmpty() || ! digest.equalsIgnoreCase (job.sha512))
+        return InstallOutcome::failed (text::damaged);
 
-void Updater::finishInstall (const juce::String& digest, const std::function<void (bool)>& done)
-{
-    checking = false;
-    currentState = State::Ready;
-
-    // The file sat in the download folder since it was checked; only the same bytes are started.
-    bool quitNow = false;
-    if (digest.isEmpty() || manifest.sha512.isEmpty() || ! digest.equalsIgnoreCase (manifest.sha512))
-    {
-        fail (text::damaged);
-    }
-    else
-    {
-        quitNow = install();
-        // A failure has announced itself; otherwise the state left Verifying unannounced.
-        if (currentState != State::Error)
-            changed();
-    }
-
-    if (done)
-        done (quitNow);
-}
-
-bool Updater::install()
-{
     // Only the kind of installer this system installs is ever started; the download refuses any
     // other, so this holds unless the folder's content changed meanwhile.
-    const auto extension = installer.getFileExtension().toLowerCase();
-    if (extension.isEmpty() || extension != installerExtension (opts.os))
-    {
-        fail (text::noDownload);
-        return false;
-    }
+    const auto extension = job.installer.getFileExtension().toLowerCase();
+    if (extension.isEmpty() || extension != installerExtension (job.options.os))
+        return InstallOutcome::failed (text::noDownload);
 
+    beginInstalling();
     juce::String backupError;
-    backupSettings (backupError);
+    backupSettings (job.options, backupError);
     if (backupError.isNotEmpty())
-    {
-        fail (backupError);
-        return false;
-    }
+        return InstallOutcome::failed (text::backupFailed);
+    if (cancellation.isCancelled())
+        return InstallOutcome::gone();
 
     if (extension == ".zip")
-        return installLinuxArchive();
+        return installArchive (job, *file, progress, cancellation, whileAlive);
     if (extension == ".pkg")
-        return installPackage();
+        return installPackage (job, *file, whileAlive);
+    return installProgram (job, *file, whileAlive);
+}
 
-    juce::StringArray arguments { installer.getFullPathName() };
-    if (opts.isPlugin)
+Updater::InstallOutcome Updater::installProgram (const InstallJob& job, const detail::DownloadedFile& file,
+                                                 const WhileAlive& whileAlive)
+{
+    juce::StringArray arguments { file.path().getFullPathName() };
+    if (job.options.isPlugin)
         arguments.add ("/SP-");
     else
         arguments.addArray ({ "/SILENT", "/SP-", "/NOCANCEL", "/CLOSEAPPLICATIONS" });
-    if (hasCustomVst3Folder())
-        arguments.add ("/VST3DIR=" + vst3Folder().getFullPathName());
-    return startInstaller (arguments);
+    if (job.customVst3Folder)
+        arguments.add ("/VST3DIR=" + job.vst3Folder.getFullPathName());
+
+    bool started = false;
+    if (! whileAlive ([&] { started = file.isStillAtItsPath() && mup::platform::launcher().startProgram (arguments); }))
+        return InstallOutcome::gone();
+    return started ? InstallOutcome::started() : InstallOutcome::failed (text::cantStart);
 }
 
-bool Updater::installPackage()
+Updater::InstallOutcome Updater::installPackage (const InstallJob& job, const detail::DownloadedFile& file,
+                                                 const WhileAlive& whileAlive)
 {
     // The opener itself is started, never a shell around it, so a missing opener or a package the
     // installer refuses shows as a failed start while the application is still open.
     mup::platform::InstallerStart start;
     start.settleMs = kPackageSettleMs;
-    if (opts.isPlugin)
+    const auto package = file.path().getFullPathName();
+    if (job.options.isPlugin)
     {
         // Returns once the installer has the package; the host application stays as it is.
-        start.program = { "/usr/bin/open", installer.getFullPathName() };
+        start.program = { "/usr/bin/open", package };
     }
     else
     {
-        auto app = juce::File ("/Applications").getChildFile (opts.productName + ".app");
+        auto app = juce::File ("/Applications").getChildFile (job.options.productName + ".app");
         if (! app.isDirectory())
             app = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
         // Waits until the installer's window has closed, then reopens the application.
-        start.program = { "/usr/bin/open", "-W", installer.getFullPathName() };
+        start.program = { "/usr/bin/open", "-W", package };
         start.afterwards = { "/usr/bin/open", app.getFullPathName() };
         start.pauseMs = kReopenPauseMs;
     }
-    if (mup::platform::launcher().startInstaller (start))
-        return true;
-    fail (text::cantStart);
-    return false;
+
+    // The installer opens the package by its path: only while that still names the verified
+    // file, in folders nobody else can change, is it handed over.
+    bool started = false;
+    if (! whileAlive ([&] { started = file.isStillAtItsPath() && mup::platform::launcher().startInstaller (start); }))
+        return InstallOutcome::gone();
+    return started ? InstallOutcome::started() : InstallOutcome::failed (text::cantStart);
 }
 
-bool Updater::installLinuxArchive()
+Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const detail::DownloadedFile& file,
+                                                 std::atomic<float>& progress, const Cancellation& cancellation,
+                                                 const WhileAlive& whileAlive)
 {
-    const auto unpacked = opts.downloadDir.getChildFile ("unpacked-" + juce::File::createLegalFileName (manifest.latest));
-    removeItem (unpacked);
-    auto finish = [&] (bool result) {
+    const auto& options = job.options;
+    const auto unpacked = options.downloadDir.getChildFile ("unpacked-" + juce::File::createLegalFileName (job.latest));
+    auto finish = [&] (InstallOutcome outcome) {
         removeItem (unpacked);
-        return result;
+        return outcome;
     };
 
     {
-        juce::ZipFile archive (installer);
-        if (archive.getNumEntries() == 0 || ! unpacked.createDirectory()
-            || archive.uncompressTo (unpacked, true).failed())
+        const auto archive = file.read();
+        const bool ok = detail::unpackArchive (
+            *archive, unpacked, options.maxUnpackedBytes, [&] (double share) { progress.store ((float) share); },
+            &cancellation);
+        if (cancellation.isCancelled())
+            return finish (InstallOutcome::gone());
+        if (! ok)
+            return finish (InstallOutcome::failed (text::installFailed));
+    }
+
+    const auto bundle = findNamed (unpacked, options.productName + ".vst3", juce::File::findDirectories);
+    const auto program = options.isPlugin ? juce::File() : findNamed (unpacked, options.productName, juce::File::findFiles);
+
+    // What replaces installed files runs whole or not at all: an updater that goes meanwhile waits.
+    InstallOutcome outcome;
+    const bool alive = whileAlive ([&] {
+        bool installed = false;
+        if (bundle.getFullPathName().isNotEmpty() && job.vst3Folder.getFullPathName().isNotEmpty())
         {
-            fail (text::installFailed);
-            return finish (false);
+            const auto current = job.vst3Folder.getChildFile (bundle.getFileName());
+            bool hadOne = false;
+            if ((current.exists() || job.customVst3Folder) && job.vst3Folder.createDirectory()
+                && swapKeepingOld (bundle, current, fs::file_type::directory, oldSibling (current), hadOne))
+            {
+                removeItem (oldSibling (current));
+                installed = true;
+            }
         }
-    }
 
-    bool installed = false;
-    const auto bundle = findNamed (unpacked, opts.productName + ".vst3", juce::File::findDirectories);
-    if (bundle.getFullPathName().isNotEmpty() && offersVst3Folder())
-    {
-        const auto folder = vst3Folder();
-        const auto current = folder.getChildFile (bundle.getFileName());
-        if ((current.exists() || hasCustomVst3Folder()) && folder.createDirectory()
-            && swapInto (bundle, current, fs::file_type::directory))
-            installed = true;
-    }
-
-    bool started = false;
-    if (! opts.isPlugin)
-    {
-        // Only a regular file ever replaces the program: never a link out of the archive.
-        const auto program = findNamed (unpacked, opts.productName, juce::File::findFiles);
-        if (swapInto (program, opts.executableFile, fs::file_type::regular))
+        if (! options.isPlugin)
         {
-            installed = true;
-            opts.executableFile.setExecutePermission (true);
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-            const int self = (int) ::getpid();
-#else
-            const int self = 0;
-#endif
+            // Only a regular file ever replaces the program: never a link out of the archive. The
+            // program it replaces stays as ".old" until the new one has started.
+            const auto& target = options.executableFile;
+            const auto old = oldSibling (target);
+            bool hadOne = false;
+            if (! swapKeepingOld (program, target, fs::file_type::regular, old, hadOne))
+            {
+                outcome.error = text::installFailed;
+                return;
+            }
+            target.setExecutePermission (true);
             // The new program would find this one running and quit at once: it starts once this
             // process has gone.
-            started = mup::platform::launcher().startWhenGone (self, { opts.executableFile.getFullPathName() });
-            if (! started)
-                fail (text::cantStart);
+            mup::platform::ReplacementStart start;
+            start.waitFor = job.processId;
+            start.program = { target.getFullPathName() };
+            start.previous = hadOne ? old : juce::File();
+            start.settleMs = kReplacementSettleMs;
+            if (! mup::platform::launcher().startWhenGone (start))
+            {
+                if (hadOne)
+                    moveItem (old, target);
+                outcome.error = text::cantStart;
+                return;
+            }
+            installed = true;
+            outcome.quitNow = true;
         }
-        else
-        {
-            fail (text::installFailed);
-        }
-    }
 
-    if (installed)
-        installer.deleteFile();
-    return finish (started);
+        if (installed)
+            file.path().deleteFile();
+    });
+    return finish (alive ? outcome : InstallOutcome::gone());
 }
 
 //==============================================================================

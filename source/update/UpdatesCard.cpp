@@ -23,7 +23,8 @@ constexpr int kTextGap = 12;
 constexpr int kTitleHeight = 30;
 constexpr int kShortestFolderWidth = 120;
 
-// The percentage of a download is read from the updater, which announces only changes of state.
+// The percentage of a download or an install is read from the updater, which announces only
+// changes of state.
 constexpr int kProgressPollMs = 200;
 
 juce::Font messageFont() { return getDefaultFont (12.0f).boldened(); }
@@ -109,7 +110,8 @@ void UpdatesCard::refresh()
     choose.setVisible (view.showsVst3Row);
     useDefault.setVisible (view.showsDefaultButton);
 
-    if (updater.state() == mup::update::Updater::State::Downloading)
+    if (const auto state = updater.state();
+        state == mup::update::Updater::State::Downloading || state == mup::update::Updater::State::Installing)
         startTimer (kProgressPollMs);
     else
         stopTimer();

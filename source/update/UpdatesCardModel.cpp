@@ -7,6 +7,11 @@ namespace mup::ui
 {
 using mup::update::Updater;
 
+namespace
+{
+bool isBusy (Updater::State state) { return state == Updater::State::Verifying || state == Updater::State::Installing; }
+} // namespace
+
 UpdatesCardModel::UpdatesCardModel (Updater& u)
     : updater (u)
 {
@@ -18,13 +23,14 @@ UpdatesCardModel::View UpdatesCardModel::view() const
 {
     View v;
     const auto state = updater.state();
-    // While the download is checked once more the install is under way: the button says so, and
-    // waits.
-    const bool ready = state == Updater::State::Ready || state == Updater::State::Verifying;
+    // While the download is checked once more and installed the install is under way: the button
+    // says so, and waits.
+    const bool busy = isBusy (state);
+    const bool ready = state == Updater::State::Ready || busy;
     v.checksEnabled = updater.checksEnabled();
     v.buttonText = ready ? (updater.options().isPlugin ? installText : restartText) : checkNowText;
     v.buttonPrimary = ready;
-    v.buttonEnabled = state != Updater::State::Downloading && state != Updater::State::Verifying;
+    v.buttonEnabled = state != Updater::State::Downloading && ! busy;
     v.status = updater.statusText();
     v.message = message;
     v.showsVst3Row = updater.offersVst3Folder();
@@ -48,7 +54,7 @@ void UpdatesCardModel::setChecksEnabled (bool enabled)
 
 void UpdatesCardModel::clickButton()
 {
-    if (updater.state() == Updater::State::Downloading || updater.state() == Updater::State::Verifying)
+    if (updater.state() == Updater::State::Downloading || isBusy (updater.state()))
         return;
     if (updater.state() == Updater::State::Ready)
     {

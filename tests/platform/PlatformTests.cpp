@@ -42,6 +42,35 @@ juce::File freshFolder (const char* name)
     folder.createDirectory();
     return folder;
 }
+
+// Written byte for byte (the framework would end lines with CR LF), and executable.
+bool writeExecutable (const juce::File& file, const juce::String& text)
+{
+    return file.replaceWithText (text, false, false, "\n") && file.setExecutePermission (true);
+}
+
+bool waitUntilGone (const juce::File& file)
+{
+    for (int i = 0; i < 300 && file.exists(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    return ! file.exists();
+}
+
+// A process to wait for, running until endProcess.
+pid_t spawnSleeper()
+{
+    pid_t running = 0;
+    char sleepPath[] = "/bin/sleep", seconds[] = "30";
+    char* sleepArgs[] = { sleepPath, seconds, nullptr };
+    return ::posix_spawn (&running, sleepPath, nullptr, nullptr, sleepArgs, environ) == 0 ? running : 0;
+}
+
+void endProcess (pid_t running)
+{
+    ::kill (running, SIGKILL);
+    int status = 0;
+    ::waitpid (running, &status, 0);
+}
 } // namespace
 
 TEST (Launcher, StartsAProgramFromAnArgumentListWithoutAShell)
@@ -132,28 +161,99 @@ TEST (Launcher, AProgramThatReplacesThisOneStartsOnlyOnceTheProcessHasGone)
     const auto folder = freshFolder ("whengone");
     const auto marker = folder.getChildFile ("started");
 
-    pid_t running = 0;
-    char sleepPath[] = "/bin/sleep", seconds[] = "30";
-    char* sleepArgs[] = { sleepPath, seconds, nullptr };
-    ASSERT_EQ (::posix_spawn (&running, sleepPath, nullptr, nullptr, sleepArgs, environ), 0);
+    const auto running = spawnSleeper();
+    ASSERT_GT (running, 0);
 
     SystemLauncher system;
-    ASSERT_TRUE (system.startWhenGone ((int) running, { touch.getFullPathName(), marker.getFullPathName() }));
+    ASSERT_TRUE (system.startWhenGone ({ (int) running, { touch.getFullPathName(), marker.getFullPathName() } }));
     EXPECT_TRUE (staysAbsent (marker, 500)) << "started while the process still ran";
 
-    ::kill (running, SIGKILL);
-    int status = 0;
-    ::waitpid (running, &status, 0);
+    endProcess (running);
     EXPECT_TRUE (waitForFile (marker));
 
     // Nothing waits for a program that could never be started.
-    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { "/nonexistent/mup-new" }));
-    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { "touch", marker.getFullPathName() })) << "not a full path";
-    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { folder.getFullPathName() })) << "a folder";
+    const int self = (int) ::getpid();
+    EXPECT_FALSE (system.startWhenGone ({ self, { "/nonexistent/mup-new" } }));
+    EXPECT_FALSE (system.startWhenGone ({ self, { "touch", marker.getFullPathName() } })) << "not a full path";
+    EXPECT_FALSE (system.startWhenGone ({ self, { folder.getFullPathName() } })) << "a folder";
     const auto text = folder.getChildFile ("not-executable");
     text.replaceWithText ("#!/bin/sh\n");
-    EXPECT_FALSE (system.startWhenGone ((int) ::getpid(), { text.getFullPathName() }));
-    EXPECT_FALSE (system.startWhenGone (0, { touch.getFullPathName(), marker.getFullPathName() }));
+    EXPECT_FALSE (system.startWhenGone ({ self, { text.getFullPathName() } }));
+    EXPECT_FALSE (system.startWhenGone ({ 0, { touch.getFullPathName(), marker.getFullPathName() } }));
+    folder.deleteRecursively();
+}
+
+TEST (Launcher, AReplacementThatCannotStartPutsTheProgramItReplacedBackAndStartsThat)
+{
+    struct Case
+    {
+        const char* why;
+        juce::String replacement; // what is in the program's place
+        bool starts;
+    };
+    const Case cases[] = {
+        { "no header a system knows (a shell would run it)", "touch \"$0.ran\"\n", false },
+        { "built for another processor", juce::String ("\x7f"
+                                                       "ELF")
+                                             + juce::String::repeatedString ("\x01", 60),
+          false },
+        { "ends with a failure at once", "#!/bin/sh\nexit 3\n", false },
+        { "runs", "#!/bin/sh\ntouch \"$0.ran\"\n", true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto folder = freshFolder ("replace");
+        const auto program = folder.getChildFile ("MUP Chords");
+        const auto previous = folder.getChildFile ("MUP Chords.old");
+        const juce::String previousText = "#!/bin/sh\ntouch \"$0.ran-previous\"\n";
+        ASSERT_TRUE (writeExecutable (program, c.replacement)) << c.why;
+        ASSERT_TRUE (writeExecutable (previous, previousText)) << c.why;
+
+        const auto running = spawnSleeper();
+        ASSERT_GT (running, 0);
+        SystemLauncher system;
+        ASSERT_TRUE (system.startWhenGone ({ (int) running, { program.getFullPathName() }, previous, 300 })) << c.why;
+        endProcess (running);
+
+        if (c.starts)
+        {
+            EXPECT_TRUE (waitForFile (folder.getChildFile ("MUP Chords.ran"))) << c.why;
+            EXPECT_TRUE (waitUntilGone (previous)) << c.why << ": the program it replaced is not needed once it has started";
+            EXPECT_EQ (program.loadFileAsString(), c.replacement) << c.why;
+        }
+        else
+        {
+            EXPECT_TRUE (waitForFile (folder.getChildFile ("MUP Chords.ran-previous"))) << c.why << ": the previous program runs again";
+            EXPECT_EQ (program.loadFileAsString(), previousText) << c.why;
+            EXPECT_FALSE (previous.exists()) << c.why;
+            EXPECT_FALSE (folder.getChildFile ("MUP Chords.ran").exists()) << c.why;
+        }
+        folder.deleteRecursively();
+    }
+}
+
+TEST (Launcher, AFileWithoutARecognisedHeaderIsNeverHandedToAShell)
+{
+    const auto folder = freshFolder ("noheader");
+    const auto marker = folder.getChildFile ("ran");
+    // Executable, but neither a program nor a script with "#!": exec refuses it, and only a shell
+    // that was given it would run it.
+    const auto file = folder.getChildFile ("installer");
+    ASSERT_TRUE (writeExecutable (file, "touch '" + marker.getFullPathName() + "'\n"));
+
+    SystemLauncher system;
+    EXPECT_FALSE (system.startProgram ({ file.getFullPathName() }));
+    InstallerStart start;
+    start.program = { file.getFullPathName() };
+    start.settleMs = 300;
+    EXPECT_FALSE (system.startInstaller (start));
+    EXPECT_TRUE (staysAbsent (marker));
+
+    // A program named without its folder is found in PATH and run the same way.
+    const auto created = folder.getChildFile ("by name");
+    EXPECT_TRUE (system.startProgram ({ "touch", created.getFullPathName() }));
+    EXPECT_TRUE (waitForFile (created));
+    EXPECT_FALSE (system.startProgram ({ "mup-no-such-program-anywhere" }));
     folder.deleteRecursively();
 }
 
@@ -178,7 +278,7 @@ TEST (Launcher, TheRecordingStandInIsWhatTheProgramUsesWhileInScope)
         EXPECT_TRUE (launcher().openFile (juce::File ("/tmp/a b.pdf")));
         launcher().startProgram ({ "installer", "--quiet" });
         launcher().startInstaller ({ { "open", "-W", "x.pkg" }, { "open", "app" }, 500, 10 });
-        launcher().startWhenGone (42, { "/opt/new" });
+        launcher().startWhenGone ({ 42, { "/opt/new" }, juce::File ("/opt/new.old"), 100 });
     }
     ASSERT_EQ (recorder.requests.size(), 4u);
     EXPECT_EQ (recorder.requests[2].kind, RecordingLauncher::Kind::StartInstaller);
@@ -186,6 +286,8 @@ TEST (Launcher, TheRecordingStandInIsWhatTheProgramUsesWhileInScope)
     EXPECT_EQ (recorder.requests[2].settleMs, 500);
     EXPECT_EQ (recorder.requests[3].kind, RecordingLauncher::Kind::StartWhenGone);
     EXPECT_EQ (recorder.requests[3].waitsFor, 42);
+    EXPECT_EQ (recorder.requests[3].previous, juce::File ("/opt/new.old"));
+    EXPECT_EQ (recorder.requests[3].settleMs, 100);
     EXPECT_EQ (recorder.requests[0].kind, RecordingLauncher::Kind::OpenFile);
     EXPECT_EQ (recorder.requests[0].arguments, juce::StringArray ("/tmp/a b.pdf"));
     EXPECT_EQ (recorder.requests[1].arguments, juce::StringArray ({ "installer", "--quiet" }));

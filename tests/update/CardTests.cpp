@@ -229,6 +229,40 @@ TEST_F (UpdatesCardTest, WhileDownloadingTheButtonIsDisabledAndThePercentageCoun
     EXPECT_EQ (updater->state(), Updater::State::Downloading);
 }
 
+TEST_F (UpdatesCardTest, WhileInstallingTheButtonWaitsAndTheStatusShowsTheShareDone)
+{
+    FakeService service (zipOf ({ { "MUP Chords", juce::String::repeatedString ("z", 4 << 20) } }));
+    auto updater = makeUpdater (service);
+    ASSERT_TRUE (checkAndWait (*updater));
+    ASSERT_TRUE (options.executableFile.create());
+    UpdatesCard card (*updater);
+    card.setSize (kWidth, kPageHeight);
+
+    // Replaces the card's own hook, so it refreshes the card first.
+    int installing = 0;
+    updater->onChange = [&] {
+        card.refresh();
+        if (updater->state() != Updater::State::Installing)
+            return;
+        ++installing;
+        EXPECT_TRUE (card.shown().status.startsWith ("Installing ") && card.shown().status.endsWith ("%")) << card.shown().status;
+        EXPECT_EQ (card.actionButton().getButtonText(), "Restart To Update");
+        EXPECT_FALSE (card.actionButton().isEnabled());
+        for (const auto* theme : kContrastingThemes)
+        {
+            useTheme (theme);
+            const auto image = paint (card);
+            savePng (image, juce::String ("updates-card-installing-") + theme);
+            EXPECT_TRUE (inked (image, card.statusArea())) << theme;
+            EXPECT_LE (colourDistance (faceOf (image, card.actionButton()), MUPColors::COLOR_CHORD_BG), 2) << theme;
+        }
+        useTheme (kLightTheme);
+    };
+
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true));
+    EXPECT_EQ (installing, 1);
+}
+
 TEST_F (UpdatesCardTest, AClickInReadyInstallsAndAsksTheApplicationToQuit)
 {
     options.os = "mac";

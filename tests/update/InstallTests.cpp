@@ -5,11 +5,17 @@
 #include "UpdaterTestSupport.h"
 
 #include "platform/Launcher.h"
+#include "update/UpdatesCardModel.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace mup::update;
@@ -33,6 +39,15 @@ protected:
         EXPECT_EQ (updater->state(), Updater::State::Ready) << updater->statusText();
         changes = 0;
         return updater;
+    }
+
+    // The stand-in for the program the Linux install replaces.
+    juce::File oldProgram()
+    {
+        const auto program = options.executableFile;
+        EXPECT_TRUE (program.getParentDirectory().createDirectory());
+        EXPECT_TRUE (program.replaceWithText ("old program"));
+        return program;
     }
 
     juce::File root = scratchFolder ("install");
@@ -158,9 +173,10 @@ TEST_F (Install, TheDownloadIsCheckedAgainOffTheMessageThreadWhileTheCardSaysSo)
 
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return outcome.has_value(); }));
     EXPECT_TRUE (*outcome);
-    EXPECT_EQ (launcher.requests.size(), 1u);
+    ASSERT_EQ (launcher.requests.size(), 1u);
+    EXPECT_NE (launcher.requests[0].thread, std::this_thread::get_id()) << "started from the background thread";
     EXPECT_EQ (service->server->requestCount(), 2u) << "no further check";
-    EXPECT_EQ (states, (std::vector<Updater::State> { Updater::State::Verifying, Updater::State::Ready }));
+    EXPECT_EQ (states, (std::vector<Updater::State> { Updater::State::Verifying, Updater::State::Installing, Updater::State::Ready }));
 }
 
 TEST_F (Install, AFailedBackupStopsTheInstall)
@@ -175,7 +191,7 @@ TEST_F (Install, AFailedBackupStopsTheInstall)
     EXPECT_TRUE (launcher.requests.empty());
     EXPECT_EQ (updater->state(), Updater::State::Error);
     EXPECT_EQ (updater->statusText(), "Settings Backup Failed");
-    EXPECT_EQ (changes, 2) << "Verifying, then the error";
+    EXPECT_EQ (changes, 3) << "Verifying, Installing, then the error";
     EXPECT_TRUE (updater->downloadedFile().existsAsFile()) << "kept for another try";
 }
 
@@ -214,7 +230,9 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProce
     EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true));
     EXPECT_EQ (program.loadFileAsString(), "new program");
     EXPECT_EQ (::access (program.getFullPathName().toRawUTF8(), X_OK), 0);
-    EXPECT_FALSE (program.getSiblingFile ("MUP Chords.old").exists());
+    // Kept until the new program has started, which the waiting process sees once this one has gone.
+    const auto old = program.getSiblingFile ("MUP Chords.old");
+    EXPECT_EQ (old.loadFileAsString(), "old program");
     EXPECT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/new.so").existsAsFile());
     EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").exists());
     EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3.old").exists());
@@ -225,6 +243,8 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProce
     EXPECT_EQ (launcher.requests[0].kind, RecordingLauncher::Kind::StartWhenGone);
     EXPECT_EQ (launcher.requests[0].arguments, juce::StringArray (program.getFullPathName()));
     EXPECT_EQ (launcher.requests[0].waitsFor, (int) ::getpid());
+    EXPECT_EQ (launcher.requests[0].previous, old);
+    EXPECT_GT (launcher.requests[0].settleMs, 0);
 }
 
 TEST_F (Install, ALinuxArchiveWithoutTheProgramWithAClimbingEntryOrWithLinksInstallsNothing)
@@ -263,6 +283,215 @@ TEST_F (Install, ALinuxArchiveWithoutTheProgramWithAClimbingEntryOrWithLinksInst
         EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists());
         EXPECT_FALSE (root.getChildFile ("escaped").exists());
         options.downloadDir.deleteRecursively();
+    }
+}
+
+TEST_F (Install, AReplacedProgramThatCannotStartIsPutBack)
+{
+    const auto program = oldProgram();
+    auto updater = ready (zipOf ({ { "MUP Chords", "new program" } }), "MUP%20Chords%201.1.0.zip");
+    launcher.result = false;
+
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
+    EXPECT_EQ (updater->state(), Updater::State::Error);
+    EXPECT_EQ (updater->statusText(), "Can't Start The Installer");
+    EXPECT_EQ (program.loadFileAsString(), "old program");
+    EXPECT_FALSE (program.getSiblingFile ("MUP Chords.old").exists());
+    EXPECT_TRUE (updater->downloadedFile().existsAsFile()) << "kept for another try";
+}
+
+TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanChange)
+{
+    const auto elsewhere = root.getChildFile ("elsewhere");
+    struct Case
+    {
+        const char* why;
+        std::function<void (const juce::File& downloaded)> change;
+    };
+    const Case cases[] = {
+        { "the file replaced by a link to the same bytes elsewhere", [&] (const juce::File& downloaded) {
+             const auto copy = elsewhere.getChildFile ("copy.zip");
+             ASSERT_TRUE (elsewhere.createDirectory());
+             ASSERT_TRUE (downloaded.moveFileTo (copy));
+             ASSERT_TRUE (copy.createSymbolicLink (downloaded, true));
+         } },
+        { "the file made writable by others", [] (const juce::File& downloaded) {
+             ASSERT_EQ (::chmod (downloaded.getFullPathName().toRawUTF8(), 0666), 0);
+         } },
+        { "the folder replaced by a link to it", [&] (const juce::File& downloaded) {
+             const auto folder = downloaded.getParentDirectory();
+             ASSERT_EQ (std::rename (folder.getFullPathName().toRawUTF8(), elsewhere.getFullPathName().toRawUTF8()), 0);
+             ASSERT_TRUE (elsewhere.createSymbolicLink (folder, true));
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto program = oldProgram();
+        auto updater = ready (zipOf ({ { "MUP Chords", "new program" } }), "MUP%20Chords%201.1.0.zip");
+        c.change (updater->downloadedFile());
+
+        EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false)) << c.why;
+        EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater->statusText(), "Download Was Damaged, Try Again") << c.why;
+        EXPECT_EQ (program.loadFileAsString(), "old program") << c.why;
+        EXPECT_TRUE (launcher.requests.empty()) << c.why;
+
+        std::filesystem::remove_all (options.downloadDir.getFullPathName().toStdString());
+        std::filesystem::remove_all (elsewhere.getFullPathName().toStdString());
+    }
+}
+
+TEST_F (Install, NoArchiveEntryIsWrittenThroughALink)
+{
+    const auto outside = root.getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory());
+    const auto planted = outside.getChildFile ("planted").getFullPathName();
+    struct Case
+    {
+        const char* why;
+        std::vector<ZipEntry> entries;
+        bool installs;
+    };
+    const Case cases[] = {
+        { "a dangling link, then a file of its name", { { "MUP Chords", planted, true }, { "MUP Chords", "new program" } }, false },
+        { "a dangling link deeper down, then a file of its name",
+          { { "lib/x/planted", planted, true }, { "lib/x/planted", "x" }, { "MUP Chords", "new program" } },
+          false },
+        { "a link to a folder, then a file inside it",
+          { { "lib", outside.getFullPathName(), true }, { "lib/planted", "x" }, { "MUP Chords", "new program" } },
+          false },
+        { "a file, then a file of the same name", { { "MUP Chords", "first" }, { "MUP Chords", "new program" } }, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto program = oldProgram();
+        auto updater = ready (zipInOrder (c.entries), "MUP%20Chords%201.1.0.zip");
+
+        EXPECT_EQ (installAndWait (*updater), std::optional<bool> (c.installs)) << c.why;
+        EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.why << ": written outside";
+        EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists()) << c.why;
+        if (c.installs)
+        {
+            EXPECT_EQ (program.loadFileAsString(), "new program") << c.why;
+        }
+        else
+        {
+            EXPECT_EQ (updater->statusText(), "The Update Could Not Be Installed") << c.why;
+            EXPECT_EQ (program.loadFileAsString(), "old program") << c.why;
+            EXPECT_TRUE (launcher.requests.empty()) << c.why;
+        }
+        launcher.requests.clear();
+        options.downloadDir.deleteRecursively();
+    }
+}
+
+namespace
+{
+// The archive with every entry declaring `size` bytes of content, whatever it holds.
+std::string declaringSize (std::string zip, std::uint32_t size)
+{
+    const std::string centralEntry ("PK\x01\x02");
+    for (auto at = zip.find (centralEntry); at != std::string::npos; at = zip.find (centralEntry, at + 4))
+        for (size_t i = 0; i < 4; ++i)
+            zip[at + 24 + i] = (char) ((size >> (8 * i)) & 0xff);
+    return zip;
+}
+} // namespace
+
+TEST_F (Install, AnArchiveThatUnpacksToMoreThanTheLimitIsRefused)
+{
+    options.maxUnpackedBytes = 1 << 20;
+    const auto limit = juce::String::repeatedString ("z", 1 << 20);
+    struct Case
+    {
+        const char* why;
+        std::string archive;
+        bool installs;
+    };
+    const Case cases[] = {
+        { "exactly the limit", zipOf ({ { "MUP Chords", limit } }), true },
+        { "a byte more", zipOf ({ { "MUP Chords", limit + "z" } }), false },
+        { "more in two entries", zipOf ({ { "MUP Chords", "new program" }, { "data", limit } }), false },
+        { "more than the entry declares", declaringSize (zipOf ({ { "MUP Chords", limit + limit } }), 1000), false },
+        { "less than the entry declares", declaringSize (zipOf ({ { "MUP Chords", "new program" } }), 1000), false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto program = oldProgram();
+        auto updater = ready (c.archive, "MUP%20Chords%201.1.0.zip");
+
+        EXPECT_EQ (installAndWait (*updater), std::optional<bool> (c.installs)) << c.why;
+        EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists()) << c.why;
+        if (c.installs)
+        {
+            EXPECT_EQ (program.getSize(), 1 << 20) << c.why;
+        }
+        else
+        {
+            EXPECT_EQ (updater->statusText(), "The Update Could Not Be Installed") << c.why;
+            EXPECT_EQ (program.loadFileAsString(), "old program") << c.why;
+        }
+        launcher.requests.clear();
+        options.downloadDir.deleteRecursively();
+    }
+}
+
+TEST_F (Install, TheArchiveIsUnpackedAndPutInPlaceOffTheMessageThreadWhileTheCardShowsProgress)
+{
+    const auto program = oldProgram();
+    auto updater = ready (zipOf ({ { "MUP Chords", juce::String::repeatedString ("z", 8 << 20) } }), "MUP%20Chords%201.1.0.zip");
+    mup::ui::UpdatesCardModel card (*updater);
+    std::vector<Updater::State> states;
+    std::optional<mup::ui::UpdatesCardModel::View> whileInstalling;
+    updater->onChange = [&] {
+        states.push_back (updater->state());
+        if (updater->state() == Updater::State::Installing)
+            whileInstalling = card.view();
+    };
+
+    std::optional<bool> outcome;
+    ASSERT_TRUE (updater->installAndQuit ([&] (bool quitNow) { outcome = quitNow; }));
+    EXPECT_EQ (program.loadFileAsString(), "old program") << "nothing is installed inside the call";
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return outcome.has_value(); }, 20000));
+
+    EXPECT_TRUE (*outcome);
+    EXPECT_EQ (states, (std::vector<Updater::State> { Updater::State::Verifying, Updater::State::Installing, Updater::State::Ready }));
+    ASSERT_TRUE (whileInstalling.has_value());
+    EXPECT_TRUE (whileInstalling->status.startsWith ("Installing ")) << whileInstalling->status;
+    EXPECT_TRUE (whileInstalling->status.endsWith ("%")) << whileInstalling->status;
+    EXPECT_EQ (whileInstalling->buttonText, "Restart To Update");
+    EXPECT_FALSE (whileInstalling->buttonEnabled);
+    EXPECT_EQ (program.getSize(), 8 << 20);
+    ASSERT_EQ (launcher.requests.size(), 1u);
+    EXPECT_NE (launcher.requests[0].thread, std::this_thread::get_id()) << "put in place and started from the background thread";
+}
+
+TEST (InstallTarget, IsTheProgramThatRunsWhereverItWasStartedFrom)
+{
+    const juce::File probe (MUP_UPDATE_TARGET_PROBE);
+    ASSERT_TRUE (probe.existsAsFile());
+    const auto real = juce::String (std::filesystem::canonical (probe.getFullPathName().toStdString()).string());
+    const auto elsewhere = scratchFolder ("working-folder");
+    const auto link = scratchFolder ("links").getChildFile ("mup-chords");
+    ASSERT_TRUE (probe.createSymbolicLink (link, true));
+
+    struct Case
+    {
+        const char* why;
+        juce::File started; // by its name, found in PATH
+    };
+    for (const auto& c : { Case { "the program by its name", probe }, Case { "a link to it by its name", link } })
+    {
+        // The shell stands in for the desktop or terminal that starts a program by its name.
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "cd \"$1\" && PATH=\"$2\" exec \"$3\"", "sh",
+                                                        elsewhere.getFullPathName(),
+                                                        c.started.getParentDirectory().getFullPathName(), c.started.getFileName() },
+                                    juce::ChildProcess::wantStdOut))
+            << c.why;
+        const auto printed = process.readAllProcessOutput().trim();
+        EXPECT_TRUE (process.waitForProcessToFinish (10000)) << c.why;
+        EXPECT_EQ (printed, real) << c.why;
     }
 }
 

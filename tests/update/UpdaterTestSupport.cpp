@@ -33,20 +33,36 @@ Updater::Options testOptions (const juce::File& folder, Transport transport)
 
 std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries, const std::vector<ZipLink>& links)
 {
+    std::vector<ZipEntry> all;
+    for (const auto& [path, content] : entries)
+        all.push_back ({ path, content, false });
+    for (const auto& link : links)
+        all.push_back ({ link.path, link.target, true });
+    return zipInOrder (all);
+}
+
+std::string zipInOrder (const std::vector<ZipEntry>& entries)
+{
     const auto staging = scratchFolder ("zip");
     juce::ZipFile::Builder builder;
     int index = 0;
-    for (const auto& [path, content] : entries)
+    for (const auto& entry : entries)
     {
         const auto file = staging.getChildFile (juce::String (index++));
-        file.replaceWithText (content);
-        builder.addFile (file, 9, path);
-    }
-    for (const auto& link : links)
-    {
-        const auto file = staging.getChildFile (juce::String (index++));
-        EXPECT_TRUE (juce::File (link.target).createSymbolicLink (file, true));
-        builder.addFile (file, 0, link.path);
+        if (! entry.isLink)
+        {
+            EXPECT_TRUE (file.replaceWithData (entry.content.toRawUTF8(), entry.content.getNumBytesAsUTF8()));
+            builder.addFile (file, 9, entry.path);
+            continue;
+        }
+        // The archive takes a link for one only while its target exists; it stores the link's
+        // text, so a target made for the moment leaves a dangling link in the archive.
+        const juce::File target (entry.content);
+        const bool madeTarget = ! target.exists() && target.create().wasOk();
+        EXPECT_TRUE (target.createSymbolicLink (file, true));
+        builder.addFile (file, 0, entry.path);
+        if (madeTarget)
+            target.deleteFile();
     }
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);

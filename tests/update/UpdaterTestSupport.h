@@ -33,8 +33,18 @@ struct ZipLink
     juce::String path, target;
 };
 
-/** The bytes of a zip archive holding (path, content) files and links to existing targets. */
+/** The bytes of a zip archive holding (path, content) files, then links. */
 std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries, const std::vector<ZipLink>& links = {});
+
+/** One entry of an archive in the order given: a file holding `content`, or a link to the path
+    `content` (which need not exist: the archive then holds a dangling link). */
+struct ZipEntry
+{
+    juce::String path, content;
+    bool isLink = false;
+};
+
+std::string zipInOrder (const std::vector<ZipEntry>& entries);
 
 /** Runs a check on `updater` and waits (pumping the message loop) until it has finished. */
 bool checkAndWait (Updater& updater, int timeoutMs = 10000);

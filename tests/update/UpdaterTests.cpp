@@ -298,6 +298,16 @@ TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToIt)
              return base.getChildFile ("link/downloads");
          },
           false },
+        { "a link of this user's to a private folder on the way", [] (const juce::File& base) {
+             // Resolving the link first would check where it points today, not what the way holds
+             // when the file is later used.
+             const auto real = base.getChildFile ("real");
+             real.createDirectory();
+             ::chmod (real.getFullPathName().toRawUTF8(), 0700);
+             real.createSymbolicLink (base.getChildFile ("via"), true);
+             return base.getChildFile ("via/downloads");
+         },
+          false },
         { "a folder of another user above it", [] (const juce::File& base) {
              const auto theirs = base.getChildFile ("theirs");
              theirs.createDirectory();

@@ -1,0 +1,72 @@
+// The download folder and the downloaded installer as files nobody else can change: the folder is
+// reached from the root one folder at a time without following a link, the installer is opened
+// once and then hashed, unpacked and handed over from that one descriptor, and an archive is
+// unpacked without writing through a link.
+#pragma once
+
+#include "update/HttpTransport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace mup::update::detail
+{
+/** Makes `folder` (and missing folders above it) and makes it this user's alone (0700), walking
+    its path from the root one folder at a time without following a link. Every folder on the way
+    must be owned by this user or by root and writable by nobody else: a root folder with the sticky
+    bit, such as /tmp, where others can neither rename nor remove what is this user's, and a folder
+    only the user's own group may write to, are the exceptions. False when any of that fails. */
+bool preparePrivateFolder (const juce::File& folder);
+
+/** A downloaded file inside a private folder, opened once and never through a link: hashing,
+    unpacking and handing it to an installer all use this one file, whatever happens to its name
+    meanwhile. */
+class DownloadedFile
+{
+public:
+    /** Opens `file` when its folder is private as preparePrivateFolder leaves it (nothing is
+        created or changed) and the file is a regular file of this user that nobody else may write
+        to; null otherwise. */
+    static std::unique_ptr<DownloadedFile> open (const juce::File& file);
+
+    ~DownloadedFile();
+    DownloadedFile (const DownloadedFile&) = delete;
+    DownloadedFile& operator= (const DownloadedFile&) = delete;
+
+    /** The SHA-512 of the opened file as 128 lower-case hexadecimal digits; empty when it cannot be
+        read or the run was cancelled. */
+    juce::String sha512 (const Cancellation* cancellation = nullptr) const;
+
+    /** A stream over the opened file from its start; it must not outlive this object. */
+    std::unique_ptr<juce::InputStream> read() const;
+
+    /** The file's path still names the opened file, through folders that are still private: an
+        installer that is given the path opens what was checked. */
+    bool isStillAtItsPath() const;
+
+    const juce::File& path() const { return file; }
+
+private:
+    struct Handles;
+    DownloadedFile (juce::File path, std::unique_ptr<Handles> handles);
+
+    juce::File file;
+    std::unique_ptr<Handles> handles;
+};
+
+/** The SHA-512 of what `in` holds from its current position, read in 64 KiB blocks; empty when
+    it cannot be read or the run was cancelled. */
+juce::String sha512OfStream (juce::InputStream& in, const Cancellation* cancellation);
+
+/** Unpacks the zip archive read from `archive` into `destination`, made anew (0700) inside its
+    private folder. No entry is written through a link: an entry whose way or place is a link
+    (one the archive made, say) fails the whole archive, as do an entry that climbs out of the
+    folder, an empty or broken archive, an entry whose content is not the size it declares, and
+    more than `maxBytes` of content in all. `progress` hears the share unpacked so far (0 to 1).
+    False, with `destination` removed, on any failure or when the run was cancelled. */
+bool unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
+                    const std::function<void (double)>& progress, const Cancellation* cancellation);
+} // namespace mup::update::detail
