@@ -1,4 +1,4 @@
-// The effects rack asleep: once its input and every effect's memory are below -120 dB it stops
+// The effects rack asleep: once its input is silent and no effect holds anything above -120 dB it stops
 // running the effects, and it must wake at the next sound exactly where running them all along
 // would have been. Each test runs a rack that may sleep beside one that never does, on the same
 // input and the same setting changes, and compares what comes out.
@@ -183,12 +183,13 @@ TEST_P (FxRackSleepOrders, AChordAndItsWholeTailSoundAsIfTheEffectsRanThroughout
 TEST_P (FxRackSleepOrders, WakingAtANoteDoesNotClick)
 {
     RackPair racks (GetParam().chain);
-    // A note that starts at full level in the middle of a block, after the chord's tail has gone.
+    // A note at full level without an attack, from a zero crossing in the middle of a block, after
+    // the chord's tail has gone: any jump the waking effects made would stand out against its first steps.
     const int onset = samplesOf (10.0) + 300;
     std::vector<float> input (static_cast<size_t> (samplesOf (10.5)), 0.0f);
     addChord (input, 0, 0.4);
     for (int i = onset; i < static_cast<int> (input.size()); ++i)
-        input[static_cast<size_t> (i)] = static_cast<float> (0.3 * std::sin (2.0 * kPi * 440.0 * (i - onset + 0.25 * kRate / 440.0) / kRate));
+        input[static_cast<size_t> (i)] = static_cast<float> (0.3 * std::sin (2.0 * kPi * 440.0 * (i - onset) / kRate));
 
     const auto r = renderBoth (racks, input);
     ASSERT_TRUE (r.asleepAt (onset - kSleepBlock));
