@@ -216,6 +216,7 @@ struct Change
 {
     const char* name;
     std::function<void (FxRack&)> apply;
+    std::function<void (FxRack&)> before = {}; ///< the setting as it was, when the chain's usual one is not
 };
 void PrintTo (const Change& change, std::ostream* os) { *os << change.name; }
 
@@ -246,13 +247,18 @@ TEST_P (FxRackSleepChanges, ASettingChangedWhileAsleepIsTakenUp)
             GetParam().apply (rack);
     };
 
-    RackPair changed ({ Cho, Ana, Dig, Rev }, setSyncedEffects);
+    const auto setUp = [] (FxRack& rack) {
+        setSyncedEffects (rack);
+        if (GetParam().before)
+            GetParam().before (rack);
+    };
+    RackPair changed ({ Cho, Ana, Dig, Rev }, setUp);
     const auto r = renderBoth (changed, input, changeAt);
     ASSERT_TRUE (r.asleepAt (change - kSleepBlock)) << "asleep when the setting changes; first asleep at sample " << r.firstSleep();
     EXPECT_TRUE (r.sleptThrough (note - samplesOf (0.5), note - kSleepBlock)) << "asleep again before the note";
     EXPECT_LT (r.largestDifference(), kTolerance) << "the change reached the sleeping effects as it reached the running ones";
 
-    RackPair unchanged ({ Cho, Ana, Dig, Rev }, setSyncedEffects);
+    RackPair unchanged ({ Cho, Ana, Dig, Rev }, setUp);
     const auto without = renderBoth (unchanged, input);
     std::vector<float> difference (r.awakeLeft.size());
     std::transform (r.awakeLeft.begin(), r.awakeLeft.end(), without.awakeLeft.begin(), difference.begin(), std::minus<>());
@@ -298,6 +304,18 @@ INSTANTIATE_TEST_SUITE_P (Settings, FxRackSleepChanges,
                                                           digital.timeSeconds = 0.2f;
                                                           digital.feedback = 0.4f;
                                                           rack.setDigitalDelay (digital);
+                                                      } },
+                                             Change { "ChorusSwitchedOn",
+                                                      [] (FxRack& rack) {
+                                                          FxRack::ChorusParams chorus;
+                                                          chorus.rateHz = 1.7f;
+                                                          chorus.voices = 4;
+                                                          rack.setChorus (chorus);
+                                                      },
+                                                      [] (FxRack& rack) {
+                                                          FxRack::ChorusParams chorus;
+                                                          chorus.enabled = false;
+                                                          rack.setChorus (chorus);
                                                       } },
                                              Change { "SyncedTempo", [] (FxRack& rack) { rack.setTempoBpm (75.0f); } }),
                           [] (const auto& test) { return std::string (test.param.name); });
