@@ -3,6 +3,10 @@
 // a modulated stereo sound. Counters: "ns_per_voice_sample" (block time over voices x samples; the
 // sub voice comes on top), "budget_pct" (block time as a percentage of the 10.7 ms the block lasts)
 // and "voices_sounding" (of the 32 voices, as a check).
+//
+// And the idle cost, what a device's callback takes when nothing sounds: the application's fresh
+// sound (the standard effects) after a chord and its whole tail, with the effects rack asleep and,
+// for comparison, with the rack kept running its effects on silence.
 #include "synth/FxChain.h"
 #include "synth/SynthCore.h"
 #include "synth/dsp/VoiceBankProbe.h"
@@ -27,7 +31,8 @@ enum Sound
 {
     kInitDry,
     kInitWithEffectsAndSub,
-    kModulatedStereo
+    kModulatedStereo,
+    kApplicationDefault
 };
 
 /** The parts of a preset the benchmark needs, set as the Sound page would. */
@@ -72,6 +77,8 @@ std::unique_ptr<SynthCore> makeSynth (Sound sound)
     auto p = mup::makeInitPreset();
     if (sound == kInitDry)
         p.fx_rack.clear();
+    if (sound == kApplicationDefault)
+        mup::chords::setDefaultFx (p);
     if (sound == kInitWithEffectsAndSub)
     {
         mup::chords::setDefaultFx (p);
@@ -148,3 +155,57 @@ void voiceCounts (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (BM_FacadeBlock)->Apply (voiceCounts)->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+/** Counters: "budget_pct" (block time as a percentage of the 10.7 ms the block lasts), "asleep" (1
+    when the rack slept through the measured blocks) and "seconds_to_sleep" (from the release of the
+    chord until the rack first slept). */
+void BM_IdleAfterTail (benchmark::State& state)
+{
+    const bool sleepAllowed = state.range (0) != 0;
+    auto s = makeSynth (kApplicationDefault);
+    s->fx.setSleepAllowed (sleepAllowed);
+
+    std::vector<float> left (kBlock), right (kBlock);
+    float* channels[] { left.data(), right.data() };
+    const auto renderSeconds = [&] (double seconds) {
+        for (int i = 0; i < static_cast<int> (seconds * kRate / kBlock); ++i)
+            s->renderBlock (channels, 2, kBlock);
+    };
+
+    const std::vector<int> chord { 48, 59, 60, 64, 67 };
+    s->playChordExplicit (chord, std::vector<float> (chord.size(), 0.8f), chord, false, true);
+    renderSeconds (1.0);
+    s->releaseAll();
+    constexpr double kLongestTailSeconds = 60.0;
+    int blocks = 0;
+    for (; blocks < static_cast<int> (kLongestTailSeconds * kRate / kBlock) && ! s->fx.isAsleep(); ++blocks)
+        s->renderBlock (channels, 2, kBlock);
+    if (sleepAllowed && ! s->fx.isAsleep())
+    {
+        state.SkipWithError ("the rack never fell asleep after the chord's tail");
+        return;
+    }
+    renderSeconds (1.0);
+
+    double totalNs = 0.0;
+    bool sleptThroughout = true;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        s->renderBlock (channels, 2, kBlock);
+        totalNs += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        sleptThroughout = sleptThroughout && s->fx.isAsleep();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["budget_pct"] = 100.0 * totalNs / static_cast<double> (state.iterations()) / kBudgetNs;
+    state.counters["asleep"] = sleptThroughout ? 1.0 : 0.0;
+    if (sleepAllowed)
+        state.counters["seconds_to_sleep"] = blocks * kBlock / kRate;
+}
+} // namespace
+
+BENCHMARK (BM_IdleAfterTail)->ArgName ("sleep")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

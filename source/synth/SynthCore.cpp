@@ -2,6 +2,7 @@
 #include "synth/SynthCore.h"
 #include "synth/SynthRanges.h"
 
+#include "synth/dsp/DelayLine.h"
 #include "synth/dsp/Denormals.h"
 #include "synth/dsp/OutputLimiter.h"
 
@@ -650,6 +651,14 @@ void SynthCore::renderBlock (float* const* channels, int numChannels, int numSam
 
 void SynthCore::writeTaps (int tap, const float* left, const float* right, int numSamples, std::uint32_t start) noexcept
 {
+    // A tap that holds nothing but zeros stays as it is for a silent block: the newest samples are
+    // zeros wherever the write position stands.
+    const bool silent = mup::dsp::delay_line::allZero (left, numSamples) && mup::dsp::delay_line::allZero (right, numSamples);
+    auto& zeros = tapZeros[static_cast<size_t> (tap)];
+    if (silent && zeros >= kScopeLength)
+        return;
+    zeros = silent ? std::min (zeros + numSamples, kScopeLength) : 0;
+
     auto* l = scopeTaps[0][tap];
     auto* r = scopeTaps[1][tap];
     for (int i = 0; i < numSamples; ++i)

@@ -17,6 +17,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -283,6 +284,8 @@ private:
     }
 
     std::atomic<bool> queueLive { true };
+    /** Per tap (pre-FX, post-FX): zeros written last, up to the scope's length (audio thread only). */
+    std::array<int, 2> tapZeros { kScopeLength, kScopeLength };
     TargetMirror targetMirror[kNumTargets] {};
     std::uint8_t lfoRouteTouched[kNumTargets] {};
     BankReverbMirror bankReverb;

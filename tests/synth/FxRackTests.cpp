@@ -268,4 +268,16 @@ TEST (FxRackInput, TheInputRingKeepsTheNewest2048MonoSamples)
     EXPECT_EQ (last, (std::vector<float> (4, 0.25f)));
     EXPECT_EQ (rack->getChorusPhase(), rack->chorus().getLfoPhase());
     EXPECT_GT (rack->getChorusPhase(), 0.0f);
+
+    // Silence replaces the sound (a ring of zeros is then left alone), and the next sound shows.
+    for (int block = 0; block < 6; ++block)
+    {
+        std::vector<float> silentLeft (512, 0.0f), silentRight (512, 0.0f);
+        rack->process (silentLeft.data(), silentRight.data(), 512);
+    }
+    EXPECT_EQ (rack->copyInputWave (wave.data(), 2048), 0.0f);
+    std::vector<float> sound (64, 0.25f);
+    rack->process (sound.data(), nullptr, 64);
+    rack->copyInputWave (last.data(), 4);
+    EXPECT_EQ (last, (std::vector<float> (4, 0.25f)));
 }

@@ -202,3 +202,40 @@ TEST (RealtimeSafety, MessageThreadReadsWhileTheAudioThreadRenders)
     audio.join();
     EXPECT_LE (triggers, 30);
 }
+
+TEST (RealtimeSafety, TheRackSleepsTakesChangesAndWakesWithoutAllocating)
+{
+    auto rack = std::make_unique<FxRack>();
+    const MixFx chain[] = { MixFx::Chorus, MixFx::AnalogDelay, MixFx::DigitalDelay, MixFx::Reverb };
+    rack->setChain (chain, 4);
+    rack->prepare (48000.0f);
+    std::vector<float> left (512), right (512);
+    bool sleptBeforeTheSound = false, wokeForIt = false;
+
+    mup::test::ScopedAllocationCounter counter;
+    for (int block = 0; block < 40; ++block)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        if (block == 10)
+        {
+            FxRack::ReverbParams reverb;
+            reverb.mix = 0.7f;
+            rack->setReverb (reverb);
+            FxRack::DigitalDelayParams delay;
+            delay.sync = true;
+            rack->setDigitalDelay (delay);
+            rack->setTempoBpm (90.0f);
+            const MixFx reordered[] = { MixFx::Reverb, MixFx::Chorus, MixFx::AnalogDelay };
+            rack->setChain (reordered, 3);
+        }
+        if (block == 20)
+            left[100] = right[100] = 0.5f;
+        rack->process (left.data(), right.data(), 512);
+        sleptBeforeTheSound = sleptBeforeTheSound || (block < 20 && rack->isAsleep());
+        wokeForIt = wokeForIt || (block == 20 && ! rack->isAsleep());
+    }
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_TRUE (sleptBeforeTheSound);
+    EXPECT_TRUE (wokeForIt);
+}

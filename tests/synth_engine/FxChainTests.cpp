@@ -1,5 +1,6 @@
 // A preset's effects part reaching the rack: units, the cleaned rack order, the empty rack, the
-// voice bank's own reverb kept off, and the standard effects written into a preset.
+// voice bank's own reverb kept off, the standard effects written into a preset, and the standard
+// effects falling asleep once they have rung out.
 #include "EngineTestSupport.h"
 #include "synth/FxChain.h"
 
@@ -175,4 +176,33 @@ TEST (FxChain, DefaultEffectsAreHeardOnTheSynthesizer)
     EXPECT_LT (rms (dryL), 1e-4);
     EXPECT_GT (rms (wetL), 1e-3) << "the delays and the reverb still ring";
     EXPECT_NE (wetL, wetR) << "ping-pong, chorus width and reverb spread the sound";
+}
+
+TEST (FxChain, TheStandardEffectsSleepOnceTheyHaveRungOutAndWakeForTheNextChord)
+{
+    auto s = makeSynth();
+    auto p = mup::makeInitPreset();
+    mup::chords::setDefaultFx (p);
+    mup::chords::applyFxChain (*s, p);
+    const std::vector<int> chord { 60, 64, 67 };
+    s->playChordExplicit (chord, { 0.9f, 0.9f, 0.9f }, chord, false, true);
+    renderSynth (*s, static_cast<int> (0.5 * kRate));
+    s->releaseAll();
+
+    // The reverb, the analog delay's repeats and its hiss fall below -120 dB within half a minute.
+    int blocks = 0;
+    for (; blocks < static_cast<int> (30 * kRate) / kBlock && ! s->fx.isAsleep(); ++blocks)
+        renderSynth (*s, kBlock);
+    ASSERT_TRUE (s->fx.isAsleep());
+    EXPECT_GT (blocks * kBlock, static_cast<int> (2 * kRate)) << "not before the tail has gone";
+
+    const auto idle = renderSynth (*s, static_cast<int> (kRate));
+    EXPECT_TRUE (s->fx.isAsleep());
+    EXPECT_EQ (peak (idle.left), 0.0) << "an idle synthesizer gives exact silence";
+    EXPECT_EQ (peak (idle.right), 0.0);
+
+    s->playChordExplicit (chord, { 0.9f, 0.9f, 0.9f }, chord, false, true);
+    const auto next = renderSynth (*s, static_cast<int> (0.3 * kRate));
+    EXPECT_FALSE (s->fx.isAsleep());
+    EXPECT_GT (rms (next.left), 0.01);
 }

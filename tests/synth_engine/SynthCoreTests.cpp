@@ -247,6 +247,33 @@ TEST (SynthCoreScopes, MonoOutputFeedsTheLeftChannelIntoBothTaps)
     }
 }
 
+TEST (SynthCoreScopes, TheScopesShowTheSilenceAfterASoundAndTheNextSound)
+{
+    // Silent blocks are not written again once a tap holds only zeros, so the silence itself must
+    // still replace the sound before that.
+    auto s = makeSynth();
+    makePlainSine (*s);
+    play (*s, kCMajor);
+    renderSynth (*s, 8 * kBlock);
+    s->releaseAll();
+    renderSynth (*s, 40 * kBlock);
+    for (bool pre : { true, false })
+    {
+        std::vector<float> l (SynthCore::kScopeLength), r (SynthCore::kScopeLength);
+        s->copyOutput (l.data(), r.data(), SynthCore::kScopeLength, pre);
+        EXPECT_EQ (peak (l), 0.0);
+        EXPECT_EQ (peak (r), 0.0);
+    }
+    play (*s, kCMajor);
+    renderSynth (*s, kBlock);
+    for (bool pre : { true, false })
+    {
+        std::vector<float> l (kBlock), r (kBlock);
+        s->copyOutput (l.data(), r.data(), kBlock, pre);
+        EXPECT_GT (rms (l), 0.01);
+    }
+}
+
 TEST (SynthCoreScopes, CopyOutputReturnsAtMostOneRingOfTheNewestSamplesOldestFirst)
 {
     auto s = makeSynth();

@@ -38,8 +38,7 @@ void Chorus::prepare (float newRate) noexcept
 
 void Chorus::reset() noexcept
 {
-    line.fill (0.0f);
-    writeIndex = 0;
+    clearLine();
     lfoPhase = 0.0f;
     updateTargets();
     snapAll();
@@ -61,8 +60,7 @@ void Chorus::setEnabled (bool shouldBeEnabled) noexcept
 {
     if (shouldBeEnabled && ! enabled && enable.gain <= 0.0f)
     {
-        line.fill (0.0f);
-        writeIndex = 0;
+        clearLine();
         primed = false;
     }
     enabled = shouldBeEnabled;
@@ -137,13 +135,7 @@ void Chorus::process (float* left, float* right, int count) noexcept
 {
     if (left == nullptr || count < 1 || (! enabled && enable.gain <= 0.0f))
         return;
-    if (dirty)
-        updateTargets();
-    if (! primed)
-    {
-        snapAll();
-        primed = true;
-    }
+    startBlock();
 
     for (int i = 0; i < count; ++i)
     {
@@ -152,9 +144,7 @@ void Chorus::process (float* left, float* right, int count) noexcept
         const float d = depthSamples.next();
         const float dryGain = dry.next();
         const float wetGain = wet.next();
-        lfoPhase += inc;
-        if (lfoPhase >= 1.0f)
-            lfoPhase -= 1.0f;
+        lfoPhase = delay_line::advancePhase (lfoPhase, inc, 1.0f);
 
         float wetL = 0.0f;
         float wetR = 0.0f;
@@ -184,11 +174,73 @@ void Chorus::process (float* left, float* right, int count) noexcept
         delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dryGain, wetGain, g);
     }
 
-    if (! enabled && enable.gain <= 0.0f)
+    endBlock (count, delay_line::newestLoud (line.data(), kLineLength, writeIndex, count));
+}
+
+void Chorus::startBlock() noexcept
+{
+    if (dirty)
+        updateTargets();
+    if (! primed)
     {
-        line.fill (0.0f);
-        writeIndex = 0;
+        snapAll();
+        primed = true;
     }
+}
+
+/** The end of a fade-out drops what the line holds, so a chorus switched on again starts silent. */
+void Chorus::endBlock (int count, bool loud) noexcept
+{
+    quiet.note (loud, count);
+    if (! enabled && enable.gain <= 0.0f)
+        clearLine();
+}
+
+void Chorus::clearLine() noexcept
+{
+    line.fill (0.0f);
+    writeIndex = 0;
+    quiet.clear();
+}
+
+void Chorus::skipSilence (int count) noexcept
+{
+    if (count < 1 || ! isActive())
+        return;
+    startBlock();
+
+    bool moving = enable.gain != (enabled ? 1.0f : 0.0f);
+    for (const auto* s : { &increment, &depthSamples, &dry, &wet })
+        moving = moving || s->isMoving();
+    for (const auto& v : voiceState)
+        for (const auto* s : { &v.gain, &v.phase, &v.left, &v.right })
+            moving = moving || s->isMoving();
+
+    if (moving)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            enable.advance (enabled);
+            const float inc = increment.next();
+            depthSamples.next();
+            dry.next();
+            wet.next();
+            lfoPhase = delay_line::advancePhase (lfoPhase, inc, 1.0f);
+            for (auto& v : voiceState)
+                for (auto* s : { &v.gain, &v.phase, &v.left, &v.right })
+                    s->next();
+        }
+    }
+    else
+    {
+        // Settled: the LFO alone moves, sample by sample as `process` moves it, so it wakes in step.
+        const float inc = increment.second;
+        float phase = lfoPhase;
+        for (int i = 0; i < count; ++i)
+            phase = delay_line::advancePhase (phase, inc, 1.0f);
+        lfoPhase = phase;
+    }
+    endBlock (count, false);
 }
 
 } // namespace mup::dsp

@@ -36,6 +36,13 @@ public:
     /** Processes in place; a null right buffer is mono. */
     void process (float* left, float* right, int count) noexcept;
 
+    /** True when nothing at or above the silence level is left in the line (or the chorus is off
+        and faded out): silent input would come out silent. */
+    bool isQuiet() const noexcept { return ! isActive() || quiet.silent(); }
+    /** Stands in for `process` on `count` samples of silence while the chorus is quiet: the LFO,
+        the glides and the enable fade move on exactly as they would, and the line is left alone. */
+    void skipSilence (int count) noexcept;
+
     /** Pan position -1..1 of voice k of n at a width. */
     static float voicePan (int voice, int count, float width) noexcept;
 
@@ -81,6 +88,11 @@ private:
     delay_line::EnableFade enable;
     bool primed = false;
     bool dirty = true;
+    delay_line::QuietRun quiet { kLineLength, kLineLength };
+
+    void startBlock() noexcept;
+    void endBlock (int count, bool loud) noexcept;
+    void clearLine() noexcept;
 };
 
 } // namespace mup::dsp

@@ -1,11 +1,62 @@
 // Shared pieces of the rack's effects: the four-point cubic read of a circular line,
-// the 30 ms enable fade and the dry/wet output mix.
+// the 30 ms enable fade, the dry/wet output mix, and the test for a memory holding only silence.
 #pragma once
 
 #include "synth/dsp/Smoothing.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace mup::dsp::delay_line
 {
+
+/** -120 dB: an effect whose memory holds nothing at or above this level has nothing audible left
+    to give, so the rack may stop running it until sound comes in again. */
+inline constexpr float kSilenceLevel = 1.0e-6f;
+
+/** True when a sample of the span reaches the silence level; a non-finite one counts as loud.
+    Written as a branch-free reduction so that it vectorises. */
+inline bool anyLoud (const float* samples, int count) noexcept
+{
+    int loud = 0;
+    for (int i = 0; i < count; ++i)
+        loud |= ! (std::fabs (samples[i]) < kSilenceLevel) ? 1 : 0;
+    return loud != 0;
+}
+
+/** True when every sample of the span is zero. */
+inline bool allZero (const float* samples, int count) noexcept
+{
+    int nonZero = 0;
+    for (int i = 0; i < count; ++i)
+        nonZero |= samples[i] != 0.0f ? 1 : 0;
+    return nonZero == 0;
+}
+
+/** True when one of the newest `count` samples of a circular line (writeIndex being the slot the
+    next sample goes to) reaches the silence level. */
+inline bool newestLoud (const float* line, int length, int writeIndex, int count) noexcept
+{
+    if (count <= 0)
+        return false;
+    count = std::min (count, length);
+    const int start = writeIndex - count;
+    if (start >= 0)
+        return anyLoud (line + start, count);
+    return anyLoud (line, writeIndex) || anyLoud (line + length + start, -start);
+}
+
+/** Samples since a line last took in something at or above the silence level, counted per block
+    and capped at the line's length: once it reaches the length, the whole line is silent. */
+struct QuietRun
+{
+    std::int32_t samples;
+    std::int32_t length;
+
+    void clear() noexcept { samples = length; }
+    void note (bool loud, int count) noexcept { samples = loud ? 0 : std::min (samples + std::max (count, 0), length); }
+    bool silent() const noexcept { return samples >= length; }
+};
 
 /** Four-point Catmull-Rom read at a fractional delay (delay 1 is the last sample written). The
     caller clamps the delay to at least 2 and to at most the line length minus 3. */
@@ -39,6 +90,14 @@ struct EnableFade
         return gain;
     }
 };
+
+/** One sample of a modulation phase that wraps at `period`. Skipping silence repeats it sample by
+    sample, so that a phase wakes exactly where running would have left it. */
+inline float advancePhase (float phase, float increment, float period) noexcept
+{
+    phase += increment;
+    return phase >= period ? phase - period : phase;
+}
 
 /** Dry and wet targets of a mix: both full at 0.5, each alone at its end. */
 inline float dryTarget (float mix) noexcept { return std::min (2.0f * (1.0f - mix), 1.0f); }

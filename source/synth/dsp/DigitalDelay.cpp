@@ -23,6 +23,9 @@ void DigitalDelay::prepare (float rate) noexcept
         s.coeff = coeff;
     enable.prepare (sampleRate);
     crossfadeStep = 1.0f / (0.03f * sampleRate);
+    // No time reads further back than the longest delay (and the cubic read's last point), so the
+    // lines are silent once that much silence has gone in, whatever time is set later.
+    quiet.length = std::min (kLineLength, static_cast<int> (sampleRate * ranges::digitalDelaySeconds.max) + 4);
     dirty = true;
     reset();
 }
@@ -46,6 +49,7 @@ void DigitalDelay::clearLines() noexcept
     lineR.fill (0.0f);
     writeIndex = 0;
     toneStateL = toneStateR = 0.0f;
+    quiet.clear();
 }
 
 void DigitalDelay::snapSmoothers() noexcept
@@ -147,16 +151,7 @@ void DigitalDelay::process (float* left, float* right, int count) noexcept
 {
     if (left == nullptr || count < 1 || (! enabled && enable.gain <= 0.0f))
         return;
-    if (dirty)
-        updateTargets();
-    if (! primed)
-    {
-        snapSmoothers();
-        fromDelay = toDelay;
-        pendingDelay = -1.0f;
-        progress = 1.0f;
-        primed = true;
-    }
+    startBlock();
 
     float tL = toneStateL;
     float tR = toneStateR;
@@ -171,24 +166,16 @@ void DigitalDelay::process (float* left, float* right, int count) noexcept
 
         float delayedL = 0.0f;
         float delayedR = 0.0f;
-        if (progress < 1.0f)
+        const CrossfadeStep x = stepCrossfade();
+        if (x.running)
         {
-            progress = std::min (progress + crossfadeStep, 1.0f);
-            const float w = 0.5f - 0.5f * std::cos (kPi * progress);
-            delayedL = (1.0f - w) * read (lineL, fromDelay) + w * read (lineL, toDelay);
-            delayedR = (1.0f - w) * read (lineR, fromDelay) + w * read (lineR, toDelay);
-            if (progress >= 1.0f && pendingDelay >= 0.0f)
-            {
-                fromDelay = toDelay;
-                toDelay = pendingDelay;
-                pendingDelay = -1.0f;
-                progress = 0.0f;
-            }
+            delayedL = (1.0f - x.weight) * read (lineL, x.from) + x.weight * read (lineL, x.to);
+            delayedR = (1.0f - x.weight) * read (lineR, x.from) + x.weight * read (lineR, x.to);
         }
         else
         {
-            delayedL = read (lineL, toDelay);
-            delayedR = read (lineR, toDelay);
+            delayedL = read (lineL, x.to);
+            delayedR = read (lineR, x.to);
         }
 
         toneStateL = flushTiny (toneStateL + (delayedL - toneStateL) * toneCoeff);
@@ -208,11 +195,77 @@ void DigitalDelay::process (float* left, float* right, int count) noexcept
         delay_line::mixOutput (left, right, i, inL, inR, tL, tR, dry, wet, g);
     }
 
-    // Runaway or non-finite repeats clear the lines; so does the end of a fade-out.
+    // Runaway or non-finite repeats clear the lines.
     if (! std::isfinite (tL + tR) || std::fabs (toneStateL) > 8.0f || std::fabs (toneStateR) > 8.0f)
         clearLines();
+    endBlock (count, delay_line::newestLoud (lineL.data(), kLineLength, writeIndex, count)
+                         || delay_line::newestLoud (lineR.data(), kLineLength, writeIndex, count));
+}
+
+void DigitalDelay::startBlock() noexcept
+{
+    if (dirty)
+        updateTargets();
+    if (! primed)
+    {
+        snapSmoothers();
+        fromDelay = toDelay;
+        pendingDelay = -1.0f;
+        progress = 1.0f;
+        primed = true;
+    }
+}
+
+DigitalDelay::CrossfadeStep DigitalDelay::stepCrossfade() noexcept
+{
+    if (progress >= 1.0f)
+        return { toDelay, toDelay, 1.0f, false };
+    progress = std::min (progress + crossfadeStep, 1.0f);
+    const CrossfadeStep step { fromDelay, toDelay, 0.5f - 0.5f * std::cos (kPi * progress), true };
+    if (progress >= 1.0f && pendingDelay >= 0.0f)
+    {
+        fromDelay = toDelay;
+        toDelay = pendingDelay;
+        pendingDelay = -1.0f;
+        progress = 0.0f;
+    }
+    return step;
+}
+
+/** The end of a fade-out drops the tail, so a delay switched on again starts from silence. */
+void DigitalDelay::endBlock (int count, bool loud) noexcept
+{
+    quiet.note (loud, count);
     if (! enabled && enable.gain <= 0.0f)
         clearLines();
+}
+
+bool DigitalDelay::isQuiet() const noexcept
+{
+    if (! isActive())
+        return true;
+    return quiet.silent() && std::fabs (toneStateL) < delay_line::kSilenceLevel
+           && std::fabs (toneStateR) < delay_line::kSilenceLevel;
+}
+
+void DigitalDelay::skipSilence (int count) noexcept
+{
+    if (count < 1 || ! isActive())
+        return;
+    startBlock();
+    const bool moving = enable.gain != (enabled ? 1.0f : 0.0f) || progress < 1.0f
+                        || std::any_of (smoothers.begin(), smoothers.end(), [] (const auto& s) { return s.isMoving(); });
+    if (moving)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            enable.advance (enabled);
+            for (auto& s : smoothers)
+                s.next();
+            stepCrossfade();
+        }
+    }
+    endBlock (count, false);
 }
 
 } // namespace mup::dsp

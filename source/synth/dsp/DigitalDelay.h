@@ -38,6 +38,13 @@ public:
     /** Processes in place; a null right buffer is mono (the left input feeds both lines). */
     void process (float* left, float* right, int count) noexcept;
 
+    /** True when nothing at or above the silence level is left in the lines or the tone filters,
+        so that silent input would come out silent (or when the delay is off and faded out). */
+    bool isQuiet() const noexcept;
+    /** Stands in for `process` on `count` samples of silence while the delay is quiet: the fades,
+        glides and time crossfade move on exactly as they would, and the lines are left alone. */
+    void skipSilence (int count) noexcept;
+
     static float divisionBeats (int index) noexcept;
     /** The synced delay time of a division at a tempo (120 bpm when not above 1), within 0.02..2 s. */
     static float divisionSeconds (int index, float bpm) noexcept;
@@ -59,8 +66,20 @@ public:
     float getCrossfadeProgress() const noexcept { return progress; }
 
 private:
+    /** One sample of the time crossfade: the two read positions and the weight of the second. */
+    struct CrossfadeStep
+    {
+        float from;
+        float to;
+        float weight;
+        bool running;
+    };
+
     float read (const std::array<float, kLineLength>& line, float delay) const noexcept;
     void snapSmoothers() noexcept;
+    void startBlock() noexcept;
+    CrossfadeStep stepCrossfade() noexcept;
+    void endBlock (int count, bool loud) noexcept;
 
     std::array<float, kLineLength> lineL {};
     std::array<float, kLineLength> lineR {};
@@ -94,6 +113,7 @@ private:
     delay_line::EnableFade enable;
     bool primed = false;
     bool dirty = true;
+    delay_line::QuietRun quiet { kLineLength, kLineLength };
 };
 
 } // namespace mup::dsp

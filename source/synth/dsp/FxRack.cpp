@@ -315,6 +315,61 @@ void FxRack::fxProcess (MixFx fx, float* left, float* right, int count) noexcept
     }
 }
 
+bool FxRack::fxQuiet (MixFx fx) const noexcept
+{
+    switch (fx)
+    {
+        case MixFx::Reverb: return reverbFx->isQuiet();
+        case MixFx::DigitalDelay: return digitalFx->isQuiet();
+        case MixFx::AnalogDelay: return analogFx->isQuiet();
+        case MixFx::Chorus: return chorusFx->isQuiet();
+    }
+    return true;
+}
+
+void FxRack::fxSkipSilence (MixFx fx, int count) noexcept
+{
+    switch (fx)
+    {
+        case MixFx::Reverb: reverbFx->skipSilence (count); break;
+        case MixFx::DigitalDelay: digitalFx->skipSilence (count); break;
+        case MixFx::AnalogDelay: analogFx->skipSilence (count); break;
+        case MixFx::Chorus: chorusFx->skipSilence (count); break;
+    }
+}
+
+/** For a block of exact zeros, as the voices give when none sounds: effects that hold nothing above
+    -120 dB would give silence within that level, so the block can pass as it is; effects whose
+    memory is all zeros (fresh or cleared ones) sleep bit for bit as they would run, whatever the
+    block size. A reorder fade runs its course awake: it rebuilds and resets the chain. */
+bool FxRack::canSleep() const noexcept
+{
+    if (! sleepAllowed || fading || pendingLength >= 0)
+        return false;
+    for (int k = 0; k < procLength; ++k)
+        if (! fxQuiet (proc[static_cast<size_t> (k)]))
+            return false;
+    return true;
+}
+
+/** A ring that holds nothing but zeros stays as it is for a silent block: the newest samples are
+    zeros wherever the write position stands. */
+void FxRack::writeInputRing (const float* left, const float* right, int count, bool silent) noexcept
+{
+    if (silent && ringZeros >= kInputRingLength)
+        return;
+    ringZeros = silent ? std::min (ringZeros + count, kInputRingLength) : 0;
+
+    int w = inputWrite.load (std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = right != nullptr ? 0.5f * (left[i] + right[i]) : left[i];
+        inputRing[static_cast<size_t> (w)].store (x, std::memory_order_relaxed);
+        w = (w + 1) % kInputRingLength;
+    }
+    inputWrite.store (w, std::memory_order_release);
+}
+
 bool FxRack::inList (const MixFx* list, int count, MixFx fx) const noexcept
 {
     return std::find (list, list + count, fx) != list + count;
@@ -431,6 +486,7 @@ void FxRack::reset() noexcept
     pendingLength = -1;
     fadeLevel = 1.0f;
     fading = false;
+    asleep = false;
 
     reverbFx->reset();
     digitalFx->reset();
@@ -440,6 +496,7 @@ void FxRack::reset() noexcept
     for (auto& x : inputRing)
         x.store (0.0f, std::memory_order_relaxed);
     inputWrite.store (0, std::memory_order_release);
+    ringZeros = kInputRingLength;
 }
 
 //==============================================================================
@@ -461,16 +518,22 @@ void FxRack::process (float* left, float* right, int count) noexcept
     }
 
     if (procLength == 0 && ! fading)
-        return;
-
-    int w = inputWrite.load (std::memory_order_relaxed);
-    for (int i = 0; i < count; ++i)
     {
-        const float x = right != nullptr ? 0.5f * (left[i] + right[i]) : left[i];
-        inputRing[static_cast<size_t> (w)].store (x, std::memory_order_relaxed);
-        w = (w + 1) % kInputRingLength;
+        asleep = false;
+        return;
     }
-    inputWrite.store (w, std::memory_order_release);
+
+    const bool silent = delay_line::allZero (left, count) && (right == nullptr || delay_line::allZero (right, count));
+    writeInputRing (left, right, count, silent);
+
+    asleep = silent && canSleep();
+    if (asleep)
+    {
+        for (int k = 0; k < procLength; ++k)
+            fxSkipSilence (proc[static_cast<size_t> (k)], count);
+        chorusPhase.store (chorusFx->getLfoPhase(), std::memory_order_relaxed);
+        return;
+    }
 
     for (int pos = 0; pos < count;)
     {

@@ -8,6 +8,10 @@
 // 6 ms, swaps the order at the silent point and fades back in; adding or removing effects, or moving
 // silent ones, happens without a fade, and a removed effect keeps its tail in its old place until
 // its own 30 ms fade-out ends. The effects live in one heap block of a few megabytes.
+//
+// Once the input is silent (all zeros) and no effect holds anything above -120 dB, the rack sleeps: it leaves the block as it came and only moves on what runs by itself in each effect (its
+// fades, glides and modulation phases), so a chain left idle costs next to nothing and wakes at the
+// next sound exactly where running it all along would have been. Only a reorder fade keeps it awake.
 #pragma once
 
 #include "synth/dsp/AnalogDelay.h"
@@ -131,6 +135,13 @@ public:
     bool activeOrderChanged (const MixFx* list, int count) const noexcept;
     void rebuildProc (const MixFx* list, int count, bool resetNew) noexcept;
     void applyChain (const MixFx* list, int count) noexcept;
+    /** True when the effect holds nothing above the silence level (or is off and faded out). */
+    bool fxQuiet (MixFx fx) const noexcept;
+    void fxSkipSilence (MixFx fx, int count) noexcept;
+    /** Whether the last block slept: its effects were not run. */
+    bool isAsleep() const noexcept { return asleep; }
+    /** On by default; off keeps every effect running on silence, as a reference to compare with. */
+    void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; }
 
     // Read-back (audio thread, tests)
     Reverb& reverb() noexcept { return *reverbFx; }
@@ -204,6 +215,8 @@ private:
         return block[static_cast<size_t> (index)].load (std::memory_order_relaxed);
     }
     bool inList (const MixFx* list, int count, MixFx fx) const noexcept;
+    bool canSleep() const noexcept;
+    void writeInputRing (const float* left, const float* right, int count, bool silent) noexcept;
 
     std::unique_ptr<Storage> ownedStorage;
     Reverb* reverbFx = nullptr;
@@ -238,11 +251,14 @@ private:
     std::int32_t delayDivision = 4;
     float delayFreeTime = 0.375f;
     std::array<float, kFadeSlice> fadeGains {};
+    bool asleep = false;
+    bool sleepAllowed = true;
 
     // Input ring for the FX page's display
     std::array<std::atomic<float>, kInputRingLength> inputRing {};
     std::atomic<std::int32_t> inputWrite { 0 };
     std::atomic<float> chorusPhase { 0.0f };
+    int ringZeros = kInputRingLength; ///< zeros written to the ring last, up to its length (audio thread)
 };
 
 } // namespace mup::dsp

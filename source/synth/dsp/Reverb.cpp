@@ -16,6 +16,9 @@ constexpr float kMaxScaleStep = 1.7965416e-5f; // 0.08 / 4453 per sample
 constexpr float kMaxPreDelayStep = 0.08f;
 
 static_assert (Reverb::kArraySize == 133812);
+static_assert (std::all_of (reverb_layout::kRefLength.begin(), reverb_layout::kRefLength.end(), [] (int r) {
+    return reverb_layout::allocatedLength (r) <= reverb_layout::kPreDelayLength;
+}));
 
 void glide (float& value, float target, float coeff) noexcept { value += (target - value) * coeff; }
 
@@ -79,6 +82,7 @@ void Reverb::clearTank() noexcept
     leftDamp = rightDamp = 0.0f;
     leftFeedback = rightFeedback = 0.0f;
     modAngle = 0.0f;
+    quiet.clear();
 }
 
 void Reverb::updateTargets() noexcept
@@ -214,9 +218,7 @@ void Reverb::tick (float input, float& left, float& right) noexcept
     d = allpass (lines[InputDiffuser3], d, s * 379.0f, 0.625f);
     d = allpass (lines[InputDiffuser4], d, s * 277.0f, 0.625f);
 
-    modAngle += modIncrement;
-    if (modAngle >= kTwoPi)
-        modAngle -= kTwoPi;
+    modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi);
 
     const float g = current.decayGain;
     const float diffusion = std::clamp (g + 0.15f, 0.25f, 0.5f);
@@ -268,10 +270,8 @@ void Reverb::advanceSmoothing() noexcept
     enable.advance (enabled);
 }
 
-void Reverb::process (float* left, float* right, int count) noexcept
+void Reverb::startBlock() noexcept
 {
-    if (left == nullptr || (! enabled && enable.gain <= 0.0f))
-        return;
     if (dirty)
         updateTargets();
     if (! primed)
@@ -279,6 +279,13 @@ void Reverb::process (float* left, float* right, int count) noexcept
         current = targets;
         primed = true;
     }
+}
+
+void Reverb::process (float* left, float* right, int count) noexcept
+{
+    if (left == nullptr || (! enabled && enable.gain <= 0.0f))
+        return;
+    startBlock();
 
     for (int i = 0; i < count; ++i)
     {
@@ -293,6 +300,59 @@ void Reverb::process (float* left, float* right, int count) noexcept
 
     if (! std::isfinite (leftFeedback + rightFeedback + leftDamp + rightDamp + lowCutOut))
         clearTank();
+    quiet.note (anyLineLoud (count), count);
+    if (! enabled && enable.gain <= 0.0f)
+        clearTank();
+}
+
+bool Reverb::anyLineLoud (int count) const noexcept
+{
+    if (delay_line::newestLoud (samples.data() + preDelay.offset, preDelay.length, preDelay.writeIndex, count))
+        return true;
+    return std::any_of (lines.begin(), lines.end(), [this, count] (const Delay& d) {
+        return delay_line::newestLoud (samples.data() + d.offset, d.length, d.writeIndex, count);
+    });
+}
+
+bool Reverb::isQuiet() const noexcept
+{
+    if (! isAudible())
+        return true;
+    const auto silent = [] (float x) { return std::fabs (x) < delay_line::kSilenceLevel; };
+    return quiet.silent() && silent (lowCutPrevIn) && silent (lowCutOut) && silent (leftDamp) && silent (rightDamp)
+           && silent (leftFeedback) && silent (rightFeedback);
+}
+
+void Reverb::skipSilence (int count) noexcept
+{
+    if (count < 1 || ! isAudible())
+        return;
+    startBlock();
+
+    const auto same = [] (const Derived& a, const Derived& b) {
+        return a.dryGain == b.dryGain && a.wetGain == b.wetGain && a.decayGain == b.decayGain && a.roomScale == b.roomScale
+               && a.preDelaySamples == b.preDelaySamples && a.dampingCoeff == b.dampingCoeff && a.lowCutCoeff == b.lowCutCoeff;
+    };
+    // A glide may stop short of its target where a step no longer changes the value (the pre-delay
+    // of some hundred samples does), so the glides run until a step changes nothing: every later
+    // step would change nothing either.
+    int i = 0;
+    bool settled = enable.gain == (enabled ? 1.0f : 0.0f) && same (current, targets);
+    while (! settled && i < count)
+    {
+        const Derived before = current;
+        const float gainBefore = enable.gain;
+        advanceSmoothing();
+        modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi);
+        ++i;
+        settled = same (before, current) && gainBefore == enable.gain;
+    }
+    float angle = modAngle;
+    for (; i < count; ++i)
+        angle = delay_line::advancePhase (angle, modIncrement, kTwoPi);
+    modAngle = angle;
+
+    quiet.note (false, count);
     if (! enabled && enable.gain <= 0.0f)
         clearTank();
 }

@@ -88,6 +88,13 @@ public:
     /** Adds the reverb to a block in place; a null right buffer processes mono. */
     void process (float* left, float* right, int count) noexcept;
 
+    /** True when no line and no filter of the plate holds anything at or above the silence level
+        (or the reverb is off and faded out): silent input would come out silent. */
+    bool isQuiet() const noexcept;
+    /** Stands in for `process` on `count` samples of silence while the reverb is quiet: the glides,
+        the enable fade and the tank modulation move on exactly as they would; the lines are left alone. */
+    void skipSilence (int count) noexcept;
+
     /** Decay time to -60 dB at a frequency, from the parameters. */
     float decayTimeAt (float hz) const noexcept;
 
@@ -139,6 +146,8 @@ private:
 
     float tap (Line line, float reference) const noexcept { return read (lines[line], current.roomScale * reference); }
     void advanceSmoothing() noexcept;
+    void startBlock() noexcept;
+    bool anyLineLoud (int count) const noexcept;
 
     std::array<float, kArraySize> samples {};
     std::array<Delay, 12> lines {};
@@ -168,6 +177,8 @@ private:
     float rightFeedback = 0.0f;
     float modAngle = 0.0f;
     float modIncrement = 5.0265484f / 48000.0f;
+    // Every line is at most as long as the pre-delay line, so a run that long has filled them all.
+    delay_line::QuietRun quiet { reverb_layout::kPreDelayLength, reverb_layout::kPreDelayLength };
 };
 
 } // namespace mup::dsp
