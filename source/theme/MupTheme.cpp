@@ -675,24 +675,9 @@ void MupLookAndFeel::drawTabbedButtonBarBackground (juce::TabbedButtonBar& bar, 
 }
 
 //==============================================================================
-void refreshThemedControls (juce::Component& root)
+void dropStandardControlColours (juce::Component& component)
 {
-    for (int i = root.getNumChildComponents(); --i >= 0;)
-        if (auto* child = root.getChildComponent (i))
-            refreshThemedControls (*child);
-
-    auto& component = root;
-    if (auto* combo = dynamic_cast<juce::ComboBox*> (&component))
-    {
-        static_cast<juce::Component*> (combo)->colourChanged();
-        static_cast<juce::Component*> (combo)->resized();
-    }
-    else if (auto* slider = dynamic_cast<juce::Slider*> (&component))
-    {
-        static_cast<juce::Component*> (slider)->colourChanged();
-        static_cast<juce::Component*> (slider)->lookAndFeelChanged();
-    }
-    else if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&component))
+    if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&component))
     {
         for (int i = 0; i < tabs->getNumTabs(); ++i)
             tabs->setTabBackgroundColour (i, COLOR_WINDOW);
@@ -715,6 +700,29 @@ void refreshThemedControls (juce::Component& root)
         toggle->removeColour (juce::ToggleButton::textColourId);
         toggle->removeColour (juce::ToggleButton::tickColourId);
         toggle->removeColour (juce::ToggleButton::tickDisabledColourId);
+    }
+}
+
+void refreshThemedControls (juce::Component& root)
+{
+    for (int i = root.getNumChildComponents(); --i >= 0;)
+        if (auto* child = root.getChildComponent (i))
+            refreshThemedControls (*child);
+
+    auto& component = root;
+    if (auto* combo = dynamic_cast<juce::ComboBox*> (&component))
+    {
+        static_cast<juce::Component*> (combo)->colourChanged();
+        static_cast<juce::Component*> (combo)->resized();
+    }
+    else if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+    {
+        static_cast<juce::Component*> (slider)->colourChanged();
+        static_cast<juce::Component*> (slider)->lookAndFeelChanged();
+    }
+    else
+    {
+        dropStandardControlColours (component);
     }
 
     component.lookAndFeelChanged();
