@@ -6,6 +6,7 @@
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
 #include "theme_editor/ThemeEditorRoot.h"
+#include "theme_editor/ThemeFileCommands.h"
 
 using namespace mup::test;
 using namespace mup::theme_editor;
@@ -117,6 +118,18 @@ TEST_F (EditorRoot, CommandKeysSaveAndExportOnlyWithCommandAlone)
                                                           .getChildFile ("mup-theme-export.json")
                                                           .getFullPathName()));
     EXPECT_TRUE (dialogs.shown[1].message.contains ("version 6"));
+}
+
+TEST_F (EditorRoot, AnExportThatCannotBeWrittenSaysWhere)
+{
+    const auto target = mup::theme_editor::exportTarget();
+    ASSERT_TRUE (target.createDirectory().wasOk()); // a folder in the file's place
+
+    root->exportSnippet();
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].messageKind, mup::platform::MessageKind::Warning);
+    EXPECT_EQ (dialogs.shown[0].message, "The theme was not exported.\n\nCould not write " + target.getFullPathName()
+                                             + ": a folder is in the file's place.");
 }
 
 TEST_F (EditorRoot, EscapeWithoutAPickerIsLeftAlone)

@@ -16,6 +16,9 @@
 
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -1072,6 +1075,76 @@ TEST_F (PaletteTab, HostilePresetFilesAreRefusedWithAMessageAndChangeNothing)
 
     EXPECT_TRUE (pane->importPresetFrom (paletteFixture ("good.mupc")));
     EXPECT_EQ (pane->keyBar().keyPc(), 7);
+}
+
+TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
+{
+    useKey (0, "Major");
+    pane->diceRoll();
+    const auto state = pane->capturePaletteState();
+    const auto folder = juce::File::createTempFile ("preset-files");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Taken.mupc").createDirectory().wasOk());
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs scoped (dialogs);
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        const char* reason;
+    } exports[] = {
+        { "a folder that is gone", folder.getChildFile ("gone").getChildFile ("Mine.mupc"), "its folder does not exist" },
+        { "a folder in the file's place", folder.getChildFile ("Taken.mupc"), "a folder is in the file's place" },
+    };
+    for (const auto& c : exports)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.shown.clear();
+        EXPECT_FALSE (pane->exportPresetTo (c.file));
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_EQ (dialogs.shown[0].messageKind, platform::MessageKind::Warning);
+        EXPECT_EQ (dialogs.shown[0].title, "Export Failed");
+        EXPECT_EQ (dialogs.shown[0].message, "Could not save " + c.file.getFullPathName() + ": " + c.reason + ".");
+    }
+
+    const auto loop = folder.getChildFile ("Loop.mupc");
+    ASSERT_EQ (::symlink (loop.getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    const auto huge = folder.getChildFile ("Huge.mupc");
+    ASSERT_TRUE (huge.replaceWithText ("{\"name\":\"" + juce::String::repeatedString ("x", 300 * 1024) + "\",\"cells\":[]}"));
+    const auto locked = folder.getChildFile ("Locked.mupc");
+    ASSERT_TRUE (paletteFixture ("good.mupc").copyFileTo (locked));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    // Permissions stop every user but the administrator, who reads it anyway.
+    const bool lockedCanBeRead = juce::FileInputStream (locked).openedOk();
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        juce::String message;
+    } imports[] = {
+        { "unreadable", loop, "Loop.mupc could not be read: too many levels of symbolic links." },
+        { "no permission", locked, "Locked.mupc could not be read: permission denied." },
+        { "too large", huge, "Huge.mupc is too large to be a progression preset." },
+        { "something else", paletteFixture ("a-list.mupc"), "a-list.mupc is not a progression preset." },
+    };
+    for (const auto& c : imports)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.file == locked && lockedCanBeRead)
+            continue;
+        dialogs.shown.clear();
+        EXPECT_FALSE (pane->importPresetFrom (c.file));
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_EQ (dialogs.shown[0].messageKind, platform::MessageKind::Warning);
+        EXPECT_EQ (dialogs.shown[0].title, "Import Failed");
+        EXPECT_EQ (dialogs.shown[0].message, c.message);
+        EXPECT_TRUE (ProgressionPane::samePaletteContent (pane->capturePaletteState(), state));
+    }
+
+    (void) ::chmod (locked.getFullPathName().toRawUTF8(), 0644);
+    folder.deleteRecursively();
 }
 
 TEST_F (PaletteTab, OddValuesInAWellFormedPresetAreHarmless)
