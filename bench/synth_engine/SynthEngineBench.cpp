@@ -15,10 +15,10 @@
 
 using mup::SynthCore;
 
+namespace mup::dsp
+{
 namespace
 {
-using namespace mup::dsp;
-
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 512;
 constexpr double kBudgetNs = 1.0e9 * kBlock / kRate;
@@ -148,3 +148,5 @@ void voiceCounts (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (BM_FacadeBlock)->Apply (voiceCounts)->Unit (benchmark::kMicrosecond);
+
+} // namespace mup::dsp

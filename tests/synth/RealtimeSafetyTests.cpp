@@ -16,7 +16,8 @@
 #include <memory>
 #include <thread>
 
-using namespace mup::dsp;
+namespace mup::dsp
+{
 
 // The zero counts below only prove something while the counter really sees allocations.
 TEST (RealtimeSafety, TheCounterSeesAllocationsOfItsOwnThreadOnly)
@@ -202,3 +203,5 @@ TEST (RealtimeSafety, MessageThreadReadsWhileTheAudioThreadRenders)
     audio.join();
     EXPECT_LE (triggers, 30);
 }
+
+} // namespace mup::dsp

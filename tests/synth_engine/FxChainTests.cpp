@@ -7,7 +7,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::test;
+namespace mup::test
+{
 using mup::dsp::MixFx;
 
 namespace
@@ -176,3 +177,5 @@ TEST (FxChain, DefaultEffectsAreHeardOnTheSynthesizer)
     EXPECT_GT (rms (wetL), 1e-3) << "the delays and the reverb still ring";
     EXPECT_NE (wetL, wetR) << "ping-pong, chorus width and reverb spread the sound";
 }
+
+} // namespace mup::test

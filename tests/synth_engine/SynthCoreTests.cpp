@@ -13,7 +13,8 @@
 using mup::RenderHook;
 using mup::SynthCore;
 
-using namespace mup::test;
+namespace mup::test
+{
 using mup::dsp::FxRack;
 using mup::dsp::LfoId;
 using mup::dsp::MixFx;
@@ -613,3 +614,5 @@ TEST (SynthCoreRender, RenderBlockAllocatesNothingOncePrepared)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+
+} // namespace mup::test

@@ -8,9 +8,8 @@
 #include "theme_editor/ThemeEditorRoot.h"
 #include "theme_editor/ThemeFileCommands.h"
 
-using namespace mup::test;
-using namespace mup::theme_editor;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::platform::ScriptedDialogs;
 
 namespace
@@ -21,12 +20,12 @@ class EditorRoot : public EditorTest
 protected:
     ScriptedDialogs dialogs;
     mup::platform::ScopedDialogs scopedDialogs { dialogs };
-    std::unique_ptr<ThemeEditorRoot> root;
+    std::unique_ptr<theme_editor::ThemeEditorRoot> root;
 
     void SetUp() override
     {
         EditorTest::SetUp();
-        root = std::make_unique<ThemeEditorRoot> (&lookAndFeel());
+        root = std::make_unique<theme_editor::ThemeEditorRoot> (&lookAndFeel());
         root->bindThemeFiles();
         root->loadInitialTheme();
     }
@@ -187,14 +186,14 @@ TEST_F (EditorRoot, TheHexFieldTakesTheFocusOnlyWhenClickedAndEscapeAlwaysCloses
     struct Case
     {
         const char* what;
-        std::function<juce::Point<float> (ThemeColourPickerPanel&)> where;
+        std::function<juce::Point<float> (theme_editor::ThemeColourPickerPanel&)> where;
         bool fieldFocused;
     };
     const Case cases[] = {
-        { "the panel's background", [] (ThemeColourPickerPanel&) { return juce::Point<float> (5.0f, 5.0f); }, false },
-        { "the title", [] (ThemeColourPickerPanel&) { return juce::Point<float> (40.0f, 20.0f); }, false },
+        { "the panel's background", [] (theme_editor::ThemeColourPickerPanel&) { return juce::Point<float> (5.0f, 5.0f); }, false },
+        { "the title", [] (theme_editor::ThemeColourPickerPanel&) { return juce::Point<float> (40.0f, 20.0f); }, false },
         { "the hex field",
-          [] (ThemeColourPickerPanel& p) { return p.getLocalPoint (&p.getHexField(), centreOf (p.getHexField())); }, true },
+          [] (theme_editor::ThemeColourPickerPanel& p) { return p.getLocalPoint (&p.getHexField(), centreOf (p.getHexField())); }, true },
     };
     for (const auto& c : cases)
     {
@@ -380,3 +379,5 @@ TEST_F (EditorRoot, PaintsTheWholeEditorInBothThemes)
             EXPECT_TRUE (containsColourNear (preview, curves[i], 16, panel.envelope (i).getBounds())) << theme << " " << i;
     }
 }
+
+} // namespace mup::test::ui

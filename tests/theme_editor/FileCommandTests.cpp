@@ -14,7 +14,8 @@
 #include <filesystem>
 #include <optional>
 
-using namespace mup::test;
+namespace mup::test
+{
 namespace te = mup::theme_editor;
 
 namespace
@@ -302,3 +303,5 @@ TEST_F (FileCommands, ThemeIdsFromNames)
     EXPECT_EQ (te::themeNameFrom ("   "), "Untitled");
     EXPECT_EQ (te::themeNameFrom ("  My  Theme "), "My  Theme");
 }
+
+} // namespace mup::test
