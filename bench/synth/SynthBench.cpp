@@ -17,7 +17,8 @@
 #include <memory>
 #include <vector>
 
-using namespace mup::dsp;
+namespace mup::dsp
+{
 
 namespace
 {
@@ -134,3 +135,5 @@ void BM_DefaultSound (benchmark::State& state)
 }
 BENCHMARK (BM_DefaultSound)->ArgNames ({ "voices", "effects" })->ArgsProduct ({ { 1, 8, 32 }, { 0, 1 } });
 } // namespace
+
+} // namespace mup::dsp

@@ -19,10 +19,10 @@
 
 using mup::SynthCore;
 
+namespace mup::dsp
+{
 namespace
 {
-using namespace mup::dsp;
-
 constexpr float kRate = 48000.0f;
 constexpr int kBlock = 512;
 constexpr double kBudgetNs = 1.0e9 * kBlock / kRate;
@@ -209,3 +209,5 @@ void BM_IdleAfterTail (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_IdleAfterTail)->ArgName ("sleep")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+} // namespace mup::dsp

@@ -8,7 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-using namespace mup::theme_editor;
+namespace mup::theme_editor
+{
 
 namespace
 {
@@ -74,3 +75,5 @@ void BM_ChordMatchFromNotes (benchmark::State& state)
 BENCHMARK (BM_ChordMatchFromNotes);
 
 } // namespace
+
+} // namespace mup::theme_editor

@@ -13,10 +13,10 @@
 #include <fstream>
 #include <string>
 
+namespace mup::chords
+{
 namespace
 {
-using namespace mup::chords;
-
 /** The interface as in the application and a 35-chord sheet, once for the process. */
 struct Printing
 {
@@ -149,3 +149,4 @@ void pngPage200 (benchmark::State& state)
 BENCHMARK (pngPage200)->Unit (benchmark::kMillisecond);
 
 } // namespace
+} // namespace mup::chords

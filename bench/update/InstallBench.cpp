@@ -15,9 +15,10 @@
 
 #include <algorithm>
 
+namespace mup::update
+{
 namespace
 {
-using namespace mup::update;
 
 // A zip holding the program: `bytes` of zeros, which compress to almost nothing, as an archive
 // that unpacks large does.
@@ -114,3 +115,4 @@ void windowStallWhileInstalling (benchmark::State& state)
 }
 BENCHMARK (windowStallWhileInstalling)->Arg (256)->Iterations (3)->UseRealTime()->Unit (benchmark::kMillisecond);
 } // namespace
+} // namespace mup::update

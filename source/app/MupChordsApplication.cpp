@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "persistence/Prefs.h"
+#include "platform/Dialogs.h"
 
 #include <iostream>
 
@@ -99,6 +100,8 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
 void MupChordsApplication::shutdown()
 {
     snapshotTimer.reset();
+    // A file chooser still open (the chord sheet's, a preset's) goes while the framework runs.
+    platform::closeOpenChoosers();
     // No box can open any more: what the last writes report goes to the standard error stream.
     fileReports.reset();
     prefsFlush();

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace mup::detail;
-
 namespace
 {
 
@@ -36,7 +34,7 @@ constexpr SeventhRow kSevenths[] = {
 std::uint8_t degreeNames (mup_scale_type_t scale, const char** out, std::uint8_t max)
 {
     const std::uint8_t n = std::min (mup_scale_get_note_count (scale), max);
-    const mup_chord_quality_t* triads = scale < MUP_SCALE_TYPE_COUNT ? triad_quality_table[scale] : nullptr;
+    const mup_chord_quality_t* triads = scale < MUP_SCALE_TYPE_COUNT ? mup::detail::triad_quality_table[scale] : nullptr;
     for (std::uint8_t i = 0; i < n; ++i)
     {
         if (triads != nullptr)
@@ -45,11 +43,11 @@ std::uint8_t degreeNames (mup_scale_type_t scale, const char** out, std::uint8_t
             const int k = (q == MUP_QUALITY_MINOR || q == MUP_QUALITY_DIM || q == MUP_QUALITY_AUG)
                               ? static_cast<int> (q)
                               : 0;
-            out[i] = degree_numeral_pool[4 * i + k];
+            out[i] = mup::detail::degree_numeral_pool[4 * i + k];
         }
         else
         {
-            out[i] = degree_names_generic[i];
+            out[i] = mup::detail::degree_names_generic[i];
         }
     }
     return n;
@@ -100,13 +98,13 @@ void writeDegree (std::uint8_t root, char letter, std::uint8_t key, mup_scale_ty
     const std::size_t labelLen = std::strlen (label);
     if (offset != 0 && labelLen + 4 <= len)
     {
-        const char* sign = offset <= 6 ? kSharpSign : kFlatSign;
+        const char* sign = offset <= 6 ? mup::detail::kSharpSign : mup::detail::kFlatSign;
         std::memcpy (out, sign, 3);
         std::memcpy (out + 3, label, labelLen + 1);
         return;
     }
     // The label alone, cut before a whole character so a degree sign is never split.
-    const std::size_t n = utf8Prefix (label, len - 1);
+    const std::size_t n = mup::detail::utf8Prefix (label, len - 1);
     std::memcpy (out, label, n);
     out[n] = '\0';
 }
@@ -146,10 +144,10 @@ extern "C"
         mup_scale_get_pitches (scale, key, pitches, 7, &pitchCount);
         const char* numerals[7];
         const std::uint8_t numeralCount = degreeNames (scale, numerals, 7);
-        const mup_chord_quality_t* triads = triad_quality_table[scale];
+        const mup_chord_quality_t* triads = mup::detail::triad_quality_table[scale];
 
         const std::uint8_t size = sevenths != 0 ? 4 : 3;
-        const std::uint8_t* offsets = sevenths != 0 ? stack_offsets_seventh : stack_offsets_triad;
+        const std::uint8_t* offsets = sevenths != 0 ? mup::detail::stack_offsets_seventh : mup::detail::stack_offsets_triad;
         const std::uint8_t n = std::min (pitchCount, max);
 
         for (std::uint8_t i = 0; i < n; ++i)
@@ -169,7 +167,7 @@ extern "C"
                 chord.quality = triads != nullptr ? triads[i] : MUP_QUALITY_NONE;
             if (i < numeralCount)
             {
-                const std::size_t len = utf8Prefix (numerals[i], sizeof chord.degree - 1);
+                const std::size_t len = mup::detail::utf8Prefix (numerals[i], sizeof chord.degree - 1);
                 std::memcpy (chord.degree, numerals[i], len);
             }
             out[i] = chord;
@@ -241,7 +239,7 @@ extern "C"
 
         // Only the first three characters are looked at (the window's validity is not required), so
         // "Bbm7" ("Bbm") is not a note here.
-        const note_window_t window = copy_trimmed_note (name);
+        const mup::detail::note_window_t window = mup::detail::copy_trimmed_note (name);
         const char* text = window.text;
         const std::uint8_t root = mup_note_to_pc (text);
         if (root == MUP_PC_NONE)

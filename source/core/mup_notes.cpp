@@ -6,12 +6,10 @@
 
 #include <cstring>
 
-using namespace mup::detail;
-
 namespace
 {
 
-std::uint8_t pcOfWindow (const note_window_t& window)
+std::uint8_t pcOfWindow (const mup::detail::note_window_t& window)
 {
     if (! window.valid || window.length == 0)
         return MUP_PC_NONE;
@@ -21,7 +19,7 @@ std::uint8_t pcOfWindow (const note_window_t& window)
             || std::strcmp (window.text, mup_note_names_flat[pc]) == 0)
             return pc;
     }
-    for (const auto& extra : enharmonic_extras)
+    for (const auto& extra : mup::detail::enharmonic_extras)
     {
         if (std::strcmp (window.text, extra.name) == 0)
             return extra.pc;
@@ -31,7 +29,7 @@ std::uint8_t pcOfWindow (const note_window_t& window)
 
 mup_accidental_style_t styleOfRoot (const char* root)
 {
-    for (const auto& entry : key_style_table)
+    for (const auto& entry : mup::detail::key_style_table)
     {
         if (std::strcmp (root, entry.root) == 0)
             return entry.style;
@@ -47,7 +45,7 @@ extern "C"
     {
         if (name == nullptr)
             return MUP_PC_NONE;
-        return pcOfWindow (copy_trimmed_note (name));
+        return pcOfWindow (mup::detail::copy_trimmed_note (name));
     }
 
     bool mup_is_valid_note_name (const char* name)
@@ -65,18 +63,18 @@ extern "C"
             return;
         }
         const char* const* names = style == MUP_ACCIDENTAL_FLAT ? mup_note_names_flat : mup_note_names_sharp;
-        writeWhole (names[pc], buf, len);
+        mup::detail::writeWhole (names[pc], buf, len);
     }
 
     int mup_enharmonic_equivalent (const char* name, char* out, std::size_t len)
     {
         if (name == nullptr || out == nullptr || len == 0)
             return 0;
-        const note_window_t window = copy_trimmed_note (name);
+        const mup::detail::note_window_t window = mup::detail::copy_trimmed_note (name);
         if (! window.valid)
             return 0;
 
-        for (const auto& pair : enharmonic_pairs)
+        for (const auto& pair : mup::detail::enharmonic_pairs)
         {
             const char* partner = nullptr;
             if (std::strcmp (window.text, pair.sharp) == 0)
@@ -102,7 +100,7 @@ extern "C"
     {
         if (name == nullptr)
             return MUP_ACCIDENTAL_SHARP;
-        const note_window_t window = copy_trimmed_note (name);
+        const mup::detail::note_window_t window = mup::detail::copy_trimmed_note (name);
         if (! window.valid)
             return MUP_ACCIDENTAL_SHARP;
         return styleOfRoot (window.text);
@@ -114,7 +112,7 @@ extern "C"
             return MUP_ACCIDENTAL_SHARP;
         // The window's validity is not required here: for a long chord name ("Bbm7") the root is still
         // the longest prefix of its first three characters that names a note.
-        note_window_t window = copy_trimmed_note (name);
+        mup::detail::note_window_t window = mup::detail::copy_trimmed_note (name);
         for (std::uint8_t k = window.length; k >= 1; --k)
         {
             window.text[k] = '\0';

@@ -6,15 +6,13 @@
 
 #include <cstring>
 
-using namespace mup::detail;
-
 namespace
 {
 
 constexpr char kDelta[] = "\u0394";
 constexpr char kWhiteTriangle[] = "\u25B3";
 
-int writeQualityText (mup_chord_quality_t quality, const char* quality_def_t::*field, char* buf,
+int writeQualityText (mup_chord_quality_t quality, const char* mup::detail::quality_def_t::*field, char* buf,
                       std::size_t len)
 {
     if (buf == nullptr || len == 0)
@@ -24,7 +22,7 @@ int writeQualityText (mup_chord_quality_t quality, const char* quality_def_t::*f
         buf[0] = '\0';
         return MUP_ERR_BAD_ARGUMENT;
     }
-    return writeWhole (quality_table[quality].*field, buf, len) ? MUP_OK : MUP_ERR_BUFFER_TOO_SMALL;
+    return mup::detail::writeWhole (mup::detail::quality_table[quality].*field, buf, len) ? MUP_OK : MUP_ERR_BUFFER_TOO_SMALL;
 }
 
 // Replaces every `from` by the longer-or-equal `to` while the grown text still fits in `len`;
@@ -57,7 +55,7 @@ extern "C"
     {
         if (out == nullptr || count == nullptr || quality >= MUP_QUALITY_COUNT)
             return MUP_ERR_BAD_ARGUMENT;
-        const quality_def_t& def = quality_table[quality];
+        const mup::detail::quality_def_t& def = mup::detail::quality_table[quality];
         if (max < def.count)
             return MUP_ERR_BUFFER_TOO_SMALL;
         std::memcpy (out, def.intervals, def.count);
@@ -67,7 +65,7 @@ extern "C"
 
     std::uint8_t mup_quality_get_note_count (mup_chord_quality_t quality)
     {
-        return quality < MUP_QUALITY_COUNT ? quality_table[quality].count : 0;
+        return quality < MUP_QUALITY_COUNT ? mup::detail::quality_table[quality].count : 0;
     }
 
     bool mup_quality_is_triad (mup_chord_quality_t quality)
@@ -82,14 +80,14 @@ extern "C"
 
     const char* mup_quality_get_short_code (mup_chord_quality_t quality)
     {
-        return quality < MUP_QUALITY_COUNT ? quality_table[quality].code : "?";
+        return quality < MUP_QUALITY_COUNT ? mup::detail::quality_table[quality].code : "?";
     }
 
     mup_chord_quality_t mup_quality_from_short_code (const char* code)
     {
         if (code == nullptr)
             return MUP_QUALITY_NONE;
-        for (const auto& def : quality_table)
+        for (const auto& def : mup::detail::quality_table)
         {
             if (std::strcmp (code, def.code) == 0)
                 return def.quality;
@@ -99,13 +97,13 @@ extern "C"
 
     int mup_quality_format_symbol (mup_chord_quality_t quality, char* buf, std::size_t len, int jazz)
     {
-        return writeQualityText (quality, jazz != 0 ? &quality_def_t::jazzSymbol : &quality_def_t::plainSymbol,
+        return writeQualityText (quality, jazz != 0 ? &mup::detail::quality_def_t::jazzSymbol : &mup::detail::quality_def_t::plainSymbol,
                                  buf, len);
     }
 
     int mup_quality_get_spelled_name (mup_chord_quality_t quality, char* buf, std::size_t len)
     {
-        return writeQualityText (quality, &quality_def_t::spelledName, buf, len);
+        return writeQualityText (quality, &mup::detail::quality_def_t::spelledName, buf, len);
     }
 
     int mup_quality_format_symbol_ex (mup_chord_quality_t quality, char* buf, std::size_t len, int jazz,

@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace mup::detail;
-
 namespace
 {
 
@@ -98,7 +96,7 @@ int intervalAbove (int from, int to)
 std::uint8_t candidateCost (std::uint8_t root, mup_chord_quality_t quality,
                             const mup_chord_info_t* context, std::uint8_t contextCount)
 {
-    const quality_intervals_t& row = quality_intervals_table[quality];
+    const mup::detail::quality_intervals_t& row = mup::detail::quality_intervals_table[quality];
     if (row.count == 0)
         return 255;
     std::uint8_t pcs[7];
@@ -298,7 +296,7 @@ struct Engine
     {
         if (quality >= MUP_QUALITY_COUNT)
             return;
-        const int n = quality_intervals_table[quality].count;
+        const int n = mup::detail::quality_intervals_table[quality].count;
         const std::uint8_t cost = candidateCost (root, quality, context, contextCount);
         const int r = randomTerm();
         const std::uint8_t score = clampScore (weight + 3 - n + 2 * cost + r);

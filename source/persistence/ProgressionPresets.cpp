@@ -212,9 +212,14 @@ bool saveUserPresets (const std::vector<ProgressionPreset>& presets, std::string
     return writeDataFile (progressionsPath(), serializeLibrary (presets), failure != nullptr ? failure : &reason);
 }
 
-bool exportPresetFile (const ProgressionPreset& preset, const std::string& path)
+bool exportPresetFile (const ProgressionPreset& preset, const std::string& path, std::string* failure)
 {
-    return writeFileAtomically (path, presetToJson (preset));
+    int error = 0;
+    if (writeFileAtomically (path, presetToJson (preset), &error))
+        return true;
+    if (failure != nullptr)
+        *failure = writeFailureReason (error);
+    return false;
 }
 
 bool importPresetFile (const std::string& path, ProgressionPreset& preset)

@@ -88,8 +88,9 @@ std::vector<ProgressionPreset> loadUserPresets();
 bool saveUserPresets (const std::vector<ProgressionPreset>& presets, std::string* failure = nullptr);
 
 /** Writes one preset to `path` through a temporary file in the same folder. No extension is
-    added. False when the file could not be written. */
-bool exportPresetFile (const ProgressionPreset& preset, const std::string& path);
+    added. False when the file could not be written; `failure` (when given) then says why, for the
+    user ("its folder does not exist"). */
+bool exportPresetFile (const ProgressionPreset& preset, const std::string& path, std::string* failure = nullptr);
 
 /** Reads one preset from `path`; it always comes back as a user preset (`factory` false). False,
     with `preset` untouched, when the file cannot be read, is larger than any preset file, or does

@@ -45,14 +45,24 @@ void show (juce::AlertWindow* window, std::function<void (int)> done)
                              }),
                              true);
 }
+
+SystemDialogs& systemDialogs()
+{
+    static SystemDialogs system;
+    return system;
+}
 } // namespace
 
 Dialogs& dialogs()
 {
     if (auto* replacement = dialogsOverride())
         return *replacement;
-    static SystemDialogs system;
-    return system;
+    return systemDialogs();
+}
+
+void closeOpenChoosers()
+{
+    systemDialogs().closeChoosers();
 }
 
 juce::File documentsFolder()
@@ -133,6 +143,13 @@ struct SystemDialogs::Choosers
 };
 
 SystemDialogs::~SystemDialogs() = default;
+
+void SystemDialogs::closeChoosers()
+{
+    // Each chooser's answer holds only weak references to itself and to this list, so one that
+    // arrives after this finds nothing to answer.
+    choosers.reset();
+}
 
 void SystemDialogs::showMessage (MessageKind kind, const juce::String& title, const juce::String& message, std::function<void()> done)
 {

@@ -62,6 +62,11 @@ public:
 // The dialogs the program uses; tests swap in a ScriptedDialogs with ScopedDialogs.
 Dialogs& dialogs();
 
+// Closes the file choosers that the program's system dialogs still have open, as a cancel. For the
+// orderly shut-down, while the framework still runs: the dialogs object lives until the very end of
+// the process, and a chooser left open in it would be destroyed after the framework has gone.
+void closeOpenChoosers();
+
 // Where the file choosers start: the user's documents folder, or the home folder when there is no
 // documents folder (a chooser opened in a folder that is not there could only fail to save).
 juce::File documentsFolder();
@@ -79,6 +84,10 @@ public:
     void chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)>) override;
     void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, std::function<void (juce::File)>) override;
     void chooseFolder (const juce::String&, const juce::File&, std::function<void (juce::File)>) override;
+
+    // Closes every file chooser still open, as a cancel; the framework's own chooser then answers
+    // no one.
+    void closeChoosers();
 
 private:
     struct OwnChooser;

@@ -15,7 +15,6 @@ namespace mup
 
 namespace
 {
-using namespace dsp;
 using adapter::noteFrequency;
 
 constexpr float kMiddleC = 261.63f;
@@ -418,7 +417,7 @@ void SynthCore::setGlideProportional (bool proportional)
 {
     glideProportional = proportional;
     if (queueOpen())
-        bank.setGlideMode (proportional ? GlideMode::Proportional : GlideMode::ConstantTime);
+        bank.setGlideMode (proportional ? dsp::GlideMode::Proportional : dsp::GlideMode::ConstantTime);
 }
 
 void SynthCore::setSlop (float amount)
@@ -443,7 +442,7 @@ void SynthCore::setBassEnabled (bool shouldPlayBass)
 
 void SynthCore::updateEffectiveMaxVoices()
 {
-    bank.setMaxVoices (limitPolyphony ? (bassEnabled ? mup::synth_ranges::limitedVoicesWithBass : mup::synth_ranges::limitedVoices) : VoiceBank::kNumVoices);
+    bank.setMaxVoices (limitPolyphony ? (bassEnabled ? mup::synth_ranges::limitedVoicesWithBass : mup::synth_ranges::limitedVoices) : dsp::VoiceBank::kNumVoices);
 }
 
 void SynthCore::setSubOscillatorEnabled (bool shouldPlaySub)
@@ -563,7 +562,7 @@ void SynthCore::sendState (bool applyNow)
 
     send ([&] { bank.setPortamento (portamentoEnabled); });
     send ([&] { bank.setGlideTimeMs (glideTimeMs); });
-    send ([&] { bank.setGlideMode (glideProportional ? GlideMode::Proportional : GlideMode::ConstantTime); });
+    send ([&] { bank.setGlideMode (glideProportional ? dsp::GlideMode::Proportional : dsp::GlideMode::ConstantTime); });
     send ([&] { bank.setSlop (slop); });
     if (! subOscillatorEnabled)
         send ([&] { bank.enableSubOscillator (false, 0.0f); });
@@ -618,7 +617,7 @@ void SynthCore::silenceNow() noexcept { bank.reset(); }
 
 void SynthCore::renderBlock (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    ScopedFlushDenormals noDenormals;
+    dsp::ScopedFlushDenormals noDenormals;
     if (channels == nullptr)
         return;
     for (int ch = 0; ch < numChannels; ++ch)
@@ -642,8 +641,8 @@ void SynthCore::renderBlock (float* const* channels, int numChannels, int numSam
 
     writeTaps (0, left, tapRight, numSamples, start);
     fx.process (left, right, numSamples);
-    OutputLimiter::process (left, numSamples);
-    OutputLimiter::process (right, numSamples);
+    dsp::OutputLimiter::process (left, numSamples);
+    dsp::OutputLimiter::process (right, numSamples);
     writeTaps (1, left, tapRight, numSamples, start);
 
     scopeWriteIndex.store (start + static_cast<std::uint32_t> (numSamples), std::memory_order_release);

@@ -11,8 +11,6 @@
 namespace
 {
 
-using namespace MUPColors;
-
 const juce::StringArray& waveformNames()
 {
     static const juce::StringArray names { "Triangle", "Sine", "Sawtooth", "Square" };
@@ -61,6 +59,7 @@ MupLookAndFeel::MupLookAndFeel()
 void MupLookAndFeel::applyThemeColours()
 {
     MUP_TRACE_SCOPE ("MupLookAndFeel::applyThemeColours");
+    using namespace MUPColors;
 
     // The window title stays readable when the accent is too faint on the window colour.
     auto title = COLOR_ACCENT;
@@ -210,6 +209,7 @@ void MupLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, 
                                     bool isScrollbarVertical, int thumbStartPosition, int thumbSize,
                                     bool isMouseOver, bool isMouseDown)
 {
+    using namespace MUPColors;
     g.setColour (COLOR_SCROLLBAR_BG);
     g.fillRect (x, y, width, height);
 
@@ -225,6 +225,7 @@ void MupLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, 
 void MupLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                            bool, bool shouldDrawButtonAsDown)
 {
+    using namespace MUPColors;
     juce::Colour fill = COLOR_CONTROL_INACTIVE;
     juce::Colour border = COLOR_CONTROL_BORDER;
     if (button.isColourSpecified (juce::TextButton::buttonColourId) && button.isEnabled() && ! shouldDrawButtonAsDown)
@@ -252,6 +253,7 @@ void MupLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
 
 void MupLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
+    using namespace MUPColors;
     const auto colour = ! button.isEnabled() ? COLOR_TEXT_DIM
                                              : button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                                                           : juce::TextButton::textColourOffId);
@@ -262,6 +264,7 @@ void MupLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
 
 void MupLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
+    using namespace MUPColors;
     constexpr float kBox = 18.0f;
     const bool enabled = button.isEnabled();
     const bool on = button.getToggleState();
@@ -306,6 +309,7 @@ void MupLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& bu
 void MupLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                                    juce::TextLayout& textLayout)
 {
+    using namespace MUPColors;
     const auto bounds = alert.getLocalBounds().toFloat();
     g.setColour (COLOR_SURFACE);
     g.fillRoundedRectangle (bounds, 6.0f);
@@ -318,6 +322,7 @@ void MupLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
 
 void MupLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
+    using namespace MUPColors;
     juce::Colour fill = COLOR_CONTROL_INACTIVE;
     if (! editor.isEnabled())
         fill = COLOR_CHORD_BG;
@@ -330,6 +335,7 @@ void MupLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int
 
 void MupLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
+    using namespace MUPColors;
     const bool focused = editor.isEnabled() && editor.hasKeyboardFocus (true);
     g.setColour (focused ? COLOR_ACCENT : (editor.isEnabled() ? COLOR_BORDER : COLOR_CHORD_BORDER));
     g.drawRoundedRectangle (insetOutline (0.0f, 0.0f, (float) width, (float) height), 4.0f, focused ? 1.5f : 1.0f);
@@ -340,6 +346,7 @@ void MupLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
                                         const juce::String& shortcutKeyText, const juce::Drawable*,
                                         const juce::Colour* textColour)
 {
+    using namespace MUPColors;
     if (isSeparator)
     {
         g.setColour (COLOR_BORDER);
@@ -401,6 +408,7 @@ void MupLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool i
 void MupLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int buttonX, int buttonY,
                                    int buttonW, int buttonH, juce::ComboBox& box)
 {
+    using namespace MUPColors;
     const bool enabled = box.isEnabled();
     const auto background = ownOr (box, juce::ComboBox::backgroundColourId,
                                    ! enabled ? COLOR_CHORD_BG : (box.isPopupActive() ? COLOR_CONTROL_ACTIVE : COLOR_CONTROL_INACTIVE));
@@ -421,6 +429,7 @@ void MupLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
 
 juce::Label* MupLookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
 {
+    using namespace MUPColors;
     juce::Label* label = nullptr;
     if (box.getComponentID() == "keyCombo")
     {
@@ -443,6 +452,7 @@ juce::Label* MupLookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
 
 void MupLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
+    using namespace MUPColors;
     label.setBounds (4, 1, box.getWidth() - 30, box.getHeight() - 2);
     if (auto* accidentalLabel = dynamic_cast<AccidentalTextLabel*> (&label))
     {
@@ -470,6 +480,7 @@ void MupLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& lab
 void MupLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
                                        float, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
+    using namespace MUPColors;
     const bool horizontal = style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearBar
                             || style == juce::Slider::LinearBarVertical;
     const auto fx = (float) x;
@@ -507,6 +518,7 @@ void MupLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int widt
 void MupLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosProportional,
                                        float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
+    using namespace MUPColors;
     const auto bounds = juce::Rectangle<int> (x, y, width, height).toFloat();
     const auto centre = bounds.getCentre();
     const float r = std::min (bounds.getWidth(), bounds.getHeight()) * 0.5f - 4.0f;
@@ -532,6 +544,7 @@ void MupLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
 
 juce::Label* MupLookAndFeel::createSliderTextBox (juce::Slider&)
 {
+    using namespace MUPColors;
     auto* label = new juce::Label (juce::String(), juce::String());
     label->setFont (getDefaultFont (11.0f));
     label->setColour (juce::Label::textColourId, COLOR_TEXT);
@@ -542,6 +555,7 @@ juce::Label* MupLookAndFeel::createSliderTextBox (juce::Slider&)
 
 void MupLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
+    using namespace MUPColors;
     g.setColour (COLOR_SURFACE);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 3.0f);
     g.setColour (COLOR_BORDER);
@@ -594,6 +608,7 @@ void MupLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int heigh
 void MupLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int width, int height, const juce::String& text,
                                                 const juce::Justification& justification, juce::GroupComponent&)
 {
+    using namespace MUPColors;
     g.setColour (COLOR_BORDER);
     g.drawRoundedRectangle (insetOutline (0.0f, 0.0f, (float) width, (float) height), 4.0f, 1.0f);
 
@@ -623,6 +638,7 @@ int MupLookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int tabDe
 
 void MupLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool, bool isMouseDown)
 {
+    using namespace MUPColors;
     const auto w = (float) button.getWidth();
     const auto h = (float) button.getHeight();
     const bool front = button.isFrontTab();
@@ -665,6 +681,7 @@ juce::Font MupLookAndFeel::getTabButtonFont (juce::TabBarButton&, float)
 
 void MupLookAndFeel::drawTabbedButtonBarBackground (juce::TabbedButtonBar& bar, juce::Graphics& g)
 {
+    using namespace MUPColors;
     g.setColour (COLOR_WINDOW);
     g.fillRect (bar.getLocalBounds());
     if (bar.getHeight() > 0)
@@ -675,24 +692,10 @@ void MupLookAndFeel::drawTabbedButtonBarBackground (juce::TabbedButtonBar& bar, 
 }
 
 //==============================================================================
-void refreshThemedControls (juce::Component& root)
+void dropStandardControlColours (juce::Component& component)
 {
-    for (int i = root.getNumChildComponents(); --i >= 0;)
-        if (auto* child = root.getChildComponent (i))
-            refreshThemedControls (*child);
-
-    auto& component = root;
-    if (auto* combo = dynamic_cast<juce::ComboBox*> (&component))
-    {
-        static_cast<juce::Component*> (combo)->colourChanged();
-        static_cast<juce::Component*> (combo)->resized();
-    }
-    else if (auto* slider = dynamic_cast<juce::Slider*> (&component))
-    {
-        static_cast<juce::Component*> (slider)->colourChanged();
-        static_cast<juce::Component*> (slider)->lookAndFeelChanged();
-    }
-    else if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&component))
+    using namespace MUPColors;
+    if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&component))
     {
         for (int i = 0; i < tabs->getNumTabs(); ++i)
             tabs->setTabBackgroundColour (i, COLOR_WINDOW);
@@ -715,6 +718,29 @@ void refreshThemedControls (juce::Component& root)
         toggle->removeColour (juce::ToggleButton::textColourId);
         toggle->removeColour (juce::ToggleButton::tickColourId);
         toggle->removeColour (juce::ToggleButton::tickDisabledColourId);
+    }
+}
+
+void refreshThemedControls (juce::Component& root)
+{
+    for (int i = root.getNumChildComponents(); --i >= 0;)
+        if (auto* child = root.getChildComponent (i))
+            refreshThemedControls (*child);
+
+    auto& component = root;
+    if (auto* combo = dynamic_cast<juce::ComboBox*> (&component))
+    {
+        static_cast<juce::Component*> (combo)->colourChanged();
+        static_cast<juce::Component*> (combo)->resized();
+    }
+    else if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+    {
+        static_cast<juce::Component*> (slider)->colourChanged();
+        static_cast<juce::Component*> (slider)->lookAndFeelChanged();
+    }
+    else
+    {
+        dropStandardControlColours (component);
     }
 
     component.lookAndFeelChanged();

@@ -222,6 +222,11 @@ public:
     void drawTabbedButtonBarBackground (juce::TabbedButtonBar&, juce::Graphics&) override;
 };
 
+/** Drops the colours a tabbed component, label, text button or toggle button was given for the theme it
+    was made in (the tab backgrounds take the window colour), so the colour table shows; other
+    components are left alone. */
+void dropStandardControlColours (juce::Component& component);
+
 /** After a theme change: drops per-component colours of the standard controls so the new table
     shows, and re-styles and repaints the whole tree. */
 void refreshThemedControls (juce::Component& root);

@@ -263,8 +263,7 @@ void ThemeEditorRoot::exportSnippet()
 
     if (! result.written)
     {
-        dialogs.showMessage (MessageKind::Warning, "Error", "Could not export the theme to " + target.getFullPathName() + ".",
-                             refocusWhenClosed());
+        dialogs.showMessage (MessageKind::Warning, "Error", "The theme was not exported.\n\n" + result.error, refocusWhenClosed());
         return;
     }
 

@@ -119,10 +119,11 @@ WriteResult exportTheme (const std::string& themeId, const MupDesign::ThemeColor
     file.colors.emplace (themeId, colours);
     file.definitions.emplace (themeId, std::move (definition));
 
-    result.written = MupThemeJson::saveToFile (file, target);
+    std::string failure;
+    result.written = MupThemeJson::saveToFile (file, target, &failure);
     if (! result.written)
     {
-        result.error = "Could not write " + target.getFileName() + ".";
+        result.error = "Could not write " + target.getFullPathName() + ": " + juce::String::fromUTF8 (failure.c_str()) + ".";
         return result;
     }
     verify (result, themeId, colours);

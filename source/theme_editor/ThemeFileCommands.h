@@ -37,7 +37,8 @@ struct WriteResult
 /** Writes the theme with these colours into the user themes file (snapshots kept beside it). */
 WriteResult saveTheme (const std::string& themeId, const MupDesign::ThemeColors& colours);
 
-/** Writes one theme with these colours as a whole themes file at `target`. */
+/** Writes one theme with these colours as a whole themes file at `target`; a failure's `error`
+    names the file and says why ("its folder does not exist"). */
 WriteResult exportTheme (const std::string& themeId, const MupDesign::ThemeColors& colours, const juce::File& target);
 
 /** "mup-theme-export.json" on the user's desktop. */

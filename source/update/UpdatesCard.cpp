@@ -12,7 +12,6 @@ namespace mup::ui
 {
 namespace
 {
-using namespace mup::ui::controls;
 
 constexpr int kRowHeight = 32;
 constexpr int kRowGap = 6;
@@ -36,13 +35,13 @@ juce::Font detailFont() { return juce::Font (getMonoFontName(), 11.0f, juce::Fon
 juce::String elideStart (const juce::String& text, float width)
 {
     const auto font = detailFont();
-    if (stringWidth (font, text) <= width)
+    if (controls::stringWidth (font, text) <= width)
         return text;
     const juce::String dots ("...");
     for (int start = 1; start < text.length(); ++start)
     {
         const auto candidate = dots + text.substring (start);
-        if (stringWidth (font, candidate) <= width)
+        if (controls::stringWidth (font, candidate) <= width)
             return candidate;
     }
     return dots;
@@ -144,9 +143,9 @@ void UpdatesCard::lookAndFeelChanged()
 
 int UpdatesCard::naturalHeight() const
 {
-    int height = kCardMargin + kCardTitleBand + kRowHeight + kRowGap + kRowHeight + kMessageHeight + kCardMargin;
+    int height = controls::kCardMargin + controls::kCardTitleBand + kRowHeight + kRowGap + kRowHeight + kMessageHeight + controls::kCardMargin;
     if (view.showsVst3Row)
-        height += kSectionGap + kCaptionHeight + kCaptionGap + kRowHeight;
+        height += kSectionGap + controls::kCaptionHeight + controls::kCaptionGap + kRowHeight;
     return height;
 }
 
@@ -154,8 +153,8 @@ int UpdatesCard::naturalWidth() const
 {
     const auto detail = detailFont();
     int width = std::max (checks.naturalWidth(),
-                          action.naturalWidth() + kTextGap + (int) std::ceil (stringWidth (detail, view.status)));
-    width = std::max (width, (int) std::ceil (stringWidth (messageFont(), view.message)));
+                          action.naturalWidth() + kTextGap + (int) std::ceil (controls::stringWidth (detail, view.status)));
+    width = std::max (width, (int) std::ceil (controls::stringWidth (messageFont(), view.message)));
     if (view.showsVst3Row)
     {
         int buttons = choose.naturalWidth();
@@ -163,19 +162,19 @@ int UpdatesCard::naturalWidth() const
             buttons += kButtonGap + useDefault.naturalWidth();
         width = std::max (width, kShortestFolderWidth + kTextGap + buttons);
     }
-    return width + 2 * kCardMargin;
+    return width + 2 * controls::kCardMargin;
 }
 
 void UpdatesCard::resized()
 {
-    auto area = getLocalBounds().reduced (kCardMargin);
-    area.removeFromTop (std::min (kCardTitleBand, area.getHeight()));
+    auto area = getLocalBounds().reduced (controls::kCardMargin);
+    area.removeFromTop (std::min (controls::kCardTitleBand, area.getHeight()));
 
-    checks.setBounds (leftOfRow (area.removeFromTop (kRowHeight), checks.naturalWidth(), kSwitchHeight));
+    checks.setBounds (leftOfRow (area.removeFromTop (kRowHeight), checks.naturalWidth(), controls::kSwitchHeight));
     area.removeFromTop (kRowGap);
 
     auto row = area.removeFromTop (kRowHeight);
-    const auto button = leftOfRow (row, action.naturalWidth(), kControlHeight);
+    const auto button = leftOfRow (row, action.naturalWidth(), controls::kControlHeight);
     action.setBounds (button);
     row.removeFromLeft (button.getWidth() + kTextGap);
     statusBox = row;
@@ -188,12 +187,12 @@ void UpdatesCard::resized()
         return;
 
     area.removeFromTop (kSectionGap);
-    captionBox = area.removeFromTop (kCaptionHeight);
-    area.removeFromTop (kCaptionGap);
+    captionBox = area.removeFromTop (controls::kCaptionHeight);
+    area.removeFromTop (controls::kCaptionGap);
     row = area.removeFromTop (kRowHeight);
     auto placeRight = [&row] (RuledButton& b) {
         const int width = std::min (b.naturalWidth(), row.getWidth());
-        b.setBounds (row.removeFromRight (width).withSizeKeepingCentre (width, kControlHeight));
+        b.setBounds (row.removeFromRight (width).withSizeKeepingCentre (width, controls::kControlHeight));
         row.removeFromRight (std::min (kButtonGap, row.getWidth()));
     };
     placeRight (choose);
@@ -209,8 +208,8 @@ void UpdatesCard::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     card::drawCard (g, bounds);
     card::drawTitle (g, title,
-                     { (float) kCardMargin, (float) kCardMargin, std::max (0.0f, bounds.getWidth() - 2.0f * kCardMargin),
-                       std::min (std::max (0.0f, bounds.getHeight() - 2.0f * kCardMargin), (float) kTitleHeight) });
+                     { (float) controls::kCardMargin, (float) controls::kCardMargin, std::max (0.0f, bounds.getWidth() - 2.0f * controls::kCardMargin),
+                       std::min (std::max (0.0f, bounds.getHeight() - 2.0f * controls::kCardMargin), (float) kTitleHeight) });
 
     card::drawDetail (g, view.status, statusBox.toFloat(), juce::Justification::centredLeft);
 

@@ -8,7 +8,8 @@
 #include "ui/UiTestKit.h"
 #include "ui/browser/KeyScaleToolbar.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::AppToolbar;
 using PlayMode = AppToolbar::PlayMode;
 using mup::ui::KeyScaleToolbar;
@@ -376,3 +377,5 @@ TEST_F (AppToolbarTest, PaintedInTwoThemes)
         savePng (paint (bar.presetBar), juce::String ("preset-bar-") + theme);
     }
 }
+
+} // namespace mup::test::ui

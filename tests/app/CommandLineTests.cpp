@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace mup::app;
+namespace mup::app
+{
 
 TEST (CommandLine, SnapshotOptions)
 {
@@ -62,3 +63,5 @@ TEST (WindowFit, DisplayAreaLosesTheFrameAndAMarginAroundItsCentre)
     // None reported: the stand-in frame (top 40, sides and bottom 8).
     EXPECT_EQ (MainWindow::fitArea ({ 0.4, 24.6, 1280, 775.5 }, {}), juce::Rectangle<int> (16, 53, 1248, 720));
 }
+
+} // namespace mup::app

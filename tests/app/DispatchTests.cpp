@@ -6,8 +6,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::app;
-using namespace mup::app::test;
+namespace mup::app::test
+{
 
 namespace
 {
@@ -210,3 +210,5 @@ TEST_F (DispatchTest, ReleasingTheLastHeldKeyHandsTheSoundToTheOtherTabOnlyWhenI
     EXPECT_TRUE (soundingMidiNotes().empty());
     EXPECT_TRUE (synth->noteHistory.empty());
 }
+
+} // namespace mup::app::test

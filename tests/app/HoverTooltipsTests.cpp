@@ -5,8 +5,8 @@
 #include "JuceTestSupport.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::app::HoverTooltips;
 
 namespace
@@ -76,3 +76,5 @@ TEST_F (HoverTooltipsTest, ATipShowsAfterTheDelayAndStaysWhileThePointerRests)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tips.isWatchingPointer(); }, HoverTooltips::kRetireAfterMs + 3000))
         << "the pointer moved off, the tip went, and nothing watches any more";
 }
+
+} // namespace mup::test::ui

@@ -6,7 +6,8 @@
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::InfoPane;
 
 namespace
@@ -117,3 +118,5 @@ TEST_F (InfoPaneTest, PaintedInTwoThemes)
         savePng (image, juce::String ("about-") + theme);
     }
 }
+
+} // namespace mup::test::ui

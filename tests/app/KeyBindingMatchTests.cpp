@@ -5,8 +5,8 @@
 
 #include "persistence/KeybindMap.h"
 
-using namespace mup::app;
-using namespace mup::app::test;
+namespace mup::app::test
+{
 using juce::KeyPress;
 using juce::ModifierKeys;
 
@@ -107,3 +107,5 @@ TEST_F (KeyBindingMatch, KeysWithoutACaseMatchOnlyThemselves)
     // A mouse button held while typing is not a modifier of the key.
     EXPECT_TRUE (KeybindMap::sameKey (KeyPress ('b', ModifierKeys::leftButtonModifier, 'b'), KeyPress ('B')));
 }
+
+} // namespace mup::app::test

@@ -11,18 +11,17 @@
 
 using mup::SynthCore;
 
-using namespace mup::app;
-using namespace mup::app::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
-class KeyRoutingTest : public ShellTest
+class KeyRoutingTest : public mup::app::test::ShellTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
+        mup::app::test::ShellTest::SetUp();
         auto& c = shell();
         window = std::make_unique<TestWindow> (c, c.naturalWidth(), c.naturalHeight());
         c.grabKeyboardFocus();
@@ -32,7 +31,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        ShellTest::TearDown();
+        mup::app::test::ShellTest::TearDown();
     }
 
     std::unique_ptr<TestWindow> window;
@@ -52,7 +51,7 @@ TEST_F (KeyRoutingTest, DigitsPlayTheScaleTabAndArrowsReVoice)
     content->scalePage().keyBar().setKeyPc (0, true);
     content->scalePage().keyBar().setScaleName ("Major", true);
     EXPECT_TRUE (pressKey ('2'));
-    EXPECT_EQ (content->activeSurface(), MainContent::ScaleSurface);
+    EXPECT_EQ (content->activeSurface(), mup::app::MainContent::ScaleSurface);
     // Degree 2 of C major with its seventh: D, F, A and C, the bass on D.
     const auto first = soundingMidiNotes();
     ASSERT_FALSE (first.empty());
@@ -129,7 +128,7 @@ TEST_F (KeyRoutingTest, GlobalShortcutsActOnTheirTargets)
     pressKey ('z');
     EXPECT_TRUE (std::get<bool> (mup::prefsLoad().at ("use_jazz_symbols")));
     EXPECT_TRUE (content->settingsPage().useJazzSymbols()) << "the Settings page's switch follows the shortcut";
-    EXPECT_TRUE (dynamic_cast<ScalePage&> (content->scalePage()).pane().chordDetails().useJazzSymbols());
+    EXPECT_TRUE (dynamic_cast<mup::app::ScalePage&> (content->scalePage()).pane().chordDetails().useJazzSymbols());
     pressKey ('z');
     EXPECT_FALSE (std::get<bool> (mup::prefsLoad().at ("use_jazz_symbols")));
     EXPECT_FALSE (content->settingsPage().useJazzSymbols());
@@ -196,7 +195,7 @@ TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
 {
     content->scalePage().keyBar().setKeyPc (0, true);
     content->scalePage().keyBar().setScaleName ("Major", true);
-    auto& scale = dynamic_cast<ScalePage&> (content->scalePage());
+    auto& scale = dynamic_cast<mup::app::ScalePage&> (content->scalePage());
     bool down = true;
     scale.pane().setKeyDownQuery ([&] (int) { return down; });
     content->toolbar().setPlayMode (SynthCore::PlaybackMode::Hold, true);
@@ -214,5 +213,7 @@ TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
     EXPECT_TRUE (isDominantOfC (soundingMidiNotes()));
     down = false;
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes().empty(); }, 2000));
-    EXPECT_EQ (content->activeSurface(), MainContent::None);
+    EXPECT_EQ (content->activeSurface(), mup::app::MainContent::None);
 }
+
+} // namespace mup::test::ui

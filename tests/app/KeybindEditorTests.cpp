@@ -7,7 +7,8 @@
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::KeybindMap;
 using mup::ui::KeybindEditorContent;
 using mup::ui::KeybindRow;
@@ -264,3 +265,5 @@ TEST_F (KeybindEditorTest, PaintsGroupBoxesAndTheCapturingKeyBox)
         savePng (image, juce::String ("keybind-editor-") + theme);
     }
 }
+
+} // namespace mup::test::ui

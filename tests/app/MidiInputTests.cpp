@@ -4,8 +4,8 @@
 
 #include "persistence/Prefs.h"
 
-using namespace mup::app;
-using namespace mup::app::test;
+namespace mup::app::test
+{
 namespace Midi = mup_chords::Midi;
 
 namespace
@@ -134,3 +134,5 @@ TEST_F (MidiInputTest, ChannelsFromPreferencesAreClamped)
         EXPECT_EQ (midi->outputChannel, c.wantOut);
     }
 }
+
+} // namespace mup::app::test

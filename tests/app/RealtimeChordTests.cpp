@@ -9,8 +9,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::app;
-using namespace mup::app::test;
+namespace mup::app::test
+{
 
 namespace
 {
@@ -232,3 +232,5 @@ TEST_F (RealtimeChordTest, OneRouterTakesNoteOnNoteOffAndAllNotesOff)
     content->handleMidiNote (-1, 0, true);
     EXPECT_FALSE (palette().heldKeys().hasMidiKeys()) << "a negative note lets every key go";
 }
+
+} // namespace mup::app::test

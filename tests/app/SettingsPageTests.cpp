@@ -17,7 +17,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::platform::ScriptedDialogs;
 using mup::ui::SettingsContent;
 using mup::ui::SettingsPane;
@@ -560,3 +561,5 @@ TEST_F (SettingsPageTest, PaintedInTwoThemes)
         savePng (image, juce::String ("settings-") + theme);
     }
 }
+
+} // namespace mup::test::ui

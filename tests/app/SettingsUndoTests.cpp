@@ -5,10 +5,12 @@
 
 #include "AppTestSupport.h"
 #include "app/AppToolbar.h"
+#include "app/HumanizePageAccess.h"
 #include "persistence/UndoManager.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::SynthCore;
 using mup::ui::SettingsUndo;
 
@@ -257,8 +259,6 @@ TEST_F (SettingsUndoTest, ResetClearsHistoryAndStartPolls)
     EXPECT_TRUE (settings.isPolling());
 }
 
-#include "app/HumanizePageAccess.h"
-
 namespace
 {
 
@@ -315,3 +315,5 @@ TEST (HumanizePageAccess, ReadsTheCardsAndRaisesOnlyTheStrumHook)
     EXPECT_EQ (access.bassVelocity(), std::optional<int> (60));
     EXPECT_EQ (hooked.size(), 1u);
 }
+
+} // namespace mup::test::ui

@@ -14,7 +14,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::platform::ScriptedDialogs;
 using mup::ui::SynthPresetManager;
 
@@ -277,3 +278,5 @@ TEST_F (SynthPresetTest, ADamagedLibraryIsKeptAsideAtTheNextSaveAndTheUserIsTold
     EXPECT_EQ (dialogs.shown[1].messageKind, mup::platform::MessageKind::Warning);
     EXPECT_TRUE (dialogs.shown[1].message.contains (copies[0].getFullPathName())) << dialogs.shown[1].message;
 }
+
+} // namespace mup::test::ui

@@ -5,7 +5,8 @@
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::MupTabbedComponent;
 
 namespace
@@ -135,3 +136,5 @@ TEST_F (TabbedComponentTest, RuleUnderAVisibleBarOnlyWhenTheBarHasDepth)
     image = paint (tabs);
     EXPECT_GT (fractionNear (image, MUPColors::COLOR_BORDER, 4, { 0, 29, 300, 1 }), 0.8f);
 }
+
+} // namespace mup::test::ui

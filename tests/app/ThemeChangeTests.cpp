@@ -16,8 +16,8 @@
 #include <functional>
 #include <vector>
 
-using namespace mup::app;
-using namespace mup::app::test;
+namespace mup::app::test
+{
 namespace kit = mup::test::ui;
 
 namespace
@@ -177,3 +177,5 @@ TEST_F (ThemeChangeTest, EveryTabAfterAStudioEditLooksAsAfterAStartWithTheEditSa
     });
     expectSamePictures (live, picturesOfEveryTab (kit::kLightTheme), "studio-edit");
 }
+
+} // namespace mup::app::test

@@ -11,8 +11,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::app;
-using namespace mup::app::test;
+namespace mup::app::test
+{
 
 namespace
 {
@@ -526,3 +526,5 @@ TEST_F (WiringTest, OnlyAChordPlayedOrShownInViewBecomesTheVoiceLeadingReference
     EXPECT_EQ (reference.rootPc, palette.strip().chordRootPc());
     c.handleMidiNote (64, 0, false);
 }
+
+} // namespace mup::app::test

@@ -15,7 +15,8 @@
 #include <optional>
 #include <set>
 
-using namespace mup::app::e2e;
+namespace mup::app::e2e
+{
 
 namespace
 {
@@ -309,3 +310,5 @@ TEST_F (AppEndToEnd, AMediaKeyBoundInTheKeyBindingsFileDoesItsAction)
     run.sendSignal (SIGINT);
     EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
 }
+
+} // namespace mup::app::e2e

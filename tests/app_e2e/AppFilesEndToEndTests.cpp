@@ -9,7 +9,8 @@
 
 #include <csignal>
 
-using namespace mup::app::e2e;
+namespace mup::app::e2e
+{
 
 namespace
 {
@@ -74,6 +75,16 @@ protected:
     juce::File scratch = juce::File::createTempFile ("mup-e2e-files");
 };
 } // namespace
+
+TEST_F (AppFiles, QuittingWithTheChordSheetDialogOpenEndsCleanly)
+{
+    AppProcess run (app ({}), scratch);
+    auto window = windowId();
+    ASSERT_FALSE (window.isEmpty()) << run.errors();
+    ASSERT_TRUE (sendKeys (window, { "ctrl+p" }));
+    ASSERT_TRUE (boxAppears ("Save Chord Sheet")) << run.errors();
+    quit (run);
+}
 
 TEST_F (AppFiles, ADamagedPreferenceFileIsKeptAsideAtTheFirstChangeAndTheUserIsTold)
 {
@@ -152,3 +163,5 @@ TEST_F (AppFiles, FilesFarTooLargeForTheirReadersDoNotHoldUpTheWindow)
     EXPECT_EQ (copiesOf ("preferences.json")[0].getSize(), prefsSize);
     quit (run);
 }
+
+} // namespace mup::app::e2e

@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <iostream>
 
-using namespace mup::app::e2e;
+namespace mup::app::e2e
+{
 using mup::test::rms;
 
 namespace
@@ -252,3 +253,5 @@ TEST_F (AppSound, ToggleModeKeepsAChordAfterItsKeyAndTheSameDigitReleasesIt)
     ASSERT_TRUE (sendKeys (window, { "5" }));
     EXPECT_TRUE (waitForSilence());
 }
+
+} // namespace mup::app::e2e

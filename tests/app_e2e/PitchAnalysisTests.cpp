@@ -9,7 +9,8 @@
 #include <numbers>
 #include <random>
 
-using namespace mup::app::e2e;
+namespace mup::app::e2e
+{
 using mup::test::rms;
 
 namespace
@@ -66,3 +67,5 @@ TEST (PitchAnalysis, SilenceAndAnEmptyExpectationNeverPass)
     EXPECT_EQ (rms ({}), 0.0);
     EXPECT_NEAR (rms ({ 0.5f, -0.5f }), 0.5, 1.0e-9);
 }
+
+} // namespace mup::app::e2e

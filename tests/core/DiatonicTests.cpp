@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace mup::test
+{
 namespace
 {
-
-using namespace mup::test;
 
 mup_scale_type_t scale (std::uint32_t value)
 {
@@ -378,3 +378,4 @@ TEST (DegreeForRoot, PitchClassVariantSpellsTheRootInTheGivenStyle)
 }
 
 } // namespace
+} // namespace mup::test

@@ -11,10 +11,11 @@
 
 #include <set>
 
+namespace mup
+{
 namespace
 {
 
-using namespace mup;
 using mup::test::invalidArgumentMessage;
 using Names = std::vector<std::string>;
 
@@ -407,3 +408,4 @@ TEST (StartupTables, ScaleTypesIncludeTheAliases)
 }
 
 } // namespace
+} // namespace mup

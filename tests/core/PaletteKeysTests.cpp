@@ -6,10 +6,10 @@
 
 #include <map>
 
+namespace mup
+{
 namespace
 {
-
-using namespace mup;
 
 struct Chord
 {
@@ -278,3 +278,4 @@ TEST (PaletteComputerKeys, HintsFollowTheRowOfEachKey)
 }
 
 } // namespace
+} // namespace mup

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace mup::test
+{
 namespace
 {
-
-using namespace mup::test;
 
 struct QualityCase
 {
@@ -272,3 +272,4 @@ TEST (Qualities, SpelledNamesCanStartWithACapital)
 }
 
 } // namespace
+} // namespace mup::test

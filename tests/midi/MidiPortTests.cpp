@@ -11,7 +11,8 @@ using mup_chords::MidiEngine;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::MatchesRegex;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -453,3 +454,5 @@ TEST (MidiPlatformPorts, WithoutMidiHardwareEverythingFailsGracefully)
     engine.shutdown();
     EXPECT_EQ (engine.logEntries.getLast().text, "MIDI engine shut down.");
 }
+
+} // namespace mup::test

@@ -15,7 +15,8 @@ using mup_chords::MidiEngine;
 using mup_chords::MidiLogCategory;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -429,3 +430,5 @@ TEST (MidiLogText, SongPositionAndNoteName)
     EXPECT_EQ (MidiEngine::rawData (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 5)),
                byteArray ({ 0x91, 60, 5 }));
 }
+
+} // namespace mup::test

@@ -8,7 +8,8 @@ using mup_chords::MidiLogCategory;
 using mup_chords::PCMode;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -370,3 +371,5 @@ TEST_F (MidiSendTest, SinkTakesEveryMessageInsteadOfThePorts)
     EXPECT_TRUE (loop->sent().empty());
     EXPECT_FALSE (engine->virtualActive);
 }
+
+} // namespace mup::test

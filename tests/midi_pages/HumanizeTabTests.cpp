@@ -3,7 +3,8 @@
 #include "midi/pages/HumanizePane.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -71,3 +72,5 @@ TEST_F (HumanizeTab, CardsShareTheRowTwoToThree)
         EXPECT_EQ (tab.strumCard.getBounds(), c.strum) << c.width << " x " << c.height;
     }
 }
+
+} // namespace mup::test::ui

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <map>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using Category = mup_chords::MidiLogCategory;
 
 namespace
@@ -207,3 +208,5 @@ TEST_F (CcMonitor, AMappingSetBeforeTheControllerArrivesShowsInAccent)
     EXPECT_TRUE (cellInkIs (table, 0, mup::MidiCCTable::mapColumn, MUPColors::COLOR_ACCENT, MUPColors::COLOR_TEXT_DIM));
     EXPECT_TRUE (cellInkIs (table, 1, mup::MidiCCTable::mapColumn, MUPColors::COLOR_TEXT_DIM, MUPColors::COLOR_ACCENT));
 }
+
+} // namespace mup::test::ui

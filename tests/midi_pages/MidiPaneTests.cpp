@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -501,3 +501,5 @@ TEST_F (MidiTab, LeavesTheEngineWhenDestroyed)
 
     receive ("Keys In", { { 0x80, 60, 0 } }); // nothing left to notify
 }
+
+} // namespace mup::test::ui

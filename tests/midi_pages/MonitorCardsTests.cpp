@@ -5,7 +5,8 @@
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -194,3 +195,5 @@ TEST_F (SyncCard, ButtonsReportAndTheRowIsLaidOutLeftToRight)
     EXPECT_EQ (card.tapBox.getRight(), card.tapButton.getX() - 4);
     EXPECT_EQ (card.contentRow(), juce::Rectangle<int> (14, 54, 492, 44));
 }
+
+} // namespace mup::test::ui

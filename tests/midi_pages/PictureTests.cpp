@@ -6,8 +6,8 @@
 #include "theme/MupDesign.h"
 #include "theme/MupTokens.h"
 
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -115,3 +115,5 @@ TEST_F (TabPictures, HumanizeTabInTwoThemes)
         EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_ACCENT, 10, timeline)) << theme;
     }
 }
+
+} // namespace mup::test::ui

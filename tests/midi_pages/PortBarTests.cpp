@@ -6,7 +6,8 @@
 #include "theme/MupTokens.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -218,3 +219,5 @@ TEST_F (VirtualSwitch, TooltipTellsStateNameAndError)
     EXPECT_FALSE (card.error);
     EXPECT_EQ (card.toggle.getTooltip(), "\"MUP_Chords 2\" virtual MIDI bus is on");
 }
+
+} // namespace mup::test::ui

@@ -3,7 +3,8 @@
 #include "midi/pages/MidiPC.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -106,3 +107,5 @@ TEST_F (ProgramCard, AShortCardStillLaysItsRowOut28High)
     EXPECT_EQ (card.sendButton.getRight(), 560 - 14);
     EXPECT_EQ (card.programStepper.getRight(), card.sendButton.getX() - 10);
 }
+
+} // namespace mup::test::ui

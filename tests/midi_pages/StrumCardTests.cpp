@@ -3,7 +3,8 @@
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -177,3 +178,5 @@ TEST_F (StrumCard, LayoutKeepsKnobsLeftAndTheSelectorsRight)
     EXPECT_EQ (card.bassControl.getY(), card.directionBox.getY() + 38);
     EXPECT_LE (card.directionBox.getWidth(), 150);
 }
+
+} // namespace mup::test::ui

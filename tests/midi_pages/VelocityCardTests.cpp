@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -292,3 +293,5 @@ TEST_F (CardShadows, LieUnderVisibleCardsOfPositiveSizeOnly)
         300, 100, [&] (juce::Graphics& g) { mup::chords::cards::drawChildShadows (g, page); }, background);
     EXPECT_EQ (boundsOfColour (image, MUPColors::COLOR_BORDER, 2), juce::Rectangle<int> (15, 15, 40, 40));
 }
+
+} // namespace mup::test::ui

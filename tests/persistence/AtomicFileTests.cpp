@@ -11,10 +11,10 @@
 namespace fs = std::filesystem;
 using mup::test::readFile;
 using mup::test::writeFile;
-using namespace std::string_literals;
 
 TEST (AtomicFile, WritesExactlyTheBytesAndLeavesNoTemporaryFile)
 {
+    using namespace std::string_literals;
     const auto folder = mup::test::makeScratchDir();
     const auto target = folder / "data.json";
 

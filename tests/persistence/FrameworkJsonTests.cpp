@@ -11,8 +11,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-using namespace std::string_literals;
-
 namespace
 {
 std::string utf16 (const std::u16string& text, bool bigEndian = false)

@@ -13,7 +13,6 @@
 using mup::JsonParser;
 using mup::JsonValue;
 using Type = mup::JsonValue::Type;
-using namespace std::string_literals;
 
 namespace
 {
@@ -168,6 +167,7 @@ TEST (JsonParser, NumberTokens)
 
 TEST (JsonParser, Texts)
 {
+    using namespace std::string_literals;
     struct Case
     {
         std::string quoted;
@@ -287,6 +287,7 @@ TEST (JsonParser, RandomDamageNeverBreaksTheReader)
 
 TEST (JsonWriter, IntegersAndFloats)
 {
+    using namespace std::string_literals;
     const std::pair<std::int64_t, const char*> ints[] = {
         { 0, "0" },
         { 42, "42" },

@@ -24,7 +24,6 @@ using mup::test::readFile;
 using mup::test::utf16WithByteOrderMark;
 using mup::test::widen;
 using mup::test::writeFile;
-using namespace std::string_literals;
 
 namespace
 {
@@ -229,6 +228,7 @@ TEST_F (Prefs, DefaultFileLayoutIsByteExact)
 
 TEST_F (Prefs, NumbersAndTextsAreWrittenAsTheReaderExpects)
 {
+    using namespace std::string_literals;
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -276,6 +276,7 @@ TEST_F (Prefs, NumbersAndTextsAreWrittenAsTheReaderExpects)
 
 TEST_F (Prefs, ValuesReadBackTheSameWhetherWaitingOrWritten)
 {
+    using namespace std::string_literals;
     // A whole double comes back as an integer, and six significant digits survive.
     struct Case
     {
@@ -320,6 +321,7 @@ TEST_F (Prefs, ValuesReadBackTheSameWhetherWaitingOrWritten)
 
 TEST_F (Prefs, EntriesTheFileCannotCarryDoNotCostTheOtherSettings)
 {
+    using namespace std::string_literals;
     // An empty key or a NUL byte would make the whole file unreadable for the framework's reader.
     PrefsMap prefs = mup::DEFAULTS;
     prefs[""] = 1;
@@ -334,6 +336,7 @@ TEST_F (Prefs, EntriesTheFileCannotCarryDoNotCostTheOtherSettings)
 
 TEST_F (Prefs, KeysUnknownToTheDefaultsSurviveLoadAndSave)
 {
+    using namespace std::string_literals;
     writeFile (prefsFile(), R"({"sound_state": "{\"version\":1}", "volume": 20})");
 
     auto prefs = mup::prefsLoad();
@@ -348,6 +351,7 @@ TEST_F (Prefs, KeysUnknownToTheDefaultsSurviveLoadAndSave)
 
 TEST_F (Prefs, FileEntriesOfEveryKind)
 {
+    using namespace std::string_literals;
     writeFile (prefsFile(), R"({
   "osc1_level": 1,
   "volume": 75.5,
@@ -374,6 +378,7 @@ TEST_F (Prefs, FileEntriesOfEveryKind)
 
 TEST_F (Prefs, DamagedFilesFallBackToDefaults)
 {
+    using namespace std::string_literals;
     // Each file either gives the defaults as a whole, or skips its bad entry while
     // "preferred_octave": 5 still applies.
     struct Case
@@ -425,6 +430,7 @@ TEST_F (Prefs, DamagedFilesFallBackToDefaults)
 
 TEST_F (Prefs, DigitsInsideTextsAreLeftAlone)
 {
+    using namespace std::string_literals;
     const auto digits = "123456789012345678901234567890e9999999999"s;
     writeFile (prefsFile(), R"({"color_theme": ")" + digits + R"(", "app_font": "a\")" + digits + R"("})");
 
@@ -435,6 +441,7 @@ TEST_F (Prefs, DigitsInsideTextsAreLeftAlone)
 
 TEST_F (Prefs, AnimateLaserGraphsTakesOnlyABool)
 {
+    using namespace std::string_literals;
     const std::pair<std::optional<PrefValue>, bool> cases[] = {
         { std::nullopt, true },
         { true, true },

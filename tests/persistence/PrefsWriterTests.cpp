@@ -17,7 +17,6 @@ using mup::PrefsMap;
 using mup::PrefValue;
 using mup::test::readFile;
 using mup::test::writeFile;
-using namespace std::string_literals;
 
 namespace
 {
@@ -117,6 +116,7 @@ TEST_F (PrefsWriter, SavingAnEmptyMapDropsTheWaitingOne)
 
 TEST_F (PrefsWriter, EveryLoadSeesTheSavesBeforeIt)
 {
+    using namespace std::string_literals;
     // Two pages change one key each within the debounce period; neither change may be lost.
     auto prefs = mup::prefsLoad();
     prefs["volume"] = 11;
@@ -153,6 +153,7 @@ TEST_F (PrefsWriter, AStaleTemporaryFileIsReplaced)
 
 TEST_F (PrefsWriter, AFailedWriteKeepsTheOldFileAndTheNextSaveWritesEverything)
 {
+    using namespace std::string_literals;
     mup::prefsSave (withVolume (1));
     mup::prefsFlush();
     const auto before = readFile (prefsFile());

@@ -353,12 +353,21 @@ TEST (PresetFile, ImportedPresetsAreUserPresets)
     EXPECT_EQ (back, builtIn);
 }
 
-TEST (PresetFile, ExportFailuresAreReported)
+TEST (PresetFile, ExportFailuresAreReportedWithTheirReason)
 {
     const auto folder = mup::test::makeScratchDir ("mupc");
-    EXPECT_FALSE (mup::exportPresetFile (ProgressionPreset {}, (folder / "missing" / "a.mupc").string()));
+    const std::pair<std::string, const char*> cases[] = {
+        { (folder / "missing" / "a.mupc").string(), "its folder does not exist" },
+        { folder.string(), "a folder is in the file's place" },
+    };
+    for (const auto& [path, reason] : cases)
+    {
+        EXPECT_FALSE (mup::exportPresetFile (ProgressionPreset {}, path)) << path;
+        std::string failure;
+        EXPECT_FALSE (mup::exportPresetFile (ProgressionPreset {}, path, &failure)) << path;
+        EXPECT_EQ (failure, reason) << path;
+    }
     EXPECT_FALSE (mup::exportPresetFile (ProgressionPreset {}, ""));
-    EXPECT_FALSE (mup::exportPresetFile (ProgressionPreset {}, folder.string()));
 }
 
 TEST (PresetFile, DamagedAndHostileFilesFailOrGiveAPlayablePreset)

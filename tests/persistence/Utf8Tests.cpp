@@ -5,10 +5,9 @@
 
 #include <string>
 
-using namespace std::string_literals;
-
 TEST (Utf8, WellFormedAndMalformedSequences)
 {
+    using namespace std::string_literals;
     const struct
     {
         const char* name;

@@ -18,7 +18,8 @@
 
 extern char** environ;
 
-using namespace mup::platform;
+namespace mup::platform
+{
 
 namespace
 {
@@ -389,3 +390,5 @@ TEST (Clock, ManualClockStandsInForTheSystemClock)
     }
     EXPECT_GT (wallClock().secondsSinceEpoch(), 1'600'000'000);
 }
+
+} // namespace mup::platform

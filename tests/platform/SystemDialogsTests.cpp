@@ -34,6 +34,7 @@ protected:
     void TearDown() override
     {
         dialogs.reset(); // closes a chooser still open
+        mup::platform::closeOpenChoosers();
         settle();
         UiTest::TearDown();
     }
@@ -97,6 +98,29 @@ TEST_F (SystemFileChooser, EscapeInTheNameBoxCancels)
     pressKey (juce::KeyPress::escapeKey);
     ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000));
     EXPECT_EQ (*chosen, juce::File()) << "cancelled";
+}
+
+TEST_F (SystemFileChooser, ChoosersStillOpenAtTheEndCloseWhileTheFrameworkRuns)
+{
+    // The program's own dialogs, which live as long as the process.
+    std::optional<juce::File> answer;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        mup::platform::dialogs().chooseFileToSave ("Save Chord Sheet", folder.getChildFile ("Chord Sheet.pdf"), "*.pdf",
+                                                   [&answer] (juce::File file) { answer = file; });
+        ASSERT_TRUE (settleUntil ([] { return focusedNameBox() != nullptr; }, 3000));
+        const juce::Component::SafePointer<juce::Component> box (focusedNameBox()->getTopLevelComponent());
+        ASSERT_TRUE (box != nullptr && box->isOnDesktop());
+        ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+        mup::platform::closeOpenChoosers();
+        EXPECT_EQ (box.getComponent(), nullptr) << "the dialog box is gone at once";
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        settle (50);
+        EXPECT_FALSE (answer.has_value()) << "what asked hears nothing after the end";
+        mup::platform::closeOpenChoosers(); // with none open: nothing
+    }
 }
 
 } // namespace mup::test::ui

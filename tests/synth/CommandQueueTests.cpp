@@ -7,12 +7,12 @@
 #include <bitset>
 #include <cmath>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::dsp
+{
 
 TEST (CommandRing, A256thCommandIsDroppedAndCountedThenTheRingRecovers)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     for (int i = 0; i < VoiceBank::kRingSize - 1; ++i)
         bank->setFilterCutoff (100.0f + static_cast<float> (i));
     EXPECT_EQ (bank->getDroppedCommands(), 0u);
@@ -24,7 +24,7 @@ TEST (CommandRing, A256thCommandIsDroppedAndCountedThenTheRingRecovers)
     EXPECT_FALSE (bank->pushCommand (raw));
     EXPECT_EQ (bank->getDroppedCommands(), 2u);
 
-    renderBank (*bank, kBankBlock);
+    test::renderBank (*bank, test::kBankBlock);
     EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 31).getFilterCutoff(), 354.0f) << "all 255 applied in order, the last wins";
     EXPECT_FLOAT_EQ (VoiceBankProbe::getMixStages (*bank).getCutoffTarget(), std::log2 (354.0f));
 
@@ -37,12 +37,12 @@ TEST (CommandRing, A256thCommandIsDroppedAndCountedThenTheRingRecovers)
 
 TEST (CommandRing, CommandsApplyInPublishingOrder)
 {
-    auto bank = makeBank();
-    const float c = noteHz (60), e = noteHz (64), one = 0.8f;
+    auto bank = test::makeBank();
+    const float c = test::noteHz (60), e = test::noteHz (64), one = 0.8f;
     bank->playNotes (&c, &one, 1, PlaybackMode::Hold, false, true);
     bank->releaseAll();
     bank->playNotes (&e, &one, 1, PlaybackMode::Hold, false, true);
-    renderBank (*bank, kBankBlock);
+    test::renderBank (*bank, test::kBankBlock);
     EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 0).isReleasing()) << "C was released after it started";
     EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 1).getEffectiveFrequency(), e, 0.01f);
     EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 1).isReleasing()) << "E came after the release";
@@ -74,7 +74,7 @@ const KindCase kKindCases[] = {
           const float f[] = { 440.0f, 550.0f }, v[] = { 0.5f, 0.5f };
           b.playNotes (f, v, 2, PlaybackMode::Hold, false, true);
       },
-      [] (const VoiceBank& b) { return voiceAt (b, 440.0f) == 0 && voiceAt (b, 550.0f) == 1 && VoiceBankProbe::getPreviousChordCount (b) == 2; } },
+      [] (const VoiceBank& b) { return test::voiceAt (b, 440.0f) == 0 && test::voiceAt (b, 550.0f) == 1 && VoiceBankProbe::getPreviousChordCount (b) == 2; } },
     { CommandKind::ReleaseAll,
       [] (VoiceBank& b) {
           b.noteOnNow (440.0f, 0.5f, 0.0f);
@@ -170,7 +170,7 @@ const KindCase kKindCases[] = {
     { CommandKind::LfoRoute, [] (VoiceBank& b) { b.setLfoRouteAmount (LfoId::A, ModTarget::Pitch, 2.0f); },
       [] (const VoiceBank& b) { return VoiceBankProbe::getRouting (b).getRouteAmount (LfoId::A, ModTarget::Pitch) == 1.0f; } },
     { CommandKind::NoteOn, [] (VoiceBank& b) { b.noteOn (330.0f, 0.7f, 0.5f); },
-      [] (const VoiceBank& b) { return voiceAt (b, 330.0f) == 0 && VoiceBankProbe::getVoice (b, 0).getNotePan() == 0.5f; } },
+      [] (const VoiceBank& b) { return test::voiceAt (b, 330.0f) == 0 && VoiceBankProbe::getVoice (b, 0).getNotePan() == 0.5f; } },
     { CommandKind::Reverb, [] (VoiceBank& b) { b.setReverb (false, 0.4f, 3.0f, 0.7f, 30.0f, 5000.0f, 200.0f); },
       [] (const VoiceBank& b) {
           const auto& r = VoiceBankProbe::getReverb (b);
@@ -196,9 +196,9 @@ TEST (CommandRing, EveryCommandKindReachesTheBank)
     std::bitset<31> covered;
     for (const auto& c : kKindCases)
     {
-        auto bank = makeBank();
+        auto bank = test::makeBank();
         c.send (*bank);
-        renderBank (*bank, kBankBlock);
+        test::renderBank (*bank, test::kBankBlock);
         EXPECT_TRUE (c.check (*bank)) << "kind " << static_cast<int> (c.kind);
         EXPECT_EQ (bank->getDroppedCommands(), 0u);
         covered.set (static_cast<size_t> (c.kind));
@@ -206,17 +206,17 @@ TEST (CommandRing, EveryCommandKindReachesTheBank)
     EXPECT_TRUE (covered.all());
 
     // Kinds above 30 are ignored.
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     Command unknown;
     unknown.kind = static_cast<CommandKind> (31);
     EXPECT_TRUE (bank->pushCommand (unknown));
-    renderBank (*bank, kBankBlock);
+    test::renderBank (*bank, test::kBankBlock);
     EXPECT_FALSE (bank->hasActiveVoices());
 }
 
 TEST (CommandRing, FieldMasksChangeOnlyTheirOwnFields)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     bank->setFilterCutoff (800.0f);
     bank->setFilterResonance (2.0f);
     bank->setDistortionDrive (4.0f);
@@ -257,7 +257,7 @@ TEST (CommandRing, AnInvalidEffectOrderWritesAndCountsNothing)
     EXPECT_FALSE (VoiceBank::isEffectOrder (std::array { FxStage::Filter, FxStage::Distortion, static_cast<FxStage> (3) }.data()));
     EXPECT_FALSE (VoiceBank::isEffectOrder (nullptr));
 
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     for (int i = 0; i < VoiceBank::kRingSize - 1; ++i)
         bank->setSlop (1.0f);
     bank->setEffectOrder (FxStage::Filter, FxStage::Filter, FxStage::VoiceSum);
@@ -270,7 +270,7 @@ TEST (CommandRing, AnInvalidEffectOrderWritesAndCountsNothing)
 
 TEST (CommandRing, OscillatorCommandsReachTheSubVoiceOnlyForOscillatorOne)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     bank->setOscWaveform (OscId::Osc2, WaveformType::Sawtooth);
     bank->setOscShape (OscId::Osc1, 0.9f);
     bank->setOscillator (static_cast<OscId> (2), WaveformType::Square, OscFoot::Double, 1.0f, 0.1f);
@@ -293,7 +293,7 @@ TEST (CommandRing, OscillatorCommandsReachTheSubVoiceOnlyForOscillatorOne)
 
 TEST (CommandRing, SubOscillatorCommandsStartAndReleaseTheSubVoice)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     bank->enableSubOscillator (true, 110.0f);
     bank->drainCommands();
     EXPECT_NEAR (VoiceBankProbe::getSubVoice (*bank).getEffectiveFrequency(), 55.0f, 1e-4f);
@@ -306,7 +306,7 @@ TEST (CommandRing, SubOscillatorCommandsStartAndReleaseTheSubVoice)
 
 TEST (CommandRing, PlainStoreSettingsAreClampedAndReadPerBlock)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     struct Case
     {
         int requested, stored;
@@ -317,7 +317,7 @@ TEST (CommandRing, PlainStoreSettingsAreClampedAndReadPerBlock)
         EXPECT_EQ (bank->getMaxVoices(), c.stored);
     }
     bank->setTempoBpm (60.0f);
-    renderBank (*bank, kBankBlock);
+    test::renderBank (*bank, test::kBankBlock);
     EXPECT_EQ (VoiceBankProbe::getRouting (*bank).getLfo (LfoId::A).getTempoBpm(), 60.0f);
     EXPECT_EQ (VoiceBankProbe::getRouting (*bank).getLfo (LfoId::B).getTempoBpm(), 60.0f);
 }
@@ -325,7 +325,7 @@ TEST (CommandRing, PlainStoreSettingsAreClampedAndReadPerBlock)
 //==============================================================================
 TEST (LiveReaders, FirstActiveVoiceStateAndTheSnapshot)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     std::atomic<float> level { 5.0f };
     std::atomic<int> stage { 5 };
     bank->updateLiveEnvelopeState (ModTarget::Amplitude, level, stage);
@@ -343,7 +343,7 @@ TEST (LiveReaders, FirstActiveVoiceStateAndTheSnapshot)
     bank->setModEnvelope (ModTarget::Cutoff, 0.001f, 0.0f, 0.6f, 0.1f);
     bank->setModDepth (ModTarget::Cutoff, 0.5f);
     bank->noteOn (440.0f, 0.8f, 0.0f);
-    renderBank (*bank, seconds (0.05));
+    test::renderBank (*bank, test::seconds (0.05));
     EXPECT_EQ (bank->getFirstActiveEnvelopeStage (ModTarget::Amplitude), static_cast<int> (EnvelopeStage::Sustain));
     EXPECT_NEAR (bank->getFirstActiveEnvelopeLevel (ModTarget::Cutoff), 0.6f, 1e-4f);
     EXPECT_EQ (bank->getFirstActiveModDepth (ModTarget::Cutoff), 0.5f);
@@ -366,3 +366,5 @@ TEST (LiveReaders, FirstActiveVoiceStateAndTheSnapshot)
     EXPECT_TRUE (bank->consumeLiveEnvelopeTrigger (ModTarget::Amplitude));
     EXPECT_FALSE (bank->consumeLiveEnvelopeTrigger (ModTarget::Amplitude));
 }
+
+} // namespace mup::dsp

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <memory>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -45,9 +45,9 @@ size_t argmaxAbs (const std::vector<float>& x, size_t from, size_t to)
     return best;
 }
 
-std::unique_ptr<DigitalDelay> makeDigital (float time, float feedback, bool pingPong)
+std::unique_ptr<dsp::DigitalDelay> makeDigital (float time, float feedback, bool pingPong)
 {
-    auto d = std::make_unique<DigitalDelay>();
+    auto d = std::make_unique<dsp::DigitalDelay>();
     d->setTime (time);
     d->setFeedback (feedback);
     d->setMix (1.0f);
@@ -87,7 +87,7 @@ TEST (DigitalDelay, DivisionsGiveSyncedTimesWithinTheRange)
         { 0, 1000.0f, 0.02f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (DigitalDelay::divisionSeconds (c.index, c.bpm), c.seconds, 1e-6f) << c.index << " at " << c.bpm;
+        EXPECT_NEAR (dsp::DigitalDelay::divisionSeconds (c.index, c.bpm), c.seconds, 1e-6f) << c.index << " at " << c.bpm;
 }
 
 TEST (DigitalDelay, EchoesArriveAfterTheTimeInSamplesAndRepeatWithFeedback)
@@ -190,7 +190,7 @@ TEST (DigitalDelay, DisablingFadesOutThenLeavesTheSignalUntouched)
 TEST (DelayEffects, NonFiniteStateIsClearedAndTheEffectRecovers)
 {
     auto digital = makeDigital (0.05f, 0.9f, true);
-    auto analog = std::make_unique<AnalogDelay>();
+    auto analog = std::make_unique<dsp::AnalogDelay>();
     analog->setEnabled (true);
     analog->setMix (1.0f);
     analog->setWarmth (0.0f);
@@ -212,12 +212,12 @@ TEST (DelayEffects, NonFiniteStateIsClearedAndTheEffectRecovers)
 //==============================================================================
 TEST (AnalogDelay, HighCutAndEchoTimeWithoutWobble)
 {
-    EXPECT_FLOAT_EQ (AnalogDelay::highCutHz (0.0f), 7500.0f);
-    EXPECT_FLOAT_EQ (AnalogDelay::highCutHz (1.0f), 1200.0f);
-    EXPECT_FLOAT_EQ (AnalogDelay::highCutHz (3.0f), 1200.0f);
-    EXPECT_FLOAT_EQ (AnalogDelay::highCutHz (-1.0f), 7500.0f);
+    EXPECT_FLOAT_EQ (dsp::AnalogDelay::highCutHz (0.0f), 7500.0f);
+    EXPECT_FLOAT_EQ (dsp::AnalogDelay::highCutHz (1.0f), 1200.0f);
+    EXPECT_FLOAT_EQ (dsp::AnalogDelay::highCutHz (3.0f), 1200.0f);
+    EXPECT_FLOAT_EQ (dsp::AnalogDelay::highCutHz (-1.0f), 7500.0f);
 
-    auto a = std::make_unique<AnalogDelay>();
+    auto a = std::make_unique<dsp::AnalogDelay>();
     a->setTime (0.1f);
     a->setWobble (0.0f);
     a->setWarmth (0.0f);
@@ -237,7 +237,7 @@ TEST (AnalogDelay, HighCutAndEchoTimeWithoutWobble)
 TEST (AnalogDelay, FreezeHoldsTheLoopAndShutsTheInput)
 {
     const auto run = [] (bool freeze) {
-        auto a = std::make_unique<AnalogDelay>();
+        auto a = std::make_unique<dsp::AnalogDelay>();
         a->setTime (0.2f);
         a->setFeedback (0.6f);
         a->setMix (1.0f);
@@ -273,9 +273,9 @@ TEST (AnalogDelay, FreezeHoldsTheLoopAndShutsTheInput)
 namespace
 {
 /** An analog delay heard wet only, with warmth (so with hiss) and a 0.25 s, 0.6 feedback loop. */
-std::unique_ptr<AnalogDelay> makeHissingDelay (float feedback, bool freeze)
+std::unique_ptr<dsp::AnalogDelay> makeHissingDelay (float feedback, bool freeze)
 {
-    auto a = std::make_unique<AnalogDelay>();
+    auto a = std::make_unique<dsp::AnalogDelay>();
     a->setTime (0.25f);
     a->setFeedback (feedback);
     a->setWarmth (0.55f);
@@ -338,8 +338,8 @@ TEST (AnalogDelay, ALoopThatSustainsItselfKeepsItsHiss)
 
 TEST (AnalogDelay, SkippingNoiseLandsWhereDrawingItWould)
 {
-    auto drawn = std::make_unique<AnalogDelay>();
-    auto skipped = std::make_unique<AnalogDelay>();
+    auto drawn = std::make_unique<dsp::AnalogDelay>();
+    auto skipped = std::make_unique<dsp::AnalogDelay>();
     for (int count : { 0, 1, 511, 512, 100000 })
     {
         for (int i = 0; i < count; ++i)
@@ -352,16 +352,16 @@ TEST (AnalogDelay, SkippingNoiseLandsWhereDrawingItWould)
 //==============================================================================
 TEST (Chorus, VoicesAndWidthSetTheTaps)
 {
-    auto c = std::make_unique<Chorus>();
+    auto c = std::make_unique<dsp::Chorus>();
     c->setVoices (5);
     EXPECT_EQ (c->getVoices(), 4);
     c->setVoices (1);
     EXPECT_EQ (c->getVoices(), 2);
 
-    EXPECT_EQ (Chorus::voicePan (0, 1, 1.0f), 0.0f);
-    EXPECT_FLOAT_EQ (Chorus::voicePan (0, 3, 1.0f), -1.0f);
-    EXPECT_FLOAT_EQ (Chorus::voicePan (2, 3, 0.5f), 0.5f);
-    EXPECT_FLOAT_EQ (Chorus::voicePan (1, 3, 1.0f), 0.0f);
+    EXPECT_EQ (dsp::Chorus::voicePan (0, 1, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ (dsp::Chorus::voicePan (0, 3, 1.0f), -1.0f);
+    EXPECT_FLOAT_EQ (dsp::Chorus::voicePan (2, 3, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ (dsp::Chorus::voicePan (1, 3, 1.0f), 0.0f);
 
     // Depth 0 and width 0: three fixed taps at 11, 15.5 and 20 ms, each 1/sqrt(3), centred.
     c->setVoices (3);
@@ -407,17 +407,19 @@ TEST (DelayEffects, AMonoCallWritesTheLeftBufferAsTheAverageOfAStereoOne)
     };
     check ([] { return makeDigital (0.05f, 0.5f, true); }, "digital");
     check ([] {
-        auto a = std::make_unique<AnalogDelay>();
+        auto a = std::make_unique<dsp::AnalogDelay>();
         a->setEnabled (true);
         a->prepare (kRate);
         return a;
     },
            "analog");
     check ([] {
-        auto c = std::make_unique<Chorus>();
+        auto c = std::make_unique<dsp::Chorus>();
         c->setEnabled (true);
         c->prepare (kRate);
         return c;
     },
            "chorus");
 }
+
+} // namespace mup::test

@@ -10,7 +10,8 @@
 
 using mup::dsp::Distortion;
 using mup::dsp::DistortionStyle;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -216,3 +217,5 @@ TEST (Distortion, DisplayCurveIsLevelCompensated)
         EXPECT_NEAR (d.transfer (c.x, c.drive), c.expected, 1e-5f) << "style " << static_cast<int> (c.style);
     }
 }
+
+} // namespace mup::test

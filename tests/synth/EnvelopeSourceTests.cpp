@@ -8,7 +8,8 @@
 
 #include <memory>
 
-using namespace mup::dsp;
+namespace mup::dsp
+{
 
 namespace
 {
@@ -193,3 +194,5 @@ TEST (EnvelopeSource, SourceParameterTargetsHaveEnvelopesTickedPerBlock)
     advance (*v, 64);
     EXPECT_FLOAT_EQ (v->getModEnvelope (ModTarget::Cutoff).getSustainLevel(), 0.7f);
 }
+
+} // namespace mup::dsp

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <limits>
 
-using namespace mup::dsp;
+namespace mup::dsp
+{
 
 TEST (FastMath, TanhStaysWithin4e7OfTheExactValueAndNeverPastOne)
 {
@@ -41,3 +42,5 @@ TEST (FastMath, Exp2StaysWithin3e7RelativeOfTheExactValue)
     EXPECT_TRUE (std::isnan (fastExp2 (std::numeric_limits<float>::quiet_NaN())));
     EXPECT_EQ (fastExp2 (200.0f), std::exp2 (200.0f));
 }
+
+} // namespace mup::dsp

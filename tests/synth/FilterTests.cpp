@@ -9,7 +9,8 @@
 using mup::dsp::Filter;
 using mup::dsp::FilterStyle;
 using mup::dsp::FilterType;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -263,3 +264,5 @@ TEST (Filter, UnknownTypePassesTheInputWithTheStyleGain)
     auto f = makeFilter (static_cast<FilterType> (5), FilterStyle::Precision, 1000.0f, 1.0f);
     EXPECT_NEAR (f.process (0.5f), 0.65f, 1e-5f);
 }
+
+} // namespace mup::test

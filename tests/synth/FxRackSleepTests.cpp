@@ -12,12 +12,15 @@
 #include <functional>
 #include <memory>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::dsp
+{
 
 namespace
 {
-using mup::test::kRate;
+using test::kRate;
+using test::noteHz;
+using test::peak;
+using test::rms;
 constexpr auto Rev = MixFx::Reverb;
 constexpr auto Dig = MixFx::DigitalDelay;
 constexpr auto Ana = MixFx::AnalogDelay;
@@ -64,7 +67,7 @@ void addChord (std::vector<float>& x, int at, double holdSeconds)
                                                     : 1.0 - static_cast<double> (i - attack - hold) / release;
         double sum = 0.0;
         for (int note : { 60, 64, 67 })
-            sum += std::sin (2.0 * kPi * noteHz (note) * i / kRate);
+            sum += std::sin (2.0 * test::kPi * noteHz (note) * i / kRate);
         x[static_cast<size_t> (at + i)] += static_cast<float> (0.15 * envelope * sum);
     }
 }
@@ -189,7 +192,7 @@ TEST_P (FxRackSleepOrders, WakingAtANoteDoesNotClick)
     std::vector<float> input (static_cast<size_t> (samplesOf (10.5)), 0.0f);
     addChord (input, 0, 0.4);
     for (int i = onset; i < static_cast<int> (input.size()); ++i)
-        input[static_cast<size_t> (i)] = static_cast<float> (0.3 * std::sin (2.0 * kPi * 440.0 * (i - onset) / kRate));
+        input[static_cast<size_t> (i)] = static_cast<float> (0.3 * std::sin (2.0 * test::kPi * 440.0 * (i - onset) / kRate));
 
     const auto r = renderBoth (racks, input);
     ASSERT_TRUE (r.asleepAt (onset - kSleepBlock));
@@ -365,3 +368,5 @@ TEST (FxRackSleep, SilenceIntoAnIdleChainSleepsAtOnceAndAnySoundWakesIt)
     empty->process (left.data(), right.data(), kSleepBlock);
     EXPECT_FALSE (empty->isAsleep()) << "an empty chain has nothing to put to sleep";
 }
+
+} // namespace mup::dsp

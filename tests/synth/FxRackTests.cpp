@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::dsp
+{
 
 namespace
 {
@@ -38,7 +38,7 @@ std::vector<MixFx> processing (const FxRack& rack)
 /** Runs n samples of a 220 Hz tone through the rack in stereo; returns the left output. */
 std::vector<float> run (FxRack& rack, int n, int block = 512)
 {
-    auto left = sineWave (220.0, kRate, n, 0.3);
+    auto left = test::sineWave (220.0, kRate, n, 0.3);
     auto right = left;
     for (int pos = 0; pos < n; pos += block)
     {
@@ -166,8 +166,8 @@ TEST (FxRackOrder, ReorderingAudibleEffectsFadesTheChainThroughSilence)
     const auto out = run (*rack, 400, 400);
     // The fade-out takes 288 samples (6 ms) to silence; the order changes there.
     EXPECT_LT (std::fabs (out[287]), 1e-6f);
-    EXPECT_GT (peak (out, 0, 20), 0.05);
-    EXPECT_LT (peak (out, 270, 300), 0.01);
+    EXPECT_GT (test::peak (out, 0, 20), 0.05);
+    EXPECT_LT (test::peak (out, 270, 300), 0.01);
     EXPECT_EQ (processing (*rack), (std::vector { DD, R }));
     EXPECT_TRUE (rack->isFading()) << "fading back in";
     EXPECT_FALSE (rack->hasPendingList());
@@ -175,7 +175,7 @@ TEST (FxRackOrder, ReorderingAudibleEffectsFadesTheChainThroughSilence)
     const auto after = run (*rack, 600, 600);
     EXPECT_FALSE (rack->isFading());
     EXPECT_EQ (rack->getFadeLevel(), 1.0f);
-    EXPECT_GT (peak (after, 0, after.size()), 0.05);
+    EXPECT_GT (test::peak (after, 0, after.size()), 0.05);
 }
 
 TEST (FxRackOrder, MovingASilentEffectOrAddingOneNeedsNoFade)
@@ -220,7 +220,7 @@ TEST (FxRackOrder, ARemovedEffectFadesOutIn30msInItsOldPlace)
 TEST (FxRackOrder, AnEmptyChainLeavesTheSignalAndTheInputRingAlone)
 {
     auto rack = makeRack ({});
-    auto left = sineWave (220.0, kRate, 512, 0.3);
+    auto left = test::sineWave (220.0, kRate, 512, 0.3);
     const auto original = left;
     rack->process (left.data(), nullptr, 512);
     EXPECT_EQ (left, original);
@@ -234,7 +234,7 @@ TEST (FxRackOrder, AnEmptyChainLeavesTheSignalAndTheInputRingAlone)
     busy->setChain (nullptr, 0);
     run (*busy, 4800);
     EXPECT_FALSE (busy->isActive());
-    auto again = sineWave (220.0, kRate, 512, 0.3);
+    auto again = test::sineWave (220.0, kRate, 512, 0.3);
     const auto copy = again;
     busy->process (again.data(), nullptr, 512);
     EXPECT_EQ (again, copy);
@@ -281,3 +281,5 @@ TEST (FxRackInput, TheInputRingKeepsTheNewest2048MonoSamples)
     rack->copyInputWave (last.data(), 4);
     EXPECT_EQ (last, (std::vector<float> (4, 0.25f)));
 }
+
+} // namespace mup::dsp

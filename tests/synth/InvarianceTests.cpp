@@ -9,7 +9,8 @@
 
 #include <random>
 
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -96,3 +97,5 @@ TEST (Invariance, SampleRateDoesNotChangeTheSound)
         }
     }
 }
+
+} // namespace mup::test

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::dsp
+{
 
 namespace
 {
@@ -111,7 +111,7 @@ TEST (ModRouting, RouteToPitchMovesTheVoiceBySemitones)
     const auto window = [&] (double centre) {
         const auto from = static_cast<size_t> ((centre - 0.02) * kRate);
         const auto to = static_cast<size_t> ((centre + 0.02) * kRate);
-        return zeroCrossingFrequency (std::vector<float> (out.begin() + static_cast<long> (from), out.begin() + static_cast<long> (to)), kRate);
+        return test::zeroCrossingFrequency (std::vector<float> (out.begin() + static_cast<long> (from), out.begin() + static_cast<long> (to)), kRate);
     };
     EXPECT_NEAR (window (0.25), 440.0 * std::exp2 (1.0 / 12.0), 1.0);
     EXPECT_NEAR (window (0.75), 440.0 * std::exp2 (-1.0 / 12.0), 1.0);
@@ -295,3 +295,5 @@ TEST (ModRouting, ResetClearsHostModulationAndRestartsTheLfos)
     r->setTempoBpm (60.0f);
     EXPECT_EQ (r->getLfo (LfoId::B).getTempoBpm(), 60.0f);
 }
+
+} // namespace mup::dsp

@@ -9,7 +9,8 @@
 
 using mup::dsp::Oscillator;
 using mup::dsp::WaveformType;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -290,3 +291,5 @@ TEST (Oscillator, ModulatedShapeIsClampedAndRenderUsesItsShapeUnchanged)
     a.render (1.7f);
     EXPECT_FLOAT_EQ (a.getEffectiveShape(), 1.7f);
 }
+
+} // namespace mup::test

@@ -16,7 +16,8 @@
 #include <memory>
 #include <thread>
 
-using namespace mup::dsp;
+namespace mup::dsp
+{
 
 // The zero counts below only prove something while the counter really sees allocations.
 TEST (RealtimeSafety, TheCounterSeesAllocationsOfItsOwnThreadOnly)
@@ -239,3 +240,5 @@ TEST (RealtimeSafety, TheRackSleepsTakesChangesAndWakesWithoutAllocating)
     EXPECT_TRUE (sleptBeforeTheSound);
     EXPECT_TRUE (wokeForIt);
 }
+
+} // namespace mup::dsp

@@ -11,7 +11,8 @@
 #include <random>
 
 using mup::dsp::Reverb;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -319,3 +320,5 @@ TEST (Reverb, ModulationMovesMixAndDecay)
     r->process (left.data(), right.data(), 16);
     EXPECT_FLOAT_EQ (r->getTargets().wetGain, 0.3f);
 }
+
+} // namespace mup::test

@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -71,3 +72,5 @@ TEST_P (SoundReference, RendersWithin80dBOfTheStoredRender)
 INSTANTIATE_TEST_SUITE_P (Sounds, SoundReference,
                           ::testing::Values (ReferenceSound::Default, ReferenceSound::FilterHeavy, ReferenceSound::DistortionHeavy),
                           [] (const auto& test) { return referenceName (test.param); });
+
+} // namespace mup::test

@@ -11,8 +11,8 @@
 #include <random>
 #include <thread>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::dsp
+{
 
 namespace
 {
@@ -70,7 +70,7 @@ void waitForBlocks (const AudioThread& audio, long count)
 
 TEST (SynthConcurrency, EveryPublishedChordIsAppliedOrCountedAsDropped)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     bank->setLfoRouteAmount (LfoId::A, ModTarget::Cutoff, 0.3f); // live modulation: slices and publishing
     bank->setModDepth (ModTarget::Cutoff, 0.4f);
     AudioThread audio (*bank, nullptr);
@@ -134,9 +134,9 @@ TEST (SynthConcurrency, EveryPublishedChordIsAppliedOrCountedAsDropped)
 
 TEST (SynthConcurrency, RackSettingsAndChainsReachTheAudioThreadWhileItRenders)
 {
-    auto bank = makeBank();
+    auto bank = test::makeBank();
     auto rack = std::make_unique<FxRack>();
-    rack->prepare (kBankRate);
+    rack->prepare (test::kBankRate);
     AudioThread audio (*bank, rack.get());
 
     std::mt19937 random (99);
@@ -189,3 +189,5 @@ TEST (SynthConcurrency, RackSettingsAndChainsReachTheAudioThreadWhileItRenders)
     EXPECT_EQ (out[0], MixFx::Chorus);
     EXPECT_TRUE (std::isfinite (sink));
 }
+
+} // namespace mup::dsp

@@ -9,27 +9,27 @@
 #include <algorithm>
 #include <array>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
 constexpr int C4 = 60, D4 = 62, E4 = 64, F4 = 65, Fs4 = 66, G4 = 67, A4 = 69, B4 = 71, C5 = 72;
 
 /** A bank with plain sine voices (no filter or distortion), so levels and pitches are easy to read. */
-std::unique_ptr<VoiceBank> makePlainBank()
+std::unique_ptr<dsp::VoiceBank> makePlainBank()
 {
     auto bank = makeBank();
-    bank->setOscWaveform (OscId::Osc1, WaveformType::Sine);
+    bank->setOscWaveform (dsp::OscId::Osc1, dsp::WaveformType::Sine);
     bank->setFilterEnabled (false);
     bank->setDistortionEnabled (false);
     renderBank (*bank, kBankBlock);
     return bank;
 }
 
-EnvelopeStage ampStage (const VoiceBank& bank, int voice) { return VoiceBankProbe::getVoice (bank, voice).getEnvelopeStage (ModTarget::Amplitude); }
+dsp::EnvelopeStage ampStage (const dsp::VoiceBank& bank, int voice) { return VoiceBankProbe::getVoice (bank, voice).getEnvelopeStage (dsp::ModTarget::Amplitude); }
 
-void releaseVoice (VoiceBank& bank, int voice) { bank.noteOffNow (VoiceBankProbe::getVoice (bank, voice).getEffectiveFrequency(), -1, 0.0f); }
+void releaseVoice (dsp::VoiceBank& bank, int voice) { bank.noteOffNow (VoiceBankProbe::getVoice (bank, voice).getEffectiveFrequency(), -1, 0.0f); }
 } // namespace
 
 //==============================================================================
@@ -65,9 +65,9 @@ TEST (VoiceBankStealing, TheQuietestReleasingVoiceIsStolen)
         releaseVoice (*bank, v);
         renderBank (*bank, seconds (0.04));
     }
-    const float quietest = VoiceBankProbe::getVoice (*bank, 2).getEnvelopeLevel (ModTarget::Amplitude);
-    EXPECT_LT (quietest, VoiceBankProbe::getVoice (*bank, 0).getEnvelopeLevel (ModTarget::Amplitude));
-    EXPECT_LT (VoiceBankProbe::getVoice (*bank, 0).getEnvelopeLevel (ModTarget::Amplitude), VoiceBankProbe::getVoice (*bank, 1).getEnvelopeLevel (ModTarget::Amplitude));
+    const float quietest = VoiceBankProbe::getVoice (*bank, 2).getEnvelopeLevel (dsp::ModTarget::Amplitude);
+    EXPECT_LT (quietest, VoiceBankProbe::getVoice (*bank, 0).getEnvelopeLevel (dsp::ModTarget::Amplitude));
+    EXPECT_LT (VoiceBankProbe::getVoice (*bank, 0).getEnvelopeLevel (dsp::ModTarget::Amplitude), VoiceBankProbe::getVoice (*bank, 1).getEnvelopeLevel (dsp::ModTarget::Amplitude));
 
     bank->noteOnNow (noteHz (C5), 0.8f, 0.0f);
     EXPECT_EQ (voiceAt (*bank, noteHz (C5)), 2);
@@ -76,7 +76,7 @@ TEST (VoiceBankStealing, TheQuietestReleasingVoiceIsStolen)
 namespace
 {
 /** A limit of 4 with three voices still releasing, quietest voice 1, then 2, then 0. */
-std::unique_ptr<VoiceBank> bankWithThreeReleasing()
+std::unique_ptr<dsp::VoiceBank> bankWithThreeReleasing()
 {
     auto bank = makeBank();
     bank->setMaxVoices (4);
@@ -147,7 +147,7 @@ TEST (VoiceBankChords, LegatoRevoicingKeepsCommonNotesAndMovesTheOthersWithoutAt
     EXPECT_EQ (voiceAt (*bank, noteHz (F4)), 1) << "E moves to the nearest new note, F";
     EXPECT_EQ (voiceAt (*bank, noteHz (A4)), 2) << "G moves to A";
     for (int v = 0; v < 3; ++v)
-        EXPECT_EQ (ampStage (*bank, v), EnvelopeStage::Sustain) << "no re-attack on voice " << v;
+        EXPECT_EQ (ampStage (*bank, v), dsp::EnvelopeStage::Sustain) << "no re-attack on voice " << v;
     EXPECT_FALSE (VoiceBankProbe::getVoice (*bank, 3).isActive());
 
     // What sounds: F and A at full level, E and G gone.
@@ -170,7 +170,7 @@ TEST (VoiceBankChords, WithGlideButNoLegatoMovedVoicesReattackWhileSliding)
 
     playChord (*bank, { C4, F4, A4 }, false, true);
     for (int v = 0; v < 3; ++v)
-        EXPECT_EQ (ampStage (*bank, v), EnvelopeStage::Fade) << "voice " << v << " re-attacks";
+        EXPECT_EQ (ampStage (*bank, v), dsp::EnvelopeStage::Fade) << "voice " << v << " re-attacks";
     EXPECT_NE (VoiceBankProbe::getVoice (*bank, 0).getAge(), ageC) << "C is retriggered as the nearest note to C";
     EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 0).getEffectiveFrequency(), noteHz (C4), 0.01f);
     EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, 1).getEffectiveFrequency(), noteHz (F4), 0.01f);
@@ -204,10 +204,10 @@ TEST (VoiceBankChords, AnEmptyChordReleasesEverythingAndForgetsThePreviousChord)
     auto bank = makeBank();
     playChord (*bank, { C4, E4, G4 }, false, true);
     EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 3);
-    bank->playNotesNow (nullptr, nullptr, 0, PlaybackMode::Hold, false, true);
+    bank->playNotesNow (nullptr, nullptr, 0, dsp::PlaybackMode::Hold, false, true);
     EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 3) << "null pointers: nothing happens";
     const float none = 0.0f;
-    bank->playNotesNow (&none, &none, 0, PlaybackMode::Hold, false, true);
+    bank->playNotesNow (&none, &none, 0, dsp::PlaybackMode::Hold, false, true);
     for (int v = 0; v < 3; ++v)
         EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, v).isReleasing());
     EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 0);
@@ -235,7 +235,7 @@ TEST (VoiceBankChords, RetriggeredChordWithGlideStartsFromTheNearestNoteOfThePre
         const int v = voiceAt (*bank, noteHz (e.note));
         ASSERT_GE (v, 0);
         EXPECT_NEAR (VoiceBankProbe::getVoice (*bank, v).getFrequency(), noteHz (e.from), 0.5f) << "note " << e.note;
-        EXPECT_EQ (ampStage (*bank, v), EnvelopeStage::Attack);
+        EXPECT_EQ (ampStage (*bank, v), dsp::EnvelopeStage::Attack);
     }
 
     // Switching glide off forgets the previous chord.
@@ -292,7 +292,7 @@ TEST (VoiceBankChords, OneShotReleasesEverythingFirstAndEachNoteReleasesItself)
     auto bank = makePlainBank();
     playChord (*bank, { C4, E4 }, false, true);
     renderBank (*bank, seconds (0.05));
-    playChord (*bank, { G4, B4 }, false, true, PlaybackMode::OneShot);
+    playChord (*bank, { G4, B4 }, false, true, dsp::PlaybackMode::OneShot);
     EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 0).isReleasing());
     EXPECT_TRUE (VoiceBankProbe::getVoice (*bank, 1).isReleasing());
     EXPECT_EQ (VoiceBankProbe::getPreviousChordCount (*bank), 2) << "one-shot chords are not remembered";
@@ -366,30 +366,30 @@ TEST (VoiceBankNotes, TheSubVoicePlaysAnOctaveBelowAndFinishesItsRelease)
 TEST (VoiceBankModulation, ClearingTheLastRouteReturnsTheVoicesToTheirPlainPitch)
 {
     auto bank = makePlainBank();
-    bank->setLfoParams (LfoId::A, LfoWaveform::Square, 0.1f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
-    bank->setLfoRouteAmount (LfoId::A, ModTarget::Pitch, 0.5f);
+    bank->setLfoParams (dsp::LfoId::A, dsp::LfoWaveform::Square, 0.1f, false, dsp::LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
+    bank->setLfoRouteAmount (dsp::LfoId::A, dsp::ModTarget::Pitch, 0.5f);
     renderBank (*bank, kBankBlock);
     bank->noteOnNow (440.0f, 0.8f, 0.0f);
     const auto bent = renderBank (*bank, seconds (0.3)).left();
     EXPECT_NEAR (zeroCrossingFrequency (slice (bent, 0.1, 0.3), kBankRate), 440.0 * std::exp2 (1.0 / 12.0), 1.0);
-    EXPECT_NEAR (bank->getModLevel (ModTarget::Pitch), 0.5f, 1e-6f);
+    EXPECT_NEAR (bank->getModLevel (dsp::ModTarget::Pitch), 0.5f, 1e-6f);
 
     // Nothing live any more: the voices are handed zeros once, not left at the last LFO value.
-    bank->setLfoRouteAmount (LfoId::A, ModTarget::Pitch, 0.0f);
+    bank->setLfoRouteAmount (dsp::LfoId::A, dsp::ModTarget::Pitch, 0.0f);
     const auto plain = renderBank (*bank, seconds (0.3)).left();
     EXPECT_FALSE (VoiceBankProbe::lfoModulating (*bank));
     EXPECT_NEAR (zeroCrossingFrequency (slice (plain, 0.1, 0.3), kBankRate), 440.0, 0.5);
-    EXPECT_EQ (bank->getModLevel (ModTarget::Pitch), 0.0f);
+    EXPECT_EQ (bank->getModLevel (dsp::ModTarget::Pitch), 0.0f);
 }
 
 TEST (VoiceBankModulation, NotesRestartTheLfosOnlyWhenNothingIsHeld)
 {
     auto bank = makeBank();
-    bank->setLfoParams (LfoId::A, LfoWaveform::Sine, 2.0f, false, LfoSyncDivision::Quarter, 1.0f, 90.0f, true, 0.0f);
-    bank->setLfoParams (LfoId::B, LfoWaveform::Sine, 2.0f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, false, 0.0f);
+    bank->setLfoParams (dsp::LfoId::A, dsp::LfoWaveform::Sine, 2.0f, false, dsp::LfoSyncDivision::Quarter, 1.0f, 90.0f, true, 0.0f);
+    bank->setLfoParams (dsp::LfoId::B, dsp::LfoWaveform::Sine, 2.0f, false, dsp::LfoSyncDivision::Quarter, 1.0f, 0.0f, false, 0.0f);
     renderBank (*bank, seconds (0.1));
-    const auto& lfoA = VoiceBankProbe::getRouting (*bank).getLfo (LfoId::A);
-    const auto& lfoB = VoiceBankProbe::getRouting (*bank).getLfo (LfoId::B);
+    const auto& lfoA = VoiceBankProbe::getRouting (*bank).getLfo (dsp::LfoId::A);
+    const auto& lfoB = VoiceBankProbe::getRouting (*bank).getLfo (dsp::LfoId::B);
     const double runningB = lfoB.getPhase();
     ASSERT_GT (runningB, 0.1);
 
@@ -409,9 +409,9 @@ TEST (VoiceBankModulation, EnvelopeRoutesFollowTheNewestVoicesSource)
 {
     auto bank = makeBank();
     bank->setEnvelopeSource (2, 0.001f, 0.0f, 0.5f, 0.1f, 1.0f);
-    bank->setEnvRouteAmount (2, ModTarget::LfoARate, 1.0f);
-    bank->setLfoRouteAmount (LfoId::A, ModTarget::ReverbMix, 0.5f);
-    bank->setLfoParams (LfoId::A, LfoWaveform::Square, 0.1f, false, LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
+    bank->setEnvRouteAmount (2, dsp::ModTarget::LfoARate, 1.0f);
+    bank->setLfoRouteAmount (dsp::LfoId::A, dsp::ModTarget::ReverbMix, 0.5f);
+    bank->setLfoParams (dsp::LfoId::A, dsp::LfoWaveform::Square, 0.1f, false, dsp::LfoSyncDivision::Quarter, 1.0f, 0.0f, true, 0.0f);
     renderBank (*bank, kBankBlock);
     EXPECT_TRUE (VoiceBankProbe::lfoModulating (*bank)) << "an envelope route is live modulation";
 
@@ -419,7 +419,7 @@ TEST (VoiceBankModulation, EnvelopeRoutesFollowTheNewestVoicesSource)
     renderBank (*bank, seconds (0.05));
     EXPECT_EQ (VoiceBankProbe::getVoice (*bank, 0).getSourceTaps(), 0b0100) << "the routed source runs in the voices";
     EXPECT_NEAR (bank->getEnvSourceLevel (2), 0.5f, 1e-4f);
-    EXPECT_NEAR (VoiceBankProbe::getRouting (*bank).getLfo (LfoId::A).getRateFactor(), 2.0f, 1e-3f) << "2^(2 x 0.5)";
+    EXPECT_NEAR (VoiceBankProbe::getRouting (*bank).getLfo (dsp::LfoId::A).getRateFactor(), 2.0f, 1e-3f) << "2^(2 x 0.5)";
     EXPECT_NEAR (bank->getReverbMixOffset(), 0.5f, 1e-6f);
 
     bank->releaseAllNow();
@@ -440,17 +440,17 @@ TEST (VoiceBankOutput, SoftClipLeavesQuietSamplesAndBoundsLoudOnes)
     for (const auto& c : cases)
     {
         float x = c.in;
-        VoiceBank::applyPostProcess (&x, 1);
+        dsp::VoiceBank::applyPostProcess (&x, 1);
         EXPECT_FLOAT_EQ (x, c.out) << "input " << c.in;
     }
     float huge = 1.0e6f;
-    VoiceBank::applyPostProcess (&huge, 1);
+    dsp::VoiceBank::applyPostProcess (&huge, 1);
     EXPECT_LE (huge, 1.0f);
 
     // Sixteen loud notes sum far above 1; the output stays within 1.
     auto bank = makePlainBank();
     playChord (*bank, { 48, 50, 52, 53, 55, 57, 59, 60, 62, 64, 65, 67, 69, 71, 72, 74 }, false, true,
-               PlaybackMode::Hold, 1.0f);
+               dsp::PlaybackMode::Hold, 1.0f);
     const auto out = renderBank (*bank, seconds (0.2)).left();
     EXPECT_LE (peak (out, 0, out.size()), 1.0);
     EXPECT_GT (peak (out, 0, out.size()), 0.85);
@@ -516,31 +516,31 @@ TEST (VoiceBankOutput, StereoIsWantedForPanModulationAndAnAudibleReverb)
     struct Case
     {
         const char* what;
-        void (*setup) (VoiceBank&);
+        void (*setup) (dsp::VoiceBank&);
         bool stereo;
     };
     const Case cases[] = {
-        { "nothing pans", [] (VoiceBank&) {}, false },
-        { "LFO A routed to pan", [] (VoiceBank& b) { b.setLfoRoute (LfoId::A, ModTarget::Pan, true); }, true },
+        { "nothing pans", [] (dsp::VoiceBank&) {}, false },
+        { "LFO A routed to pan", [] (dsp::VoiceBank& b) { b.setLfoRoute (dsp::LfoId::A, dsp::ModTarget::Pan, true); }, true },
         { "LFO B routed to pan at depth 0",
-          [] (VoiceBank& b) {
-              b.setLfoRoute (LfoId::B, ModTarget::Pan, true);
-              b.setLfoParams (LfoId::B, LfoWaveform::Sine, 1.0f, false, LfoSyncDivision::Quarter, 0.0f, 0.0f, true, 0.0f);
+          [] (dsp::VoiceBank& b) {
+              b.setLfoRoute (dsp::LfoId::B, dsp::ModTarget::Pan, true);
+              b.setLfoParams (dsp::LfoId::B, dsp::LfoWaveform::Sine, 1.0f, false, dsp::LfoSyncDivision::Quarter, 0.0f, 0.0f, true, 0.0f);
           },
           false },
         { "host pan",
-          [] (VoiceBank& b) {
-              std::array<float, kNumModTargets> host {};
-              host[static_cast<size_t> (ModTarget::Pan)] = 0.2f;
+          [] (dsp::VoiceBank& b) {
+              std::array<float, dsp::kNumModTargets> host {};
+              host[static_cast<size_t> (dsp::ModTarget::Pan)] = 0.2f;
               b.setHostModNow (host.data());
           },
           true },
-        { "pan envelope depth", [] (VoiceBank& b) { b.setModDepth (ModTarget::Pan, 0.5f); }, true },
-        { "bank reverb on", [] (VoiceBank& b) { b.setReverb (true, 0.3f, 1.0f, 0.5f, 10.0f, 6000.0f, 100.0f); }, true },
+        { "pan envelope depth", [] (dsp::VoiceBank& b) { b.setModDepth (dsp::ModTarget::Pan, 0.5f); }, true },
+        { "bank reverb on", [] (dsp::VoiceBank& b) { b.setReverb (true, 0.3f, 1.0f, 0.5f, 10.0f, 6000.0f, 100.0f); }, true },
         { "live part pan",
-          [] (VoiceBank& b) {
-              std::array<float, kNumModTargets> host {};
-              host[static_cast<size_t> (ModTarget::Pan)] = -0.3f;
+          [] (dsp::VoiceBank& b) {
+              std::array<float, dsp::kNumModTargets> host {};
+              host[static_cast<size_t> (dsp::ModTarget::Pan)] = -0.3f;
               b.setPartHostModNow (1, host.data());
           },
           true },
@@ -560,9 +560,9 @@ TEST (VoiceBankLifecycle, ResetBeforePrepareKeepsQueuedSettingsAndPlaysInTuneAtT
 {
     for (const bool resetFirst : { true, false })
     {
-        auto bank = std::make_unique<VoiceBank>();
+        auto bank = std::make_unique<dsp::VoiceBank>();
         bank->prepare (44100.0f);
-        bank->setOscWaveform (OscId::Osc1, WaveformType::Sine);
+        bank->setOscWaveform (dsp::OscId::Osc1, dsp::WaveformType::Sine);
         bank->setFilterCutoff (1234.0f);
         bank->setDistortionEnabled (false);
         playChord (*bank, { C4 }, false, true); // audio-side chord: reset silences it
@@ -590,3 +590,5 @@ TEST (VoiceBankLifecycle, ResetBeforePrepareKeepsQueuedSettingsAndPlaysInTuneAtT
         EXPECT_NEAR (zeroCrossingFrequency (left, 96000.0, 4800), 440.0, 0.5) << (resetFirst ? "reset first" : "prepare first");
     }
 }
+
+} // namespace mup::test

@@ -11,8 +11,8 @@
 #include <limits>
 #include <memory>
 
-using namespace mup::dsp;
-using namespace mup::test;
+namespace mup::dsp
+{
 
 namespace
 {
@@ -93,7 +93,7 @@ TEST (Voice, PlaysTheNoteWithFootage)
         const double expected = static_cast<int> (c.foot) > 4 ? 2.0 * c.hz : c.expected;
         v->noteOn (c.hz, 1.0f, true, 0.0f);
         const auto out = render (*v, samples (0.5));
-        EXPECT_NEAR (zeroCrossingFrequency (out, kRate, 2400), expected, expected * 5e-4) << c.hz << " Hz";
+        EXPECT_NEAR (test::zeroCrossingFrequency (out, kRate, 2400), expected, expected * 5e-4) << c.hz << " Hz";
     }
 }
 
@@ -103,26 +103,26 @@ TEST (Voice, WholeChainNoteLegatoMoveAndRelease)
     v->setReleaseTime (0.1f);
     v->noteOn (220.0f, 0.8f, true, 0.0f);
     const auto first = render (*v, samples (0.3));
-    EXPECT_NEAR (zeroCrossingFrequency (first, kRate, 2400), 220.0, 0.3);
-    const double steady = rms (first, samples (0.2), samples (0.3));
+    EXPECT_NEAR (test::zeroCrossingFrequency (first, kRate, 2400), 220.0, 0.3);
+    const double steady = test::rms (first, samples (0.2), samples (0.3));
     EXPECT_GT (steady, 0.02);
-    EXPECT_LT (peak (first, 0, first.size()), 0.5);
+    EXPECT_LT (test::peak (first, 0, first.size()), 0.5);
 
     // A legato move changes the pitch without touching the envelope: no dip, no new attack.
     v->noteOn (330.0f, 0.8f, false, 0.0f);
     EXPECT_EQ (v->getAmpEnvelope().getStage(), EnvelopeStage::Sustain);
     const auto moved = render (*v, samples (0.3));
-    EXPECT_NEAR (zeroCrossingFrequency (moved, kRate, 480), 330.0, 0.5);
+    EXPECT_NEAR (test::zeroCrossingFrequency (moved, kRate, 480), 330.0, 0.5);
     for (int w = 0; w < 10; ++w)
-        EXPECT_GT (rms (moved, static_cast<size_t> (w * 96), static_cast<size_t> ((w + 1) * 96)), 0.5 * steady) << "window " << w;
+        EXPECT_GT (test::rms (moved, static_cast<size_t> (w * 96), static_cast<size_t> ((w + 1) * 96)), 0.5 * steady) << "window " << w;
 
     // Release: silent and idle after the release time.
     v->noteOff();
     EXPECT_TRUE (v->isReleasing());
     const auto tail = render (*v, samples (0.15));
     EXPECT_FALSE (v->isActive());
-    EXPECT_GT (rms (tail, 0, 480), 0.5 * steady);
-    EXPECT_EQ (peak (tail, static_cast<size_t> (samples (0.11)), tail.size()), 0.0);
+    EXPECT_GT (test::rms (tail, 0, 480), 0.5 * steady);
+    EXPECT_EQ (test::peak (tail, static_cast<size_t> (samples (0.11)), tail.size()), 0.0);
 }
 
 TEST (Voice, OneShotReleasesWithoutNoteOff)
@@ -150,9 +150,9 @@ TEST (Voice, RetriggerHoldsTheOldPitchThroughTheFade)
     v->noteOn (1500.0f, 1.0f, true, 0.0f);
     EXPECT_EQ (v->getHeldOldFrequency(), 1000.0f);
     const auto out = render (*v, samples (0.1), 32);
-    EXPECT_NEAR (zeroCrossingFrequency (std::vector<float> (out.begin(), out.begin() + 400), kRate), 1000.0, 15.0);
-    EXPECT_LT (rms (out, 460, 500), 0.1 * rms (out, 0, 48)) << "faded to silence at 10 ms";
-    EXPECT_NEAR (zeroCrossingFrequency (out, kRate, 1000), 1500.0, 1.0);
+    EXPECT_NEAR (test::zeroCrossingFrequency (std::vector<float> (out.begin(), out.begin() + 400), kRate), 1000.0, 15.0);
+    EXPECT_LT (test::rms (out, 460, 500), 0.1 * test::rms (out, 0, 48)) << "faded to silence at 10 ms";
+    EXPECT_NEAR (test::zeroCrossingFrequency (out, kRate, 1000), 1500.0, 1.0);
     EXPECT_EQ (v->getHeldOldFrequency(), 0.0f);
 }
 
@@ -230,7 +230,7 @@ TEST (Voice, LegatoWithinHalfAHertzOnlyChangesTheVelocity)
     v->noteOn (440.3f, 0.5f, false, 0.0f);
     EXPECT_EQ (v->getEffectiveFrequency(), 440.0f);
     const auto after = render (*v, samples (0.2));
-    EXPECT_NEAR (rms (after, 4800, 9600) / rms (before, 4800, 9600), 0.5, 0.01);
+    EXPECT_NEAR (test::rms (after, 4800, 9600) / test::rms (before, 4800, 9600), 0.5, 0.01);
 
     // Without retrigger an idle voice stays idle.
     auto idle = makeCleanVoice();
@@ -247,7 +247,7 @@ TEST (Voice, StartFromSilenceIsDeclickedAndSnapped)
     v->noteOn (220.0f, 1.0f, true, 0.0f);
     const auto out = render (*v, samples (0.05), 64);
     EXPECT_LT (std::fabs (out[0]), 1e-3f);
-    EXPECT_LT (rms (out, 0, 48), 0.5 * rms (out, 1200, 2400)) << "the declick gain rises from zero";
+    EXPECT_LT (test::rms (out, 0, 48), 0.5 * test::rms (out, 1200, 2400)) << "the declick gain rises from zero";
     EXPECT_NEAR (v->getFilter().getCurrentCutoff(), 500.0f, 0.5f) << "no sweep from the old cutoff";
 
     // While sounding, a new cutoff glides (two 8 ms one-poles).
@@ -334,14 +334,14 @@ TEST (Voice, AmplitudeDepthBlendsTheDeclickEnvelope)
         v->noteOn (1000.0f, 1.0f, true, 0.0f);
         const auto out = render (*v, samples (0.05));
         const double full = 0.15 / std::sqrt (2.0);
-        EXPECT_NEAR (rms (out, samples (0.04), samples (0.05)) / full, c.levelAt10ms, 0.03) << "depth " << c.depth;
+        EXPECT_NEAR (test::rms (out, samples (0.04), samples (0.05)) / full, c.levelAt10ms, 0.03) << "depth " << c.depth;
 
         // The declick envelope releases in 5 ms.
         v->noteOff();
         const auto tail = render (*v, samples (0.02));
         if (c.depth == 0.0f)
         {
-            EXPECT_EQ (peak (tail, static_cast<size_t> (samples (0.006)), tail.size()), 0.0);
+            EXPECT_EQ (test::peak (tail, static_cast<size_t> (samples (0.006)), tail.size()), 0.0);
         }
     }
 }
@@ -362,8 +362,8 @@ TEST (Voice, PanLaw)
         stereo->noteOn (440.0f, 1.0f, true, 0.0f);
         const auto m = render (*mono, 4800);
         const auto s = renderStereo (*stereo, 4800);
-        EXPECT_NEAR (rms (s.left) / rms (m), c.left, 1e-4) << "pan " << c.pan;
-        EXPECT_NEAR (rms (s.right) / rms (m), c.right, 1e-4) << "pan " << c.pan;
+        EXPECT_NEAR (test::rms (s.left) / test::rms (m), c.left, 1e-4) << "pan " << c.pan;
+        EXPECT_NEAR (test::rms (s.right) / test::rms (m), c.right, 1e-4) << "pan " << c.pan;
     }
 }
 
@@ -399,18 +399,18 @@ TEST (Voice, SwellOutFadesThenReleases)
 
 namespace
 {
-const auto kPitch = [] (Voice& v) { return zeroCrossingFrequency (render (v, samples (0.5)), kRate, 4800); };
+const auto kPitch = [] (Voice& v) { return test::zeroCrossingFrequency (render (v, samples (0.5)), kRate, 4800); };
 
 const auto kLevel = [] (Voice& v) {
     const auto out = render (v, samples (0.4));
-    return rms (out, static_cast<size_t> (samples (0.3)), static_cast<size_t> (samples (0.4)));
+    return test::rms (out, static_cast<size_t> (samples (0.3)), static_cast<size_t> (samples (0.4)));
 };
 
 std::function<double (Voice&)> toneAt (double hz)
 {
     return [hz] (Voice& v) {
         const auto out = render (v, samples (0.5));
-        return amplitudeAt (out, hz, kRate, static_cast<size_t> (samples (0.3)), static_cast<size_t> (samples (0.5)));
+        return test::amplitudeAt (out, hz, kRate, static_cast<size_t> (samples (0.3)), static_cast<size_t> (samples (0.5)));
     };
 }
 
@@ -577,8 +577,8 @@ TEST (Voice, PanModulationAndPitchEnvelope)
     v->setLfoMod (lfo.data());
     v->noteOn (440.0f, 1.0f, true, 0.0f);
     const auto s = renderStereo (*v, 4800);
-    EXPECT_GT (rms (s.left), 0.05);
-    EXPECT_EQ (rms (s.right), 0.0);
+    EXPECT_GT (test::rms (s.left), 0.05);
+    EXPECT_EQ (test::rms (s.right), 0.0);
 
     // A pitch envelope at sustain 0.5 and depth 1 holds the note one semitone up.
     auto e = makeCleanVoice();
@@ -603,12 +603,12 @@ TEST (Voice, NonFiniteOutputIsDroppedAndTheVoiceGoesOn)
     v->setMasterAmplitude (std::numeric_limits<float>::infinity());
     v->noteOn (440.0f, 1.0f, true, 0.0f);
     const auto out = render (*v, 4800);
-    EXPECT_EQ (peak (out, 0, out.size()), 0.0);
+    EXPECT_EQ (test::peak (out, 0, out.size()), 0.0);
     EXPECT_TRUE (v->isActive());
 
     v->setMasterAmplitude (0.15f);
     const auto after = render (*v, 4800);
-    EXPECT_GT (rms (after), 0.01);
+    EXPECT_GT (test::rms (after), 0.01);
 }
 
 TEST (Voice, ResetSilencesAndRestoresDefaults)
@@ -624,7 +624,7 @@ TEST (Voice, ResetSilencesAndRestoresDefaults)
     EXPECT_EQ (v->getFilter().type, FilterType::HighPass) << "a pending switch is applied";
     std::vector<float> out (256, 0.0f);
     v->render (out.data(), 256);
-    EXPECT_EQ (peak (out, 0, out.size()), 0.0);
+    EXPECT_EQ (test::peak (out, 0, out.size()), 0.0);
 
     v->setSampleRate (0.0f);
     EXPECT_EQ (v->getSampleRate(), 48000.0f);
@@ -688,7 +688,7 @@ TEST (Voice, BlockSizeNeverChangesTheSamples)
     };
 
     const auto bySample = renderScript (1);
-    ASSERT_GT (rms (bySample.left), 0.01);
+    ASSERT_GT (test::rms (bySample.left), 0.01);
     for (int block : { 7, 63, 64, 65, 512 })
     {
         const auto r = renderScript (block);
@@ -705,3 +705,5 @@ TEST (Voice, BlockSizeNeverChangesTheSamples)
         EXPECT_EQ (firstRight, -1) << "blocks of " << block << ": right first differs at sample " << firstRight;
     }
 }
+
+} // namespace mup::dsp

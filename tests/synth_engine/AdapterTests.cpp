@@ -11,7 +11,8 @@
 #include <random>
 #include <thread>
 
-using namespace mup::test;
+namespace mup::test
+{
 using mup::adapter::MupDspJuceAdapter;
 using mup::adapter::MupDspMidiHandler;
 using mup::adapter::NoteEvent;
@@ -372,3 +373,5 @@ TEST (JuceAdapter, ReleaseResourcesSilencesAndLiftsThePedal)
     EXPECT_EQ (adapter->getName(), "MUP_DSP");
     EXPECT_DOUBLE_EQ (adapter->getTailLengthSeconds(), 1.05);
 }
+
+} // namespace mup::test

@@ -12,7 +12,8 @@
 using mup::AudioEngine;
 using mup::SynthCore;
 
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -197,3 +198,5 @@ TEST (AudioEngineDevices, QualityPicksTheBufferSizeAndKeepsTheStreamRunning)
     engine->stop();
     EXPECT_EQ (VoiceBankProbe::getQuality (engine->bank), SynthCore::AudioQuality::Responsive);
 }
+
+} // namespace mup::test

@@ -12,7 +12,8 @@
 using mup::AudioEngine;
 using mup::SynthCore;
 
-using namespace mup::test;
+namespace mup::test
+{
 using mup::dsp::LfoId;
 using mup::dsp::ModTarget;
 using mup::dsp::OscId;
@@ -245,3 +246,5 @@ TEST (CommandHandover, EngineWatchesTheQueueOnlyFromADropUntilAllWentThrough)
     engine->stop();
     expectBankMatchesFinalSound (*engine);
 }
+
+} // namespace mup::test

@@ -12,7 +12,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::test;
+namespace mup::test
+{
 using mup::dsp::LfoId;
 using mup::dsp::ModTarget;
 using mup::dsp::OscId;
@@ -115,3 +116,5 @@ TEST (FacadeConcurrency, MessageThreadDrivesTheFacadeWhileBlocksRender)
     EXPECT_FLOAT_EQ (VoiceBankProbe::getRouting (s->bank).getRouteAmount (LfoId::B, ModTarget::Pan), 1.0f);
     EXPECT_FLOAT_EQ (s->bank.getTargetGain(), s->volume);
 }
+
+} // namespace mup::test

@@ -8,7 +8,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::test;
+namespace mup::test
+{
 using mup::dsp::MixFx;
 
 namespace
@@ -206,3 +207,5 @@ TEST (FxChain, TheStandardEffectsSleepOnceTheyHaveRungOutAndWakeForTheNextChord)
     EXPECT_FALSE (s->fx.isAsleep());
     EXPECT_GT (rms (next.left), 0.01);
 }
+
+} // namespace mup::test

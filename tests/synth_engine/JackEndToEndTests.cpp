@@ -19,7 +19,8 @@
 
 using mup::AudioEngine;
 
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -245,3 +246,5 @@ TEST (JackEndToEnd, ChordsRenderOnTheServerAndSwitchingRollsBackFromABrokenOutpu
     expectChordHeard (*engine, { 74, 81 });
     engine->stop();
 }
+
+} // namespace mup::test

@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-using mup::SynthCore;
-
+namespace mup::test
+{
 namespace
 {
-using namespace mup::dsp;
-using namespace mup::test;
 
 /** The default sound with its standard effects, set up as the Sound page does. */
 std::unique_ptr<SynthCore> makeDefaultSound()
@@ -23,8 +21,8 @@ std::unique_ptr<SynthCore> makeDefaultSound()
     const auto& amp = p.adsr[static_cast<size_t> (p.adsr_route[1])];
     s->setEnvelope (amp.attack, amp.decay, amp.sustain, amp.release);
     const auto& cutoff = p.adsr[static_cast<size_t> (p.adsr_route[4])];
-    s->setModEnvelope (ModTarget::Cutoff, cutoff.attack, cutoff.decay, cutoff.sustain, cutoff.release);
-    s->setModDepth (ModTarget::Cutoff, cutoff.depth);
+    s->setModEnvelope (dsp::ModTarget::Cutoff, cutoff.attack, cutoff.decay, cutoff.sustain, cutoff.release);
+    s->setModDepth (dsp::ModTarget::Cutoff, cutoff.depth);
     mup::chords::applyFxChain (*s, p);
     return s;
 }
@@ -88,3 +86,5 @@ TEST (OutputLevel, AQuietChordPassesTheLimiterBitForBit)
     EXPECT_GT (loudest, 0.05f) << "the chord sounds";
     EXPECT_LT (loudest, 0.89f) << "and stays below the limiter's threshold";
 }
+
+} // namespace mup::test

@@ -13,7 +13,8 @@
 using mup::RenderHook;
 using mup::SynthCore;
 
-using namespace mup::test;
+namespace mup::test
+{
 using mup::dsp::FxRack;
 using mup::dsp::LfoId;
 using mup::dsp::MixFx;
@@ -640,3 +641,5 @@ TEST (SynthCoreRender, RenderBlockAllocatesNothingOncePrepared)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+
+} // namespace mup::test

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace mup::ui;
+namespace mup::ui
+{
 
 namespace
 {
@@ -233,3 +234,5 @@ TEST (BuiltInThemes, LightAndDarkThemesAreWhatTheyClaim)
         EXPECT_EQ (isLight, light.count (row.id) == 1) << row.id;
     }
 }
+
+} // namespace mup::ui

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace mup::ui;
+namespace mup::ui
+{
 using mup::test::parseJson;
 using mup::test::themeFixture;
 
@@ -230,3 +231,5 @@ TEST (LegacyFiles, DefinitionFromLegacyColoursRoundTripsTheMainColours)
     EXPECT_TRUE (close (back.text, natural.text));
     EXPECT_TRUE (close (back.accent, natural.accent));
 }
+
+} // namespace mup::ui

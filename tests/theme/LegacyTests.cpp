@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace mup::ui;
-using namespace mup::ui::legacy;
+namespace mup::ui::legacy
+{
 
 namespace
 {
@@ -368,3 +368,5 @@ TEST (LegacyConversion, LabOfKnownColours)
     EXPECT_NEAR (red.a, 80.09f, 0.1f);
     EXPECT_NEAR (red.b, 67.20f, 0.1f);
 }
+
+} // namespace mup::ui::legacy

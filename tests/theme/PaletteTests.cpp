@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace mup::ui;
+namespace mup::ui
+{
 
 namespace
 {
@@ -189,3 +190,5 @@ TEST (Palette, ContrastOnPicksTheBetterCandidateAndTheFirstOnTies)
     EXPECT_EQ (contrastOn (darkBg, first, second), first);
     EXPECT_EQ (contrastOn (darkBg, second, first), second);
 }
+
+} // namespace mup::ui

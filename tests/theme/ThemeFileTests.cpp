@@ -10,7 +10,8 @@
 
 #include <cstring>
 
-using namespace mup::ui;
+namespace mup::ui
+{
 using mup::test::parseJson;
 using mup::test::parseThemes;
 using mup::test::themeFixture;
@@ -553,3 +554,5 @@ TEST (ThemeFiles, BundledTextCacheAndFileLocations)
     const std::string padded = good + "garbage";
     ASSERT_TRUE (MupThemeJson::loadBundledThemes (padded.data(), good.size()));
 }
+
+} // namespace mup::ui

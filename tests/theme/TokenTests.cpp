@@ -7,7 +7,8 @@
 
 #include <set>
 
-using namespace mup::ui;
+namespace mup::ui
+{
 
 namespace
 {
@@ -244,3 +245,5 @@ TEST (Tokens, ListenerIdsAndRemovalDuringNotification)
     for (const int id : { first, third, fourth, added })
         registry.removeListener (id);
 }
+
+} // namespace mup::ui

@@ -11,9 +11,8 @@
 #include <cmath>
 #include <set>
 
-using namespace mup::test;
-using namespace mup::theme_editor;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -23,11 +22,11 @@ class ColourPicker : public EditorTest
 protected:
     std::vector<juce::Colour> picked;
 
-    std::unique_ptr<ThemeColourPickerPanel> makePanel (juce::Colour initial)
+    std::unique_ptr<theme_editor::ThemeColourPickerPanel> makePanel (juce::Colour initial)
     {
-        auto panel = std::make_unique<ThemeColourPickerPanel> (initial, "Accent", [this] (juce::Colour c) { picked.push_back (c); });
+        auto panel = std::make_unique<theme_editor::ThemeColourPickerPanel> (initial, "Accent", [this] (juce::Colour c) { picked.push_back (c); });
         panel->rebuildPalette();
-        panel->setSize (ThemeColourPickerPanel::panelWidth, ThemeColourPickerPanel::panelHeight);
+        panel->setSize (theme_editor::ThemeColourPickerPanel::panelWidth, theme_editor::ThemeColourPickerPanel::panelHeight);
         return panel;
     }
 
@@ -43,7 +42,7 @@ protected:
 
 TEST_F (ColourPicker, SidebarListsTheSixtyOneSlotsInTheirGroups)
 {
-    ColorSidebar sidebar ([] (ColorSwatchRow&, juce::Rectangle<int>) {});
+    theme_editor::ColorSidebar sidebar ([] (theme_editor::ColorSwatchRow&, juce::Rectangle<int>) {});
     ASSERT_EQ (sidebar.rows().size(), 61u);
 
     juce::StringArray headers;
@@ -64,8 +63,8 @@ TEST_F (ColourPicker, ARowShowsItsColourAndHexAndReportsItsSwatchOnScreen)
 {
     useTheme (kDarkTheme);
     juce::Rectangle<int> reported;
-    ColorSwatchRow* clickedRow = nullptr;
-    ColorSidebar sidebar ([&] (ColorSwatchRow& row, juce::Rectangle<int> swatch) {
+    theme_editor::ColorSwatchRow* clickedRow = nullptr;
+    theme_editor::ColorSidebar sidebar ([&] (theme_editor::ColorSwatchRow& row, juce::Rectangle<int> swatch) {
         clickedRow = &row;
         reported = swatch;
     });
@@ -208,7 +207,7 @@ TEST_F (ColourPicker, OverlayPlacesThePanelBesideTheSwatch)
         { { 450, 900, 44, 22 }, { 8, 352 } },  // no room either side; held above the bottom
     };
     for (const auto& c : cases)
-        EXPECT_EQ (ColourPickerOverlay::panelBoundsFor (c.anchor, 900, 1000).getPosition(), c.expected) << c.anchor.toString();
+        EXPECT_EQ (theme_editor::ColourPickerOverlay::panelBoundsFor (c.anchor, 900, 1000).getPosition(), c.expected) << c.anchor.toString();
 }
 
 TEST_F (ColourPicker, PanelPaintsInBothThemes)
@@ -224,3 +223,5 @@ TEST_F (ColourPicker, PanelPaintsInBothThemes)
         EXPECT_TRUE (containsColourNear (image, juce::Colour::fromHSV (0.5f, 1.0f, 1.0f, 1.0f), 8, panel->getHueWheel().getBounds()));
     }
 }
+
+} // namespace mup::test::ui

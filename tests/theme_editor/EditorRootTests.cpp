@@ -6,10 +6,10 @@
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
 #include "theme_editor/ThemeEditorRoot.h"
+#include "theme_editor/ThemeFileCommands.h"
 
-using namespace mup::test;
-using namespace mup::theme_editor;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::platform::ScriptedDialogs;
 
 namespace
@@ -20,12 +20,12 @@ class EditorRoot : public EditorTest
 protected:
     ScriptedDialogs dialogs;
     mup::platform::ScopedDialogs scopedDialogs { dialogs };
-    std::unique_ptr<ThemeEditorRoot> root;
+    std::unique_ptr<theme_editor::ThemeEditorRoot> root;
 
     void SetUp() override
     {
         EditorTest::SetUp();
-        root = std::make_unique<ThemeEditorRoot> (&lookAndFeel());
+        root = std::make_unique<theme_editor::ThemeEditorRoot> (&lookAndFeel());
         root->bindThemeFiles();
         root->loadInitialTheme();
     }
@@ -119,6 +119,18 @@ TEST_F (EditorRoot, CommandKeysSaveAndExportOnlyWithCommandAlone)
     EXPECT_TRUE (dialogs.shown[1].message.contains ("version 6"));
 }
 
+TEST_F (EditorRoot, AnExportThatCannotBeWrittenSaysWhere)
+{
+    const auto target = mup::theme_editor::exportTarget();
+    ASSERT_TRUE (target.createDirectory().wasOk()); // a folder in the file's place
+
+    root->exportSnippet();
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].messageKind, mup::platform::MessageKind::Warning);
+    EXPECT_EQ (dialogs.shown[0].message, "The theme was not exported.\n\nCould not write " + target.getFullPathName()
+                                             + ": a folder is in the file's place.");
+}
+
 TEST_F (EditorRoot, EscapeWithoutAPickerIsLeftAlone)
 {
     bool handled = true;
@@ -174,14 +186,14 @@ TEST_F (EditorRoot, TheHexFieldTakesTheFocusOnlyWhenClickedAndEscapeAlwaysCloses
     struct Case
     {
         const char* what;
-        std::function<juce::Point<float> (ThemeColourPickerPanel&)> where;
+        std::function<juce::Point<float> (theme_editor::ThemeColourPickerPanel&)> where;
         bool fieldFocused;
     };
     const Case cases[] = {
-        { "the panel's background", [] (ThemeColourPickerPanel&) { return juce::Point<float> (5.0f, 5.0f); }, false },
-        { "the title", [] (ThemeColourPickerPanel&) { return juce::Point<float> (40.0f, 20.0f); }, false },
+        { "the panel's background", [] (theme_editor::ThemeColourPickerPanel&) { return juce::Point<float> (5.0f, 5.0f); }, false },
+        { "the title", [] (theme_editor::ThemeColourPickerPanel&) { return juce::Point<float> (40.0f, 20.0f); }, false },
         { "the hex field",
-          [] (ThemeColourPickerPanel& p) { return p.getLocalPoint (&p.getHexField(), centreOf (p.getHexField())); }, true },
+          [] (theme_editor::ThemeColourPickerPanel& p) { return p.getLocalPoint (&p.getHexField(), centreOf (p.getHexField())); }, true },
     };
     for (const auto& c : cases)
     {
@@ -367,3 +379,5 @@ TEST_F (EditorRoot, PaintsTheWholeEditorInBothThemes)
             EXPECT_TRUE (containsColourNear (preview, curves[i], 16, panel.envelope (i).getBounds())) << theme << " " << i;
     }
 }
+
+} // namespace mup::test::ui

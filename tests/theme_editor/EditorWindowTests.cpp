@@ -3,9 +3,8 @@
 
 #include "theme_editor/ThemeEditorWindow.h"
 
-using namespace mup::test;
-using namespace mup::theme_editor;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -44,7 +43,7 @@ TEST_F (EditorWindow, PrintsTheHelpScreenThenOneSizeLinePerBurstOfResizing)
 {
     std::ostringstream console;
     {
-        ThemeEditorWindow window (console);
+        theme_editor::ThemeEditorWindow window (console);
 
         // The help screen is there at once; the size line waits for the message loop's timer.
         auto text = console.str();
@@ -80,7 +79,7 @@ TEST_F (EditorWindow, PrintsTheHelpScreenThenOneSizeLinePerBurstOfResizing)
 TEST_F (EditorWindow, FocusGivenToTheWindowGoesOnToTheRoot)
 {
     std::ostringstream console;
-    ThemeEditorWindow window (console);
+    theme_editor::ThemeEditorWindow window (console);
     settle (50);
     juce::Component::unfocusAllComponents();
     window.grabKeyboardFocus();
@@ -90,9 +89,11 @@ TEST_F (EditorWindow, FocusGivenToTheWindowGoesOnToTheRoot)
 TEST_F (EditorWindow, TheCloseButtonAsksToQuit)
 {
     std::ostringstream console;
-    ThemeEditorWindow window (console);
+    theme_editor::ThemeEditorWindow window (console);
     int requests = 0;
     window.onCloseRequested = [&requests] { ++requests; };
     window.closeButtonPressed();
     EXPECT_EQ (requests, 1);
 }
+
+} // namespace mup::test::ui

@@ -4,9 +4,8 @@
 #include "theme/MupDesign.h"
 #include "theme_editor/ADSREnvelopePanel.h"
 
-using namespace mup::test;
-using namespace mup::theme_editor;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -15,7 +14,7 @@ class EnvelopePanel : public EditorTest
 {
 protected:
     /** Types a text into a knob's value label as a user would after a double click. */
-    static void typeValue (KnobRow& row, const juce::String& text)
+    static void typeValue (theme_editor::KnobRow& row, const juce::String& text)
     {
         auto& label = row.getValueLabel();
         label.showEditor();
@@ -30,7 +29,7 @@ protected:
 
 TEST_F (EnvelopePanel, TypedValuesAreParsedSnappedAndClamped)
 {
-    ADSREnvelopePanel panel ("ADSR 1");
+    theme_editor::ADSREnvelopePanel panel ("ADSR 1");
     panel.setBounds (0, 0, 400, 240);
     auto& release = panel.getKnob (3);
     std::vector<float> reported;
@@ -62,7 +61,7 @@ TEST_F (EnvelopePanel, TypedValuesAreParsedSnappedAndClamped)
 
 TEST_F (EnvelopePanel, TypedKnobValuesReachTheEnvelope)
 {
-    ADSREnvelopePanel panel ("ADSR 1");
+    theme_editor::ADSREnvelopePanel panel ("ADSR 1");
     panel.setBounds (0, 0, 400, 240);
     int changes = 0;
     panel.onEnvelopeChanged = [&changes] (float, float, float, float) { ++changes; };
@@ -85,7 +84,7 @@ TEST_F (EnvelopePanel, TypedKnobValuesReachTheEnvelope)
 
 TEST_F (EnvelopePanel, DoubleClickResetsAKnobAndRightClickOffersTheReset)
 {
-    ADSREnvelopePanel panel ("ADSR 1");
+    theme_editor::ADSREnvelopePanel panel ("ADSR 1");
     TestWindow window (panel, 400, 240);
     panel.setEnvelope (0.3f, 0.4f, 0.5f, 0.6f);
 
@@ -107,7 +106,7 @@ TEST_F (EnvelopePanel, DoubleClickResetsAKnobAndRightClickOffersTheReset)
 
 TEST_F (EnvelopePanel, TurningTheEnvelopeOffDimsEverythingButTheSwitch)
 {
-    ADSREnvelopePanel panel ("ADSR 2");
+    theme_editor::ADSREnvelopePanel panel ("ADSR 2");
     TestWindow window (panel, 400, 240);
     std::vector<float> effective;
     panel.onEffectiveDepth = [&effective] (float d) { effective.push_back (d); };
@@ -134,7 +133,7 @@ TEST_F (EnvelopePanel, TurningTheEnvelopeOffDimsEverythingButTheSwitch)
 
 TEST_F (EnvelopePanel, LayoutLeavesTheDepthRowTwelvePixelsAt240)
 {
-    ADSREnvelopePanel panel ("ADSR 1");
+    theme_editor::ADSREnvelopePanel panel ("ADSR 1");
     panel.setBounds (0, 0, 400, 240);
     EXPECT_EQ (panel.getEnableToggle().getBounds(), juce::Rectangle<int> (10, 8, 24, 24));
     EXPECT_EQ (panel.getCurve().getBounds(), juce::Rectangle<int> (10, 38, 380, 100));
@@ -150,7 +149,7 @@ TEST_F (EnvelopePanel, LayoutLeavesTheDepthRowTwelvePixelsAt240)
 
 TEST_F (EnvelopePanel, DepthSliderDrawsItsZeroLineInTheMiddleOfItsTrack)
 {
-    DepthSlider slider;
+    theme_editor::DepthSlider slider;
     slider.setRange (-100.0, 100.0, 1.0);
     slider.setSize (239, 22);
     EXPECT_FLOAT_EQ (slider.trackXForValue (-100.0), 2.0f);
@@ -170,7 +169,7 @@ TEST_F (EnvelopePanel, DepthSliderDrawsItsZeroLineInTheMiddleOfItsTrack)
 
 TEST_F (EnvelopePanel, HoveringAKnobEmphasisesItsStage)
 {
-    ADSREnvelopePanel panel ("ADSR 1");
+    theme_editor::ADSREnvelopePanel panel ("ADSR 1");
     TestWindow window (panel, 400, 240);
     auto& decay = panel.getKnob (1).getKnob();
     mouseMove (decay, centreOf (decay));
@@ -184,7 +183,7 @@ TEST_F (EnvelopePanel, PaintsInTheCurveColourInBothThemes)
     for (const auto* theme : kContrastingThemes)
     {
         useTheme (theme);
-        ADSREnvelopePanel panel ("ADSR 3");
+        theme_editor::ADSREnvelopePanel panel ("ADSR 3");
         panel.setEnvelope (0.05f, 0.15f, 0.7f, 0.2f);
         panel.setCurveColour (MUPColors::COLOR_ADSR_3);
         panel.setSize (420, 240);
@@ -194,3 +193,5 @@ TEST_F (EnvelopePanel, PaintsInTheCurveColourInBothThemes)
         EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_ADSR_3, 16, panel.getCurve().getBounds())) << theme;
     }
 }
+
+} // namespace mup::test::ui

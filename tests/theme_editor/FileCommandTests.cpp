@@ -14,7 +14,8 @@
 #include <filesystem>
 #include <optional>
 
-using namespace mup::test;
+namespace mup::test
+{
 namespace te = mup::theme_editor;
 
 namespace
@@ -223,6 +224,28 @@ TEST_F (FileCommands, ExportWritesTheWholeThemeAsAVersionSixFile)
     EXPECT_FALSE (MupThemeJson::userThemesFile().exists());
 }
 
+TEST_F (FileCommands, AnExportThatFailsSaysWhy)
+{
+    const auto home = juce::File (juce::String (testHome().string()));
+    const auto plainFile = home.getChildFile ("not-a-folder");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+    ASSERT_TRUE (home.getChildFile ("taken.json").createDirectory().wasOk());
+    const struct
+    {
+        juce::File target;
+        const char* reason;
+    } cases[] = {
+        { plainFile.getChildFile ("theme.json"), "its folder does not exist" },
+        { home.getChildFile ("taken.json"), "a folder is in the file's place" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = te::exportTheme (std::string (MupDesign::activeThemeId()), MupDesign::editableColors(), c.target);
+        EXPECT_FALSE (result.written);
+        EXPECT_EQ (result.error, "Could not write " + c.target.getFullPathName() + ": " + c.reason + ".");
+    }
+}
+
 TEST_F (FileCommands, NewThemeIsInTheCatalogueWithItsNameAndAValidId)
 {
     auto colours = MupDesign::editableColors();
@@ -280,3 +303,5 @@ TEST_F (FileCommands, ThemeIdsFromNames)
     EXPECT_EQ (te::themeNameFrom ("   "), "Untitled");
     EXPECT_EQ (te::themeNameFrom ("  My  Theme "), "My  Theme");
 }
+
+} // namespace mup::test

@@ -4,7 +4,8 @@
 #include "theme/MupDesign.h"
 #include "theme_editor/WidgetShell.h"
 
-using namespace mup::test;
+namespace mup::test
+{
 
 namespace
 {
@@ -80,3 +81,5 @@ TEST_F (HelpScreen, ShortcutLinesNameTheKeyAndWhatItDid)
     EXPECT_EQ (lines[0], juce::String::fromUTF8 ("Shortcut: K \xE2\x80\x94 Key: C# Major"));
     EXPECT_EQ (lines[1], "Shortcut: cursor left");
 }
+
+} // namespace mup::test

@@ -1,7 +1,8 @@
 // The preview state and its keys: what the instrument views show after each key.
 #include "EditorTestSupport.h"
 
-using namespace mup::test;
+namespace mup::test
+{
 namespace wp = mup::widget_preview;
 
 namespace
@@ -197,3 +198,5 @@ TEST_F (PreviewState, ShortcutRowsMatchTheKeysHandled)
     EXPECT_EQ (rows.front().first, "C");
     EXPECT_EQ (rows.back().first, "[ / ]");
 }
+
+} // namespace mup::test

@@ -6,13 +6,12 @@
 #include "core/GuitarVoicings.h"
 #include "core/MusicTheory.h"
 
-namespace mup::test
+namespace mup::test::ui
 {
 namespace
 {
 
 using mup::ui::ChordDetails;
-using namespace mup::test::ui;
 
 class ChordDetailsInteractionTest : public ChordDetailsTestBase
 {
@@ -199,4 +198,4 @@ TEST_F (ChordDetailsInteractionTest, TheNoteUnderTheMouseShowsBesideTheFretboard
 }
 
 } // namespace
-} // namespace mup::test
+} // namespace mup::test::ui

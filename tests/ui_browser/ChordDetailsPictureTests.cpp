@@ -4,13 +4,12 @@
 // colours of the theme in use after a theme change.
 #include "ChordDetailsTestSupport.h"
 
-namespace mup::test
+namespace mup::test::ui
 {
 namespace
 {
 
 using mup::ui::ChordDetails;
-using namespace mup::test::ui;
 
 class ChordDetailsPictureTest : public ChordDetailsTestBase
 {
@@ -236,4 +235,4 @@ TEST_F (ChordDetailsPictureTest, TagsAndLabelsDrawInTheirInks)
 }
 
 } // namespace
-} // namespace mup::test
+} // namespace mup::test::ui

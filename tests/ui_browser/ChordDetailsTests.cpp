@@ -402,10 +402,41 @@ TEST_F (ChordDetailsTest, TheSelectsListRootsInTheSpellingAndTheCommonQualities)
     EXPECT_EQ (roots.getSelectedId(), 1 + 2);
     EXPECT_EQ (str (roots.getText()), "Db");
     EXPECT_EQ (str (qualities.getText()), "m7");
+}
 
-    // A quality the select does not list leaves it as it was.
-    details.setChord ("C#", "9", {}, "C", "Major", 0, false);
-    EXPECT_EQ (str (qualities.getText()), "m7");
+TEST_F (ChordDetailsTest, AQualityTheSelectDoesNotListSelectsNothingThereAndCanStillBeChanged)
+{
+    ChordDetails details;
+    auto& qualities = details.qualitySelect();
+    int edits = 0, changes = 0;
+    details.onChordEdited = [&] (const juce::String&, const juce::String&) { ++edits; };
+    details.onDetailsChanged = [&] { ++changes; };
+
+    // B9 and A13 as the Palette strip shows them, after chords whose quality the select lists.
+    const std::pair<const char*, const char*> chords[] = { { "B", "9" }, { "A", "13" }, { "D", "7alt" }, { "E", "m11" } };
+    for (const auto& [root, quality] : chords)
+        for (const char* before : { "M", "m7", "sus4" })
+        {
+            details.setChord (root, before, {}, "C", "Major", 0, false);
+            ASSERT_EQ (str (qualities.getText()), before);
+            details.setChord (root, quality, {}, "C", "Major", 0, false);
+            EXPECT_EQ (str (details.quality()), quality);
+            EXPECT_EQ (qualities.getSelectedId(), 0) << root << quality << " after " << before;
+            EXPECT_EQ (str (qualities.getText()), "") << root << quality << " after " << before;
+            EXPECT_EQ (str (details.rootSelect().getText()), root);
+        }
+    settle (20); // a late change report of the selection would arrive now
+    EXPECT_EQ (edits, 0);
+    EXPECT_EQ (changes, 0);
+
+    // Still a select to pick from: any quality, the one it showed last included.
+    userPicks (qualities, "m");
+    EXPECT_EQ (str (details.quality()), "m");
+    EXPECT_EQ (str (qualities.getText()), "m");
+    details.setChord ("E", "m11", {}, "C", "Major", 0, false);
+    userPicks (qualities, "m");
+    EXPECT_EQ (str (details.quality()), "m");
+    EXPECT_EQ (edits, 2);
 }
 
 TEST_F (ChordDetailsTest, RespellingRefillsTheRootSelectWithoutCountingAsAnEdit)

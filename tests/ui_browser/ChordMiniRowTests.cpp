@@ -10,7 +10,8 @@
 #include <functional>
 #include <stdexcept>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::ChordMiniRow;
 
 namespace
@@ -340,3 +341,5 @@ TEST_F (ChordMiniRowTest, TheTileDiagramInkFollowsATheme)
         EXPECT_TRUE (containsColourNear (image, row.getCell().inkColour(), 30, row.getDiagram().getBounds())) << theme;
     }
 }
+
+} // namespace mup::test::ui

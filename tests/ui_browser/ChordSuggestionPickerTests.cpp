@@ -13,7 +13,8 @@
 #include <map>
 #include <set>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::Suggestion;
 using mup::ui::ChordSuggestionPicker;
 
@@ -381,3 +382,5 @@ TEST_F (ChordSuggestionPickerTest, PaintedInTwoThemes)
         }
     }
 }
+
+} // namespace mup::test::ui

@@ -13,7 +13,8 @@
 #include <functional>
 #include <memory>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::DiatonicChordColumn;
 
 namespace
@@ -507,3 +508,5 @@ TEST_F (DiatonicChordColumnTest, PaintedInTwoThemesAtTheScaleTabsSize)
         savePng (paint (list), juce::String ("column-list-") + theme);
     }
 }
+
+} // namespace mup::test::ui

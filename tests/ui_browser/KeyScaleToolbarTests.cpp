@@ -13,7 +13,8 @@
 #include <functional>
 #include <memory>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::KeyScaleToolbar;
 using Style = KeyScaleToolbar::Style;
 using Accidentals = KeyScaleToolbar::AccidentalStyle;
@@ -636,3 +637,5 @@ TEST_F (KeyScaleToolbarTest, PaintedInTwoThemesFullAndHosted)
         }
     }
 }
+
+} // namespace mup::test::ui

@@ -5,7 +5,8 @@
 #include "ui/UiTestKit.h"
 #include "ui/browser/ScaleNotesField.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::ScaleNotesField;
 
 namespace
@@ -175,3 +176,5 @@ TEST_F (ScaleNotesFieldTest, AChordsFunctionColoursItsChipsInTheThemeInUseAndAPl
     }
     EXPECT_NE (dominants[0], dominants[1]) << "the two themes give the dominant function different colours";
 }
+
+} // namespace mup::test::ui

@@ -7,7 +7,8 @@
 #include "ui/controls/SelectBox.h"
 #include "ui/controls/SwitchToggle.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::RuledButton;
 using mup::ui::SelectBox;
 using mup::ui::SwitchToggle;
@@ -245,3 +246,5 @@ TEST_F (Controls, SwitchKnobFollowsTheContrastRuleInEveryTheme)
     EXPECT_NE (knob, MUPColors::COLOR_CHECKBOX_MARK);
     EXPECT_GE (MUPColors::contrastRatio (knob, MUPColors::COLOR_CONTROL_ACTIVE), 3.0f);
 }
+
+} // namespace mup::test::ui

@@ -3,7 +3,8 @@
 #include "ui/UiTestKit.h"
 #include "ui/controls/CardFrame.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 namespace card = mup::ui::card;
 
 namespace
@@ -107,3 +108,5 @@ TEST_F (CardPainters, AThemeChangeShowsAtTheNextCall)
     EXPECT_EQ (dominantColour (image), MUPColors::COLOR_SURFACE);
     EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_TEXT, 40, { 14, 0, 100, 40 }));
 }
+
+} // namespace mup::test::ui

@@ -10,8 +10,8 @@
 #include "ui/controls/detail/Ink.h"
 
 using mup::ui::ChordHeader;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -180,3 +180,5 @@ TEST_F (ChordHeaderAnimation, FrameRepaintDrawsTheSameFiguresAsAFullPaint)
         EXPECT_GT (countColour (frame, area, blend (fill, ink, 0.85f), 60), 50) << "the curves, in the band's ink";
     }
 }
+
+} // namespace mup::test::ui

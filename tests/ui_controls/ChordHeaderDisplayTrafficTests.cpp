@@ -7,7 +7,8 @@
 #include "ui/controls/ChordHeader.h"
 
 using mup::ui::ChordHeader;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -48,3 +49,5 @@ TEST_F (ChordHeaderDisplayTraffic, ASecondOfFramesAsksTheDisplayServerAtMostOnce
     // The one request allowed: whether the window was minimised, which sends the header no event.
     EXPECT_LE (mup::test::displayRequestsSent() - before, 1u);
 }
+
+} // namespace mup::test::ui

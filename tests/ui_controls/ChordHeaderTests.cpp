@@ -12,8 +12,8 @@
 #include <set>
 
 using mup::ui::ChordHeader;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -393,3 +393,5 @@ TEST_F (ChordHeaderTest, BandInFunctionColours)
         }
     }
 }
+
+} // namespace mup::test::ui

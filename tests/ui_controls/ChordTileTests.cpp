@@ -13,8 +13,8 @@
 using mup::ui::ChordHeader;
 using mup::ui::ChordTile;
 using mup::ui::LaneChord;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -331,3 +331,5 @@ TEST_F (ChordTileTest, DragGhostsInBothThemes)
         EXPECT_EQ (colourAt (image, 0, 0).getAlpha(), 0);
     }
 }
+
+} // namespace mup::test::ui

@@ -9,8 +9,8 @@
 #include <cmath>
 
 using mup::ui::Fretboard;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -232,3 +232,5 @@ TEST_F (FretboardPointer, WindowShowsItsOwnCells)
     // No inlays and no fret numbers under a window: below the neck stays the window colour.
     EXPECT_FALSE (containsColourNear (image, MUPColors::COLOR_TEXT_DIM, 30, { 60, 142, 540, 16 }));
 }
+
+} // namespace mup::test::ui

@@ -11,7 +11,8 @@
 #include "ui/controls/SwitchToggle.h"
 #include "ui/controls/ValueStepper.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -109,3 +110,5 @@ TEST_F (ControlGallery, EveryControlStandsOutFromItsCardInEveryBuiltInTheme)
         }
     }
 }
+
+} // namespace mup::test::ui

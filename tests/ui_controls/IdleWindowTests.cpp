@@ -15,7 +15,8 @@
 #include <memory>
 #include <vector>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::test::pumpMessagesUntil;
 
 namespace
@@ -166,3 +167,5 @@ TEST_F (IdleWindow, RepaintsAskedForWhilePaintingAreAllPaintedBeforeItSleeps)
     EXPECT_LE (wakeUpsOver (kQuietMs), kLateTicks);
     EXPECT_EQ (canvas.paints, before + 6);
 }
+
+} // namespace mup::test::ui

@@ -4,7 +4,8 @@
 #include "ui/UiTestKit.h"
 #include "ui/controls/ChordHeader.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::controls::drawKeyHint;
 
 namespace
@@ -58,3 +59,5 @@ TEST_F (KeyHint, BadgeIsFifteenHighCentredAtTheLeftOfItsArea)
         EXPECT_NEAR (box.getBottom(), 27.5, 1) << theme;
     }
 }
+
+} // namespace mup::test::ui

@@ -4,7 +4,8 @@
 #include "theme/MupPalette.h"
 #include "ui/UiTestKit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -129,3 +130,5 @@ TEST_F (KitExample, PicturesAreReadForTheirColours)
         EXPECT_TRUE (label.getLocalBounds().reduced (4).contains (boundsOfColour (image, MUPColors::COLOR_TEXT, 40))) << theme;
     }
 }
+
+} // namespace mup::test::ui

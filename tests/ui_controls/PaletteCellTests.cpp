@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using mup::ui::PaletteCell;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -275,3 +275,5 @@ TEST_F (PaletteCellPaint, DragGhostScaleAndGrabOffset)
     EXPECT_TRUE (near (image.getPixelAt (98, 58), MUPColors::COLOR_BORDER));
     EXPECT_TRUE (near (image.getPixelAt (20, 20), fill));
 }
+
+} // namespace mup::test::ui

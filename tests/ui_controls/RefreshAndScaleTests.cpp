@@ -5,7 +5,8 @@
 #include "ui/controls/RefreshButton.h"
 #include "ui/controls/ScaleToFit.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::RefreshButton;
 using mup::ui::ScaleToFit;
 
@@ -157,3 +158,5 @@ TEST (ScaleToFitHost, SettingsLayOutOnlyWhenTheyChange)
     host.setMaxScale (2.0f);
     EXPECT_EQ (content.getWidth(), 667); // 800 / min (800 / 400, 600 / 500)
 }
+
+} // namespace mup::test::ui

@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::RingKnob;
 
 namespace
@@ -465,3 +466,5 @@ TEST_F (Knob, ARingSmallerThanFivePixelsDrawsOnlyText)
     EXPECT_FALSE (containsColourNear (image, MUPColors::COLOR_ACCENT, 8));
     EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_TEXT, 40));
 }
+
+} // namespace mup::test::ui

@@ -11,8 +11,8 @@ using mup::ui::ChordTile;
 using mup::ui::LaneChord;
 using mup::ui::SectionLane;
 using mup::ui::SongSection;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -515,3 +515,5 @@ TEST_F (LaneEditing, AnOwnerMayDeleteTheLaneFromItsCallbacks)
         EXPECT_EQ (owned, nullptr);
     }
 }
+
+} // namespace mup::test::ui

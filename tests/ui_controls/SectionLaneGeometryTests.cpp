@@ -11,7 +11,8 @@ using mup::ui::ChordEdit;
 using mup::ui::LaneChord;
 using mup::ui::SectionLane;
 using mup::ui::SongSection;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using Kind = ChordEdit::Kind;
 using Rect = juce::Rectangle<float>;
 
@@ -391,3 +392,5 @@ TEST_F (LaneGeometry, MovesAndSwapsNeverOverlapOrLoseAChord)
         ASSERT_EQ (symbolsOf (after), symbols) << "step " << step;
     }
 }
+
+} // namespace mup::test::ui

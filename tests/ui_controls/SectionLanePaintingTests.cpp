@@ -17,8 +17,8 @@ using mup::ui::ChordTile;
 using mup::ui::LaneChord;
 using mup::ui::SectionLane;
 using mup::ui::SongSection;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 namespace
 {
@@ -353,3 +353,5 @@ TEST_F (LanePainting, DragImageOfAChord)
         EXPECT_EQ (colourAt (image.getImage(), 0, 0).getAlpha(), 0);
     }
 }
+
+} // namespace mup::test::ui

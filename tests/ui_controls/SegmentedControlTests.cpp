@@ -6,7 +6,8 @@
 #include "ui/controls/Metrics.h"
 #include "ui/controls/SegmentedControl.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::SegmentedControl;
 
 namespace
@@ -201,3 +202,5 @@ TEST_F (Segments, HoverAndFocusShowInThePicture)
     image = paint (control);
     EXPECT_EQ (colourAt (image, 150, 0), MUPColors::COLOR_ACCENT);
 }
+
+} // namespace mup::test::ui

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using mup::ui::ThemeSwatches;
-using namespace mup::test;
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 
 TEST (ThemeSwatchesLayout, NoThemesNoHeight)
 {
@@ -140,3 +140,5 @@ TEST_F (ThemeSwatchesTest, ActiveMarkStripsAndNames)
     const auto tile = grid.tileBounds (4);
     EXPECT_LE (colourDistance (colourAt (narrow, (int) tile.getX() + 9, (int) tile.getBottom() - 9), MupDesign::colorsFor (themes[4].id).window), 3);
 }
+
+} // namespace mup::test::ui

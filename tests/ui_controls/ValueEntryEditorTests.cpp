@@ -3,7 +3,8 @@
 #include "ui/UiTestKit.h"
 #include "ui/controls/ValueEntry.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::ValueEntry;
 
 namespace
@@ -176,3 +177,5 @@ TEST_F (ValueEditor, DeletingTheOwnerWhileTheEditorIsOpenCallsNothing)
     ValueEntry::cancelOpen();
     EXPECT_FALSE (called);
 }
+
+} // namespace mup::test::ui

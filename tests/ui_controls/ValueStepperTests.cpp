@@ -6,7 +6,8 @@
 #include "ui/controls/ValueEntry.h"
 #include "ui/controls/ValueStepper.h"
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using mup::ui::ValueStepper;
 
 namespace
@@ -258,3 +259,5 @@ TEST_F (Stepper, PaintsItsValueAndOutlineInEveryTheme)
         }
     }
 }
+
+} // namespace mup::test::ui

@@ -8,7 +8,8 @@
 #include "ui/palette/ChordSheetExport.h"
 #include "ui/palette/ChordSheetWriters.h"
 
-using namespace mup::chords;
+namespace mup::chords
+{
 using mup::platform::RecordingLauncher;
 using mup::platform::ScriptedDialogs;
 
@@ -230,3 +231,5 @@ TEST_F (ChordSheetExport, PaperFollowsTheRegion)
         EXPECT_EQ (defaultSheetPaper(), c.paper) << c.region;
     }
 }
+
+} // namespace mup::chords

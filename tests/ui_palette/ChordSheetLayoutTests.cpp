@@ -1,7 +1,8 @@
 // How chord cells fall on pages, and the pixel size of a rendered page.
 #include "SheetTestSupport.h"
 
-using namespace mup::chords;
+namespace mup::chords
+{
 
 namespace
 {
@@ -131,3 +132,5 @@ TEST_F (ChordSheetRender, PageSizesByPaperAndResolution)
     }
     EXPECT_FALSE (renderChordSheetPage (sheet, 0, SheetPaper::A4, 0).isValid());
 }
+
+} // namespace mup::chords

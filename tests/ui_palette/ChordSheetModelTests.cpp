@@ -3,7 +3,8 @@
 #include "core/GuitarVoicings.h"
 #include "core/MusicTheory.h"
 
-using namespace mup::chords;
+namespace mup::chords
+{
 
 TEST (ChordSheetEntry, SpellsNotesAndTakesTheChosenShapeWithItsStringNotes)
 {
@@ -134,3 +135,5 @@ TEST (ChordSheetPaper, TextColourFollowsTheFillsBrightness)
     EXPECT_EQ (textColourOn (juce::Colour (0xFFF0D060)), sheetColours::ink);
     EXPECT_EQ (textColourOn (sheetColours::rule), sheetColours::ink);
 }
+
+} // namespace mup::chords

@@ -3,7 +3,8 @@
 // ink and colours in areas of the rendered page, never as golden pictures of text.
 #include "SheetTestSupport.h"
 
-using namespace mup::chords;
+namespace mup::chords
+{
 
 namespace
 {
@@ -277,3 +278,5 @@ TEST_F (ChordSheetPage, RomanBadgeTakesTheColourOrRuleGrey)
     render (sheet);
     EXPECT_TRUE (isPaper (cellColour (110, 12, 0))) << "no badge without a numeral";
 }
+
+} // namespace mup::chords

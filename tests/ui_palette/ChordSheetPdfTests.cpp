@@ -9,7 +9,8 @@
 #include <map>
 #include <regex>
 
-using namespace mup::chords;
+namespace mup::chords
+{
 
 namespace
 {
@@ -253,3 +254,5 @@ TEST_F (ChordSheetPdf, AFailedWriteReportsItAndKeepsTheOldFile)
     EXPECT_EQ (written.toString().substring (0, 8), "%PDF-1.4");
     EXPECT_EQ (written.getSize(), chordSheetPdfBytes (sheet, SheetPaper::Letter).size());
 }
+
+} // namespace mup::chords

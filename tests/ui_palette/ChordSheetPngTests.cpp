@@ -3,7 +3,8 @@
 #include "SheetTestSupport.h"
 #include "ui/palette/ChordSheetWriters.h"
 
-using namespace mup::chords;
+namespace mup::chords
+{
 
 namespace
 {
@@ -118,3 +119,5 @@ TEST_F (ChordSheetPng, AFailedPageStopsTheRunAndKeepsThePagesBeforeIt)
 
     EXPECT_FALSE (writeChordSheetPng (sheet, folder.getChildFile ("missing").getChildFile ("Sheet.png"), SheetPaper::Letter));
 }
+
+} // namespace mup::chords

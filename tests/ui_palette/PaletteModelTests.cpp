@@ -12,11 +12,10 @@
 #include <random>
 #include <set>
 
+namespace mup::ui
+{
 namespace
 {
-
-using namespace mup;
-using namespace mup::ui;
 
 // C major, C-anchored: the white keys of the first octave hold I..VII.
 PaletteModel cMajorPalette()
@@ -477,3 +476,4 @@ TEST (HeldPaletteKeys, MidiKeysCountOncePerKey)
 }
 
 } // namespace
+} // namespace mup::ui

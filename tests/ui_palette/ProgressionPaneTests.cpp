@@ -16,13 +16,15 @@
 
 #include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mup::test::ui
+{
 namespace
 {
 
-using namespace mup;
-using namespace mup::ui;
-using namespace mup::test::ui;
-using Accidentals = KeyScaleToolbar::AccidentalStyle;
+using Accidentals = mup::ui::KeyScaleToolbar::AccidentalStyle;
 
 juce::File paletteFixture (const char* name)
 {
@@ -36,7 +38,7 @@ protected:
     {
         UiTest::SetUp();
         synth = std::make_unique<SynthCore>();
-        pane = std::make_unique<ProgressionPane> (*synth);
+        pane = std::make_unique<mup::ui::ProgressionPane> (*synth);
         pane->setBounds (0, 0, 1000, 1100);
         pane->seedRandom (12345);
         pane->onChordPlayed = [this] (const std::vector<int>& notes, bool revoice) {
@@ -87,7 +89,7 @@ protected:
     };
 
     std::unique_ptr<SynthCore> synth;
-    std::unique_ptr<ProgressionPane> pane;
+    std::unique_ptr<mup::ui::ProgressionPane> pane;
     std::vector<Played> played;
     int released = 0;
     int heldEmpty = 0;
@@ -444,7 +446,7 @@ TEST_F (PaletteTab, WhileMirroringTheStripsEditsAndMarksChangeNoKey)
     pane->showPerformanceChord ("A", "m", {}, "C", "Major", { 1, 4, 0 });
     const auto mirrored = pane->strip().voicingMidiNotes();
 
-    const auto pick = [] (SelectBox& box, const juce::String& text) {
+    const auto pick = [] (mup::ui::SelectBox& box, const juce::String& text) {
         for (int i = 0; i < box.getNumItems(); ++i)
             if (box.getItemText (i) == text)
                 return box.setSelectedId (box.getItemId (i), juce::sendNotificationSync);
@@ -621,7 +623,7 @@ TEST_F (PaletteTab, CopyAndPasteCarryTheMarksAndKeepTheClipboard)
     EXPECT_EQ (*pane->clipboard(), original);
 
     pane->handleClearMenuResult (0, 1); // Clear
-    EXPECT_EQ (pane->keyContents (0), PaletteKeyContents {});
+    EXPECT_EQ (pane->keyContents (0), mup::ui::PaletteKeyContents {});
     EXPECT_EQ (pane->selectedKey(), -1);
     EXPECT_TRUE (pane->strip().isEmpty());
 }
@@ -805,7 +807,7 @@ TEST_F (PaletteTab, TheEditTimerRecordsOnItsOwn)
 TEST_F (PaletteTab, TheEditTimerFiresOnceAfterItsLastStartAndStopsItself)
 {
     int fired = 0;
-    ProgressionPane::EditTimer timer ([&fired] { ++fired; });
+    mup::ui::ProgressionPane::EditTimer timer ([&fired] { ++fired; });
     timer.startTimer (40);
     settle (10);
     timer.startTimer (40); // starting again starts the time over
@@ -814,7 +816,7 @@ TEST_F (PaletteTab, TheEditTimerFiresOnceAfterItsLastStartAndStopsItself)
     EXPECT_FALSE (timer.isTimerRunning()) << "one shot";
     settle (100);
     EXPECT_EQ (fired, 1);
-    EXPECT_EQ (ProgressionPane::kEditSettleMs, 300);
+    EXPECT_EQ (mup::ui::ProgressionPane::kEditSettleMs, 300);
 }
 
 TEST_F (PaletteTab, UndoOfAKeyChangeMovesTheKeyBarBackThroughTheOwner)
@@ -838,7 +840,7 @@ TEST_F (PaletteTab, UndoOfAKeyChangeMovesTheKeyBarBackThroughTheOwner)
     // A spelling change goes to the owner, which applies it everywhere.
     std::optional<bool> flats;
     pane->requestUseFlats = [&flats] (bool f) { flats = f; };
-    PaletteState state = pane->capturePaletteState();
+    mup::ui::PaletteState state = pane->capturePaletteState();
     state.accidentalStyle = 1;
     pane->restorePaletteState (state);
     EXPECT_EQ (flats, true);
@@ -849,14 +851,14 @@ TEST_F (PaletteTab, RememberedVoicingsCountOnlyWhereTheyAreHeard)
     useKey (0, "Major");
     auto a = pane->capturePaletteState();
     auto b = a;
-    b.savedVoicings[3] = ProgressionPane::VoicingState { 1, 4, 2 }; // key 3 neither saved nor locked
+    b.savedVoicings[3] = mup::ui::ProgressionPane::VoicingState { 1, 4, 2 }; // key 3 neither saved nor locked
     b.selectedKey = 5;
-    EXPECT_TRUE (ProgressionPane::samePaletteContent (a, b));
+    EXPECT_TRUE (mup::ui::ProgressionPane::samePaletteContent (a, b));
     b.voicingIndexMemo[3] = 2;
-    EXPECT_FALSE (ProgressionPane::samePaletteContent (a, b));
+    EXPECT_FALSE (mup::ui::ProgressionPane::samePaletteContent (a, b));
     a.voicingIndexMemo[3].reset();
     b.voicingIndexMemo[3] = 0; // an empty memo counts as 0
-    EXPECT_TRUE (ProgressionPane::samePaletteContent (a, b));
+    EXPECT_TRUE (mup::ui::ProgressionPane::samePaletteContent (a, b));
 }
 
 //==============================================================================
@@ -1066,12 +1068,82 @@ TEST_F (PaletteTab, HostilePresetFilesAreRefusedWithAMessageAndChangeNothing)
         EXPECT_FALSE (pane->importPresetFrom (file)) << file.getFileName();
         ASSERT_EQ (dialogs.shown.size(), 1u) << file.getFileName();
         EXPECT_EQ (dialogs.shown[0].messageKind, platform::MessageKind::Warning);
-        EXPECT_TRUE (ProgressionPane::samePaletteContent (pane->capturePaletteState(), state)) << file.getFileName();
+        EXPECT_TRUE (mup::ui::ProgressionPane::samePaletteContent (pane->capturePaletteState(), state)) << file.getFileName();
     }
     huge.deleteFile();
 
     EXPECT_TRUE (pane->importPresetFrom (paletteFixture ("good.mupc")));
     EXPECT_EQ (pane->keyBar().keyPc(), 7);
+}
+
+TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
+{
+    useKey (0, "Major");
+    pane->diceRoll();
+    const auto state = pane->capturePaletteState();
+    const auto folder = juce::File::createTempFile ("preset-files");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile ("Taken.mupc").createDirectory().wasOk());
+    platform::ScriptedDialogs dialogs;
+    platform::ScopedDialogs scoped (dialogs);
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        const char* reason;
+    } exports[] = {
+        { "a folder that is gone", folder.getChildFile ("gone").getChildFile ("Mine.mupc"), "its folder does not exist" },
+        { "a folder in the file's place", folder.getChildFile ("Taken.mupc"), "a folder is in the file's place" },
+    };
+    for (const auto& c : exports)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.shown.clear();
+        EXPECT_FALSE (pane->exportPresetTo (c.file));
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_EQ (dialogs.shown[0].messageKind, platform::MessageKind::Warning);
+        EXPECT_EQ (dialogs.shown[0].title, "Export Failed");
+        EXPECT_EQ (dialogs.shown[0].message, "Could not save " + c.file.getFullPathName() + ": " + c.reason + ".");
+    }
+
+    const auto loop = folder.getChildFile ("Loop.mupc");
+    ASSERT_EQ (::symlink (loop.getFullPathName().toRawUTF8(), loop.getFullPathName().toRawUTF8()), 0);
+    const auto huge = folder.getChildFile ("Huge.mupc");
+    ASSERT_TRUE (huge.replaceWithText ("{\"name\":\"" + juce::String::repeatedString ("x", 300 * 1024) + "\",\"cells\":[]}"));
+    const auto locked = folder.getChildFile ("Locked.mupc");
+    ASSERT_TRUE (paletteFixture ("good.mupc").copyFileTo (locked));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    // Permissions stop every user but the administrator, who reads it anyway.
+    const bool lockedCanBeRead = juce::FileInputStream (locked).openedOk();
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        juce::String message;
+    } imports[] = {
+        { "unreadable", loop, "Loop.mupc could not be read: too many levels of symbolic links." },
+        { "no permission", locked, "Locked.mupc could not be read: permission denied." },
+        { "too large", huge, "Huge.mupc is too large to be a progression preset." },
+        { "something else", paletteFixture ("a-list.mupc"), "a-list.mupc is not a progression preset." },
+    };
+    for (const auto& c : imports)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.file == locked && lockedCanBeRead)
+            continue;
+        dialogs.shown.clear();
+        EXPECT_FALSE (pane->importPresetFrom (c.file));
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_EQ (dialogs.shown[0].messageKind, platform::MessageKind::Warning);
+        EXPECT_EQ (dialogs.shown[0].title, "Import Failed");
+        EXPECT_EQ (dialogs.shown[0].message, c.message);
+        EXPECT_TRUE (mup::ui::ProgressionPane::samePaletteContent (pane->capturePaletteState(), state));
+    }
+
+    (void) ::chmod (locked.getFullPathName().toRawUTF8(), 0644);
+    folder.deleteRecursively();
 }
 
 TEST_F (PaletteTab, OddValuesInAWellFormedPresetAreHarmless)
@@ -1229,8 +1301,8 @@ TEST_F (PaletteTab, TheTabShowsItsCardsAndTheTilesInTheirFunctionColours)
 
         // The tonic's tile sits on the C key, the dominant's on G.
         const auto piano = pane->piano().getBounds();
-        const auto tonic = ChordHeader::functionColour (ChordHeader::Function (0));
-        const auto dominant = ChordHeader::functionColour (ChordHeader::Function (2));
+        const auto tonic = mup::ui::ChordHeader::functionColour (mup::ui::ChordHeader::Function (0));
+        const auto dominant = mup::ui::ChordHeader::functionColour (mup::ui::ChordHeader::Function (2));
         const auto c = pane->piano().tileSlot (60).toNearestInt() + piano.getPosition();
         const auto g = pane->piano().tileSlot (67).toNearestInt() + piano.getPosition();
         EXPECT_TRUE (containsColourNear (image, tonic, 12, c)) << theme;
@@ -1264,3 +1336,5 @@ TEST_F (PaletteTab, TheCardsShareTheHeightAsThePianoNeeds)
     }
 }
 } // namespace
+
+} // namespace mup::test::ui

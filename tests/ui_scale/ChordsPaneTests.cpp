@@ -11,7 +11,8 @@
 
 using mup::SynthCore;
 
-using namespace mup::test::ui;
+namespace mup::test::ui
+{
 using Mode = SynthCore::PlaybackMode;
 using K = juce::KeyPress;
 
@@ -625,3 +626,5 @@ TEST_F (ScaleTab, HoldModePlaysTheSoundingDegreeAgainAndAnnouncesEachChordFirst)
     EXPECT_EQ (pane->playingChordRoot(), "G");
     EXPECT_EQ (pane->column().playingIndex(), 4);
 }
+
+} // namespace mup::test::ui

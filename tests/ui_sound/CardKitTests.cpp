@@ -5,13 +5,12 @@
 #include "ui/sound/Formatters.h"
 #include "ui/sound/OrderHandle.h"
 
-namespace mup::test
+namespace mup::ui::sound
 {
 namespace
 {
 
-using namespace mup::ui::sound;
-using CardKit = SoundTest;
+using CardKit = test::SoundTest;
 
 TEST (Formatters, TextsAtTheirRoundingEdges)
 {
@@ -90,10 +89,10 @@ TEST_F (CardKit, EmptyTitleTagDrawsNothing)
 {
     EXPECT_EQ (titleTagWidth ({}), 0.0f);
     EXPECT_GT (titleTagWidth ("BUS"), 14.0f);
-    const auto image = ui::paint (
+    const auto image = test::ui::paint (
         120, 40, [] (juce::Graphics& g) { drawTitleTag (g, {}, 10.0f, { 0, 0, 120, 40 }); },
         MUPColors::COLOR_WINDOW);
-    EXPECT_FLOAT_EQ (ui::fractionNear (image, MUPColors::COLOR_WINDOW, 0), 1.0f);
+    EXPECT_FLOAT_EQ (test::ui::fractionNear (image, MUPColors::COLOR_WINDOW, 0), 1.0f);
 }
 
 TEST_F (CardKit, ValueBoxFillsWithTheAccentWhileHighlighted)
@@ -101,10 +100,10 @@ TEST_F (CardKit, ValueBoxFillsWithTheAccentWhileHighlighted)
     const juce::Rectangle<float> box (10, 10, 80, 20);
     for (const bool highlighted : { false, true })
     {
-        const auto image = ui::paint (100, 40, [&] (juce::Graphics& g) { drawValueBox (g, "2.0 kHz", box, highlighted); });
+        const auto image = test::ui::paint (100, 40, [&] (juce::Graphics& g) { drawValueBox (g, "2.0 kHz", box, highlighted); });
         const auto fill = highlighted ? MUPColors::COLOR_ACCENT : MUPColors::COLOR_SURFACE;
-        EXPECT_TRUE (near (ui::colourAt (image, 14, 14), fill)) << highlighted;
-        EXPECT_TRUE (near (ui::colourAt (image, 10, 20), MUPColors::COLOR_BORDER, 40)) << highlighted;
+        EXPECT_TRUE (test::near (test::ui::colourAt (image, 14, 14), fill)) << highlighted;
+        EXPECT_TRUE (test::near (test::ui::colourAt (image, 10, 20), MUPColors::COLOR_BORDER, 40)) << highlighted;
     }
 }
 
@@ -135,34 +134,34 @@ TEST_F (CardKit, OrderHandleShowsItsOrderAndHover)
     host.addAndMakeVisible (handle);
     host.setSize (100, 40);
     handle.setBounds (10, 9, 34, 22);
-    ui::TestWindow window (host, 100, 40);
+    test::ui::TestWindow window (host, 100, 40);
     for (int waited = 0; waited < 2000 && handle.paints == 0; waited += 20)
-        ui::settle (20);
-    ui::settle (200); // the window's first paints are over
+        test::ui::settle (20);
+    test::ui::settle (200); // the window's first paints are over
 
     handle.paints = 0;
     handle.setOrder (1); // the number already shown
-    ui::settle (100);
+    test::ui::settle (100);
     EXPECT_EQ (handle.paints, 0);
     handle.setOrder (2);
     for (int waited = 0; waited < 2000 && handle.paints == 0; waited += 20)
-        ui::settle (20);
+        test::ui::settle (20);
     EXPECT_GT (handle.paints, 0);
 
     // Without callbacks the handle still shows hover and press.
-    auto image = ui::paint (handle);
+    auto image = test::ui::paint (handle);
     const auto badge = handle.badgeBounds().toNearestInt();
-    EXPECT_TRUE (near (ui::colourAt (image, badge.getX() + 2, badge.getY() + 2), MUPColors::COLOR_TEXT, 8));
-    ui::mouseMove (handle, { 3.0f, 11.0f });
+    EXPECT_TRUE (test::near (test::ui::colourAt (image, badge.getX() + 2, badge.getY() + 2), MUPColors::COLOR_TEXT, 8));
+    test::ui::mouseMove (handle, { 3.0f, 11.0f });
     EXPECT_TRUE (handle.isHovered());
-    ui::mouseDown (handle, { 3.0f, 11.0f });
+    test::ui::mouseDown (handle, { 3.0f, 11.0f });
     EXPECT_TRUE (handle.isPressed());
-    ui::mouseUp (handle, { 3.0f, 11.0f });
+    test::ui::mouseUp (handle, { 3.0f, 11.0f });
     EXPECT_FALSE (handle.isPressed());
 
     // The grip turns from dim to full text colour while active.
-    image = ui::paint (handle);
-    EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_TEXT, 30, { 0, 4, 8, 14 }));
+    image = test::ui::paint (handle);
+    EXPECT_TRUE (test::ui::containsColourNear (image, MUPColors::COLOR_TEXT, 30, { 0, 4, 8, 14 }));
 }
 
 TEST_F (CardKit, OrderHandleReportsTheGestureAndRelaysOutItsCard)
@@ -172,13 +171,13 @@ TEST_F (CardKit, OrderHandleReportsTheGestureAndRelaysOutItsCard)
     host.addAndMakeVisible (handle);
     host.setSize (100, 40);
     handle.setBounds (10, 9, 34, 22);
-    ui::TestWindow window (host, 100, 40);
+    test::ui::TestWindow window (host, 100, 40);
 
     juce::StringArray log;
     handle.onDragStart = [&] (const juce::MouseEvent&) { log.add ("start"); };
     handle.onDrag = [&] (const juce::MouseEvent& e) { log.add ("drag " + juce::String (e.getDistanceFromDragStartX())); };
     handle.onDragEnd = [&] (const juce::MouseEvent&) { log.add ("end"); };
-    ui::drag (handle, { 5, 11 }, { 45, 11 }, 2);
+    test::ui::drag (handle, { 5, 11 }, { 45, 11 }, 2);
     EXPECT_EQ (log.joinIntoString (","), "start,drag 20,drag 40,end");
 
     host.layouts = 0;
@@ -190,10 +189,10 @@ TEST_F (CardKit, OrderHandleReportsTheGestureAndRelaysOutItsCard)
 
 TEST_F (CardKit, OrderBadgeIsTheNumberOnTheTextColour)
 {
-    const auto image = ui::paint (22, 22, [] (juce::Graphics& g) { drawOrderBadge (g, { 0, 0, 22, 22 }, 3); });
-    EXPECT_TRUE (near (ui::dominantColour (image), MUPColors::COLOR_TEXT, 2));
-    EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_SURFACE, 40));
+    const auto image = test::ui::paint (22, 22, [] (juce::Graphics& g) { drawOrderBadge (g, { 0, 0, 22, 22 }, 3); });
+    EXPECT_TRUE (test::near (test::ui::dominantColour (image), MUPColors::COLOR_TEXT, 2));
+    EXPECT_TRUE (test::ui::containsColourNear (image, MUPColors::COLOR_SURFACE, 40));
 }
 
 } // namespace
-} // namespace mup::test
+} // namespace mup::ui::sound

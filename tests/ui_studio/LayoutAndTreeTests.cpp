@@ -6,7 +6,8 @@
 #include <set>
 
 using mup::ui::ThemeEditModel;
-using namespace mup::ui::studio;
+namespace mup::ui::studio
+{
 
 namespace
 {
@@ -216,3 +217,5 @@ TEST (StudioTreeText, TitleCaseAndGroupNames)
 }
 
 } // namespace
+
+} // namespace mup::ui::studio

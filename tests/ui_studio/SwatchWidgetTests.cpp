@@ -11,7 +11,8 @@
 #include <utility>
 
 using mup::ui::PaletteVariant;
-using namespace mup::ui::studio;
+namespace mup::ui::studio
+{
 
 namespace
 {
@@ -326,3 +327,5 @@ TEST_F (SwatchWidgetTest, PaintedInTwoThemesTheWidgetsTakeTheThemeColours)
 }
 
 } // namespace
+
+} // namespace mup::ui::studio

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::update::test
+{
 namespace fs = std::filesystem;
 
 namespace
@@ -275,3 +275,5 @@ TEST_F (Backup, DefaultFoldersAreThoseOfTheThreeProductsThatExist)
     EXPECT_EQ (updater.defaultSettingsFolders(),
                (juce::Array<juce::File> { dataFolder, drovik, library.getChildFile ("MUP_Chords") }));
 }
+
+} // namespace mup::update::test

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::update::test
+{
 using mup::platform::RecordingLauncher;
 using mup::platform::ScopedDialogs;
 using mup::platform::ScopedLauncher;
@@ -321,3 +321,5 @@ TEST (ApplicationOptions, AreThoseOfMupChords)
     EXPECT_EQ (updater.options().downloadDir.getFileName(), "MUP Updates");
     EXPECT_TRUE (updater.options().downloadDir.isAChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
 }
+
+} // namespace mup::update::test

@@ -15,9 +15,8 @@
 #include <atomic>
 #include <future>
 
-using namespace mup::test::ui;
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::test::ui
+{
 using mup::platform::RecordingLauncher;
 using mup::platform::ScopedDialogs;
 using mup::platform::ScopedLauncher;
@@ -35,13 +34,13 @@ constexpr int kWidth = 560;
 class UpdatesCardTest : public UiTest
 {
 protected:
-    std::unique_ptr<Updater> makeUpdater (FakeService& s)
+    std::unique_ptr<mup::update::Updater> makeUpdater (mup::update::test::FakeService& s)
     {
         options.transport = s.transport();
-        return std::make_unique<Updater> (options);
+        return std::make_unique<mup::update::Updater> (options);
     }
 
-    Updater::Options options = testOptions (scratchFolder ("card"), {});
+    mup::update::Updater::Options options = mup::update::test::testOptions (mup::update::test::scratchFolder ("card"), {});
     RecordingLauncher launcher;
     ScopedLauncher scopedLauncher { launcher };
     ScriptedDialogs dialogs;
@@ -82,21 +81,21 @@ private:
     std::shared_future<void> future = promise.get_future().share();
 };
 
-LoopbackServer::Reply upToDateAfter (int ms)
+mup::update::test::LoopbackServer::Reply upToDateAfter (int ms)
 {
-    LoopbackServer::Reply reply;
+    mup::update::test::LoopbackServer::Reply reply;
     reply.stallMs = ms;
-    reply.body = juce::JSON::toString (signedManifest ("chords", "1.0.0", "", "", false), true).toStdString();
+    reply.body = juce::JSON::toString (mup::update::test::signedManifest ("chords", "1.0.0", "", "", false), true).toStdString();
     return reply;
 }
 } // namespace
 
 TEST_F (UpdatesCardTest, ShowsEachStateOfTheUpdaterInBothThemes)
 {
-    for (const auto& c : cardStates())
+    for (const auto& c : mup::update::test::cardStates())
     {
-        FakeService service;
-        auto updater = c.make (service, testOptions (scratchFolder ("states"), {}));
+        mup::update::test::FakeService service;
+        auto updater = c.make (service, mup::update::test::testOptions (mup::update::test::scratchFolder ("states"), {}));
         UpdatesCard card (*updater);
         card.setSize (kWidth, kPageHeight);
 
@@ -141,10 +140,10 @@ TEST_F (UpdatesCardTest, ShowsEachStateOfTheUpdaterInBothThemes)
 TEST_F (UpdatesCardTest, FitsTheAreaOfTheSettingsPage)
 {
     // The widest layout: a custom plug-in folder adds the "Default" button; an update is ready.
-    FakeService service;
+    mup::update::test::FakeService service;
     auto updater = makeUpdater (service);
-    ASSERT_TRUE (checkAndWait (*updater));
-    updater->setVst3Folder (scratchFolder ("deep").getChildFile ("a folder with a long name").getChildFile ("VST3"));
+    ASSERT_TRUE (mup::update::test::checkAndWait (*updater));
+    updater->setVst3Folder (mup::update::test::scratchFolder ("deep").getChildFile ("a folder with a long name").getChildFile ("VST3"));
     UpdatesCard card (*updater);
     ASSERT_TRUE (card.defaultButton().isVisible());
     EXPECT_LE (card.naturalHeight(), kPageHeight);
@@ -180,7 +179,7 @@ TEST_F (UpdatesCardTest, FitsTheAreaOfTheSettingsPage)
 
 TEST_F (UpdatesCardTest, TheSwitchAndTheButtonReachTheUpdater)
 {
-    FakeService service;
+    mup::update::test::FakeService service;
     ReplyGate gate; // opened before the service goes, whatever fails
     service.updateReply = [&gate] {
         gate.wait();
@@ -211,8 +210,8 @@ TEST_F (UpdatesCardTest, TheSwitchAndTheButtonReachTheUpdater)
 
 TEST_F (UpdatesCardTest, WhileDownloadingTheButtonIsDisabledAndThePercentageCountsUp)
 {
-    FakeService service (std::string (4 * 65536, 'z'));
-    service.manifest = signedManifest ("chords", "1.1.0", service.installerUrl(), service.digest());
+    mup::update::test::FakeService service (std::string (4 * 65536, 'z'));
+    service.manifest = mup::update::test::signedManifest ("chords", "1.1.0", service.installerUrl(), service.digest());
     service.installerReply.stallAfterBytes = 65536;
     auto updater = makeUpdater (service);
     UpdatesCard card (*updater);
@@ -226,14 +225,14 @@ TEST_F (UpdatesCardTest, WhileDownloadingTheButtonIsDisabledAndThePercentageCoun
     click (card.actionButton(), centreOf (card.actionButton()));
     pumpMessagesFor (50);
     EXPECT_EQ (service.server->requestCount(), requests);
-    EXPECT_EQ (updater->state(), Updater::State::Downloading);
+    EXPECT_EQ (updater->state(), mup::update::Updater::State::Downloading);
 }
 
 TEST_F (UpdatesCardTest, WhileInstallingTheButtonWaitsAndTheStatusShowsTheShareDone)
 {
-    FakeService service (zipOf ({ { "MUP Chords", juce::String::repeatedString ("z", 4 << 20) } }));
+    mup::update::test::FakeService service (mup::update::test::zipOf ({ { "MUP Chords", juce::String::repeatedString ("z", 4 << 20) } }));
     auto updater = makeUpdater (service);
-    ASSERT_TRUE (checkAndWait (*updater));
+    ASSERT_TRUE (mup::update::test::checkAndWait (*updater));
     ASSERT_TRUE (options.executableFile.create());
     UpdatesCard card (*updater);
     card.setSize (kWidth, kPageHeight);
@@ -242,7 +241,7 @@ TEST_F (UpdatesCardTest, WhileInstallingTheButtonWaitsAndTheStatusShowsTheShareD
     int installing = 0;
     updater->onChange = [&] {
         card.refresh();
-        if (updater->state() != Updater::State::Installing)
+        if (updater->state() != mup::update::Updater::State::Installing)
             return;
         ++installing;
         EXPECT_TRUE (card.shown().status.startsWith ("Installing ") && card.shown().status.endsWith ("%")) << card.shown().status;
@@ -259,16 +258,16 @@ TEST_F (UpdatesCardTest, WhileInstallingTheButtonWaitsAndTheStatusShowsTheShareD
         useTheme (kLightTheme);
     };
 
-    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true));
+    EXPECT_EQ (mup::update::test::installAndWait (*updater), std::optional<bool> (true));
     EXPECT_EQ (installing, 1);
 }
 
 TEST_F (UpdatesCardTest, AClickInReadyInstallsAndAsksTheApplicationToQuit)
 {
     options.os = "mac";
-    FakeService service ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
+    mup::update::test::FakeService service ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
     auto updater = makeUpdater (service);
-    ASSERT_TRUE (checkAndWait (*updater));
+    ASSERT_TRUE (mup::update::test::checkAndWait (*updater));
     UpdatesCard card (*updater);
     int quits = 0;
     card.onQuitRequested = [&] { ++quits; };
@@ -311,11 +310,11 @@ TEST_F (UpdatesCardTest, TheMessageLine)
     {
         options.os = c.plugIn ? "linux" : "mac";
         options.isPlugin = c.plugIn;
-        FakeService service (c.plugIn ? zipOf ({ { "MUP Chords.vst3/Contents/x.so", "new plug-in" } }) : "installer bytes",
-                             "1.1.0", c.installer, options.os);
+        mup::update::test::FakeService service (c.plugIn ? mup::update::test::zipOf ({ { "MUP Chords.vst3/Contents/x.so", "new plug-in" } }) : "installer bytes",
+                                                "1.1.0", c.installer, options.os);
         auto updater = makeUpdater (service);
-        updater->setVst3Folder (scratchFolder ("message-vst3"));
-        ASSERT_TRUE (checkAndWait (*updater));
+        updater->setVst3Folder (mup::update::test::scratchFolder ("message-vst3"));
+        ASSERT_TRUE (mup::update::test::checkAndWait (*updater));
         UpdatesCard card (*updater);
         card.setSize (kWidth, kPageHeight);
         int quits = 0;
@@ -347,14 +346,14 @@ TEST_F (UpdatesCardTest, TheMessageLine)
 
 TEST_F (UpdatesCardTest, ThePlugInFolderRow)
 {
-    auto updater = std::make_unique<Updater> (options);
+    auto updater = std::make_unique<mup::update::Updater> (options);
     UpdatesCard card (*updater);
     TestWindow window (card, kWidth, kPageHeight);
     EXPECT_TRUE (card.chooseButton().isShowing());
     EXPECT_FALSE (card.defaultButton().isVisible());
     EXPECT_EQ (card.shown().vst3Folder, updater->defaultVst3Folder().getFullPathName());
 
-    const auto custom = scratchFolder ("plugins");
+    const auto custom = mup::update::test::scratchFolder ("plugins");
     dialogs.answerFile (custom);
     click (card.chooseButton(), centreOf (card.chooseButton()));
     dialogs.deliver();
@@ -379,7 +378,7 @@ TEST_F (UpdatesCardTest, ThePlugInFolderRow)
 
     // macOS has no such row, and the card is shorter.
     options.os = "mac";
-    Updater mac (options);
+    mup::update::Updater mac (options);
     UpdatesCard macCard (mac);
     macCard.setSize (kWidth, kPageHeight);
     EXPECT_FALSE (macCard.chooseButton().isVisible());
@@ -394,14 +393,14 @@ TEST_F (UpdatesCardTest, ADeletedCardGetsNoCallback)
 {
     for (const bool updaterOutlivesTheCard : { true, false })
     {
-        FakeService service;
+        mup::update::test::FakeService service;
         service.updateReply = [] { return upToDateAfter (200); };
         auto updater = makeUpdater (service);
         int hostChanges = 0;
         updater->onChange = [&] { ++hostChanges; };
         auto card = std::make_unique<UpdatesCard> (*updater);
 
-        dialogs.answerFile (scratchFolder ("late"));
+        dialogs.answerFile (mup::update::test::scratchFolder ("late"));
         card->chooseButton().onClick();
         updater->checkNow();
         ASSERT_TRUE (service.server->waitForRequests (1));
@@ -429,8 +428,8 @@ TEST_F (UpdatesCardTest, TheUpdaterMayGoJustBeforeTheCard)
 {
     // A download under way keeps the card polling its percentage; deleting both in one go, the
     // updater first, must leave nothing that runs later.
-    FakeService service (std::string (4 * 65536, 'z'));
-    service.manifest = signedManifest ("chords", "1.1.0", service.installerUrl(), service.digest());
+    mup::update::test::FakeService service (std::string (4 * 65536, 'z'));
+    service.manifest = mup::update::test::signedManifest ("chords", "1.1.0", service.installerUrl(), service.digest());
     service.installerReply.stallAfterBytes = 65536;
     auto updater = makeUpdater (service);
     auto card = std::make_unique<UpdatesCard> (*updater);
@@ -444,7 +443,7 @@ TEST_F (UpdatesCardTest, TheUpdaterMayGoJustBeforeTheCard)
 
 TEST_F (UpdatesCardTest, ANewCardTakesOverFromTheOneItReplaces)
 {
-    Updater updater (options);
+    mup::update::Updater updater (options);
     int hostChanges = 0;
     updater.onChange = [&] { ++hostChanges; };
     auto first = std::make_unique<UpdatesCard> (updater);
@@ -455,3 +454,5 @@ TEST_F (UpdatesCardTest, ANewCardTakesOverFromTheOneItReplaces)
     EXPECT_EQ (hostChanges, 1);
     EXPECT_FALSE (second->checksSwitch().getToggleState());
 }
+
+} // namespace mup::test::ui

@@ -18,8 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::update::test
+{
 using mup::platform::RecordingLauncher;
 using mup::platform::ScopedLauncher;
 
@@ -547,3 +547,5 @@ TEST (Vst3Folder, OfferedOffMacAndStoredOnlyWhenCustom)
     options.settingsFile.replaceWithText (R"({"vst3_folder": "relative/path"})");
     EXPECT_FALSE (updater.hasCustomVst3Folder());
 }
+
+} // namespace mup::update::test

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::update::test
+{
 
 namespace
 {
@@ -317,3 +317,5 @@ TEST (IsNewerVersion, ComparesDottedNumbers)
     for (const auto& c : cases)
         EXPECT_EQ (isNewerVersion (c.candidate, c.current), c.newer) << c.candidate << " vs " << c.current;
 }
+
+} // namespace mup::update::test

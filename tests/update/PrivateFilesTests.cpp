@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::update::test
+{
 using mup::update::detail::DownloadedFile;
 
 namespace
@@ -154,3 +154,5 @@ TEST (PrivateFolder, IsMadeThisUsersAloneAndNeverReachedThroughALink)
     EXPECT_FALSE (detail::preparePrivateFolder (base.getChildFile ("link/inner")));
     EXPECT_FALSE (made.getChildFile ("inner").exists()) << "nothing is made past a link";
 }
+
+} // namespace mup::update::test

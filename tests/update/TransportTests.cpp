@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::update::test
+{
 
 namespace
 {
@@ -280,3 +280,5 @@ TEST_F (Download, RefusesADownloadFolderThatIsALink)
     EXPECT_EQ (error, text::cantSave);
     EXPECT_TRUE (filesIn (elsewhere).isEmpty());
 }
+
+} // namespace mup::update::test

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace mup::update;
-using namespace mup::update::test;
+namespace mup::update::test
+{
 using mup::test::pumpMessagesFor;
 using mup::test::pumpMessagesUntil;
 
@@ -536,3 +536,5 @@ TEST (UpdaterSettings, AFailedWriteIsReportedOnceWithTheFileAndTheReason)
     EXPECT_NE (reports[0].message.find (options.settingsFile.getFullPathName().toStdString()), std::string::npos);
     EXPECT_NE (reports[0].message.find ("a folder is in the file's place"), std::string::npos) << reports[0].message;
 }
+
+} // namespace mup::update::test

@@ -59,6 +59,9 @@ void ChordDetailsSelects::select (const ChordDetailsModel& model)
             quality.setSelectedItemIndex (i, juce::dontSendNotification);
             return;
         }
+    // A quality the list does not name (B9, A13): the select shows nothing rather than the last
+    // quality it showed, which the chord does not have. Any item can still be picked.
+    quality.setSelectedId (0, juce::dontSendNotification);
 }
 
 void ChordDetailsSelects::setEnabled (bool enabled)

@@ -23,7 +23,7 @@ public:
     void populateRoot (const juce::String& accidentalStyle);
     /** The empty item, then the qualities a user picks from. */
     void populateQuality();
-    /** The model's chord; a quality the select does not list leaves it as it was. */
+    /** The model's chord; for a quality the select does not list, nothing is selected. */
     void select (const ChordDetailsModel& model);
     void setEnabled (bool enabled);
 

@@ -15,7 +15,7 @@
 namespace mup::ui
 {
 
-using namespace detail::lane;
+namespace lane = detail::lane;
 
 namespace
 {
@@ -431,7 +431,7 @@ void SectionLane::mouseDrag (const juce::MouseEvent& e)
         return;
     if (! drag)
     {
-        if (e.getDistanceFromDragStart() < kMoveThreshold)
+        if (e.getDistanceFromDragStart() < lane::kMoveThreshold)
             return;
         beginDrag (*pressed, pressedId);
     }

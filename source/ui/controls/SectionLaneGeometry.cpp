@@ -10,7 +10,7 @@
 namespace mup::ui
 {
 
-using namespace detail::lane;
+namespace lane = detail::lane;
 
 namespace
 {
@@ -20,9 +20,9 @@ constexpr double kTol = SongSection::tolerance;
 /** Bars a row of this width holds: each needs 104 pixels, and a row holds at most eight. */
 int maxBarsPerRow (int width)
 {
-    if (width < kMinBarWidth + 4)
+    if (width < lane::kMinBarWidth + 4)
         return 1;
-    return std::min ((width - 4) / kMinBarWidth, kMaxBarsPerRow);
+    return std::min ((width - 4) / lane::kMinBarWidth, lane::kMaxBarsPerRow);
 }
 
 /** A strip of `s`'s rows from `x`, `width` wide. */
@@ -41,7 +41,7 @@ SectionLane::Layout SectionLane::layout() const
     l.rows = rowsFor (bars, getWidth());
     l.barsPerRow = std::min (bars, maxBarsPerRow (getWidth()));
     l.beatsPerRow = SongSection::beatsPerBar * l.barsPerRow;
-    l.innerWidth = std::max ((float) getWidth() - 2.0f * kMargin, 0.0f);
+    l.innerWidth = std::max ((float) getWidth() - 2.0f * lane::kMargin, 0.0f);
     l.beatWidth = l.innerWidth / (float) std::max (l.beatsPerRow, 1);
     return l;
 }
@@ -57,12 +57,12 @@ int SectionLane::rowsFor (int bars, int width)
 
 int SectionLane::heightFor (int bars, int width)
 {
-    return rowsFor (bars, width) * (int) kRowPitch + 2 * (int) kMargin;
+    return rowsFor (bars, width) * (int) lane::kRowPitch + 2 * (int) lane::kMargin;
 }
 
 int SectionLane::minimumWidth() const
 {
-    return std::min (SongSection::clampBars (section.bars), kMaxBarsPerRow) * kMinBarWidth + 2 * (int) kMargin;
+    return std::min (SongSection::clampBars (section.bars), lane::kMaxBarsPerRow) * lane::kMinBarWidth + 2 * (int) lane::kMargin;
 }
 
 int SectionLane::rowCount() const
@@ -87,47 +87,47 @@ float SectionLane::beatWidth() const
 
 juce::Rectangle<float> SectionLane::rowGrid (int row) const
 {
-    return { kMargin, kFirstRowTop + kRowPitch * (float) row, layout().innerWidth, kRowHeight };
+    return { lane::kMargin, lane::kFirstRowTop + lane::kRowPitch * (float) row, layout().innerWidth, lane::kRowHeight };
 }
 
 juce::Rectangle<float> SectionLane::gridBounds() const
 {
     const auto l = layout();
-    return { kMargin, kFirstRowTop, l.innerWidth, kRowPitch * (float) (l.rows - 1) + kRowHeight };
+    return { lane::kMargin, lane::kFirstRowTop, l.innerWidth, lane::kRowPitch * (float) (l.rows - 1) + lane::kRowHeight };
 }
 
 double SectionLane::gridBeats() const
 {
     const double beats = grids[(size_t) gridIndex].beats;
-    return std::isfinite (beats) ? std::max (beats, kSmallestGrid) : 1.0;
+    return std::isfinite (beats) ? std::max (beats, lane::kSmallestGrid) : 1.0;
 }
 
 juce::Rectangle<float> SectionLane::gridPlusBounds() const
 {
     if (! showGridStepper)
         return {};
-    return { kMargin + layout().innerWidth - kStepperRightGap - kStepperButton, kStepperTop, kStepperButton, kStepperButton };
+    return { lane::kMargin + layout().innerWidth - lane::kStepperRightGap - lane::kStepperButton, lane::kStepperTop, lane::kStepperButton, lane::kStepperButton };
 }
 
 juce::Rectangle<float> SectionLane::gridBoxBounds() const
 {
     if (! showGridStepper)
         return {};
-    return { gridPlusBounds().getX() - kStepperBox, kStepperTop, kStepperBox, kStepperButton };
+    return { gridPlusBounds().getX() - lane::kStepperBox, lane::kStepperTop, lane::kStepperBox, lane::kStepperButton };
 }
 
 juce::Rectangle<float> SectionLane::gridMinusBounds() const
 {
     if (! showGridStepper)
         return {};
-    return { gridBoxBounds().getX() - kStepperButton, kStepperTop, kStepperButton, kStepperButton };
+    return { gridBoxBounds().getX() - lane::kStepperButton, lane::kStepperTop, lane::kStepperButton, lane::kStepperButton };
 }
 
 std::vector<juce::Rectangle<float>> SectionLane::spans (double start, double length, float h, float v) const
 {
     const auto l = layout();
     std::vector<juce::Rectangle<float>> result;
-    const double end = start + std::max (length, kSmallestGrid);
+    const double end = start + std::max (length, lane::kSmallestGrid);
     double pos = std::max (start, 0.0);
     // A position beyond the section draws nothing rather than rows that do not exist.
     if (std::isfinite (pos) && std::isfinite (end))
@@ -139,12 +139,12 @@ std::vector<juce::Rectangle<float>> SectionLane::spans (double start, double len
             const double rowEnd = rowStart + l.beatsPerRow;
             const double segEnd = std::min (end, rowEnd);
 
-            const float left = (h > 0.0f && pos <= rowStart + kTol) ? kEndInset : h;
-            const float right = (h > 0.0f && segEnd >= std::min ((double) l.total, rowEnd) - kTol) ? kEndInset : h;
-            const float x = kMargin + l.beatWidth * (float) (pos - rowStart) + left;
-            const float y = kFirstRowTop + kRowPitch * (float) row + v;
+            const float left = (h > 0.0f && pos <= rowStart + kTol) ? lane::kEndInset : h;
+            const float right = (h > 0.0f && segEnd >= std::min ((double) l.total, rowEnd) - kTol) ? lane::kEndInset : h;
+            const float x = lane::kMargin + l.beatWidth * (float) (pos - rowStart) + left;
+            const float y = lane::kFirstRowTop + lane::kRowPitch * (float) row + v;
             const float width = std::max (l.beatWidth * (float) (segEnd - pos) - left - right, 4.0f);
-            result.push_back ({ x, y, width, kRowHeight - 2.0f * v });
+            result.push_back ({ x, y, width, lane::kRowHeight - 2.0f * v });
 
             if (end <= rowEnd)
                 break;
@@ -158,7 +158,7 @@ std::vector<juce::Rectangle<float>> SectionLane::spans (double start, double len
 
 std::vector<juce::Rectangle<float>> SectionLane::chordSegments (const LaneChord& chord) const
 {
-    return spans (chord.start, chord.length, kChordInsetX, kChordInsetY);
+    return spans (chord.start, chord.length, lane::kChordInsetX, lane::kChordInsetY);
 }
 
 juce::Rectangle<float> SectionLane::chordBounds (const LaneChord& chord) const
@@ -168,7 +168,7 @@ juce::Rectangle<float> SectionLane::chordBounds (const LaneChord& chord) const
 
 juce::Rectangle<float> SectionLane::slotBounds (const SongSection::Slot& slot) const
 {
-    return spans (slot.start, slot.length, kSlotInsetX, kSlotInsetY).front();
+    return spans (slot.start, slot.length, lane::kSlotInsetX, lane::kSlotInsetY).front();
 }
 
 juce::Rectangle<float> SectionLane::removeBounds (const LaneChord& chord) const
@@ -245,7 +245,7 @@ int SectionLane::slotAt (juce::Point<float> p) const
 {
     const auto slots = section.openSlots();
     for (size_t i = 0; i < slots.size(); ++i)
-        if (slotBounds (slots[i]).expanded (kSlotCatchX, kSlotCatchY).contains (p))
+        if (slotBounds (slots[i]).expanded (lane::kSlotCatchX, lane::kSlotCatchY).contains (p))
             return (int) i;
     return -1;
 }
@@ -270,8 +270,8 @@ double SectionLane::beatPos (juce::Point<float> p) const
     const auto l = layout();
     if (l.beatWidth <= 0.0f)
         return 0.0;
-    const int row = std::clamp ((int) std::floor ((p.y - kMargin) / kRowPitch), 0, l.rows - 1);
-    const double inRow = std::clamp ((double) ((p.x - kMargin) / l.beatWidth), 0.0, (double) l.beatsPerRow);
+    const int row = std::clamp ((int) std::floor ((p.y - lane::kMargin) / lane::kRowPitch), 0, l.rows - 1);
+    const double inRow = std::clamp ((double) ((p.x - lane::kMargin) / l.beatWidth), 0.0, (double) l.beatsPerRow);
     return std::clamp (inRow + (double) (l.beatsPerRow * row), 0.0, (double) l.total);
 }
 
@@ -280,8 +280,8 @@ int SectionLane::beatAt (juce::Point<float> p, bool round) const
     const auto l = layout();
     if (l.beatWidth <= 0.0f)
         return 0;
-    const int row = std::clamp ((int) std::floor ((p.y - kMargin) / kRowPitch), 0, l.rows - 1);
-    const double x = (double) ((p.x - kMargin) / l.beatWidth);
+    const int row = std::clamp ((int) std::floor ((p.y - lane::kMargin) / lane::kRowPitch), 0, l.rows - 1);
+    const double x = (double) ((p.x - lane::kMargin) / l.beatWidth);
     if (round)
     {
         const int beat = (int) std::clamp (std::round (x), 0.0, (double) l.beatsPerRow);

@@ -18,7 +18,7 @@
 namespace mup::ui
 {
 
-using namespace detail::lane;
+namespace lane = detail::lane;
 
 namespace
 {
@@ -120,9 +120,9 @@ void SectionLane::paint (juce::Graphics& g)
     {
         const auto l = layout();
         const int row = std::clamp ((int) std::min (playhead, (double) l.total) / l.beatsPerRow, 0, l.rows - 1);
-        const float x = kMargin + l.beatWidth * (float) (playhead - row * l.beatsPerRow) - 1.5f;
+        const float x = lane::kMargin + l.beatWidth * (float) (playhead - row * l.beatsPerRow) - 1.5f;
         g.setColour (MUPColors::COLOR_TEXT);
-        g.fillRect (x, kFirstRowTop + kRowPitch * (float) row, 3.0f, kRowHeight);
+        g.fillRect (x, lane::kFirstRowTop + lane::kRowPitch * (float) row, 3.0f, lane::kRowHeight);
     }
 
     g.setColour (MUPColors::COLOR_BORDER);
@@ -145,36 +145,36 @@ void SectionLane::paintGrid (juce::Graphics& g, juce::Rectangle<float>) const
 {
     MUP_TRACE_SCOPE ("SectionLane::paintGrid");
     const auto l = layout();
-    const float x0 = kMargin;
+    const float x0 = lane::kMargin;
     g.setFont (song::monoFont (10.0f, true));
     for (int row = 0; row < l.rows; ++row)
     {
-        const float top = kFirstRowTop + kRowPitch * (float) row;
+        const float top = lane::kFirstRowTop + lane::kRowPitch * (float) row;
         const int count = std::min (l.total - row * l.beatsPerRow, l.beatsPerRow);
 
         g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.14f));
         for (int i = 1; i < count; ++i)
             if (i % SongSection::beatsPerBar != 0)
-                g.fillRect (x0 + l.beatWidth * (float) i - 0.5f, top, 1.0f, kRowHeight);
+                g.fillRect (x0 + l.beatWidth * (float) i - 0.5f, top, 1.0f, lane::kRowHeight);
 
         g.setColour (MUPColors::COLOR_BORDER);
         g.fillRect (x0, top - 2.0f, l.innerWidth, 2.0f);
         if (row > 0 && count < l.beatsPerRow)
-            g.fillRect (x0 + l.beatWidth * (float) count - 1.0f, top, 2.0f, kRowHeight);
+            g.fillRect (x0 + l.beatWidth * (float) count - 1.0f, top, 2.0f, lane::kRowHeight);
 
         if (count <= 0)
             continue;
         const int firstBar = row * l.barsPerRow + 1;
         g.setColour (MUPColors::COLOR_TEXT_DIM);
-        g.drawText (juce::String (firstBar), juce::Rectangle<float> (x0 + 5.0f, top - kHeaderBand, 40.0f, kHeaderBand),
+        g.drawText (juce::String (firstBar), juce::Rectangle<float> (x0 + 5.0f, top - lane::kHeaderBand, 40.0f, lane::kHeaderBand),
                     juce::Justification::centredLeft, false);
         for (int k = SongSection::beatsPerBar; k < count; k += SongSection::beatsPerBar)
         {
             const float x = x0 + l.beatWidth * (float) k;
             g.setColour (MUPColors::COLOR_BORDER);
-            g.fillRect (x - 1.0f, top, 2.0f, kRowHeight);
+            g.fillRect (x - 1.0f, top, 2.0f, lane::kRowHeight);
             g.setColour (MUPColors::COLOR_TEXT_DIM);
-            g.drawText (juce::String (firstBar + k / SongSection::beatsPerBar), juce::Rectangle<float> (x + 5.0f, top - kHeaderBand, 40.0f, kHeaderBand),
+            g.drawText (juce::String (firstBar + k / SongSection::beatsPerBar), juce::Rectangle<float> (x + 5.0f, top - lane::kHeaderBand, 40.0f, lane::kHeaderBand),
                         juce::Justification::centredLeft, false);
         }
     }
@@ -186,10 +186,10 @@ void SectionLane::paintGridStepper (juce::Graphics& g) const
     const auto l = layout();
     const auto labelFont = song::monoFont (10.0f, false);
     const float w = controls::stringWidth (labelFont, "Grid");
-    const juce::Rectangle<float> label { minus.getX() - 8.0f - (w + 4.0f), kStepperTop, w + 4.0f, kStepperButton };
+    const juce::Rectangle<float> label { minus.getX() - 8.0f - (w + 4.0f), lane::kStepperTop, w + 4.0f, lane::kStepperButton };
     // Only where it stays clear of the first row's last bar number and of the goal's tag.
     const int barsShown = std::min (SongSection::clampBars (section.bars), l.barsPerRow);
-    if (label.getX() > kMargin + l.beatWidth * (float) (SongSection::beatsPerBar * barsShown - SongSection::beatsPerBar) + 45.0f
+    if (label.getX() > lane::kMargin + l.beatWidth * (float) (SongSection::beatsPerBar * barsShown - SongSection::beatsPerBar) + 45.0f
         && ! label.intersects (goalTag().bounds))
     {
         g.setColour (MUPColors::COLOR_TEXT_DIM);
@@ -237,7 +237,7 @@ void SectionLane::paintSlots (juce::Graphics& g) const
             dashedRect (g, inner, 6.0f, 4.0f, 2.0f);
         }
 
-        if (drag && drag->pointerInside && r.expanded (kSlotCatchX, kSlotCatchY).contains (drag->position))
+        if (drag && drag->pointerInside && r.expanded (lane::kSlotCatchX, lane::kSlotCatchY).contains (drag->position))
         {
             g.setColour (tonicRing());
             g.drawRect (grown (r, 5.0f), 3.0f);
@@ -260,7 +260,7 @@ SectionLane::GoalTag SectionLane::goalTag() const
     tag.anchor = { lastBar.getRight(), lastBar.getY() - 1.0f };
     // Over the first row the tag's place is the stepper's: it stands left of the stepper instead,
     // beside the goal's dashes, rather than hide the grid the edits snap to.
-    if (showGridStepper && lastBar.getY() < kFirstRowTop + kRowPitch / 2.0f)
+    if (showGridStepper && lastBar.getY() < lane::kFirstRowTop + lane::kRowPitch / 2.0f)
         tag.anchor.x = std::min (tag.anchor.x, gridMinusBounds().getX() - 8.0f);
     const float width = controls::stringWidth (song::monoFont (10.0f, true).withExtraKerningFactor (0.1f), tag.text) + 12.0f;
     tag.bounds = { tag.anchor.x - width, tag.anchor.y - 16.0f, width, 16.0f };
@@ -364,7 +364,7 @@ void SectionLane::paintGhost (juce::Graphics& g, const LaneChord& chord, juce::P
 {
     const auto box = ghostBox (chord, p);
     juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::rotation (kGhostTilt, box.getCentreX(), box.getCentreY()));
+    g.addTransform (juce::AffineTransform::rotation (lane::kGhostTilt, box.getCentreX(), box.getCentreY()));
     paintBlock (g, chord, box, false, true);
 }
 
@@ -381,7 +381,7 @@ void SectionLane::paintOverChildren (juce::Graphics& g)
         if (const auto target = moveTarget (drag->position, drag->sourceId); target && source != nullptr)
         {
             g.setColour (tonicRing());
-            for (const auto& span : spans (*target, source->length, kChordInsetX, kChordInsetY))
+            for (const auto& span : spans (*target, source->length, lane::kChordInsetX, lane::kChordInsetY))
                 dashedRect (g, span, 5.0f, 4.0f, 3.0f);
         }
     }

@@ -13,8 +13,6 @@ namespace mup::chords
 {
 namespace
 {
-using namespace detail;
-
 juce::String text (const std::string& s)
 {
     return juce::String::fromUTF8 (s.data(), (int) s.size());
@@ -38,23 +36,23 @@ bool isBlackKey (int pitchClass)
     return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
 }
 
-void drawHeader (juce::Graphics& g, const ChordSheet& sheet, const PageGeometry& page)
+void drawHeader (juce::Graphics& g, const ChordSheet& sheet, const detail::PageGeometry& page)
 {
     const float cW = page.contentWidth;
     const float subtitleWidth = std::min (cW, 200.0f);
-    drawMusicalText (g, text (sheet.subtitle), { kMargin + cW - subtitleWidth, kMargin, subtitleWidth, 30.0f },
+    drawMusicalText (g, text (sheet.subtitle), { detail::kMargin + cW - subtitleWidth, detail::kMargin, subtitleWidth, 30.0f },
                      juce::Justification::bottomRight, 13.0f, false, sheetColours::muted);
 
     g.setColour (sheetColours::ink);
     g.setFont (interfaceFont (22.0f, true));
     g.drawText (sheet.title.empty() ? juce::String ("Chord Sheet") : text (sheet.title),
-                juce::Rectangle<float> (kMargin, kMargin, cW - subtitleWidth, 30.0f), juce::Justification::bottomLeft, true);
-    g.fillRect (juce::Rectangle<float> (kMargin, 78.0f, cW, 1.2f));
+                juce::Rectangle<float> (detail::kMargin, detail::kMargin, cW - subtitleWidth, 30.0f), juce::Justification::bottomLeft, true);
+    g.fillRect (juce::Rectangle<float> (detail::kMargin, 78.0f, cW, 1.2f));
 }
 
-void drawFooter (juce::Graphics& g, const PageGeometry& page, int pageIndex, int pageCount)
+void drawFooter (juce::Graphics& g, const detail::PageGeometry& page, int pageIndex, int pageCount)
 {
-    const juce::Rectangle<float> line (kMargin, kMargin + page.contentHeight - 12.0f, page.contentWidth, 12.0f);
+    const juce::Rectangle<float> line (detail::kMargin, detail::kMargin + page.contentHeight - 12.0f, page.contentWidth, 12.0f);
     g.setColour (sheetColours::muted);
     g.setFont (interfaceFont (8.0f, false));
     g.drawText ("MUP Chords  " + juce::Time (mup::platform::wallClock().secondsSinceEpoch() * 1000).formatted ("%Y-%m-%d"), line, juce::Justification::centredLeft, false);
@@ -81,7 +79,7 @@ void drawKeyTag (juce::Graphics& g, const ChordSheetKey& key, juce::Rectangle<fl
     drawMusicalText (g, text (key.roman), lower, juce::Justification::centredTop, 0.8f * f, false, colour);
 }
 
-void drawLegend (juce::Graphics& g, const ChordSheet& sheet, const PageGeometry& page)
+void drawLegend (juce::Graphics& g, const ChordSheet& sheet, const detail::PageGeometry& page)
 {
     const int firstPc = ((sheet.firstKeyNote % 12) + 12) % 12;
     const auto pitchClassOf = [firstPc] (std::size_t k) { return (firstPc + (int) (k % 12)) % 12; };
@@ -95,26 +93,26 @@ void drawLegend (juce::Graphics& g, const ChordSheet& sheet, const PageGeometry&
     const float top = page.legendTop;
     const float ww = page.contentWidth / (float) whiteKeys;
     const float blackWidth = 0.58f * ww;
-    const float blackHeight = 0.6f * kLegendHeight;
+    const float blackHeight = 0.6f * detail::kLegendHeight;
 
     // Each black key sits on the boundary after the white key before it.
-    std::vector<float> blackLeft (sheet.keys.size(), kMargin - blackWidth / 2.0f);
-    float x = kMargin;
+    std::vector<float> blackLeft (sheet.keys.size(), detail::kMargin - blackWidth / 2.0f);
+    float x = detail::kMargin;
     for (std::size_t k = 0; k < sheet.keys.size(); ++k)
     {
         const auto& key = sheet.keys[k];
         if (isBlackKey (pitchClassOf (k)))
         {
-            if (x > kMargin)
+            if (x > detail::kMargin)
                 blackLeft[k] = x - blackWidth / 2.0f;
             continue;
         }
-        const juce::Rectangle<float> body (x, top, ww, kLegendHeight);
+        const juce::Rectangle<float> body (x, top, ww, detail::kLegendHeight);
         g.setColour (key.inScale && key.label.empty() ? sheetColours::shade : sheetColours::paper);
         g.fillRect (body);
         g.setColour (sheetColours::ink);
         g.drawRect (body, 0.7f);
-        drawKeyTag (g, key, { x + 3.0f, top + kLegendHeight - 25.0f, ww - 6.0f, 22.0f });
+        drawKeyTag (g, key, { x + 3.0f, top + detail::kLegendHeight - 25.0f, ww - 6.0f, 22.0f });
         x += ww;
     }
 
@@ -130,7 +128,7 @@ void drawLegend (juce::Graphics& g, const ChordSheet& sheet, const PageGeometry&
     }
 
     g.setColour (sheetColours::ink);
-    g.drawRect (juce::Rectangle<float> (kMargin, top, page.contentWidth, kLegendHeight), 0.9f);
+    g.drawRect (juce::Rectangle<float> (detail::kMargin, top, page.contentWidth, detail::kLegendHeight), 0.9f);
 }
 
 constexpr float kGridTop = 58.0f;
@@ -141,7 +139,7 @@ void drawFretDiagram (juce::Graphics& g, const ChordSheetEntry& entry, bool left
     std::array<int, 6> frets;
     frets.fill (-1);
     if (entry.hasShape)
-        frets = stringFrets (entry.shape);
+        frets = detail::stringFrets (entry.shape);
 
     int maxFret = 0, minFret = 99;
     for (auto f : frets)
@@ -298,7 +296,7 @@ void drawCell (juce::Graphics& g, const ChordSheetEntry& entry, bool leftHanded)
 
 void drawChordSheetPage (juce::Graphics& g, const ChordSheet& sheet, int pageIndex, SheetPaper paper)
 {
-    const auto page = pageGeometry (sheet, paper);
+    const auto page = detail::pageGeometry (sheet, paper);
     const auto grid = chordSheetGrid (sheet, paper);
 
     g.setColour (sheetColours::paper);

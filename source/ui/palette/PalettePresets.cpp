@@ -253,10 +253,12 @@ void PalettePresets::exportPreset()
 
 bool PalettePresets::exportTo (const juce::File& file)
 {
-    if (mup::exportPresetFile (capture ("Exported"), file.getFullPathName().toStdString()))
+    std::string failure;
+    if (mup::exportPresetFile (capture ("Exported"), file.getFullPathName().toStdString(), &failure))
         return true;
     mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Export Failed",
-                                          "The preset could not be written to\n" + file.getFullPathName());
+                                          "Could not save " + file.getFullPathName() + ": "
+                                              + juce::String::fromUTF8 (failure.c_str()) + ".");
     return false;
 }
 
@@ -275,21 +277,27 @@ bool PalettePresets::importFrom (const juce::File& file)
     // Read once, at most one byte past the limit, and check the shape before the reader's lenient
     // defaults could turn a foreign file into an empty palette.
     mup::ProgressionPreset preset;
-    bool ok = false;
-    if (juce::FileInputStream in (file); in.openedOk())
+    juce::String problem;
+    if (juce::FileInputStream in (file); ! in.openedOk())
+    {
+        // The system's reason, as a clause: "permission denied".
+        auto reason = in.getStatus().getErrorMessage();
+        reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
+        problem = file.getFileName() + " could not be read: " + reason + ".";
+    }
+    else
     {
         juce::MemoryBlock bytes;
         in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1);
-        if ((juce::int64) bytes.getSize() <= kMaxPresetFileBytes)
-        {
-            const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
-            ok = isProgressionPresetText (text) && mup::deserializePreset (text, preset);
-        }
+        if ((juce::int64) bytes.getSize() > kMaxPresetFileBytes)
+            problem = file.getFileName() + " is too large to be a progression preset.";
+        else if (const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+                 ! isProgressionPresetText (text) || ! mup::deserializePreset (text, preset))
+            problem = file.getFileName() + " is not a progression preset.";
     }
-    if (! ok)
+    if (problem.isNotEmpty())
     {
-        mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Import Failed",
-                                              file.getFileName() + " is not a progression preset.");
+        mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Import Failed", problem);
         return false;
     }
     preset.factory = false; // a preset from a file is the user's, whatever the file says

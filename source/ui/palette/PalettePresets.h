@@ -58,9 +58,10 @@ public:
     void transposeTo (int targetPc, int fromPc, const juce::String& fromStyle);
     void exportPreset();
     void importPreset();
-    /** Exports to a file; false (and a message) when it could not be written. */
+    /** Exports to a file; false (and a message that says why) when it could not be written. */
     bool exportTo (const juce::File& file);
-    /** Imports and applies a preset file; false (and a message, palette unchanged) when it is none. */
+    /** Imports and applies a preset file; false (and a message that says why, palette unchanged)
+        when it cannot be read or is none. */
     bool importFrom (const juce::File& file);
 
 private:

@@ -19,8 +19,6 @@ namespace mup::ui
 namespace
 {
 
-using namespace MUPColors;
-
 juce::String text (std::string_view s)
 {
     return juce::String (juce::CharPointer_UTF8 (s.data()), s.size());
@@ -276,6 +274,7 @@ void MupThemeStudio::themeComboChanged()
 
 juce::AlertWindow* MupThemeStudio::makeDialog (const juce::String& title)
 {
+    using namespace MUPColors;
     // A dialog that is closing is deleted by its own modal manager once its answer is handled.
     if (dialog != nullptr && dialog->isCurrentlyModal (false))
         delete dialog.getComponent();
@@ -292,6 +291,7 @@ juce::AlertWindow* MupThemeStudio::makeDialog (const juce::String& title)
 
 juce::TextEditor* MupThemeStudio::addNameField (juce::AlertWindow& window, const juce::String& initialText)
 {
+    using namespace MUPColors;
     window.addTextEditor ("name", initialText, "Name");
     auto* field = window.getTextEditor ("name");
     if (field != nullptr)
@@ -522,6 +522,7 @@ void MupThemeStudio::updateThemeButtons()
 //==============================================================================
 void MupThemeStudio::applyStudioColours()
 {
+    using namespace MUPColors;
     tree.setColour (juce::TreeView::backgroundColourId, COLOR_SURFACE);
     tree.setColour (juce::TreeView::oddItemsColourId, COLOR_SURFACE);
     tree.setColour (juce::TreeView::evenItemsColourId, COLOR_SURFACE);
@@ -557,6 +558,7 @@ void MupThemeStudio::updateHeader()
 
 void MupThemeStudio::updateDetail()
 {
+    using namespace MUPColors;
     const auto& registry = ThemeRegistry::instance();
     const auto& palette = registry.palette();
     auto& grid = paletteGrid.grid();
@@ -694,6 +696,7 @@ void MupThemeStudio::setSearchText (const juce::String& newText)
 void MupThemeStudio::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("MupThemeStudio::paint");
+    using namespace MUPColors;
     for (const auto& panel : { currentLayout.listPanel, currentLayout.detailPanel })
     {
         if (panel.isEmpty())

@@ -12,8 +12,6 @@
 namespace mup::ui::studio
 {
 
-using namespace MUPColors;
-
 bool StudioLook::isPrimary (const juce::Component& button)
 {
     return (bool) button.getProperties().getWithDefault (kPrimaryProperty, false);
@@ -21,6 +19,7 @@ bool StudioLook::isPrimary (const juce::Component& button)
 
 bool StudioLook::followTheme()
 {
+    using namespace MUPColors;
     const std::pair<int, juce::Colour> table[] = {
         { juce::Slider::thumbColourId, COLOR_SLIDER_THUMB },
         { juce::Slider::trackColourId, COLOR_SLIDER_TRACK },
@@ -61,6 +60,7 @@ void StudioLook::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int 
                                 bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
                                 bool isMouseDown)
 {
+    using namespace MUPColors;
     if (thumbSize <= 0)
         return;
 
@@ -80,6 +80,7 @@ int StudioLook::getDefaultScrollbarWidth()
 void StudioLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                        bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
+    using namespace MUPColors;
     const auto bounds = button.getLocalBounds();
     const bool primary = isPrimary (button);
 
@@ -105,6 +106,7 @@ void StudioLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, 
 
 void StudioLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
+    using namespace MUPColors;
     auto colour = isPrimary (button) ? mup::ui::ThemeRegistry::instance().resolve ("text.onActive") : COLOR_TEXT;
     if (! button.isEnabled())
         colour = colour.withMultipliedAlpha (0.5f);
@@ -116,6 +118,7 @@ void StudioLook::drawButtonText (juce::Graphics& g, juce::TextButton& button, bo
 void StudioLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
                                juce::TextLayout& textLayout)
 {
+    using namespace MUPColors;
     g.fillAll (COLOR_SURFACE);
     g.setColour (COLOR_BORDER);
     g.drawRect (alert.getLocalBounds(), 2);
@@ -145,6 +148,7 @@ juce::Font StudioLook::getAlertWindowFont()
 void StudioLook::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour,
                                            bool isOpen, bool)
 {
+    using namespace MUPColors;
     const auto cx = area.getCentreX();
     const auto cy = area.getCentreY();
     juce::Path chevron;
@@ -171,11 +175,13 @@ int StudioLook::getTreeViewIndentSize (juce::TreeView&)
 
 void StudioLook::fillTextEditorBackground (juce::Graphics& g, int, int, juce::TextEditor&)
 {
+    using namespace MUPColors;
     g.fillAll (COLOR_SURFACE_HIGHER);
 }
 
 void StudioLook::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
+    using namespace MUPColors;
     g.setColour (editor.hasKeyboardFocus (true) ? COLOR_ACCENT : COLOR_BORDER);
     g.drawRect (0, 0, width, height, 2);
 }

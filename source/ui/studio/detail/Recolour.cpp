@@ -100,31 +100,7 @@ void recolourThemedControls (juce::Component& root)
         return;
     }
 
-    if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&root))
-    {
-        for (int i = 0; i < tabs->getNumTabs(); ++i)
-            tabs->setTabBackgroundColour (i, MUPColors::COLOR_WINDOW);
-    }
-    else if (auto* label = dynamic_cast<juce::Label*> (&root))
-    {
-        label->removeColour (juce::Label::textColourId);
-        label->removeColour (juce::Label::backgroundColourId);
-        label->removeColour (juce::Label::outlineColourId);
-    }
-    else if (auto* textButton = dynamic_cast<juce::TextButton*> (&root))
-    {
-        textButton->removeColour (juce::TextButton::buttonColourId);
-        textButton->removeColour (juce::TextButton::buttonOnColourId);
-        textButton->removeColour (juce::TextButton::textColourOffId);
-        textButton->removeColour (juce::TextButton::textColourOnId);
-    }
-    else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&root))
-    {
-        toggle->removeColour (juce::ToggleButton::textColourId);
-        toggle->removeColour (juce::ToggleButton::tickColourId);
-        toggle->removeColour (juce::ToggleButton::tickDisabledColourId);
-    }
-
+    dropStandardControlColours (root);
     root.lookAndFeelChanged();
     root.repaint();
 }
