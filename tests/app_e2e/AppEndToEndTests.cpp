@@ -5,6 +5,7 @@
 
 #include "JuceTestSupport.h"
 #include "TestHome.h"
+#include "TimeLimits.h"
 #include "ui/DisplayWatch.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -276,19 +277,35 @@ TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
 
     // Ctrl+1 ... Ctrl+8 as the key editor lists them: Scale, Palette, Sound, MIDI, Humanize,
     // Settings, About, FX. Under X11 Ctrl+2 to Ctrl+7 arrive as control characters and Ctrl+8 as DEL.
+    // A tab switch paints within a moment, but a sanitizer build can take far longer: wait until
+    // the strip has become `wanted` (or, with none, differs from `before`) and holds still.
+    const auto stripOnceSettled = [&] (const juce::Image& before, const juce::Image* wanted) {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) mup::test::scaledMs (3000);
+        auto picture = tabStrip();
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (150);
+            const auto next = tabStrip();
+            const bool arrived = wanted != nullptr ? same (next, *wanted) : ! same (next, before);
+            if (arrived && same (next, picture))
+                return next;
+            picture = next;
+        }
+        return picture;
+    };
+
     std::vector<juce::Image> strips;
     for (int n = 1; n <= 8; ++n)
     {
+        const auto before = n == 1 ? juce::Image() : strips.back();
         ASSERT_TRUE (sendKeys (window, { "ctrl+" + juce::String (n) }));
-        juce::Thread::sleep (400);
-        strips.push_back (tabStrip());
+        strips.push_back (stripOnceSettled (before, nullptr));
         ASSERT_TRUE (strips.back().isValid()) << "Ctrl+" << n;
         for (int m = 1; m < n; ++m)
             EXPECT_FALSE (same (strips[(size_t) m - 1], strips.back())) << "Ctrl+" << n << " shows what Ctrl+" << m << " showed";
     }
     ASSERT_TRUE (sendKeys (window, { "ctrl+1" }));
-    juce::Thread::sleep (400);
-    EXPECT_TRUE (same (tabStrip(), strips[0])) << "Ctrl+1 brings the Scale tab back as it was";
+    EXPECT_TRUE (same (stripOnceSettled (strips.back(), &strips[0]), strips[0])) << "Ctrl+1 brings the Scale tab back as it was";
 
     run.sendSignal (SIGINT);
     EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
