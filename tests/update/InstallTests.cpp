@@ -161,10 +161,10 @@ TEST_F (Install, TheDownloadIsCheckedAgainOffTheMessageThreadWhileTheCardSaysSo)
     updater->onChange = [&] { states.push_back (updater->state()); };
 
     ASSERT_TRUE (updater->installAndQuit ([&] (bool quitNow) { outcome = quitNow; }));
-    // The call returns before the digest is known: nothing is started yet.
+    // The call returns before the digest is known. The worker may already be starting the
+    // installer, so the launcher is looked at only once the outcome has come back.
     EXPECT_EQ (updater->state(), Updater::State::Verifying);
     EXPECT_EQ (updater->statusText(), "Verifying The Download");
-    EXPECT_TRUE (launcher.requests.empty());
     EXPECT_FALSE (outcome.has_value());
 
     // Neither a second install nor a check runs meanwhile.
