@@ -171,8 +171,9 @@ void evictCaches()
     benchmark::ClobberMemory();
 }
 
-/** Counters: "budget_pct" (block time as a percentage of the 10.7 ms the block lasts), "asleep" (1
-    when the rack slept through the measured blocks) and "seconds_to_sleep" (from the release of the
+/** With "sleep" 0 neither the voice bank nor the rack may sleep. Counters: "budget_pct" (block time
+    as a percentage of the 10.7 ms the block lasts), "asleep" (1 when the rack slept through the
+    measured blocks) and "seconds_to_sleep" (from the release of the
     chord until the rack first slept). With "cold" the caches are emptied before every measured
     block, as in the running application, where the callback finds little of its state in them. */
 void BM_IdleAfterTail (benchmark::State& state)
@@ -181,6 +182,7 @@ void BM_IdleAfterTail (benchmark::State& state)
     const bool cold = state.range (1) != 0;
     auto s = makeSynth (kApplicationDefault);
     s->fx.setSleepAllowed (sleepAllowed);
+    s->bank.setSleepAllowed (sleepAllowed);
 
     std::vector<float> left (kBlock), right (kBlock);
     float* channels[] { left.data(), right.data() };
