@@ -158,14 +158,31 @@ BENCHMARK (BM_FacadeBlock)->Apply (voiceCounts)->Unit (benchmark::kMicrosecond);
 
 namespace
 {
-/** Counters: "budget_pct" (block time as a percentage of the 10.7 ms the block lasts), "asleep" (1
-    when the rack slept through the measured blocks) and "seconds_to_sleep" (from the release of the
-    chord until the rack first slept). */
+/** Writes over a buffer larger than the processor's caches, as the rest of the machine does between
+    two device callbacks 10.7 ms apart: what a block then touches comes from memory. */
+void evictCaches()
+{
+    static std::vector<char> flood (64 << 20);
+    static char round = 0;
+    ++round;
+    for (size_t i = 0; i < flood.size(); i += 64)
+        flood[i] = round;
+    benchmark::DoNotOptimize (flood.data());
+    benchmark::ClobberMemory();
+}
+
+/** With "sleep" 0 neither the voice bank nor the rack may sleep. Counters: "budget_pct" (block time
+    as a percentage of the 10.7 ms the block lasts), "asleep" (1 when the rack slept through the
+    measured blocks) and "seconds_to_sleep" (from the release of the
+    chord until the rack first slept). With "cold" the caches are emptied before every measured
+    block, as in the running application, where the callback finds little of its state in them. */
 void BM_IdleAfterTail (benchmark::State& state)
 {
     const bool sleepAllowed = state.range (0) != 0;
+    const bool cold = state.range (1) != 0;
     auto s = makeSynth (kApplicationDefault);
     s->fx.setSleepAllowed (sleepAllowed);
+    s->bank.setSleepAllowed (sleepAllowed);
 
     std::vector<float> left (kBlock), right (kBlock);
     float* channels[] { left.data(), right.data() };
@@ -193,9 +210,13 @@ void BM_IdleAfterTail (benchmark::State& state)
     bool sleptThroughout = true;
     for (auto _ : state)
     {
+        if (cold)
+            evictCaches();
         const auto start = std::chrono::steady_clock::now();
         s->renderBlock (channels, 2, kBlock);
-        totalNs += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        const double ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        totalNs += ns;
+        state.SetIterationTime (ns * 1.0e-9);
         sleptThroughout = sleptThroughout && s->fx.isAsleep();
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();
@@ -208,6 +229,8 @@ void BM_IdleAfterTail (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_IdleAfterTail)->ArgName ("sleep")->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_IdleAfterTail)->ArgNames ({ "sleep", "cold" })->Args ({ 0, 0 })->Args ({ 1, 0 })->UseManualTime()->Unit (benchmark::kMicrosecond);
+// Emptying the caches takes far longer than the block, so the cold case runs a fixed number of blocks.
+BENCHMARK (BM_IdleAfterTail)->ArgNames ({ "sleep", "cold" })->Args ({ 1, 1 })->Iterations (1000)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 } // namespace mup::dsp

@@ -620,14 +620,17 @@ void SynthCore::renderBlock (float* const* channels, int numChannels, int numSam
     dsp::ScopedFlushDenormals noDenormals;
     if (channels == nullptr)
         return;
-    for (int ch = 0; ch < numChannels; ++ch)
+    const bool valid = numChannels > 0 && numSamples > 0 && channels[0] != nullptr;
+    auto* hook = valid ? renderHook.load (std::memory_order_acquire) : nullptr;
+    // The bank overwrites the channels it renders; the others, and all of them for a hook, start silent.
+    const int renderChannels = std::min (numChannels, 2);
+    for (int ch = valid && hook == nullptr ? renderChannels : 0; ch < numChannels; ++ch)
         if (channels[ch] != nullptr && numSamples > 0)
             std::fill_n (channels[ch], numSamples, 0.0f);
-    if (numChannels <= 0 || numSamples <= 0 || channels[0] == nullptr)
+    if (! valid)
         return;
 
-    const int renderChannels = std::min (numChannels, 2);
-    if (auto* hook = renderHook.load (std::memory_order_acquire))
+    if (hook != nullptr)
         hook->render (bank, channels, renderChannels, numSamples, static_cast<double> (sampleRate));
     else
         bank.process (channels, renderChannels, numSamples);
@@ -639,20 +642,28 @@ void SynthCore::renderBlock (float* const* channels, int numChannels, int numSam
     const float* tapRight = right != nullptr ? right : left;
     const auto start = scopeWriteIndex.load (std::memory_order_relaxed);
 
-    writeTaps (0, left, tapRight, numSamples, start);
-    fx.process (left, right, numSamples);
-    dsp::OutputLimiter::process (left, numSamples);
-    dsp::OutputLimiter::process (right, numSamples);
-    writeTaps (1, left, tapRight, numSamples, start);
+    // A sleeping bank wrote zeros, and a rack asleep on them leaves them so: nothing to look at or limit.
+    const bool silentIn = hook == nullptr && bank.isAsleep();
+    writeTaps (0, left, tapRight, numSamples, start, silentIn);
+    fx.process (left, right, numSamples, silentIn);
+    const bool silentOut = silentIn && fx.isAsleep();
+    if (! silentOut)
+    {
+        dsp::OutputLimiter::process (left, numSamples);
+        dsp::OutputLimiter::process (right, numSamples);
+    }
+    writeTaps (1, left, tapRight, numSamples, start, silentOut);
 
     scopeWriteIndex.store (start + static_cast<std::uint32_t> (numSamples), std::memory_order_release);
 }
 
-void SynthCore::writeTaps (int tap, const float* left, const float* right, int numSamples, std::uint32_t start) noexcept
+void SynthCore::writeTaps (int tap, const float* left, const float* right, int numSamples, std::uint32_t start,
+                           bool knownSilent) noexcept
 {
     // A tap that holds nothing but zeros stays as it is for a silent block: the newest samples are
     // zeros wherever the write position stands.
-    const bool silent = mup::dsp::delay_line::allZero (left, numSamples) && mup::dsp::delay_line::allZero (right, numSamples);
+    const bool silent = knownSilent
+                        || (mup::dsp::delay_line::allZero (left, numSamples) && mup::dsp::delay_line::allZero (right, numSamples));
     auto& zeros = tapZeros[static_cast<size_t> (tap)];
     if (silent && zeros >= kScopeLength)
         return;
@@ -672,7 +683,7 @@ void SynthCore::writeTap (int tap, const float* left, const float* right, int nu
 {
     if (numSamples < 1 || tap < 0 || tap > 1 || left == nullptr)
         return;
-    writeTaps (tap, left, right != nullptr ? right : left, numSamples, scopeWriteIndex.load (std::memory_order_relaxed));
+    writeTaps (tap, left, right != nullptr ? right : left, numSamples, scopeWriteIndex.load (std::memory_order_relaxed), false);
 }
 
 void SynthCore::copyOutput (float* left, float* right, int numSamples, bool preFx) const

@@ -275,7 +275,9 @@ private:
     void queueLfo (LfoId id);
     /** Sends the whole sound from the mirrors; with applyNow the calling thread also applies it. */
     void sendState (bool applyNow);
-    void writeTaps (int tap, const float* left, const float* right, int numSamples, std::uint32_t start) noexcept;
+    /** knownSilent: the caller knows every sample is zero, so they need not be looked at. */
+    void writeTaps (int tap, const float* left, const float* right, int numSamples, std::uint32_t start,
+                    bool knownSilent) noexcept;
     static bool validOsc (OscId osc) noexcept { return static_cast<int> (osc) <= 1; }
     static bool validLfo (LfoId id) noexcept { return static_cast<int> (id) <= 1; }
     static bool validRouteTarget (ModTarget t) noexcept

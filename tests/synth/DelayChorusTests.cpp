@@ -5,12 +5,16 @@
 
 #include "synth/dsp/AnalogDelay.h"
 #include "synth/dsp/Chorus.h"
+#include "synth/dsp/DelayLine.h"
 #include "synth/dsp/DigitalDelay.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace mup::test
 {
@@ -347,6 +351,52 @@ TEST (AnalogDelay, SkippingNoiseLandsWhereDrawingItWould)
         skipped->skipNoise (count);
         EXPECT_EQ (drawn->noise(), skipped->noise()) << count;
     }
+}
+
+// Skipping silence moves the effects' modulation phases many samples at once: the phase must land
+// bit for bit where stepping it sample by sample would, or a woken effect would not sound as one
+// that ran throughout. Cases: both periods in use, fresh and wrapping phases, increments that round
+// to nothing or to a tie within the phase's binade, and long counts that cross many binades.
+TEST (DelayEffects, SkippingAPhaseLandsWhereSteppingItWould)
+{
+    const auto stepped = [] (float phase, float increment, float period, int count) {
+        for (int i = 0; i < count; ++i)
+            phase = dsp::delay_line::advancePhase (phase, increment, period);
+        return phase;
+    };
+    constexpr float kTwoPi = 6.2831855f;
+    struct Case
+    {
+        float phase, increment, period;
+    };
+    std::vector<Case> cases {
+        { 0.0f, 1.0e-5f, 1.0f },                        // a fresh phase
+        { 0.999999f, 3.7e-5f, 1.0f },                   // wraps at once
+        { 0.75f, 3.0f * std::ldexp (1.0f, -25), 1.0f }, // 1.5 ulp of [0.5, 1): every step a tie
+        { 0.75f, std::ldexp (1.0f, -25), 1.0f },        // half an ulp: a tie that rounds to even
+        { 0.75f, std::ldexp (1.0f, -27), 1.0f },        // below half an ulp: the phase stands still
+        { 1.0e-7f, 2.1e-6f, 1.0f },                     // a tiny phase climbing through binades
+        { 3.1f, 1.3e-4f, kTwoPi },                      // the reverb's modulation angle
+        { 6.2831f, 2.6e-4f, kTwoPi },
+        { 0.5f, 0.3f, 1.0f }, // a wrap every few steps
+        { 0.2f, 1.0f, 1.0f }, // an increment of a whole period
+    };
+    std::uint32_t seed = 12345u;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float> (seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 400; ++i)
+        cases.push_back ({ random() * 0.999f, std::ldexp (0.5f + random(), -5 - static_cast<int> (random() * 20.0f)),
+                           i % 2 == 0 ? 1.0f : kTwoPi });
+
+    for (const auto& c : cases)
+        for (int count : { 0, 1, 2, 511, 512, 48000, 300000 })
+        {
+            const float expected = stepped (c.phase, c.increment, c.period, count);
+            EXPECT_EQ (dsp::delay_line::advancePhase (c.phase, c.increment, c.period, count), expected)
+                << "phase " << c.phase << " increment " << c.increment << " period " << c.period << " count " << count;
+        }
 }
 
 //==============================================================================

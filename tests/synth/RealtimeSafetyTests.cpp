@@ -241,4 +241,37 @@ TEST (RealtimeSafety, TheRackSleepsTakesChangesAndWakesWithoutAllocating)
     EXPECT_TRUE (wokeForIt);
 }
 
+TEST (RealtimeSafety, TheBankSleepsTakesCommandsAndWakesWithoutAllocating)
+{
+    auto bank = std::make_unique<VoiceBank>();
+    bank->prepare (48000.0f);
+    bank->reset();
+    std::vector<float> left (512), right (512);
+    float* channels[] = { left.data(), right.data() };
+    const float chord[] = { 261.6f, 329.6f, 392.0f }, velocities[] = { 0.8f, 0.7f, 0.9f };
+    bool sleptBeforeTheChord = false, wokeForIt = false;
+
+    mup::test::ScopedAllocationCounter counter;
+    // Live LFO routes, so that the sleeping blocks owe the idle voices their values.
+    bank->setLfoRouteAmount (LfoId::A, ModTarget::Cutoff, 0.4f);
+    bank->setLfoRoute (LfoId::B, ModTarget::Pan, true);
+    for (int block = 0; block < 40; ++block)
+    {
+        if (block == 10)
+        {
+            bank->setAudioQuality (AudioQuality::Legacy);
+            bank->setTargetGain (0.5f);
+            bank->releaseAll();
+        }
+        if (block == 20)
+            bank->playNotes (chord, velocities, 3, PlaybackMode::Hold, false, true);
+        bank->process (channels, 2, 512);
+        sleptBeforeTheChord = sleptBeforeTheChord || (block < 20 && bank->isAsleep());
+        wokeForIt = wokeForIt || (block == 20 && ! bank->isAsleep());
+    }
+    EXPECT_EQ (counter.count(), 0);
+    EXPECT_TRUE (sleptBeforeTheChord);
+    EXPECT_TRUE (wokeForIt);
+}
+
 } // namespace mup::dsp

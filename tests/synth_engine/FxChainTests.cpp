@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 using mup::SynthCore;
 
 namespace mup::test
@@ -207,5 +211,120 @@ TEST (FxChain, TheStandardEffectsSleepOnceTheyHaveRungOutAndWakeForTheNextChord)
     EXPECT_FALSE (s->fx.isAsleep());
     EXPECT_GT (rms (next.left), 0.01);
 }
+
+//==============================================================================
+namespace
+{
+/** A change made while everything sleeps, before the next chord. */
+struct IdleChange
+{
+    const char* name;
+    std::function<void (SynthCore&)> setUp;
+    std::function<void (SynthCore&)> whileAsleep;
+};
+void PrintTo (const IdleChange& c, std::ostream* os) { *os << c.name; }
+
+class FxChainIdle : public ::testing::TestWithParam<IdleChange>
+{
+};
+
+void movingLfos (SynthCore& s)
+{
+    SynthCore::LfoState a;
+    a.rateHz = 5.3f;
+    a.retrigger = false;
+    s.setLfoParams (dsp::LfoId::A, a);
+    SynthCore::LfoState b;
+    b.waveform = dsp::LfoWaveform::Triangle;
+    b.rateHz = 0.7f;
+    b.retrigger = false;
+    s.setLfoParams (dsp::LfoId::B, b);
+    s.setLfoRoute (dsp::LfoId::A, dsp::ModTarget::Pitch, true);
+    s.setLfoRoute (dsp::LfoId::A, dsp::ModTarget::Pan, true);
+    s.setLfoRoute (dsp::LfoId::B, dsp::ModTarget::Cutoff, true);
+}
+} // namespace
+
+// The whole engine idle: the voice bank and the rack both asleep, the limiter and the scope taps not
+// looking at silence. A chord, its whole tail, the silence and the next chord must come out as from
+// an engine that never sleeps (the rack may differ below -100 dB, as it does on its own).
+TEST_P (FxChainIdle, AChordItsTailTheSilenceAndTheNextChordSoundAsIfNothingSlept)
+{
+    std::unique_ptr<SynthCore> synths[] { makeSynth(), makeSynth() };
+    auto p = mup::makeInitPreset();
+    mup::chords::setDefaultFx (p);
+    for (auto& s : synths)
+    {
+        mup::chords::applyFxChain (*s, p);
+        if (GetParam().setUp)
+            GetParam().setUp (*s);
+    }
+    auto& sleeping = *synths[0];
+    synths[1]->bank.setSleepAllowed (false);
+    synths[1]->fx.setSleepAllowed (false);
+
+    const std::vector<int> first { 60, 64, 67 }, second { 62, 65, 69 };
+    Stereo out[2];
+    const auto render = [&] (int samples) {
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto r = renderSynth (*synths[i], samples);
+            out[i].left.insert (out[i].left.end(), r.left.begin(), r.left.end());
+            out[i].right.insert (out[i].right.end(), r.right.begin(), r.right.end());
+        }
+    };
+    for (auto& s : synths)
+        s->playChordExplicit (first, { 0.9f, 0.9f, 0.9f }, first, false, true);
+    render (static_cast<int> (0.5 * kRate));
+    for (auto& s : synths)
+        s->releaseAll();
+    for (int blocks = 0; blocks < static_cast<int> (30 * kRate) / kBlock && ! (sleeping.fx.isAsleep() && sleeping.bank.isAsleep()); ++blocks)
+        render (kBlock);
+    ASSERT_TRUE (sleeping.fx.isAsleep() && sleeping.bank.isAsleep()) << "the engine falls asleep once the tail has gone";
+    const auto asleepFrom = out[0].left.size();
+
+    render (static_cast<int> (0.5 * kRate));
+    for (auto& s : synths)
+        if (GetParam().whileAsleep)
+            GetParam().whileAsleep (*s);
+    render (static_cast<int> (0.5 * kRate));
+
+    std::vector<float> taps[2][2];
+    for (int i = 0; i < 2; ++i)
+        for (bool preFx : { true, false })
+        {
+            auto& t = taps[i][preFx ? 0 : 1];
+            t.assign (2 * SynthCore::kScopeLength, 0.0f);
+            synths[i]->copyOutput (t.data(), t.data() + SynthCore::kScopeLength, SynthCore::kScopeLength, preFx);
+        }
+
+    for (auto& s : synths)
+        s->playChordExplicit (second, { 0.9f, 0.9f, 0.9f }, second, false, true);
+    render (static_cast<int> (1.0 * kRate));
+    EXPECT_GT (rms (std::vector<float> (out[1].left.end() - static_cast<int> (0.5 * kRate), out[1].left.end())), 0.01);
+
+    const auto largestDifference = [] (const std::vector<float>& a, const std::vector<float>& b, size_t from = 0) {
+        double d = 0.0;
+        for (size_t i = from; i < a.size(); ++i)
+            d = std::max (d, static_cast<double> (std::fabs (a[i] - b[i])));
+        return d;
+    };
+    constexpr double kTolerance = 1.0e-5;
+    EXPECT_LT (largestDifference (out[0].left, out[1].left), kTolerance);
+    EXPECT_LT (largestDifference (out[0].right, out[1].right), kTolerance);
+    EXPECT_EQ (peak (std::vector<float> (out[0].left.begin() + static_cast<long> (asleepFrom), out[0].left.end() - static_cast<int> (kRate))), 0.0)
+        << "asleep, the engine gives exact silence";
+    EXPECT_LT (largestDifference (taps[0][0], taps[1][0]), kTolerance) << "the scope's tap before the effects";
+    EXPECT_LT (largestDifference (taps[0][1], taps[1][1]), kTolerance) << "and after them";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes, FxChainIdle,
+    ::testing::Values (IdleChange { "Nothing", {}, {} }, IdleChange { "LfosRunning", movingLfos, {} },
+                       IdleChange { "VolumeChanged", movingLfos, [] (SynthCore& s) { s.setVolume (0.35f); } },
+                       IdleChange { "QualityChanged", movingLfos, [] (SynthCore& s) { s.setAudioQuality (dsp::AudioQuality::Legacy); } },
+                       IdleChange { "SubOscillatorSwitchedOn", movingLfos, [] (SynthCore& s) { s.setSubOscillatorEnabled (true); } },
+                       IdleChange { "ReleaseAll", movingLfos, [] (SynthCore& s) { s.releaseAll(); } }),
+    [] (const auto& test) { return std::string (test.param.name); });
 
 } // namespace mup::test

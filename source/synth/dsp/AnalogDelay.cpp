@@ -307,14 +307,8 @@ void AnalogDelay::skipSilence (int count) noexcept
         inputQuietSamples = std::min (inputQuietSamples + count, hissHoldSamples);
     skipNoise (count);
 
-    float wow = wowPhase, flutter = flutterPhase;
-    for (int i = 0; i < count; ++i)
-    {
-        wow = delay_line::advancePhase (wow, wowIncrement, 1.0f);
-        flutter = delay_line::advancePhase (flutter, flutterIncrement, 1.0f);
-    }
-    wowPhase = wow;
-    flutterPhase = flutter;
+    wowPhase = delay_line::advancePhase (wowPhase, wowIncrement, 1.0f, count);
+    flutterPhase = delay_line::advancePhase (flutterPhase, flutterIncrement, 1.0f, count);
     endBlock (count, false);
 }
 

@@ -233,12 +233,8 @@ void Chorus::skipSilence (int count) noexcept
     }
     else
     {
-        // Settled: the LFO alone moves, sample by sample as `process` moves it, so it wakes in step.
-        const float inc = increment.second;
-        float phase = lfoPhase;
-        for (int i = 0; i < count; ++i)
-            phase = delay_line::advancePhase (phase, inc, 1.0f);
-        lfoPhase = phase;
+        // Settled: the LFO alone moves, to where `process` would move it sample by sample, so it wakes in step.
+        lfoPhase = delay_line::advancePhase (lfoPhase, increment.second, 1.0f, count);
     }
     endBlock (count, false);
 }

@@ -5,7 +5,9 @@
 #include "synth/dsp/Smoothing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace mup::dsp::delay_line
 {
@@ -97,6 +99,63 @@ inline float advancePhase (float phase, float increment, float period) noexcept
 {
     phase += increment;
     return phase >= period ? phase - period : phase;
+}
+
+/** `count` samples of `advancePhase`, with the very same result bit for bit, in a few steps
+    instead of `count`. Why that holds: within one binade [2^(e-1), 2^e) every float is a multiple of
+    the same ulp, so as long as a step's exact sum stays inside the binade, rounding it to the
+    nearest float adds the increment rounded to a multiple of that ulp, the same amount every step.
+    A run of such steps without a wrap is one multiplication. A step whose rounding would be a tie
+    (which then depends on the phase's last bit), leaves the binade or wraps is taken on its own. */
+inline float advancePhase (float phase, float increment, float period, int count) noexcept
+{
+    if (! (increment > 0.0f && increment <= period && phase >= 0.0f && phase < period))
+    {
+        for (int i = 0; i < count; ++i)
+            phase = advancePhase (phase, increment, period);
+        return phase;
+    }
+    while (count > 0)
+    {
+        if (phase < std::numeric_limits<float>::min())
+        {
+            phase = advancePhase (phase, increment, period);
+            --count;
+            continue;
+        }
+        int exponent = 0;
+        std::frexp (phase, &exponent);
+        const double ulp = std::ldexp (1.0, exponent - std::numeric_limits<float>::digits);
+        const double top = std::ldexp (1.0, exponent);
+        const double units = static_cast<double> (increment) / ulp;
+        const double whole = std::floor (units);
+        if (units - whole == 0.5)
+        {
+            phase = advancePhase (phase, increment, period);
+            --count;
+            continue;
+        }
+        const double step = (units - whole < 0.5 ? whole : whole + 1.0) * ulp;
+        if (step == 0.0)
+            return phase; // every step leaves the phase as it is
+        // Steps j = 1..k stay exact and unwrapped while p + (j-1) step + increment < top and
+        // p + j step < period. All these sums are exact in double; the divisions only estimate k.
+        const double p = phase;
+        const auto fits = [&] (double k) { return p + (k - 1.0) * step + increment < top && p + k * step < period; };
+        double k = std::min ({ static_cast<double> (count), std::ceil ((top - p - increment) / step),
+                               std::ceil ((period - p) / step) - 1.0 });
+        while (k > 0.0 && ! fits (k))
+            k -= 1.0;
+        if (k < 1.0)
+        {
+            phase = advancePhase (phase, increment, period);
+            --count;
+            continue;
+        }
+        phase = static_cast<float> (p + k * step);
+        count -= static_cast<int> (k);
+    }
+    return phase;
 }
 
 /** Dry and wet targets of a mix: both full at 0.5, each alone at its end. */

@@ -15,28 +15,38 @@
 namespace mup::dsp
 {
 
-/** Sets FTZ/DAZ on construction and restores the previous mode on destruction (nests safely). */
+/** Sets FTZ/DAZ on construction and restores the previous mode on destruction. Nested guards (the
+    facade's, then the bank's and the rack's inside it) find the mode set and leave the control
+    register alone: writing it stalls the pipeline, reading it does not. */
 class ScopedFlushDenormals
 {
 public:
     ScopedFlushDenormals() noexcept
     {
 #if defined(MUP_DSP_DENORMALS_SSE)
+        constexpr unsigned int flush = 0x8040u; // FTZ (bit 15) and DAZ (bit 6)
         previous = _mm_getcsr();
-        _mm_setcsr (previous | 0x8040u); // FTZ (bit 15) and DAZ (bit 6)
+        changed = (previous & flush) != flush;
+        if (changed)
+            _mm_setcsr (static_cast<unsigned int> (previous) | flush);
 #elif defined(MUP_DSP_DENORMALS_ARM64)
+        constexpr std::uint64_t flush = 1ull << 24; // FZ
         std::uint64_t fpcr = 0;
         asm volatile("mrs %0, fpcr"
                      : "=r"(fpcr));
         previous = fpcr;
-        asm volatile("msr fpcr, %0"
-                     :
-                     : "r"(fpcr | (1ull << 24))); // FZ
+        changed = (fpcr & flush) == 0;
+        if (changed)
+            asm volatile("msr fpcr, %0"
+                         :
+                         : "r"(fpcr | flush));
 #endif
     }
 
     ~ScopedFlushDenormals()
     {
+        if (! changed)
+            return;
 #if defined(MUP_DSP_DENORMALS_SSE)
         _mm_setcsr (static_cast<unsigned int> (previous));
 #elif defined(MUP_DSP_DENORMALS_ARM64)
@@ -51,6 +61,7 @@ public:
 
 private:
     std::uint64_t previous = 0;
+    bool changed = false;
 };
 
 } // namespace mup::dsp

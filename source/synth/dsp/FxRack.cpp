@@ -500,7 +500,7 @@ void FxRack::reset() noexcept
 }
 
 //==============================================================================
-void FxRack::process (float* left, float* right, int count) noexcept
+void FxRack::process (float* left, float* right, int count, bool inputSilent) noexcept
 {
     if (left == nullptr || count < 1)
         return;
@@ -523,7 +523,7 @@ void FxRack::process (float* left, float* right, int count) noexcept
         return;
     }
 
-    const bool silent = delay_line::allZero (left, count) && (right == nullptr || delay_line::allZero (right, count));
+    const bool silent = inputSilent || (delay_line::allZero (left, count) && (right == nullptr || delay_line::allZero (right, count)));
     writeInputRing (left, right, count, silent);
 
     asleep = silent && canSleep();

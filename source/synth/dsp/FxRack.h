@@ -122,8 +122,9 @@ public:
 
     //==============================================================================
     // Audio thread
-    /** Runs the chain in place; a null right buffer is mono. */
-    void process (float* left, float* right, int count) noexcept;
+    /** Runs the chain in place; a null right buffer is mono. `inputSilent` tells the rack that the
+        caller knows every input sample is zero, which spares it looking. */
+    void process (float* left, float* right, int count, bool inputSilent = false) noexcept;
     void reset() noexcept;
     void pullSettings (bool force) noexcept;
     void updateEnables() noexcept;

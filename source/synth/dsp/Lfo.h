@@ -48,6 +48,8 @@ public:
     float getFadeGain() const noexcept { return fadeGain; }
     float getPhaseOffset() const noexcept { return phaseOffset; }
     float getRateFactor() const noexcept { return rateFactor; }
+    /** Whether rate, depth or phase modulation moves it now. */
+    bool isModulated() const noexcept { return rateFactor != 1.0f || depthOffset != 0.0f || phaseShift != 0.0f; }
     LfoWaveform getWaveform() const noexcept { return waveform; }
     bool isTempoSynced() const noexcept { return tempoSync; }
     LfoSyncDivision getDivision() const noexcept { return division; }

@@ -105,13 +105,13 @@ void MixStages::process (float* left, float* right, int count, const Modulation&
     if (left == nullptr || count < 1)
         return;
 
-    const float filterTarget = filterAfterSum && filterEnabled ? 1.0f : 0.0f;
-    const float distortionTarget = distortionAfterSum && distortionEnabled ? 1.0f : 0.0f;
-    if (filterRamp <= 0.0f && distortionRamp <= 0.0f && filterTarget <= 0.0f && distortionTarget <= 0.0f)
+    if (isIdle())
     {
         activeLastBlock = false;
         return;
     }
+    const float filterTarget = filterAfterSum && filterEnabled ? 1.0f : 0.0f;
+    const float distortionTarget = distortionAfterSum && distortionEnabled ? 1.0f : 0.0f;
 
     // A stage coming in starts from reset processors and snapped parameters.
     if (filterRamp <= 0.0f && filterTarget > 0.0f)

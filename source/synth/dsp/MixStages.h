@@ -58,6 +58,12 @@ public:
 
     /** Runs the bus stages in place; a null right buffer is mono. */
     void process (float* left, float* right, int count, const Modulation& modulation) noexcept;
+    /** Neither stage runs on the bus nor fades out there: `process` leaves the samples alone. */
+    bool isIdle() const noexcept
+    {
+        return filterRamp <= 0.0f && distortionRamp <= 0.0f && ! (filterAfterSum && filterEnabled)
+               && ! (distortionAfterSum && distortionEnabled);
+    }
 
     bool isFilterAfterSum() const noexcept { return filterAfterSum; }
     bool isDistortionAfterSum() const noexcept { return distortionAfterSum; }

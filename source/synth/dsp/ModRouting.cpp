@@ -51,6 +51,7 @@ void ModRouting::reset() noexcept
         v.store (0.0f, kRelaxed);
     for (auto& v : publishedSourceLevel)
         v.store (0.0f, kRelaxed);
+    publishedZero = true;
     publishLfos();
 }
 
@@ -87,7 +88,10 @@ void ModRouting::setRouteAmount (LfoId id, ModTarget target, float amount) noexc
     const int t = toIndex (target);
     if (static_cast<int> (id) > 1 || ! isModTarget (t))
         return;
-    routeAmount[static_cast<size_t> (t)][index (id)] = amount;
+    float& stored = routeAmount[static_cast<size_t> (t)][index (id)];
+    if ((stored != 0.0f) != (amount != 0.0f))
+        routedTargets[index (id)] += amount != 0.0f ? 1 : -1;
+    stored = amount;
 }
 
 float ModRouting::getRouteAmount (LfoId id, ModTarget target) const noexcept
@@ -185,13 +189,8 @@ float ModRouting::envRouteMod (ModTarget target) const noexcept
 bool ModRouting::lfoRoutesLive() const noexcept
 {
     for (size_t l = 0; l < lfos.size(); ++l)
-    {
-        if (lfos[l].getDepth() == 0.0f)
-            continue;
-        for (const auto& amounts : routeAmount)
-            if (amounts[l] != 0.0f)
-                return true;
-    }
+        if (lfos[l].getDepth() != 0.0f && routedTargets[l] > 0)
+            return true;
     return false;
 }
 
@@ -213,16 +212,33 @@ float ModRouting::routedSum (int target, float a, float b) const noexcept
     return hostMod[t] + envRouteMod (modTarget (target)) + routeAmount[t][0] * a + routeAmount[t][1] * b;
 }
 
+void ModRouting::modulate (Lfo& lfo, float rate, float depth, float phase, int samples) noexcept
+{
+    // Zero modulation on an LFO that has none changes nothing: the advance below works the value
+    // out again anyway. This spares an exp2 and a sine per LFO and block in the common case.
+    if (rate == 0.0f && depth == 0.0f && phase == 0.0f && ! lfo.isModulated() && samples >= 1)
+        return;
+    lfo.setModulation (rate, depth, phase);
+}
+
 void ModRouting::advanceLfos (int samples) noexcept
 {
+    if (routesNothing())
+    {
+        modulate (lfos[0], 0.0f, 0.0f, 0.0f, samples);
+        lfos[0].advance (samples);
+        modulate (lfos[1], 0.0f, 0.0f, 0.0f, samples);
+        lfos[1].advance (samples);
+        return;
+    }
     // Both LFOs see the values from before this advance, so neither depends on the update order.
     const float a = lfos[0].getValue();
     const float b = lfos[1].getValue();
-    lfos[0].setModulation (routedSum (toIndex (ModTarget::LfoARate), a, b), routedSum (toIndex (ModTarget::LfoADepth), a, b),
-                           routedSum (toIndex (ModTarget::LfoAPhase), a, b));
+    modulate (lfos[0], routedSum (toIndex (ModTarget::LfoARate), a, b), routedSum (toIndex (ModTarget::LfoADepth), a, b),
+              routedSum (toIndex (ModTarget::LfoAPhase), a, b), samples);
     lfos[0].advance (samples);
-    lfos[1].setModulation (routedSum (toIndex (ModTarget::LfoBRate), a, b), routedSum (toIndex (ModTarget::LfoBDepth), a, b),
-                           routedSum (toIndex (ModTarget::LfoBPhase), a, b));
+    modulate (lfos[1], routedSum (toIndex (ModTarget::LfoBRate), a, b), routedSum (toIndex (ModTarget::LfoBDepth), a, b),
+              routedSum (toIndex (ModTarget::LfoBPhase), a, b), samples);
     lfos[1].advance (samples);
 }
 
@@ -244,8 +260,9 @@ void ModRouting::applyReverbMod (Reverb* reverb) noexcept
 {
     const float a = lfos[0].getValue();
     const float b = lfos[1].getValue();
-    reverbMixOffset = routedSum (toIndex (ModTarget::ReverbMix), a, b);
-    reverbDecayOffset = routedSum (toIndex (ModTarget::ReverbDecay), a, b);
+    const bool none = routesNothing();
+    reverbMixOffset = none ? 0.0f : routedSum (toIndex (ModTarget::ReverbMix), a, b);
+    reverbDecayOffset = none ? 0.0f : routedSum (toIndex (ModTarget::ReverbDecay), a, b);
     if (reverb != nullptr && reverb->isAudible())
         reverb->setModulation (reverbMixOffset, reverbDecayOffset);
 }
@@ -261,6 +278,13 @@ void ModRouting::publishLfos() noexcept
 
 void ModRouting::publishMod (const Voice* newest, bool live) noexcept
 {
+    // With no voice and nothing live every level is 0: a bank at rest writes them once.
+    const bool zero = newest == nullptr && ! live
+                      && std::all_of (sourceLevel.begin(), sourceLevel.end(), [] (float level) { return level == 0.0f; });
+    if (zero && publishedZero)
+        return;
+    publishedZero = zero;
+
     const float a = lfos[0].getValue();
     const float b = lfos[1].getValue();
     publishedModLevel[0].store (0.0f, kRelaxed);

@@ -89,7 +89,8 @@ public:
 
     /** Audio thread: publishes both LFOs' values and phases. */
     void publishLfos() noexcept;
-    /** Audio thread: publishes the modulation level of every target and the source levels. */
+    /** Audio thread: publishes the modulation level of every target and the source levels. Levels
+        that are all zero and were published as zeros last time are not written again. */
     void publishMod (const Voice* newest, bool live) noexcept;
 
     // Message-thread readers of the published values (any thread; a stale value is harmless).
@@ -101,20 +102,28 @@ public:
 private:
     static size_t index (LfoId id) noexcept { return static_cast<size_t> (id) & 1u; }
     float routedSum (int target, float a, float b) const noexcept;
+    /** Hands an LFO its rate, depth and phase modulation, unless it has none and gets none. */
+    static void modulate (Lfo& lfo, float rate, float depth, float phase, int samples) noexcept;
+
+    /** Nothing routes anything: every routed sum is 0, whatever the LFOs do. */
+    bool routesNothing() const noexcept { return ! hostModOn && ! routeOn && routedTargets[0] == 0 && routedTargets[1] == 0; }
+
+    // The flags and levels every block reads come first, together.
+    /** Per LFO, how many targets have a non-zero route amount (the live test runs every block). */
+    std::array<int, 2> routedTargets {};
+    bool hostModOn = false;
+    bool routeOn = false;
+    std::uint8_t routeSourceMask = 0;
+    std::array<bool, kNumEnvSources> tapRequest {};
+    bool publishedZero = true; ///< every published modulation and source level is 0 (audio thread)
+    std::array<float, kNumEnvSources> sourceLevel {};
+    float reverbMixOffset = 0.0f;
+    float reverbDecayOffset = 0.0f;
 
     std::array<Lfo, 2> lfos;
     std::array<std::array<float, 2>, kNumModTargets> routeAmount {};
     TargetValues hostMod {};
-    bool hostModOn = false;
-
     std::array<std::array<float, kNumEnvSources>, kNumModTargets> envRouteAmount {};
-    std::uint8_t routeSourceMask = 0;
-    std::array<bool, kNumEnvSources> tapRequest {};
-    bool routeOn = false;
-    std::array<float, kNumEnvSources> sourceLevel {};
-
-    float reverbMixOffset = 0.0f;
-    float reverbDecayOffset = 0.0f;
 
     std::array<std::atomic<float>, 2> publishedLfoLevel {};
     std::array<std::atomic<float>, 2> publishedLfoPhase {};

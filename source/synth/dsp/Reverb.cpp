@@ -347,10 +347,7 @@ void Reverb::skipSilence (int count) noexcept
         ++i;
         settled = same (before, current) && gainBefore == enable.gain;
     }
-    float angle = modAngle;
-    for (; i < count; ++i)
-        angle = delay_line::advancePhase (angle, modIncrement, kTwoPi);
-    modAngle = angle;
+    modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi, count - i);
 
     quiet.note (false, count);
     if (! enabled && enable.gain <= 0.0f)

@@ -41,6 +41,7 @@ VoiceBank::VoiceBank()
 //==============================================================================
 void VoiceBank::prepare (float rate) noexcept
 {
+    wake();
     sampleRate = usableRate (rate);
     forAllVoices ([this] (Voice& v) { v.setSampleRate (sampleRate); });
     routing.prepare (sampleRate);
@@ -57,6 +58,10 @@ void VoiceBank::reset() noexcept
     subOscillatorEnabled.store (false, std::memory_order_relaxed);
     previousCount = 0;
     lfoApplied = false;
+    // The reset voices hold no LFO values, whatever sleeping blocks owed them.
+    lfoModOwed = false;
+    quiet = false;
+    asleep = false;
 
     // Restarts both LFOs and clears host modulation, source levels and the reverb pair.
     routing.reset();
@@ -75,6 +80,7 @@ void VoiceBank::reset() noexcept
 
 void VoiceBank::applyQuality (AudioQuality q) noexcept
 {
+    wake();
     quality = q;
     forAllVoices ([q] (Voice& v) { v.setUsePolyBLEP (q != AudioQuality::Legacy); });
 }
@@ -93,6 +99,14 @@ void VoiceBank::process (float* const* channels, int numChannels, int numSamples
 
     routing.setTempoBpm (tempoBpm.load (std::memory_order_relaxed));
     const float gainTarget = targetGain.load (std::memory_order_relaxed);
+
+    const bool wasAsleep = asleep;
+    asleep = canSleep (gainTarget);
+    if (asleep)
+    {
+        sleepBlock (channels[0], numChannels >= 2 ? channels[1] : nullptr, numSamples, gainTarget, ! wasAsleep);
+        return;
+    }
 
     const bool stereo = numChannels >= 2 && channels[1] != nullptr && stereoWanted();
     float* left = channels[0];
@@ -148,6 +162,72 @@ void VoiceBank::process (float* const* channels, int numChannels, int numSamples
         const float* source = stereo ? channels[ch % 2] : left;
         if (source != channels[ch])
             std::copy_n (source, numSamples, channels[ch]);
+    }
+
+    // The reverb and the mix stages change only in full blocks and through commands, which wake the bank.
+    quiet = ! anyVoiceSounding() && ! reverb.isAudible() && mixStages.isIdle();
+}
+
+bool VoiceBank::anyVoiceSounding() const noexcept
+{
+    return subVoice.isActive() || std::any_of (voices.begin(), voices.end(), [] (const Voice& v) { return v.isActive(); });
+}
+
+bool VoiceBank::canSleep (float gainTarget) const noexcept
+{
+    // A gain that is not a finite non-negative number would not leave silence as silence.
+    return sleepAllowed && quiet && std::isfinite (gainTarget) && gainTarget >= 0.0f && std::isfinite (currentGain)
+           && currentGain >= 0.0f;
+}
+
+void VoiceBank::sleepBlock (float* left, float* right, int count, float gainTarget, bool first) noexcept
+{
+    // The steps of a full block, less the voices. What stays as it is while the bank sleeps is done
+    // in the first sleeping block only: with no voice sounding the envelope-source levels are 0, the
+    // voices hold the source taps the last full block gave them (only a command changes the mask),
+    // and the idle mix stages only note that they were idle.
+    if (first)
+    {
+        routing.updateSourceLevels (nullptr);
+        processMixStages (left, right, count);
+    }
+    if (! lfoModulating())
+    {
+        if (lfoApplied)
+            applyLfoMod (true);
+        advanceLfos (count);
+    }
+    else
+    {
+        // The LFOs run in the slices a full block would give them; the idle voices get only the
+        // values of the last slice, when something wakes the bank.
+        for (int pos = 0; pos < count; pos += kSliceLength)
+            advanceLfos (std::min (kSliceLength, count - pos));
+        lfoApplied = true;
+        lfoModOwed = true;
+    }
+
+    publishLfos();
+    publishMod();
+    applyReverbMod();
+
+    // The gain ramp moves on as it would over the silent samples.
+    if (! gainStarted)
+    {
+        currentGain = gainTarget;
+        gainStarted = true;
+    }
+    for (int i = 0; i < count && currentGain != gainTarget; ++i)
+        currentGain = approach (currentGain, gainTarget, gainStep);
+}
+
+void VoiceBank::wake() noexcept
+{
+    quiet = false;
+    if (lfoModOwed)
+    {
+        lfoModOwed = false;
+        applyLfoMod (false);
     }
 }
 
@@ -295,6 +375,7 @@ Voice* VoiceBank::findVoiceAtFrequency (float frequency, float tolerance) noexce
 
 void VoiceBank::noteOnNow (float frequency, float velocity, float pan, int part, float swellSeconds) noexcept
 {
+    wake();
     if (! (frequency > 0.0f))
         return;
     const bool held = anyHeld();
@@ -331,6 +412,7 @@ void VoiceBank::noteOnNow (float frequency, float velocity, float pan, int part,
 
 void VoiceBank::moveNoteNow (float fromHz, float toHz, float velocity, float pan, int part, float swellSeconds) noexcept
 {
+    wake();
     if (! (toHz > 0.0f))
         return;
     for (auto& v : voices)
@@ -348,6 +430,7 @@ void VoiceBank::moveNoteNow (float fromHz, float toHz, float velocity, float pan
 
 void VoiceBank::noteOffNow (float frequency, int part, float swellOutSeconds) noexcept
 {
+    wake();
     for (auto& v : voices)
         if (v.isActive() && ! v.isReleasing() && (part < 0 || v.getPart() == part)
             && std::fabs (v.getEffectiveFrequency() - frequency) <= kMatchHz)
@@ -356,11 +439,13 @@ void VoiceBank::noteOffNow (float frequency, int part, float swellOutSeconds) no
 
 void VoiceBank::releaseAllNow() noexcept
 {
+    wake();
     forAllVoices ([] (Voice& v) { v.noteOff(); });
 }
 
 void VoiceBank::applySubOscillator (bool enabled, float frequency) noexcept
 {
+    wake();
     subOscillatorEnabled.store (enabled, std::memory_order_relaxed);
     if (enabled && frequency > 0.0f)
         subVoice.noteOn (frequency * 0.5f, 1.0f, true, 0.0f);
@@ -373,6 +458,7 @@ void VoiceBank::playNotesNow (const float* frequencies, const float* velocities,
 {
     if (frequencies == nullptr || velocities == nullptr)
         return;
+    wake();
     Command::Payload::PlayNotes notes {};
     notes.count = std::clamp (count, 0, Command::kMaxNotes);
     std::copy_n (frequencies, notes.count, notes.frequencies);

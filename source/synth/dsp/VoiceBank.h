@@ -9,6 +9,12 @@
 // reads values the audio thread publishes as atomics. Unmodulated sounds render each voice over the
 // whole block, mono when nothing pans; live modulation is handed to the voices every 32 samples.
 // The bank holds its reverb and 33 voices inline (several hundred kilobytes): create it on the heap.
+//
+// Once no voice sounds and nothing on the bus (the bank's reverb, the mix stages) holds sound, the
+// bank sleeps: a block is silence, so it touches no voice and only moves on what runs by itself
+// (the LFOs, the gain ramp) and publishes what changed. Voices start only through commands and the
+// operations below, and each of them wakes the bank first, so a note played after a pause sounds
+// exactly as it would have, had every block run in full.
 #pragma once
 
 #include "synth/dsp/Command.h"
@@ -192,6 +198,11 @@ public:
     float getReverbMixOffset() const noexcept { return routing.getReverbMixOffset(); }
     float getReverbDecayOffset() const noexcept { return routing.getReverbDecayOffset(); }
 
+    /** Audio thread: whether the last block slept, so that every sample it wrote is zero. */
+    bool isAsleep() const noexcept { return asleep; }
+    /** On by default; off renders every block in full, as a reference to compare with. */
+    void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; }
+
 private:
     friend class VoiceBankProbe;
     using TargetValues = ModRouting::TargetValues;
@@ -251,6 +262,15 @@ private:
     const Voice* firstActiveVoice() const noexcept;
 
     // The block loop
+    /** The bank is quiet and the gain leaves silence silent, so the block is silence. */
+    bool canSleep (float gainTarget) const noexcept;
+    /** A silent block: the LFOs, the gain ramp and the published values move on as a full block
+        would move them; the voices are not visited. `first`: the block before ran in full. */
+    void sleepBlock (float* left, float* right, int count, float gainTarget, bool first) noexcept;
+    /** Before anything changes voices or modulation: settles what sleeping blocks left owing, and
+        has the next block run in full. */
+    void wake() noexcept;
+    bool anyVoiceSounding() const noexcept;
     bool stereoWanted() const noexcept;
     void renderVoices (float* left, float* right, int count) noexcept;
     /** The ramped gain stage of the block loop (right may be null). */
@@ -271,6 +291,8 @@ private:
     void publishParts (bool live) noexcept;
     bool lfoModulating() const noexcept;
     void updateSourceLevels() noexcept;
+    /** Gives the voices the source-tap mask when it changed since they last got it. */
+    std::uint8_t syncSourceTaps() noexcept;
 
     // Parts
     void claimVoice (Voice& voice, int part) noexcept;
@@ -302,10 +324,30 @@ private:
     std::atomic<std::int32_t> maxVoices { kNumVoices };
     std::atomic<float> tempoBpm { 120.0f };
 
-    // Output state
+    // What a sleeping block reads and writes, kept together so that it finds them in few cache lines.
     float currentGain = 1.0f;
     bool gainStarted = false;
     float gainStep = 1.0f / 240.0f;
+    bool sleepAllowed = true;
+    bool asleep = false;
+    /** At the end of the last block no voice sounded and the bank's reverb and mix stages were
+        idle, and nothing has touched the bank since: the next block is silence. */
+    bool quiet = false;
+    /** Sleeping blocks skipped handing live LFO modulation to the idle voices; they get the newest
+        values when the bank wakes. */
+    bool lfoModOwed = false;
+    bool lfoApplied = false;
+    /** The source-tap mask the voices hold; -1 when unknown (nothing given yet, or a voice was
+        reached from outside). */
+    std::int32_t sourceTapsGiven = -1;
+    std::array<bool, kNumParts> partLive {};
+    std::array<bool, kNumParts> isolated {};
+    /** Per part: some target carries an enabled envelope override. */
+    std::array<bool, kNumParts> partOverrides {};
+    /** Per part: its published levels are all 0 and nothing needs to write them again. */
+    std::array<bool, kNumParts> partPublishedZero {};
+
+    // Output state
     std::uint32_t noteCounter = 0;
     float sampleRate = 48000.0f;
     AudioQuality quality = AudioQuality::Smooth;
@@ -318,17 +360,14 @@ private:
     std::array<FxStage, 3> stageOrder { FxStage::Distortion, FxStage::Filter, FxStage::VoiceSum };
     MixStages mixStages;
     ModRouting routing;
-    bool lfoApplied = false;
     TargetValues globalValues {};
 
     // Parts
     std::array<std::array<std::array<float, 2>, kNumModTargets>, kNumParts> partRouteAmount {};
     std::array<TargetValues, kNumParts> partHostMod {};
     std::array<std::array<std::atomic<float>, kNumModTargets>, kNumParts> partPublished {};
-    std::array<bool, kNumParts> partLive {};
     std::array<TargetDefaults, kNumModTargets> defaults {};
     std::array<std::array<PartEnvelope, kNumModTargets>, kNumParts> partEnvelopes {};
-    std::array<bool, kNumParts> isolated {};
     std::array<std::uint64_t, kNumVoices> overrideMask {};
     std::array<TargetValues, kNumParts> partValues {};
     TargetValues zeroValues {};

@@ -49,7 +49,10 @@ void VoiceBank::commandDropped() noexcept
 
 void VoiceBank::drainCommands() noexcept
 {
-    commands.drain ([this] (const Command& command) { applyCommand (command); });
+    commands.drain ([this] (const Command& command) {
+        wake();
+        applyCommand (command);
+    });
 }
 
 //==============================================================================

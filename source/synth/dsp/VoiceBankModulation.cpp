@@ -19,7 +19,11 @@ void VoiceBank::advanceLfos (int samples) noexcept { routing.advanceLfos (sample
 
 bool VoiceBank::lfoModulating() const noexcept { return routing.isModulating (anyPartMod()); }
 
-void VoiceBank::setHostModNow (const float* values) noexcept { routing.setHostMod (values); }
+void VoiceBank::setHostModNow (const float* values) noexcept
+{
+    wake();
+    routing.setHostMod (values);
+}
 
 void VoiceBank::applyReverbMod() noexcept { routing.applyReverbMod (&reverb); }
 
@@ -46,12 +50,23 @@ const Voice* VoiceBank::newestVoice (int part) const noexcept
     return newest;
 }
 
-void VoiceBank::updateSourceLevels() noexcept
+std::uint8_t VoiceBank::syncSourceTaps() noexcept
 {
     const auto mask = routing.sourceTapMask();
-    for (auto& v : voices)
-        v.setSourceTaps (mask);
-    routing.updateSourceLevels (newestVoice (-1));
+    if (mask != sourceTapsGiven)
+    {
+        for (auto& v : voices)
+            v.setSourceTaps (mask);
+        sourceTapsGiven = mask;
+    }
+    return mask;
+}
+
+void VoiceBank::updateSourceLevels() noexcept
+{
+    // Without taps every voice's source levels are 0, as they are without a newest voice.
+    const auto mask = syncSourceTaps();
+    routing.updateSourceLevels (mask != 0 ? newestVoice (-1) : nullptr);
 }
 
 void VoiceBank::applyLfoMod (bool clear) noexcept
@@ -93,7 +108,7 @@ void VoiceBank::applyLfoMod (bool clear) noexcept
 void VoiceBank::publishMod() noexcept
 {
     const bool live = lfoModulating();
-    routing.publishMod (newestVoice (-1), live);
+    routing.publishMod (asleep ? nullptr : newestVoice (-1), live);
     publishParts (live);
 }
 
@@ -103,16 +118,17 @@ void VoiceBank::publishParts (bool live) noexcept
     {
         const auto pi = static_cast<size_t> (p);
         auto& published = partPublished[pi];
-        const bool anyOverride = std::any_of (partEnvelopes[pi].begin(), partEnvelopes[pi].end(),
-                                              [] (const PartEnvelope& e) { return e.enabled; });
-        if (! isolated[pi] && ! partLive[pi] && ! anyOverride)
+        if (! isolated[pi] && ! partLive[pi] && ! partOverrides[pi])
         {
-            for (auto& level : published)
-                level.store (0.0f, kRelaxed);
+            if (! partPublishedZero[pi])
+                for (auto& level : published)
+                    level.store (0.0f, kRelaxed);
+            partPublishedZero[pi] = true;
             continue;
         }
+        partPublishedZero[pi] = false;
 
-        const Voice* newest = newestVoice (p);
+        const Voice* newest = asleep ? nullptr : newestVoice (p);
         published[0].store (0.0f, kRelaxed);
         for (int t = 1; t < kNumModTargets; ++t)
         {
@@ -217,7 +233,11 @@ void VoiceBank::setPartEnvelopeNow (int part, ModTarget target, const PartEnvelo
     const int t = toIndex (target);
     if (! validPart (part) || ! isModTarget (t))
         return;
-    partEnvelopes[static_cast<size_t> (part)][static_cast<size_t> (t)] = envelope;
+    wake();
+    auto& envelopes = partEnvelopes[static_cast<size_t> (part)];
+    envelopes[static_cast<size_t> (t)] = envelope;
+    partOverrides[static_cast<size_t> (part)] =
+        std::any_of (envelopes.begin(), envelopes.end(), [] (const PartEnvelope& e) { return e.enabled; });
     for (auto& v : voices)
         if (v.isActive() && v.getPart() == part)
             claimVoice (v, part);
@@ -227,6 +247,7 @@ void VoiceBank::setPartIsolatedNow (int part, bool isolate) noexcept
 {
     if (! validPart (part) || isolated[static_cast<size_t> (part)] == isolate)
         return;
+    wake();
     isolated[static_cast<size_t> (part)] = isolate;
     for (auto& v : voices)
     {
@@ -243,6 +264,7 @@ void VoiceBank::setPartLfoRouteNow (int part, LfoId lfo, ModTarget target, float
     const int t = toIndex (target);
     if (! validPart (part) || static_cast<int> (lfo) > 1 || ! isModTarget (t))
         return;
+    wake();
     partRouteAmount[static_cast<size_t> (part)][static_cast<size_t> (t)][static_cast<size_t> (lfo)] =
         std::isfinite (amount) ? std::clamp (amount, -1.0f, 1.0f) : 0.0f;
     refreshPartModOn (part);
@@ -252,6 +274,7 @@ void VoiceBank::setPartHostModNow (int part, const float* values) noexcept
 {
     if (! validPart (part) || values == nullptr)
         return;
+    wake();
     auto& host = partHostMod[static_cast<size_t> (part)];
     host[0] = 0.0f;
     for (size_t t = 1; t < kNumModTargets; ++t)

@@ -21,9 +21,12 @@ public:
         return bank.voices[static_cast<size_t> (index)];
     }
 
+    /** A voice to change from outside: the bank wakes and forgets what it knows of its voices. */
     static Voice& getVoice (VoiceBank& bank, int index) noexcept
     {
         assert (index >= 0 && index < VoiceBank::kNumVoices);
+        bank.wake();
+        bank.sourceTapsGiven = -1;
         return bank.voices[static_cast<size_t> (index)];
     }
 
