@@ -10,23 +10,26 @@
 
 namespace mup
 {
-namespace
-{
 bool writeAll (int fd, std::string_view bytes)
 {
     while (! bytes.empty())
     {
         const auto written = ::write (fd, bytes.data(), bytes.size());
-        if (written < 0)
+        if (written <= 0)
         {
-            if (errno == EINTR)
+            if (written < 0 && errno == EINTR)
                 continue;
+            if (written == 0)
+                errno = EIO;
             return false;
         }
         bytes.remove_prefix ((std::size_t) written);
     }
     return true;
 }
+
+namespace
+{
 
 std::string parentFolder (const std::string& path)
 {

@@ -17,6 +17,10 @@ namespace mup
     that failed. */
 bool writeFileAtomically (const std::string& path, std::string_view bytes, int* error = nullptr);
 
+/** Writes all of `bytes` to the open descriptor `fd`, going on after interrupted writes. False, with
+    errno set, when a write fails. */
+bool writeAll (int fd, std::string_view bytes);
+
 /** Reads the whole file at `path` into `out`. False, with `out` unchanged, when the path is empty
     or the file cannot be opened or read, or holds more than `maxBytes`. */
 bool readWholeFile (const std::string& path, std::string& out,

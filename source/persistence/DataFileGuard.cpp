@@ -6,6 +6,7 @@
 
 #include "persistence/AtomicFile.h"
 #include "persistence/FileReports.h"
+#include "persistence/Utf8.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -36,11 +37,6 @@ Registry& registry()
 {
     static Registry instance;
     return instance;
-}
-
-bool isBlank (std::string_view bytes)
-{
-    return bytes.find_first_not_of (" \t\r\n\v\f") == std::string_view::npos;
 }
 
 void setDamaged (const std::string& path, bool damaged)
@@ -108,14 +104,7 @@ Copy copyToNewFile (const std::string& source, const std::string& target, int& e
             ok = got == 0;
             break;
         }
-        for (ssize_t done = 0; ok && done < got;)
-        {
-            const auto put = ::write (out, buffer + done, (std::size_t) (got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            ok = put > 0;
-            done += put > 0 ? put : 0;
-        }
+        ok = writeAll (out, std::string_view (buffer, (std::size_t) got));
         if (! ok)
             break;
     }
@@ -280,7 +269,7 @@ DataFileRead readDataFile (const std::string& path, std::size_t maxBytes)
 
 void noteDataFileContent (const std::string& path, bool understood, std::string_view bytes)
 {
-    setDamaged (path, ! understood && ! isBlank (bytes));
+    setDamaged (path, ! understood && ! isAsciiBlank (bytes));
 }
 
 void markDataFileDamaged (const std::string& path)

@@ -59,14 +59,6 @@ bool frameworkReadsNumberSafely (std::string_view token)
     return exponentDigits <= 9;
 }
 
-bool onlySpace (std::string_view text)
-{
-    for (const char c : text)
-        if (! isAsciiSpace (c))
-            return false;
-    return true;
-}
-
 // Prepares UTF-8 text for the framework's reader, following it byte by byte: nothing when it
 // nests too deeply, holds a minus sign the reader would misread, or holds anything but white space
 // after the top-level value (the reader stops after that value, so whatever follows would be
@@ -126,7 +118,7 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
         else if ((c == '{' || c == '[') && ++depth > kMaxFileNesting)
             return std::nullopt;
         else if ((c == '}' || c == ']') && --depth == 0)
-            return onlySpace (text.substr (i)) ? std::optional<std::string> (std::move (out)) : std::nullopt;
+            return isAsciiBlank (text.substr (i)) ? std::optional<std::string> (std::move (out)) : std::nullopt;
     }
     return out;
 }
@@ -137,9 +129,7 @@ juce::var parseJsonGuarded (std::string_view text)
     if (text.size() > (std::size_t) std::numeric_limits<int>::max())
         return {};
 
-    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
-    if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
-        text.remove_prefix (byteOrderMark.size());
+    text = withoutUtf8ByteOrderMark (text);
 
     // Text that is not UTF-8 is refused rather than decoded as some other encoding: written back
     // as UTF-8, every character it holds outside ASCII would change.

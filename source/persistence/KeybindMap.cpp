@@ -4,6 +4,7 @@
 #include "persistence/DataFileGuard.h"
 #include "persistence/Json.h"
 #include "persistence/Prefs.h"
+#include "persistence/Utf8.h"
 
 #include <locale>
 #include <optional>
@@ -105,9 +106,7 @@ using BindingPairs = std::vector<std::pair<std::string, std::string>>;
 // the whole text is one well-formed JSON object whose values are all texts.
 std::optional<BindingPairs> bindingPairs (std::string_view text)
 {
-    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
-    if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
-        text.remove_prefix (byteOrderMark.size());
+    text = withoutUtf8ByteOrderMark (text);
 
     JsonValue document;
     if (! JsonParser (text).parse (document) || document.type != JsonValue::Type::Object)

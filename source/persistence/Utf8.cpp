@@ -55,4 +55,17 @@ bool isValidUtf8 (std::string_view bytes) noexcept
     return true;
 }
 
+std::string_view withoutUtf8ByteOrderMark (std::string_view text) noexcept
+{
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
+    if (text.substr (0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix (byteOrderMark.size());
+    return text;
+}
+
+bool isAsciiBlank (std::string_view text) noexcept
+{
+    return text.find_first_not_of (" \t\r\n\v\f") == std::string_view::npos;
+}
+
 } // namespace mup

@@ -11,4 +11,10 @@ namespace mup
     well-formed and do not end the check. */
 bool isValidUtf8 (std::string_view bytes) noexcept;
 
+/** `text` without a leading UTF-8 byte-order mark. */
+std::string_view withoutUtf8ByteOrderMark (std::string_view text) noexcept;
+
+/** True when `text` holds nothing but ASCII white space (space, tab, CR, LF, VT, FF), or nothing. */
+bool isAsciiBlank (std::string_view text) noexcept;
+
 } // namespace mup

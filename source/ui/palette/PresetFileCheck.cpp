@@ -2,7 +2,6 @@
 
 #include "persistence/Json.h"
 #include "persistence/ProgressionPresets.h"
-#include "persistence/Utf8.h"
 
 #include <cmath>
 
@@ -80,8 +79,6 @@ bool membersFit (const JsonValue& object, const Member (&members)[N])
 
 bool isProgressionPresetText (std::string_view text)
 {
-    if (! isValidUtf8 (text))
-        return false;
     JsonValue root;
     if (! JsonParser (text).parse (root) || ! membersFit (root, kPresetMembers))
         return false;
