@@ -114,9 +114,11 @@ MainContent::~MainContent()
 void MainContent::wireAppToolbar()
 {
     sound->loadSynthPrefs();
-    const int playModeId = synth.playbackMode == SynthCore::PlaybackMode::Toggle ? 1 : 2;
-    appToolbar.setState (juce::roundToInt (synth.volume * 100.0f), true, synth.portamentoEnabled, true, true, true,
-                         playModeId, false);
+    ui::AppToolbar::State state;
+    state.volume = juce::roundToInt (synth.volume * 100.0f);
+    state.glide = synth.portamentoEnabled;
+    state.playMode = synth.playbackMode;
+    appToolbar.setState (state, false);
     appToolbar.setMuted (synth.muted);
 
     wiring = std::make_unique<PageWiring> (*this, synth, midiEngine, settingsUndo);
@@ -245,13 +247,7 @@ juce::StringArray MainContent::writePageSnapshots (const juce::File& folder, juc
 void MainContent::lookAndFeelChanged()
 {
     for (int i = 0; i < pageTabs.getNumTabs(); ++i)
-    {
         pageTabs.setTabBackgroundColour (i, MUPColors::COLOR_WINDOW);
-        // The tabs hold only the page in view: a theme change that walks the window reaches the
-        // others from here, so they never show the theme that left when they come into view.
-        if (auto* page = pageTabs.getTabContentComponent (i); page != nullptr && page->getParentComponent() == nullptr)
-            refreshThemedControls (*page);
-    }
     repaint();
 }
 

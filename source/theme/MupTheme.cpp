@@ -721,28 +721,27 @@ void dropStandardControlColours (juce::Component& component)
     }
 }
 
+juce::Array<juce::Component*> tabPagesOutOfView (juce::Component& component)
+{
+    juce::Array<juce::Component*> pages;
+    if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&component))
+        for (int i = 0; i < tabs->getNumTabs(); ++i)
+            if (auto* page = tabs->getTabContentComponent (i); page != nullptr && page->getParentComponent() == nullptr)
+                pages.add (page);
+    return pages;
+}
+
 void refreshThemedControls (juce::Component& root)
 {
     for (int i = root.getNumChildComponents(); --i >= 0;)
         if (auto* child = root.getChildComponent (i))
             refreshThemedControls (*child);
+    // The pages out of view must not show the theme that left when they come into view.
+    for (auto* page : tabPagesOutOfView (root))
+        refreshThemedControls (*page);
 
-    auto& component = root;
-    if (auto* combo = dynamic_cast<juce::ComboBox*> (&component))
-    {
-        static_cast<juce::Component*> (combo)->colourChanged();
-        static_cast<juce::Component*> (combo)->resized();
-    }
-    else if (auto* slider = dynamic_cast<juce::Slider*> (&component))
-    {
-        static_cast<juce::Component*> (slider)->colourChanged();
-        static_cast<juce::Component*> (slider)->lookAndFeelChanged();
-    }
-    else
-    {
-        dropStandardControlColours (component);
-    }
-
-    component.lookAndFeelChanged();
-    component.repaint();
+    // A combo box or slider makes its text box again when told of a new look: that is all it needs.
+    dropStandardControlColours (root);
+    root.lookAndFeelChanged();
+    root.repaint();
 }

@@ -227,6 +227,10 @@ public:
     components are left alone. */
 void dropStandardControlColours (juce::Component& component);
 
+/** The pages of a tabbed component that are out of view: the tabs hold only the page in view, so a
+    walk over the window's children misses the others. Empty for any other component. */
+juce::Array<juce::Component*> tabPagesOutOfView (juce::Component& component);
+
 /** After a theme change: drops per-component colours of the standard controls so the new table
     shows, and re-styles and repaints the whole tree. */
 void refreshThemedControls (juce::Component& root);

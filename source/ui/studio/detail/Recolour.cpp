@@ -88,6 +88,8 @@ void recolourThemedControls (juce::Component& root)
     for (int i = root.getNumChildComponents(); --i >= 0;)
         if (auto* child = root.getChildComponent (i))
             recolourThemedControls (*child);
+    for (auto* page : tabPagesOutOfView (root))
+        recolourThemedControls (*page);
 
     if (auto* combo = dynamic_cast<juce::ComboBox*> (&root))
     {
