@@ -14,7 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,13 +28,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 using Clock = std::chrono::steady_clock;
 
-/** `jackd -n <name> -d dummy -r 48000 -p 512`, asked to stop when the object goes. */
+/** `jackd -n <name> -d dummy -r 48000 -p 512`, asked to stop when the object or the benchmark goes. */
 class DummyJackServer
 {
 public:
@@ -46,13 +44,17 @@ public:
             argv.push_back (a.data());
         argv.push_back (nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        pid = ::fork();
+        if (pid == 0)
+        {
+            // A benchmark stopped with Ctrl-C never reaches the destructor: the server goes with it.
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            const int devNull = ::open ("/dev/null", O_WRONLY);
+            ::dup2 (devNull, STDOUT_FILENO);
+            ::dup2 (devNull, STDERR_FILENO);
+            ::execvp ("jackd", argv.data());
+            ::_exit (127);
+        }
     }
 
     ~DummyJackServer()

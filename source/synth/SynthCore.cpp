@@ -646,7 +646,7 @@ void SynthCore::renderBlock (float* const* channels, int numChannels, int numSam
     const bool silentIn = hook == nullptr && bank.isAsleep();
     writeTaps (0, left, tapRight, numSamples, start, silentIn);
     fx.process (left, right, numSamples, silentIn);
-    const bool silentOut = silentIn && fx.isAsleep();
+    const bool silentOut = silentIn && (fx.isAsleep() || fx.passesThrough());
     if (! silentOut)
     {
         dsp::OutputLimiter::process (left, numSamples);
@@ -664,10 +664,10 @@ void SynthCore::writeTaps (int tap, const float* left, const float* right, int n
     // zeros wherever the write position stands.
     const bool silent = knownSilent
                         || (mup::dsp::delay_line::allZero (left, numSamples) && mup::dsp::delay_line::allZero (right, numSamples));
-    auto& zeros = tapZeros[static_cast<size_t> (tap)];
-    if (silent && zeros >= kScopeLength)
+    auto& quiet = tapQuiet[static_cast<size_t> (tap)];
+    if (silent && quiet.silent())
         return;
-    zeros = silent ? std::min (zeros + numSamples, kScopeLength) : 0;
+    quiet.note (! silent, numSamples);
 
     auto* l = scopeTaps[0][tap];
     auto* r = scopeTaps[1][tap];

@@ -287,7 +287,7 @@ private:
 
     std::atomic<bool> queueLive { true };
     /** Per tap (pre-FX, post-FX): zeros written last, up to the scope's length (audio thread only). */
-    std::array<int, 2> tapZeros { kScopeLength, kScopeLength };
+    std::array<dsp::delay_line::QuietRun, 2> tapQuiet { { { kScopeLength, kScopeLength }, { kScopeLength, kScopeLength } } };
     TargetMirror targetMirror[kNumTargets] {};
     std::uint8_t lfoRouteTouched[kNumTargets] {};
     BankReverbMirror bankReverb;

@@ -356,9 +356,9 @@ bool FxRack::canSleep() const noexcept
     zeros wherever the write position stands. */
 void FxRack::writeInputRing (const float* left, const float* right, int count, bool silent) noexcept
 {
-    if (silent && ringZeros >= kInputRingLength)
+    if (silent && ringQuiet.silent())
         return;
-    ringZeros = silent ? std::min (ringZeros + count, kInputRingLength) : 0;
+    ringQuiet.note (! silent, count);
 
     int w = inputWrite.load (std::memory_order_relaxed);
     for (int i = 0; i < count; ++i)
@@ -496,7 +496,7 @@ void FxRack::reset() noexcept
     for (auto& x : inputRing)
         x.store (0.0f, std::memory_order_relaxed);
     inputWrite.store (0, std::memory_order_release);
-    ringZeros = kInputRingLength;
+    ringQuiet.clear();
 }
 
 //==============================================================================

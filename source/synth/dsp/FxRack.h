@@ -141,6 +141,8 @@ public:
     void fxSkipSilence (MixFx fx, int count) noexcept;
     /** Whether the last block slept: its effects were not run. */
     bool isAsleep() const noexcept { return asleep; }
+    /** True when the last block went through untouched: no effect in the chain and none fading out. */
+    bool passesThrough() const noexcept { return procLength == 0 && ! fading; }
     /** On by default; off keeps every effect running on silence, as a reference to compare with. */
     void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; }
 
@@ -259,7 +261,7 @@ private:
     std::array<std::atomic<float>, kInputRingLength> inputRing {};
     std::atomic<std::int32_t> inputWrite { 0 };
     std::atomic<float> chorusPhase { 0.0f };
-    int ringZeros = kInputRingLength; ///< zeros written to the ring last, up to its length (audio thread)
+    delay_line::QuietRun ringQuiet { kInputRingLength, kInputRingLength }; ///< zeros written to the ring last (audio thread)
 };
 
 } // namespace mup::dsp
