@@ -6,8 +6,9 @@
 // The first frame is read off the display itself, not reported by the application: a window whose
 // top strip holds many colours has been painted (before its first paint it shows one colour, or the
 // background pattern behind it, which has two). The window is found as it is mapped on the root, so
-// the display is a bare one, as xvfb-run gives, with no window manager reparenting it. Only one
-// instance runs on a machine: each launch waits until no other one runs.
+// the display is a bare one, as xvfb-run gives, with no window manager reparenting it. The
+// application runs once per data folder, and each launch has a data folder of its own, so no launch
+// meets another instance.
 #include "BenchKit.h"
 #include "TemporaryFolder.h"
 
@@ -317,33 +318,6 @@ private:
     Atom pidAtom = 0;
 };
 
-/** The application runs once per machine: a launch while another holds the framework's lock file
-    only hands its command line over and exits. Waits for the lock to be free; the holder's process
-    id when it is not. */
-std::optional<pid_t> waitForSingleInstanceLock (std::chrono::seconds timeout)
-{
-    const fs::path folder = fs::is_directory ("/var/tmp") ? "/var/tmp" : "/tmp";
-    const auto lockFile = folder / "juceAppLock_MUP Chords";
-    const auto deadline = Clock::now() + timeout;
-    for (;;)
-    {
-        const int fd = ::open (lockFile.c_str(), O_RDONLY);
-        if (fd < 0)
-            return std::nullopt;
-        struct flock lock
-        {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const bool free = ::fcntl (fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK;
-        ::close (fd);
-        if (free)
-            return std::nullopt;
-        if (Clock::now() >= deadline)
-            return lock.l_pid;
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    }
-}
-
 bool checkLaunchable (benchmark::State& state)
 {
     const char* display = std::getenv ("DISPLAY");
@@ -362,25 +336,6 @@ bool checkLaunchable (benchmark::State& state)
     return true;
 }
 
-/** Before each launch: another instance, started by someone else, may be running. */
-std::string waitForNoOtherInstance()
-{
-    if (const auto holder = waitForSingleInstanceLock (kLaunchTimeout))
-        return "another MUP Chords (process " + std::to_string (*holder) + ") kept running for "
-               + std::to_string (kLaunchTimeout.count()) + " s, and only one may run on a machine";
-    return {};
-}
-
-/** A launch that ends without a window, cleanly or while another instance holds the lock, found
-    that instance started between the lock check and its own start, and handed its command line
-    over: it is tried again. */
-constexpr int kAttempts = 5;
-
-bool handedOver (Launch& app)
-{
-    return ! app.running() && (app.exitedCleanly() || waitForSingleInstanceLock (std::chrono::seconds (0)));
-}
-
 struct FirstFrame
 {
     std::unique_ptr<Launch> app; // still running
@@ -397,33 +352,23 @@ double millisecondsBetween (Clock::time_point from, Clock::time_point to)
     reason, when it failed. */
 std::optional<FirstFrame> launchToFirstFrame (const fs::path& home, std::string& failure)
 {
-    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    FirstFrameWatch watch;
+    if (! watch.connected())
     {
-        failure = waitForNoOtherInstance();
-        if (! failure.empty())
-            return std::nullopt;
-        FirstFrameWatch watch;
-        if (! watch.connected())
-        {
-            failure = "cannot connect to the X display";
-            return std::nullopt;
-        }
-        auto app = std::make_unique<Launch> (std::vector<std::string> {}, home);
-        if (! app->spawned())
-        {
-            failure = "could not start " + applicationPath().string();
-            return std::nullopt;
-        }
-        if (const auto seen = watch.waitForFirstFrame (*app, app->startTime() + kLaunchTimeout, failure))
-        {
-            const auto start = app->startTime();
-            return FirstFrame { std::move (app), millisecondsBetween (start, seen->mapped),
-                                millisecondsBetween (start, seen->painted) };
-        }
-        if (! handedOver (*app))
-            return std::nullopt;
+        failure = "cannot connect to the X display";
+        return std::nullopt;
     }
-    return std::nullopt;
+    auto app = std::make_unique<Launch> (std::vector<std::string> {}, home);
+    if (! app->spawned())
+    {
+        failure = "could not start " + applicationPath().string();
+        return std::nullopt;
+    }
+    const auto seen = watch.waitForFirstFrame (*app, app->startTime() + kLaunchTimeout, failure);
+    if (! seen)
+        return std::nullopt;
+    const auto start = app->startTime();
+    return FirstFrame { std::move (app), millisecondsBetween (start, seen->mapped), millisecondsBetween (start, seen->painted) };
 }
 
 double median (std::vector<double> values)
@@ -510,11 +455,8 @@ void AppSnapshotAllTabs (benchmark::State& state)
     std::string failure;
     for (auto _ : state)
     {
-        for (int attempt = 0; times.size() < 3 && attempt < 3 + kAttempts && failure.empty(); ++attempt)
+        while (times.size() < 3 && failure.empty())
         {
-            failure = waitForNoOtherInstance();
-            if (! failure.empty())
-                break;
             mup::bench::TemporaryFolder home ("mup-startup-bench");
             const auto pictures = home.path() / "pictures";
             Launch app ({ "--snapshots", pictures.string() }, home.path());
@@ -531,8 +473,6 @@ void AppSnapshotAllTabs (benchmark::State& state)
             const double ms = millisecondsBetween (app.startTime(), Clock::now());
             std::error_code error;
             const auto written = std::distance (fs::directory_iterator (pictures, error), fs::directory_iterator());
-            if (written == 0 && handedOver (app))
-                continue;
             if (! app.exitedCleanly() || written != 8)
             {
                 failure = "the snapshot run failed (" + app.describeExit() + ", " + std::to_string (written)
@@ -542,8 +482,6 @@ void AppSnapshotAllTabs (benchmark::State& state)
             times.push_back (ms);
             peakMiB.push_back (static_cast<double> (app.peakResidentKiB()) / 1024.0);
         }
-        if (failure.empty() && times.size() < 3)
-            failure = "the snapshot runs kept meeting another instance of MUP Chords";
         if (! failure.empty())
         {
             state.SkipWithError (failure.c_str());

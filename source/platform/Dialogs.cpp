@@ -77,8 +77,8 @@ juce::File documentsFolder()
 // around it, as the framework would build them, with the file-name box as the place typing goes.
 // Left alone, the dialog window keeps the keyboard focus for itself, on opening and each time the
 // display activates it, and typing reaches no control. Here the window passes the focus on to its
-// first control, the name box, so a user can type a name and press Return (which the box already
-// takes as the dialog's Save); Escape, which the box would keep to itself, cancels the dialog.
+// first control, the name box, so a user can type a name or a path and press Return (which the box
+// already takes as the dialog's Save); Escape, which the box would keep to itself, cancels the dialog.
 struct SystemDialogs::OwnChooser
 {
     OwnChooser (const juce::String& title, const juce::File& initial, const juce::String& patterns, int flags)
@@ -98,6 +98,19 @@ struct SystemDialogs::OwnChooser
         nameBox->onEscapeKey = [this] {
             if (cancel != nullptr)
                 cancel->triggerClick();
+        };
+
+        // The browser takes a typed path as a place to go: a folder opens, and a file's folder
+        // opens with only its name left in the box, which would take a second Return to save.
+        // A path to a file is saved at once.
+        nameBox->onReturnKey = [this, goThere = nameBox->onReturnKey] {
+            const auto typed = nameBox->getText();
+            const bool namesAFile = typed.containsChar (juce::File::getSeparatorChar())
+                                    && ! browser.getRoot().getChildFile (typed).isDirectory();
+            if (goThere)
+                goThere();
+            if (namesAFile && goThere)
+                goThere(); // now a plain name in the folder it names: confirms the dialog
         };
     }
 

@@ -239,8 +239,7 @@ void PreviewPanel::layoutFor (int viewWidth, int viewHeight)
 
 void PreviewPanel::repaintWidgets()
 {
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &w.piano, &w.fretboard, &w.fret5, &w.mini, &w.legato,
-                                                                        &w.jazz, &w.wave })
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &w.piano, &w.fretboard, &w.fret5, &w.mini, &w.legato, &w.jazz })
         c->repaint();
     for (auto* cell : w.cells)
         if (cell != nullptr)
@@ -248,8 +247,13 @@ void PreviewPanel::repaintWidgets()
 
     w.volumeLabel.setColour (juce::Label::textColourId, MUPColors::COLOR_TEXT);
     w.volumeLabel.repaint();
-    w.volume.sendLookAndFeelChange();
-    w.volume.repaint();
+    // The wave select and the volume slider give their text boxes the look's colours only when they
+    // are told of a new look; a repaint alone keeps the old theme's text.
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &w.wave, &w.volume })
+    {
+        c->sendLookAndFeelChange();
+        c->repaint();
+    }
 
     for (int i = 0; i < 4; ++i)
     {

@@ -84,30 +84,6 @@ protected:
         return pictures;
     }
 
-    struct Difference
-    {
-        double share = 0.0;          // of all pixels
-        juce::Rectangle<int> bounds; // around every differing pixel
-    };
-
-    /** Where two pictures of the same size differ visibly. */
-    static Difference differenceOf (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds() || a.getWidth() == 0)
-            return { 1.0, a.getBounds() };
-        int differing = 0;
-        juce::Rectangle<int> where;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (kit::colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > 6)
-                {
-                    ++differing;
-                    const juce::Rectangle<int> pixel (x, y, 1, 1);
-                    where = where.isEmpty() ? pixel : where.getUnion (pixel);
-                }
-        return { (double) differing / (a.getWidth() * a.getHeight()), where };
-    }
-
     static void expectSamePictures (const std::vector<TabPicture>& live, const std::vector<TabPicture>& fresh,
                                     const juce::String& label)
     {
@@ -116,7 +92,7 @@ protected:
         {
             SCOPED_TRACE (live[i].name.toStdString());
             ASSERT_TRUE (live[i].image.isValid() && fresh[i].image.isValid());
-            const auto difference = differenceOf (live[i].image, fresh[i].image);
+            const auto difference = kit::differenceOf (live[i].image, fresh[i].image, 6);
             if (difference.share > 0.0)
             {
                 kit::savePng (live[i].image, label + "-live-" + live[i].name);

@@ -91,6 +91,44 @@ TEST_F (SystemFileChooser, TheNameBoxHasTheFocusSoATypedNameAndReturnSave)
     }
 }
 
+TEST_F (SystemFileChooser, ReturnOnATypedPathSavesThereAndOnAFolderOpensIt)
+{
+    const auto other = folder.getSiblingFile ("Gigs");
+    ASSERT_TRUE (other.createDirectory().wasOk());
+    struct Case
+    {
+        juce::String typed;
+        juce::File saved; // none: the chooser stays open in `opened`
+        juce::File opened;
+    };
+    const Case cases[] = {
+        { other.getChildFile ("sheet.pdf").getFullPathName(), other.getChildFile ("sheet.pdf"), {} },
+        { "../Gigs/set list.png", other.getChildFile ("set list.png"), {} },
+        { other.getFullPathName(), {}, other },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        chosen.reset();
+        auto* nameBox = openSaveChooser();
+        ASSERT_NE (nameBox, nullptr);
+        typeText (c.typed);
+        pressKey (juce::KeyPress::returnKey);
+        if (c.saved != juce::File())
+        {
+            ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000)) << "one Return saves";
+            EXPECT_EQ (*chosen, c.saved);
+            continue;
+        }
+        settle (300);
+        EXPECT_FALSE (chosen.has_value()) << "a folder opens, nothing is saved";
+        auto* browser = nameBox->findParentComponentOfClass<juce::FileBrowserComponent>();
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot(), c.opened);
+        EXPECT_EQ (nameBox->getText(), "");
+    }
+}
+
 TEST_F (SystemFileChooser, EscapeInTheNameBoxCancels)
 {
     ASSERT_NE (openSaveChooser(), nullptr);

@@ -38,6 +38,22 @@ protected:
 
     juce::String selectedThemeName() { return root->getThemeCombo().getText(); }
 
+    /** The whole preview of an editor started in `startTheme`, after `]` was pressed until
+        `shownTheme` is active (none when they are the same). */
+    juce::Image previewStartedIn (const char* startTheme, const char* shownTheme)
+    {
+        root.reset();
+        useTheme (startTheme);
+        root = std::make_unique<theme_editor::ThemeEditorRoot> (&lookAndFeel());
+        root->bindThemeFiles();
+        root->loadInitialTheme();
+        root->setSize (1100, 800);
+        for (int presses = 0; MupDesign::activeThemeId() != shownTheme && presses < (int) MupDesign::allThemes().size(); ++presses)
+            dispatch (key (']'));
+        EXPECT_EQ (MupDesign::activeThemeId(), shownTheme);
+        return paint (root->getPreviewPanel().getContent());
+    }
+
     void selectTheme (int itemId) { root->getThemeCombo().setSelectedId (itemId, juce::sendNotificationSync); }
 
     /** Runs a key through the root's dispatch and returns what it wrote to the console. */
@@ -345,6 +361,23 @@ TEST_F (EditorRoot, OrientationKeyLaysThePreviewOutAgain)
     EXPECT_GT (vertical.getHeight(), horizontal.getHeight());
     EXPECT_GE (vertical.getHeight(), 480);
     EXPECT_EQ (root->getFret5().getY(), vertical.getBottom() + 34);
+}
+
+TEST_F (EditorRoot, PreviewAfterTheThemeKeyLooksAsAfterAStartInTheNewTheme)
+{
+    for (const auto& [from, to] : { std::pair { kLightTheme, kDarkTheme }, std::pair { kDarkTheme, kLightTheme } })
+    {
+        SCOPED_TRACE (juce::String (from) + " to " + to);
+        const auto live = previewStartedIn (from, to);
+        const auto fresh = previewStartedIn (to, to);
+        const auto difference = differenceOf (live, fresh, 6);
+        if (difference.share > 0.0)
+        {
+            savePng (live, juce::String ("theme-editor-live-") + to);
+            savePng (fresh, juce::String ("theme-editor-fresh-") + to);
+        }
+        EXPECT_EQ (difference.share, 0.0) << "in " << difference.bounds.toString() << "; pictures in build/test-pictures/theme-editor-*";
+    }
 }
 
 TEST_F (EditorRoot, PaintsTheWholeEditorInBothThemes)

@@ -459,12 +459,9 @@ TEST_F (StudioWindowTest, AfterALiveChangeTheControlsLookAsIfMadeInItAndOnlyThei
         }
         const auto livePicture = kit::paint (*live);
         const auto freshPicture = kit::paint (*fresh);
-        int differing = 0;
-        for (int y = 0; y < livePicture.getHeight(); ++y)
-            for (int x = 0; x < livePicture.getWidth(); ++x)
-                differing += kit::colourDistance (livePicture.getPixelAt (x, y), freshPicture.getPixelAt (x, y)) > 2 ? 1 : 0;
-        EXPECT_EQ (differing, 0);
-        if (differing != 0)
+        const auto difference = kit::differenceOf (livePicture, freshPicture, 2);
+        EXPECT_EQ (difference.share, 0.0) << "in " << difference.bounds.toString();
+        if (difference.share > 0.0)
         {
             kit::savePng (livePicture, "studio-live-controls");
             kit::savePng (freshPicture, "studio-fresh-controls");

@@ -119,6 +119,23 @@ juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Colour colo
     return { left, top, right - left + 1, bottom - top + 1 };
 }
 
+PictureDifference differenceOf (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds() || a.getWidth() == 0)
+        return { 1.0, a.getBounds() };
+    int differing = 0;
+    juce::Rectangle<int> where;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > tolerance)
+            {
+                ++differing;
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                where = where.isEmpty() ? pixel : where.getUnion (pixel);
+            }
+    return { (double) differing / (a.getWidth() * a.getHeight()), where };
+}
+
 juce::File savePng (const juce::Image& image, const juce::String& name)
 {
     const juce::File folder (MUP_TEST_PICTURES_DIR);

@@ -205,6 +205,15 @@ bool containsColourNear (const juce::Image& image, juce::Colour colour, int tole
 juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Colour colour, int tolerance = 24,
                                      juce::Rectangle<int> area = {});
 
+/** Where two pictures differ by more than `tolerance` in some channel: the share of differing
+    pixels (0 to 1) and the rectangle around them. Pictures of different sizes differ everywhere. */
+struct PictureDifference
+{
+    double share = 0.0;
+    juce::Rectangle<int> bounds;
+};
+PictureDifference differenceOf (const juce::Image& a, const juce::Image& b, int tolerance);
+
 /** Writes the image as PNG into the build's test-pictures folder and returns the file, so a person
     can look at it. */
 juce::File savePng (const juce::Image& image, const juce::String& name);
