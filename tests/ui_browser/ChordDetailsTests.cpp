@@ -179,10 +179,15 @@ TEST_F (ChordDetailsTest, StepButtonsAreEnabledOnlyWhereTheyCanStep)
     EXPECT_EQ (enabled (details.octaveStepper()), "<>");
     EXPECT_EQ (enabled (details.voicingStepper()), "<>");
 
-    // The arrows move the base octave: at either end of it they are off.
+    // The arrows go by the octave the chord sounds in, whatever part of it an inversion step carried:
+    // at either end of the range they are off.
     details.restoreVoicing (3, 2, false);
     EXPECT_EQ (details.effectiveMidiOctave(), 3);
+    EXPECT_EQ (enabled (details.octaveStepper()), "<>");
+    details.restoreVoicing (0, 2, false);
     EXPECT_EQ (enabled (details.octaveStepper()), "->");
+    details.restoreVoicing (-3, 7, false);
+    EXPECT_EQ (enabled (details.octaveStepper()), "<>");
     details.restoreVoicing (0, 7, false);
     EXPECT_EQ (enabled (details.octaveStepper()), "<-");
 

@@ -3,6 +3,7 @@
 // undo steps the edits settle into. The owner's hooks are recorded instead of sounding anything.
 #include "ui/palette/ProgressionPane.h"
 
+#include "ui/OctaveArrowSweep.h"
 #include "ui/UiTestKit.h"
 
 #include "persistence/FactoryPresets.h"
@@ -320,6 +321,16 @@ TEST_F (PaletteTab, AKeyHandsItsChordOverBeforeTheStripIsRedrawn)
     ASSERT_EQ (played.size(), 3u);
     EXPECT_TRUE (played.back().revoice);
     EXPECT_NE (pane->strip().octaveStepper().value.getText(), octave);
+}
+
+TEST_F (PaletteTab, TheOctaveArrowsAndKeysMoveTheStripsChordAnOctaveWhereverItFits)
+{
+    useKey (0, "Major");
+    pane->selectKey (0, false);
+    TestWindow window (*pane, 1125, 1100); // the page is never narrower than 1060 in the application
+    sweepOctaveArrows (pane->strip(), [this] (int delta) {
+        pane->keyPressed (juce::KeyPress (delta < 0 ? juce::KeyPress::downKey : juce::KeyPress::upKey));
+    });
 }
 
 TEST_F (PaletteTab, ToggleModeIgnoresTheRepeatsOfAHeldKeyAndTogglesOnlyOnANewPress)

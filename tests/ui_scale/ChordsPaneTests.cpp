@@ -2,6 +2,7 @@
 // what its keys change, what it remembers per degree, its chord sheet and how the page looks.
 #include "platform/Dialogs.h"
 #include "theme/MupDesign.h"
+#include "ui/OctaveArrowSweep.h"
 #include "ui/UiTestKit.h"
 #include "ui/browser/scale/ChordsPane.h"
 
@@ -26,6 +27,13 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        openTab();
+    }
+
+    /** A new tab on a new synthesizer, as a fresh start has it. */
+    void openTab()
+    {
+        pane.reset();
         synth = std::make_unique<SynthCore>();
         pane = std::make_unique<mup::ChordsPane> (*synth);
         pane->setSize (1125, 934);
@@ -419,6 +427,60 @@ TEST_F (ScaleTab, RememberedVoicingsComeBackPerDegreeAcrossKeysUntilSaveChangesI
     mup::ChordsPane::VoicingState slot;
     for (int d = 0; d < 7; ++d)
         EXPECT_FALSE (pane->degreeVoicings().load (d, slot));
+}
+
+TEST_F (ScaleTab, TheOctaveArrowsAndKeysMoveTheChordAnOctaveWhereverItFits)
+{
+    TestWindow window (*pane, 1125, 934);
+    sweepOctaveArrows (pane->chordDetails(), [this] (int delta) { press (delta < 0 ? K::downKey : K::upKey); });
+}
+
+TEST_F (ScaleTab, AfterInversionStepsFromAnEndOfTheOctaveRangeTheOctaveKeysStillMoveTheChord)
+{
+    // Degree 6 (A minor seventh) taken as far down (up) as it goes, then carried an octave and a half
+    // back by inversion steps: the octave key that led to the end moves it again, from the octave
+    // shown, and the sounding chord moves with it.
+    struct Case
+    {
+        const char* what;
+        int octaveKey, inversionKey;
+        std::vector<int> chord;
+        int octave;
+    };
+    const Case cases[] = {
+        { "down to the lowest octave, right six times: G4 A4 C5 E5", K::downKey, K::rightKey, { 67, 69, 72, 76 }, 3 },
+        { "up to the highest octave, left six times: G6 A6 C7 E7", K::upKey, K::leftKey, { 91, 93, 96, 100 }, 5 },
+    };
+    for (const auto& c : cases)
+    {
+        openTab();
+        pane->setPreferredOctave (3); // as the application's first start has them
+        pane->setOctaveCorrectionSpeed (0.25f);
+        auto& details = pane->chordDetails();
+        press ('6');
+        for (int i = 0; i < 9; ++i)
+            press (c.octaveKey);
+        for (int i = 0; i < 6; ++i)
+            press (c.inversionKey);
+        ASSERT_EQ (details.voicingMidiNotes(), c.chord) << c.what;
+        ASSERT_EQ (details.octaveStepper().value.getText(), juce::String (c.octave)) << c.what;
+
+        const int by = c.octaveKey == K::downKey ? -1 : 1;
+        auto& arrow = by < 0 ? details.octaveStepper().previous : details.octaveStepper().next;
+        EXPECT_TRUE (arrow.isEnabled()) << c.what;
+        played.clear();
+        EXPECT_TRUE (press (c.octaveKey));
+        auto moved = c.chord;
+        for (auto& n : moved)
+            n += 12 * by;
+        EXPECT_EQ (details.voicingMidiNotes(), moved) << c.what;
+        EXPECT_EQ (details.octaveStepper().value.getText(), juce::String (c.octave + by)) << c.what;
+        EXPECT_FALSE (played.empty()) << c.what << ": the sounding chord moves";
+        if (! played.empty())
+        {
+            EXPECT_TRUE (std::equal (moved.rbegin(), moved.rend(), played.back().notes.rbegin())) << c.what;
+        }
+    }
 }
 
 TEST_F (ScaleTab, TheVoicingCacheIgnoresDegreesOutsideTheScale)

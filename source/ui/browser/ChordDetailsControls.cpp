@@ -3,7 +3,6 @@
 #include "persistence/KeybindMap.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
-#include "ui/browser/ChordVoicing.h"
 #include "ui/controls/Metrics.h"
 
 namespace mup::ui
@@ -106,11 +105,9 @@ void ChordDetailsControls::showVoicing (const ChordDetailsModel& model)
     const bool inversions = model.voicingMidiNotes().size() >= 2 && unlocked;
     inversion.previous.setEnabled (inversions);
     inversion.next.setEnabled (inversions);
-    // The arrows move the base octave, and the step's octave part is held between the lowest octave
-    // and the chord's highest: an arrow is on only when the chord it leads to sounds in another octave.
-    const int sounding = model.effectiveMidiOctave();
-    octave.previous.setEnabled (unlocked && model.baseOctave() > kLowestChordOctave && sounding > kLowestChordOctave);
-    octave.next.setEnabled (unlocked && model.baseOctave() < kHighestChordOctave && sounding < model.highestOctave());
+    // An arrow is on exactly when pressing it moves what sounds by an octave, from the octave shown.
+    octave.previous.setEnabled (model.canCycleBaseOctave (-1));
+    octave.next.setEnabled (model.canCycleBaseOctave (1));
     const bool voicings = model.voicingCount() >= 2 && unlocked;
     voicing.previous.setEnabled (voicings);
     voicing.next.setEnabled (voicings);

@@ -123,15 +123,27 @@ bool ChordDetailsModel::restoreVoicing (int newStep, int octave)
     return voicingState() != before;
 }
 
+bool ChordDetailsModel::canCycleBaseOctave (int delta) const
+{
+    if (locked || isEmpty() || delta == 0)
+        return false;
+    const int target = effectiveMidiOctave() + delta;
+    return target >= kLowestChordOctave && target <= highestOctave();
+}
+
 bool ChordDetailsModel::cycleBaseOctave (int delta)
 {
-    if (locked)
+    if (! canCycleBaseOctave (delta))
         return false;
-    const auto before = voicingState();
-    base = std::clamp (base + delta, kLowestChordOctave, kHighestChordOctave);
+    // What sounds is the base octave plus the step's carry. The base moves while it can; past either
+    // end of its range the carry takes the rest, so the chord always moves by exactly delta octaves
+    // (an inversion step may have carried it far from a base held at 2 or 7).
+    const int movedBase = std::clamp (base + delta, kLowestChordOctave, kHighestChordOctave);
+    step += maxInversion() * (delta - (movedBase - base));
+    base = movedBase;
     rebuildVoicing();
     rememberVoicing();
-    return voicingState() != before;
+    return true;
 }
 
 bool ChordDetailsModel::setVoicingPosition (float position)

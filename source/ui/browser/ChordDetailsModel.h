@@ -63,7 +63,12 @@ public:
     bool cycleInversion (int delta);
     /** Puts back a stored step and octave (not affected by the lock). */
     bool restoreVoicing (int step, int octave);
+    /** Moves the sounding voicing by delta octaves: the base octave while it can, the step's octave
+        carry for the rest. Nothing happens (false) where the chord would leave its octave range. */
     bool cycleBaseOctave (int delta);
+    /** Whether `cycleBaseOctave` (delta) would move the chord: unlocked, with a chord, and the octave
+        it sounds in plus delta within 2 and `highestOctave`. */
+    bool canCycleBaseOctave (int delta) const;
     bool setVoicingPosition (float position);
     bool setVoicingIndex (int index);
     bool cycleVoicing (int delta);
