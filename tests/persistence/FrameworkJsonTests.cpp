@@ -196,6 +196,11 @@ TEST (GuardedJson, NeverReadsPastTheEndOfItsBytes)
         { "one byte", "{", false },
         { "an object", "{}", true },
         { "a lead byte at the end", "{\"a\":\"\xe6", false },
+        { "a backslash at the end", "{\"a\":\"\\", false },
+        { "an escape cut short", "{\"a\":\"\\u00", false },
+        { "half a pair at the end", "{\"a\":\"\\ud83c", false },
+        { "half a pair and a backslash", "{\"a\":\"\\ud83c\\", false },
+        { "a pair cut short", "{\"a\":\"\\ud83c\\udf", false },
     };
     for (const auto& c : cases)
     {

@@ -295,7 +295,7 @@ TEST (JsonParser, NestingIsBoundedForHostileInput)
 TEST (JsonParser, EveryTruncationOfADocumentIsRejected)
 {
     const std::string doc =
-        R"({"version":1,"name":"My \"Set\"","slots":[{"root":"C","quality":"maj7","octave":3},)"
+        R"({"version":1,"name":"My \"Set\" \u00e9\ud83c\udfb9","slots":[{"root":"C","quality":"maj7","octave":3},)"
         R"({"root":"F#","quality":"m7b5","octave":-1,"gain":0.349999994,"on":true,"x":null}]})";
     JsonValue whole;
     ASSERT_TRUE (parseText (doc, whole));
