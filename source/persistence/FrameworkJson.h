@@ -1,9 +1,11 @@
-// Reading JSON files through the framework's JSON reader, which is unsafe on damaged text: it
-// recurses once per nesting level and accumulates numbers without overflow checks.
+// Reading JSON files through the framework's JSON reader, which is unsafe on damaged text (it
+// recurses once per nesting level and accumulates numbers without overflow checks), and writing
+// them with the framework's writer so that they read back.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
+#include <string>
 #include <string_view>
 
 namespace mup
@@ -11,9 +13,15 @@ namespace mup
 
 /** The document in `text` (the bytes of a file: UTF-8, optionally behind a UTF-8 byte-order
     mark), read by the framework's JSON reader. Text that is not UTF-8, nests deeper than any of
-    our files, does not parse, or holds anything but white space after the top-level value gives a
-    void var. Numbers the reader cannot take safely (more than 18 integer digits, or an exponent of
-    more than nine digits) read as null, so the rest of the document still applies. */
+    our files, does not parse, holds a text with a raw control character, an escape JSON does not
+    have (the single-quote escape aside) or half of a surrogate pair, or holds anything but white
+    space after the top-level value gives a void var: whatever the reader made of it would be
+    written back changed. Numbers the reader cannot take safely (more than 18 integer digits, or an
+    exponent of more than nine digits) read as null, so the rest of the document still applies. */
 juce::var parseJsonGuarded (std::string_view text);
+
+/** The framework's multi-line JSON text of `value` as UTF-8, which parseJsonGuarded reads back:
+    the writer spells a bell \a, an escape JSON does not have, and here it is \u0007 instead. */
+std::string toJsonFileText (const juce::var& value);
 
 } // namespace mup

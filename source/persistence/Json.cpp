@@ -117,7 +117,47 @@ public:
 private:
     int& depth;
 };
+
+// Four hexadecimal digits at `at`, or nothing.
+bool readHex4 (std::string_view text, std::size_t at, char32_t& value) noexcept
+{
+    if (at > text.size() || text.size() - at < 4)
+        return false;
+    value = 0;
+    for (std::size_t i = at; i < at + 4; ++i)
+    {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return false;
+        value = (value << 4) | (char32_t) digit;
+    }
+    return true;
+}
 } // namespace
+
+std::size_t decodeUnicodeEscape (std::string_view text, std::size_t at, char32_t& character) noexcept
+{
+    char32_t first = 0;
+    if (! readHex4 (text, at, first))
+        return 0;
+    if (first < 0xD800 || first > 0xDFFF)
+    {
+        character = first;
+        return 4;
+    }
+
+    // A high surrogate and the low one after it encode one character beyond U+FFFF.
+    char32_t second = 0;
+    if (first > 0xDBFF || text.substr (at + 4, 2) != "\\u" || ! readHex4 (text, at + 6, second)
+        || second < 0xDC00 || second > 0xDFFF)
+        return 0;
+    character = 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+    return 10;
+}
 
 const JsonValue* firstMember (const JsonValue& value, std::string_view key) noexcept
 {
@@ -302,11 +342,20 @@ bool JsonParser::parseString (std::string& out)
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u':
-                // Preset files never carry these; they are skipped rather than decoded.
-                if (text.size() - pos < 4)
+            {
+                // This program writes none, but other JSON writers spell every character outside
+                // ASCII this way. Half a character, kept, would make the file no longer UTF-8.
+                char32_t character = 0;
+                const auto length = decodeUnicodeEscape (text, pos, character);
+                if (length == 0)
+                {
+                    brokenEscape = true;
                     return false;
-                pos += 4;
+                }
+                appendUtf8 (out, character);
+                pos += length;
                 break;
+            }
             default:
                 return false;
         }
@@ -352,7 +401,7 @@ bool JsonParser::parseNumber (JsonValue& out)
 void appendEscaped (std::string& out, std::string_view text)
 {
     out += '"';
-    for (const char c : text)
+    for (const char c : withValidUtf8 (text))
     {
         switch (c)
         {

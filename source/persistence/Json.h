@@ -1,5 +1,7 @@
-// The program's own small JSON module for preset files: a value tree, a recursive-descent reader
-// that accepts a little more than strict JSON, compact writers and typed member readers.
+// The program's own small JSON module, which reads and writes the preset files (the two libraries,
+// single ".mupc" presets and the sound kept in the preferences) and reads the key-binding file: a
+// value tree, a recursive-descent reader that accepts a little more than strict JSON, compact
+// writers and typed member readers.
 #pragma once
 
 #include <cstddef>
@@ -51,9 +53,10 @@ struct JsonMember
     JsonValue second;
 };
 
-/** Reads one document from UTF-8 text. \uXXXX escapes are skipped, not decoded. Every member
-    returns false on malformed input and never throws; on failure `pos` is where reading stopped
-    and the value holds whatever was read so far. The text must outlive the parser. */
+/** Reads one document from UTF-8 text. A \uXXXX escape gives its character in UTF-8 (a surrogate
+    pair gives the one character it encodes). Every member returns false on malformed input and
+    never throws; on failure `pos` is where reading stopped and the value holds whatever was read
+    so far. The text must outlive the parser. */
 struct JsonParser
 {
     /** Arrays and objects nested deeper than this are rejected, so a hostile file cannot
@@ -67,6 +70,9 @@ struct JsonParser
     std::string_view text;
     std::size_t pos = 0;
     int depth = 0;
+    /** Set when reading failed at a \u escape that names no character: fewer than four
+        hexadecimal digits, or half of a surrogate pair. */
+    bool brokenEscape = false;
 
     /** The whole document: one value with optional whitespace around it and nothing else, in
         text that is UTF-8 throughout. */
@@ -82,7 +88,9 @@ struct JsonParser
     bool match (char c) noexcept;
 };
 
-/** Appends `text` quoted; escapes only tab, line feed, carriage return, quote and backslash. */
+/** Appends `text` quoted; escapes only tab, line feed, carriage return, quote and backslash.
+    A byte that belongs to no UTF-8 character is written as U+FFFD, so the document stays UTF-8
+    (its reader refuses one that is not). */
 void appendEscaped (std::string& out, std::string_view text);
 
 /** Appends the plain decimal form. */
@@ -95,6 +103,12 @@ void appendBool (std::string& out, bool value);
     NaN and infinities are written as null, so the document stays readable and the member
     readers fall back to their defaults. */
 void appendFloat (std::string& out, float value);
+
+/** The character of a \u escape whose four hexadecimal digits start at `at`; a high surrogate
+    is joined with the \u escape of the low surrogate that must follow it. The number of bytes
+    read from `at` (4, or 10 for a pair), or 0, leaving `character` alone, when the escape names no
+    character. */
+std::size_t decodeUnicodeEscape (std::string_view text, std::size_t at, char32_t& character) noexcept;
 
 /** The first member named `key` of an object, or null when there is none. */
 const JsonValue* firstMember (const JsonValue& value, std::string_view key) noexcept;

@@ -3,6 +3,7 @@
 
 #include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
+#include "persistence/Utf8.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -136,12 +137,13 @@ void createFolderWithParents (const std::string& path)
 
 //==============================================================================
 // Text in the preference file. The framework's reader rejects the whole file at a \u0000 escape,
-// so NUL bytes are left out rather than costing the user every setting.
+// so NUL bytes are left out rather than costing the user every setting; a byte that is no UTF-8
+// becomes U+FFFD for the same reason.
 void appendPrefsText (std::string& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text)
+    for (const char c : withValidUtf8 (text))
     {
         const auto byte = (unsigned char) c;
         switch (c)
@@ -275,6 +277,7 @@ struct ParsedPrefs
     std::string path;
     DataFileRead::Status status = DataFileRead::Status::Missing;
     std::string bytes;
+    bool understood = false; // whether the file's bytes read as preferences
     PrefsMap map;
 };
 
@@ -288,13 +291,22 @@ const PrefsMap& parsedFromFile (ParsedPrefs& parsed)
 {
     auto path = prefsPath();
     auto file = readDataFile (path, kMaxPrefsFileBytes);
-    if (parsed.valid && ! parsed.fromPending && parsed.path == path && parsed.status == file.status
-        && parsed.bytes == file.bytes)
+    const bool seen = parsed.valid && ! parsed.fromPending && parsed.path == path && parsed.status == file.status
+                      && parsed.bytes == file.bytes;
+    // Bytes seen before are noted again: a write since then cleared the mark, and damaged bytes
+    // put back over the file (a kept copy restored by hand) must be kept aside again before the
+    // next write replaces them.
+    if (seen)
+    {
+        if (file.status == DataFileRead::Status::Read)
+            noteDataFileContent (path, parsed.understood, file.bytes);
         return parsed.map;
+    }
 
     parsed.map = DEFAULTS;
+    parsed.understood = file.status == DataFileRead::Status::Read && overlayPrefsText (parsed.map, file.bytes);
     if (file.status == DataFileRead::Status::Read)
-        noteDataFileContent (path, overlayPrefsText (parsed.map, file.bytes), file.bytes);
+        noteDataFileContent (path, parsed.understood, file.bytes);
     parsed.valid = true;
     parsed.fromPending = false;
     parsed.path = std::move (path);

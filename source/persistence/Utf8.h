@@ -1,6 +1,8 @@
-// Checking bytes from a file before they become text.
+// Checking bytes from a file before they become text, and keeping written text UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace mup
@@ -10,6 +12,19 @@ namespace mup
     or truncated sequence, no overlong form, no surrogate, nothing above U+10FFFF. NUL bytes are
     well-formed and do not end the check. */
 bool isValidUtf8 (std::string_view bytes) noexcept;
+
+/** The length of the well-formed UTF-8 sequence that starts at `at` (1 for an ASCII byte), or 0
+    when none starts there. */
+std::size_t utf8SequenceLength (std::string_view bytes, std::size_t at) noexcept;
+
+/** `text` with every byte that belongs to no well-formed UTF-8 sequence replaced by U+FFFD, the
+    replacement character: what a writer writes, so that its reader, which refuses a file that is
+    not UTF-8 whole, reads it back. */
+std::string withValidUtf8 (std::string_view text);
+
+/** Appends the UTF-8 form of `codePoint`, which must be a Unicode scalar value (at most U+10FFFF
+    and no surrogate). */
+void appendUtf8 (std::string& out, char32_t codePoint);
 
 /** `text` without a leading UTF-8 byte-order mark. */
 std::string_view withoutUtf8ByteOrderMark (std::string_view text) noexcept;

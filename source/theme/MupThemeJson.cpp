@@ -7,6 +7,7 @@
 #include "persistence/AtomicFile.h"
 #include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
+#include "persistence/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -201,13 +202,16 @@ public:
         text += "\r\n";
     }
 
+    // The themes file is read by the framework's reader, which refuses a whole file that is no
+    // UTF-8 or holds \u0000: a byte that is no UTF-8 is written as U+FFFD and a NUL is left out.
     static std::string quoted (const std::string& s)
     {
         std::string out = "\"";
-        for (const unsigned char c : s)
+        for (const unsigned char c : mup::withValidUtf8 (s))
         {
             switch (c)
             {
+                case '\0': break;
                 case '"': out += "\\\""; break;
                 case '\\': out += "\\\\"; break;
                 case '\b': out += "\\b"; break;

@@ -266,8 +266,7 @@ void Updater::storeSetting (const juce::String& key, const juce::var& value)
     // A folder that cannot be made shows as the write's failure, which the user is told of.
     (void) opts.settingsFile.getParentDirectory().createDirectory();
     // The framework writes pretty JSON with CR LF line ends. A damaged file is kept aside first.
-    const auto text = juce::JSON::toString (settings, false);
-    mup::writeDataFile (opts.settingsFile.getFullPathName().toStdString(), text.toStdString());
+    mup::writeDataFile (opts.settingsFile.getFullPathName().toStdString(), mup::toJsonFileText (settings));
 }
 
 bool Updater::checksEnabled() const

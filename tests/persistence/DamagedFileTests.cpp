@@ -174,6 +174,13 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
               return text.insert (text.find ('"') + 1, "\xe9");
           } },
         { "UTF-16", [] (const std::string& good) { return mup::test::utf16WithByteOrderMark (mup::test::widen (good)); } },
+        // "Caf\u00e9" with its last digit typed as the character: read past, half of the character
+        // would stay and be written back as a byte that is no UTF-8.
+        { "a broken character escape",
+          [] (const std::string& good) {
+              auto text = good;
+              return text.insert (text.find ('"') + 1, "Caf\\u00e\xc3\xa9");
+          } },
     };
 
     for (const auto& file : dataFiles())
@@ -312,6 +319,16 @@ TEST_F (DamagedFiles, APreferenceFileIsReadExactlyOrKeptAsIs)
         { "white space after the object", "{\"volume\":12}\r\n\t \n", true },
         { "a stray byte that is not UTF-8", "{\"app_font\": \"" + name + "\", \"wave\": \"caf\xe9\", \"volume\":12}", false },
         { "the name alone", "{\"app_font\": \"" + name + "\", \"volume\":12}", true },
+        // Escapes JSON does not have and raw control characters would be read as something else.
+        { "an unknown escape", R"({"app_font": "Noto\qSans", "volume":12})", false },
+        { "a bell escape", R"({"midi_output_port": "C:\apps", "volume":12})", false },
+        { "a raw control character", "{\"wave\": \"saw\x04tooth\", \"volume\":12}", false },
+        { "half of a surrogate pair", R"({"app_font": "\ud83c", "volume":12})", false },
+        // Read exactly: nothing is lost.
+        { "a trailing comma", R"({"volume":12,})", true },
+        { "single quotes", R"({"app_font": 'Noto Sans', "volume":12})", true },
+        { "a leading zero", R"({"volume":012})", true },
+        { "a surrogate pair", R"({"app_font": "\ud83c\udfb9", "volume":12})", true },
     };
     for (const auto& c : cases)
     {
@@ -389,6 +406,35 @@ TEST_F (DamagedFiles, ADamagedPreferenceFileGivesTheDefaultsUntilTheFirstChangeK
     EXPECT_EQ (readFile (copiesOf ("preferences.json")[0]), damaged);
     EXPECT_EQ (mup::prefsLoad().at ("legato"), mup::PrefValue (false));
     EXPECT_EQ (recorded.reports().size(), 1u);
+}
+
+TEST_F (DamagedFiles, DamagedPreferencesPutBackAfterASaveAreKeptAsideAgain)
+{
+    // The user restores the kept copy by hand while the program runs: the bytes are those it
+    // parsed before the save, and they are as damaged as they were then.
+    const std::string damaged = R"({"volume": 12, "app_font": "Noto\qSans"})";
+    writeFile (prefsFile(), damaged);
+    mup::RecordedFileReports recorded;
+
+    auto prefs = mup::prefsLoad();
+    prefs["legato"] = false;
+    mup::prefsSave (prefs);
+    mup::prefsFlush();
+    ASSERT_EQ (copiesOf ("preferences.json").size(), 1u);
+
+    writeFile (prefsFile(), damaged);
+    prefs = mup::prefsLoad();
+    EXPECT_EQ (prefs.at ("volume"), mup::DEFAULTS.at ("volume"));
+    prefs["legato"] = true;
+    mup::prefsSave (prefs);
+    mup::prefsFlush();
+
+    const auto copies = copiesOf ("preferences.json");
+    ASSERT_EQ (copies.size(), 2u);
+    for (const auto& copy : copies)
+        EXPECT_EQ (readFile (copy), damaged);
+    EXPECT_EQ (recorded.reports().size(), 2u);
+    EXPECT_EQ (mup::prefsLoad().at ("legato"), mup::PrefValue (true));
 }
 
 TEST_F (DamagedFiles, ALoadSeesTheFileAsItIsNowEvenWhenItWasParsedBefore)

@@ -79,6 +79,68 @@ TEST (GuardedJson, RefusesWhatTheFrameworkWouldMisread)
     }
 }
 
+TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
+{
+    // What the reader would take differently from JSON makes the file damaged, so it is kept
+    // aside before a write; what it reads exactly (a trailing comma, single quotes, a leading
+    // zero) loses nothing and is read.
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool read;
+    } cases[] = {
+        { "an escape JSON does not have", R"({"app_font": "Noto\qSans"})", false },
+        { "a bell escape, as in a Windows path", R"({"folder": "C:\apps"})", false },
+        { "an unknown escape in a name", R"({"b\ase": "x"})", false },
+        { "an unknown escape in single quotes", R"({"a": 'x\q'})", false },
+        { "a raw control character", "{\"wave\": \"saw\x04tooth\"}", false },
+        { "a raw tab", "{\"wave\": \"a\tb\"}", false },
+        { "a raw line feed in a name", "{\"a\nb\": 1}", false },
+        { "a raw control character in single quotes", "{\"a\": 'x\x1f'}", false },
+        { "a lone high surrogate", R"({"a": "\ud83c"})", false },
+        { "a lone low surrogate", R"({"a": "\udfb9 x"})", false },
+        { "a high surrogate before a character", R"({"a": "\ud83c\u0041"})", false },
+        { "a letter among the digits", "{\"a\": \"Caf\\u00e\xc3\xa9\"}", false },
+        { "a backslash at the end", "{\"a\": \"x\\", false },
+        { "the escapes JSON has", R"({"a": "\" \\ \/ \b \f \n \r \t \u0041 \u00e9 \u0007"})", true },
+        { "a single-quote escape", R"({"a": 'it\'s', "b": "it\'s"})", true },
+        { "a surrogate pair", R"({"a": "\ud83c\udfb9"})", true },
+        { "control characters outside texts", "{\"a\":\t1,\r\n\"b\":\f2}", true },
+        { "a trailing comma", R"({"volume": 12, "list": [1, 2,],})", true },
+        { "single quotes", R"({"app_font": 'Noto Sans'})", true },
+        { "a leading zero", R"({"volume": 012})", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (mup::parseJsonGuarded (c.text).isObject(), c.read);
+    }
+
+    // The reader decodes each half of a pair on its own, into bytes that are no UTF-8.
+    const auto pair = mup::parseJsonGuarded (R"({"a": "x\ud83c\udfb9y", "b": '\uD83C\uDFB9'})");
+    EXPECT_EQ (pair["a"].toString().toStdString(), "x\xf0\x9f\x8e\xb9y");
+    EXPECT_EQ (pair["b"].toString().toStdString(), "\xf0\x9f\x8e\xb9");
+    EXPECT_EQ (mup::parseJsonGuarded (R"({"a": "it\'s"})")["a"].toString(), "it's");
+    EXPECT_EQ ((int) mup::parseJsonGuarded (R"({"volume": 012})")["volume"], 12);
+}
+
+TEST (GuardedJson, WhatTheFrameworkWritesReadsBack)
+{
+    // The framework's writer spells a bell \a and a character beyond U+FFFF as a surrogate pair.
+    const auto text = juce::String::fromUTF8 ("bell \x07, emoji \xf0\x9f\x8e\xb9, \"quoted\" \\ C:\\apps \xc3\xa9\x01\x1f\x7f");
+    juce::var settings (new juce::DynamicObject());
+    settings.getDynamicObject()->setProperty ("text", text);
+    settings.getDynamicObject()->setProperty (juce::String::fromUTF8 ("key \x07 \xf0\x9f\x8e\xb9"), 1);
+
+    const auto written = mup::toJsonFileText (settings);
+    EXPECT_NE (written.find ("bell \\u0007,"), std::string::npos) << written;
+    const auto back = mup::parseJsonGuarded (written);
+    ASSERT_TRUE (back.isObject()) << written;
+    EXPECT_EQ (back["text"].toString().toStdString(), text.toStdString());
+    EXPECT_EQ ((int) back[juce::Identifier (juce::String::fromUTF8 ("key \x07 \xf0\x9f\x8e\xb9"))], 1);
+}
+
 TEST (GuardedJson, ReadsAllOfTheTextOrNothing)
 {
     // The framework's reader stops after the first value and decodes text that is not UTF-8 as
@@ -134,6 +196,11 @@ TEST (GuardedJson, NeverReadsPastTheEndOfItsBytes)
         { "one byte", "{", false },
         { "an object", "{}", true },
         { "a lead byte at the end", "{\"a\":\"\xe6", false },
+        { "a backslash at the end", "{\"a\":\"\\", false },
+        { "an escape cut short", "{\"a\":\"\\u00", false },
+        { "half a pair at the end", "{\"a\":\"\\ud83c", false },
+        { "half a pair and a backslash", "{\"a\":\"\\ud83c\\", false },
+        { "a pair cut short", "{\"a\":\"\\ud83c\\udf", false },
     };
     for (const auto& c : cases)
     {

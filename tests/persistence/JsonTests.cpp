@@ -179,8 +179,6 @@ TEST (JsonParser, Texts)
         { R"("")", true, "" },
         { R"("q\"b\\s\/")", true, "q\"b\\s/" },
         { R"("\b\f\n\r\t")", true, "\b\f\n\r\t" },
-        { R"("a\u00e9b")", true, "ab" },
-        { R"("\uZZZZ!")", true, "!" },
         { "\"line\nfeed\"", true, "line\nfeed" },
         { "\"\x01\x7f\"", true, "\x01\x7f" },
         { "\"\xe2\x99\xad \xf0\x9d\x84\x9e\"", true, "\xe2\x99\xad \xf0\x9d\x84\x9e" },
@@ -202,6 +200,62 @@ TEST (JsonParser, Texts)
             EXPECT_EQ (value.type, Type::String);
             EXPECT_EQ (value.stringValue, c.text);
         }
+    }
+}
+
+TEST (JsonParser, UnicodeEscapesGiveTheirCharacters)
+{
+    // Other JSON writers spell every character outside ASCII this way; half a character kept
+    // would make the next save write a byte that is no UTF-8, and the whole file would be refused.
+    using namespace std::string_literals;
+    struct Case
+    {
+        const char* what;
+        std::string quoted;
+        bool accepted;
+        std::string text;
+    };
+    const Case cases[] = {
+        { "two bytes", R"("Caf\u00e9 bass")", true, "Caf\xc3\xa9 bass" },
+        { "upper-case digits", R"("\u00C9\u266D")", true, "\xc3\x89\xe2\x99\xad" },
+        { "ASCII and a control character", R"("\u0041\u0001")", true, "A\x01" },
+        { "NUL", R"("a\u0000b")", true, "a\0b"s },
+        { "the last character before the surrogates", R"("\ud7ff")", true, "\xed\x9f\xbf" },
+        { "the first character after them", R"("\ue000")", true, "\xee\x80\x80" },
+        { "a surrogate pair", R"("\ud83c\udfb9!")", true, "\xf0\x9f\x8e\xb9!" },
+        { "the highest pair", R"("\uDBFF\uDFFF")", true, "\xf4\x8f\xbf\xbf" },
+        { "a letter among the digits", "\"Caf\\u00e\xc3\xa9 bass\"", false, "" },
+        { "not hexadecimal", R"("\uZZZZ!")", false, "" },
+        { "three digits and the quote", R"("\u123")", false, "" },
+        { "a lone high surrogate", R"("\ud83c!")", false, "" },
+        { "a lone high surrogate at the end", R"("\ud83c")", false, "" },
+        { "a high surrogate before another escape", R"("\ud83c\n")", false, "" },
+        { "a high surrogate before a character", R"("\ud83c\u0041")", false, "" },
+        { "two high surrogates", R"("\ud83c\ud83c")", false, "" },
+        { "a lone low surrogate", R"("\udfb9")", false, "" },
+        { "a pair the wrong way round", R"("\udfb9\ud83c")", false, "" },
+        { "a pair cut short", R"("\ud83c\udfb")", false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        JsonParser parser (c.quoted);
+        JsonValue value;
+        ASSERT_EQ (parser.parse (value), c.accepted);
+        EXPECT_EQ (parser.brokenEscape, ! c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_EQ (value.stringValue, c.text);
+        }
+    }
+
+    // Other malformed texts are no broken escape.
+    for (const std::string text : { R"("\q")", R"("no closing quote)", R"({"a" 1})" })
+    {
+        JsonParser parser (text);
+        JsonValue value;
+        EXPECT_FALSE (parser.parse (value));
+        EXPECT_FALSE (parser.brokenEscape) << text;
     }
 }
 
@@ -241,7 +295,7 @@ TEST (JsonParser, NestingIsBoundedForHostileInput)
 TEST (JsonParser, EveryTruncationOfADocumentIsRejected)
 {
     const std::string doc =
-        R"({"version":1,"name":"My \"Set\"","slots":[{"root":"C","quality":"maj7","octave":3},)"
+        R"({"version":1,"name":"My \"Set\" \u00e9\ud83c\udfb9","slots":[{"root":"C","quality":"maj7","octave":3},)"
         R"({"root":"F#","quality":"m7b5","octave":-1,"gain":0.349999994,"on":true,"x":null}]})";
     JsonValue whole;
     ASSERT_TRUE (parseText (doc, whole));
@@ -332,6 +386,10 @@ TEST (JsonWriter, EscapedTexts)
         { "tab\tlf\ncr\r", R"("tab\tlf\ncr\r")" },
         { "\x01 and \x1f", "\"\x01 and \x1f\"" },
         { "\xe2\x99\xad", "\"\xe2\x99\xad\"" },
+        // Bytes that belong to no character become U+FFFD: the reader refuses text that is no UTF-8.
+        { "caf\xe9 \xff", "\"caf\xef\xbf\xbd \xef\xbf\xbd\"" },
+        { "cut \xe2\x99", "\"cut \xef\xbf\xbd\xef\xbf\xbd\"" },
+        { "surrogate \xed\xa0\xbc", "\"surrogate \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"" },
     };
     for (const auto& [text, expected] : cases)
     {

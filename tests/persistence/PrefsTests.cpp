@@ -297,6 +297,12 @@ TEST_F (Prefs, ValuesReadBackTheSameWhetherWaitingOrWritten)
         { "osc2_level", std::numeric_limits<double>::quiet_NaN(), std::nullopt },
         { "osc2_shape", std::numeric_limits<double>::infinity(), std::nullopt },
         { "we\"ird\\key\n", 3, 3 },
+        { "app_font", mup::test::awkwardText(), mup::test::awkwardText() },
+        { "midi_output_port", std::string (100000, 'x') + "\xf0\x9f\x8e\xb9", std::string (100000, 'x') + "\xf0\x9f\x8e\xb9" },
+        { "k \x01\x1f\xf0\x9f\x8e\xb9", "v"s, "v"s },
+        { "octave_correction_speed", 1e300, 1e300 },
+        { "lfo_b_rate", -1e-300, -1e-300 },
+        { "lfo_b_depth", 1.5e-7, 1.5e-7 },
     };
 
     PrefsMap saved = mup::DEFAULTS;
@@ -327,10 +333,15 @@ TEST_F (Prefs, EntriesTheFileCannotCarryDoNotCostTheOtherSettings)
     prefs[""] = 1;
     prefs["midi_output_port"] = "Port\0 2"s;
     prefs["volume"] = 10;
+    // Nor may a byte that is no UTF-8: the reader refuses such a file whole. It becomes U+FFFD.
+    prefs["app_font"] = "caf\xe9 \xe2\x99"s;
+    prefs["k\xff"] = true;
 
     const auto loaded = saveFlushAndLoad (prefs);
     EXPECT_EQ (loaded.count (""), 0u);
     EXPECT_EQ (loaded.at ("midi_output_port"), PrefValue ("Port 2"s));
+    EXPECT_EQ (loaded.at ("app_font"), PrefValue ("caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd"s));
+    EXPECT_EQ (loaded.at ("k\xef\xbf\xbd"), PrefValue (true));
     EXPECT_EQ (loaded.at ("volume"), PrefValue (10));
 }
 

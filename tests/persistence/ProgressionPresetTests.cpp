@@ -2,9 +2,11 @@
 // file, ".mupc" export and import with damaged and hostile files, and the factory loadouts.
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "TextEncodings.h"
 #include "persistence/FactoryPresets.h"
 #include "persistence/Json.h"
 #include "persistence/ProgressionPresets.h"
+#include "persistence/Utf8.h"
 
 #include "core/MusicTheory.h"
 #include "core/mup_notes.h"
@@ -122,6 +124,40 @@ TEST (PresetText, EveryFieldSurvivesARoundTrip)
     const auto text = mup::serializePreset (preset);
     EXPECT_EQ (text.find ('\n'), std::string::npos) << "one line";
     EXPECT_EQ (readProgression (text), preset);
+}
+
+TEST (PresetText, AwkwardTextsReadBackAsWritten)
+{
+    // A byte that is no UTF-8 cannot be written as it is (the reader refuses a library that is no
+    // UTF-8 whole): it becomes U+FFFD. Everything else comes back unchanged.
+    auto preset = richProgression (mup::test::awkwardText() + std::string (100000, 'n'));
+    preset.key = "caf\xe9";
+    preset.cells[0].function_label = mup::test::awkwardText() + "\xe2\x99";
+    const auto text = mup::serializePreset (preset);
+    EXPECT_TRUE (mup::isValidUtf8 (text));
+
+    auto expected = preset;
+    expected.key = "caf\xef\xbf\xbd";
+    expected.cells[0].function_label = mup::test::awkwardText() + "\xef\xbf\xbd\xef\xbf\xbd";
+    EXPECT_EQ (readProgression (text), expected);
+}
+
+TEST (PresetText, CharactersOtherWritersEscapeAreDecoded)
+{
+    const auto preset = readProgression (
+        R"({"name":"Caf\u00e9 bass \ud83c\udfb9","cells":[{"root":"B\u0062","function_label":"\u266DVI"}]})");
+    EXPECT_EQ (preset.name, "Caf\xc3\xa9 bass \xf0\x9f\x8e\xb9");
+    EXPECT_EQ (preset.cells[0].root, "Bb");
+    EXPECT_EQ (preset.cells[0].function_label, "\xe2\x99\xadVI");
+
+    // Half a character would be written back as a byte that is no UTF-8: the text is refused.
+    for (const std::string broken : { "Caf\\u00e\xc3\xa9 bass", "Caf\\u00e", "\\ud83c bass", "\\udfb9\\ud83c" })
+    {
+        SCOPED_TRACE (broken);
+        auto untouched = richProgression ("untouched");
+        EXPECT_FALSE (mup::deserializePreset ("{\"name\":\"" + broken + "\"}", untouched));
+        EXPECT_EQ (untouched, richProgression ("untouched"));
+    }
 }
 
 TEST (PresetText, ReaderDefaultsAndClamps)
@@ -273,9 +309,22 @@ TEST_F (PresetLibraryFile, SavesAndLoadsInTheDataFolder)
     EXPECT_TRUE (mup::loadUserPresets().empty());
 }
 
+TEST_F (PresetLibraryFile, ALibraryWrittenByAnotherProgramIsSavedBackAsUtf8)
+{
+    writeFile (libraryFile(), R"({"presets":[{"name":"Caf\u00e9 bass \ud83c\udfb9"}]})");
+    auto presets = mup::loadUserPresets();
+    ASSERT_EQ (presets.size(), 1u);
+    EXPECT_EQ (presets[0].name, "Caf\xc3\xa9 bass \xf0\x9f\x8e\xb9");
+
+    ASSERT_TRUE (mup::saveUserPresets (presets));
+    EXPECT_NE (readFile (libraryFile()).find ("\"Caf\xc3\xa9 bass \xf0\x9f\x8e\xb9\""), std::string::npos);
+    EXPECT_EQ (mup::loadUserPresets(), presets) << "the next start reads the same library";
+}
+
 TEST_F (PresetLibraryFile, DamagedOrForeignFilesLoadNothing)
 {
-    for (const std::string text : { "", "{\"version\":1,\"presets\":[{\"name\":\"cut", "\xff\xfe{}", "{\"presets\":null}" })
+    for (const std::string text : { "", "{\"version\":1,\"presets\":[{\"name\":\"cut", "\xff\xfe{}", "{\"presets\":null}",
+                                    "{\"presets\":[{\"name\":\"Caf\\u00e\xc3\xa9 bass\"}]}" })
     {
         writeFile (libraryFile(), text);
         EXPECT_TRUE (mup::loadUserPresets().empty()) << text;

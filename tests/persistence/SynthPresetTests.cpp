@@ -2,8 +2,11 @@
 // ranges and fallbacks, and the synth preset library file with damaged files and failed saves.
 #include "TestFiles.h"
 #include "TestHome.h"
+#include "TextEncodings.h"
 #include "persistence/Json.h"
+#include "persistence/Prefs.h"
 #include "persistence/SynthPresets.h"
+#include "persistence/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +241,36 @@ TEST (SynthPresetText, EveryFieldSurvivesARoundTrip)
     const auto awkwardText = mup::serializeSynthPreset (awkward);
     EXPECT_NE (awkwardText.find ("\"attack\":0.00499999989"), std::string::npos);
     EXPECT_EQ (read (awkwardText), awkward);
+}
+
+TEST (SynthPresetText, AwkwardNamesReadBackAsWrittenInTheLibraryAndTheSavedSound)
+{
+    // A byte that is no UTF-8 becomes U+FFFD: the library's reader, and the preference file's
+    // that holds the sound, refuse a whole file that is no UTF-8.
+    auto preset = richPreset (mup::test::awkwardText() + std::string (100000, 'n') + "caf\xe9");
+    auto expected = preset;
+    expected.name = mup::test::awkwardText() + std::string (100000, 'n') + "caf\xef\xbf\xbd";
+
+    const auto text = mup::serializeSynthPreset (preset);
+    EXPECT_TRUE (mup::isValidUtf8 (text));
+    EXPECT_EQ (read (text), expected);
+
+    std::vector<SynthPreset> library;
+    ASSERT_TRUE (mup::deserializeSynthLibrary (mup::serializeSynthLibrary ({ preset }), library));
+    EXPECT_EQ (library, std::vector<SynthPreset> { expected });
+}
+
+TEST (SynthPresetText, CharactersOtherWritersEscapeAreDecoded)
+{
+    EXPECT_EQ (read (R"({"name":"Caf\u00e9 pad \ud83c\udfb9"})").name, "Caf\xc3\xa9 pad \xf0\x9f\x8e\xb9");
+
+    for (const std::string broken : { "Caf\\u00e\xc3\xa9 pad", "\\ud83c pad", "\\udfb9" })
+    {
+        SCOPED_TRACE (broken);
+        auto untouched = richPreset ("untouched");
+        EXPECT_FALSE (mup::deserializeSynthPreset ("{\"name\":\"" + broken + "\"}", untouched));
+        EXPECT_EQ (untouched, richPreset ("untouched"));
+    }
 }
 
 TEST (SynthPresetText, EmptyObjectIsInitAndOtherTextsAreRejected)
@@ -712,6 +745,25 @@ TEST_F (SynthLibraryFile, SavesAndLoadsInTheDataFolder)
 
     ASSERT_TRUE (mup::saveSynthPresets ({}));
     EXPECT_TRUE (mup::loadSynthPresets().empty());
+}
+
+TEST_F (SynthLibraryFile, TheSoundKeptInThePreferencesReadsBackWithAnAwkwardName)
+{
+    auto sound = richPreset (mup::test::awkwardText() + "caf\xe9");
+    auto expected = sound;
+    expected.name = mup::test::awkwardText() + "caf\xef\xbf\xbd";
+
+    auto prefs = mup::prefsLoad();
+    prefs["sound_state"] = mup::serializeSynthPreset (sound);
+    prefs["volume"] = 12;
+    mup::prefsSave (prefs);
+    mup::prefsFlush();
+
+    const auto loaded = mup::prefsLoad();
+    EXPECT_EQ (loaded.at ("volume"), mup::PrefValue (12));
+    const auto* text = std::get_if<std::string> (&loaded.at ("sound_state"));
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (read (*text), expected);
 }
 
 TEST_F (SynthLibraryFile, NonFiniteValuesStillLoad)

@@ -195,6 +195,12 @@ TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
                                              R"("})"),
           false, std::nullopt },
         { "text after the object", theme (R"({"slot": 2})") + R"(, "version": 5})", false, std::nullopt },
+        // Texts the framework's reader would take for something else are damage.
+        { "an escape JSON does not have", theme (R"({"slot": 2, "v\ariant": "dark"})"), false, std::nullopt },
+        { "a raw control character", theme ("{\"slot\": 2, \"note\": \"a\x04z\"}"), false, std::nullopt },
+        { "half of a surrogate pair", theme (R"({"slot": 2, "note": "\ud83c"})"), false, std::nullopt },
+        { "a whole surrogate pair", theme (R"({"slot": 2, "note": "\ud83c\udfb9"})"), true,
+          TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
         { "white space after the object", theme (R"({"slot": 2})") + "\r\n\t ", true,
           TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
         { "UTF-16 hiding a quote byte",
@@ -473,6 +479,58 @@ TEST (ThemeWriter, LosslessRoundTrip)
 
     // Writing what was read gives the same bytes again.
     EXPECT_EQ (MupThemeJson::toVersion6Text (*back), readBytes (target));
+}
+
+TEST (ThemeWriter, AwkwardTextsReadBackAsWritten)
+{
+    // A byte that is no UTF-8 becomes U+FFFD and a NUL is left out: the framework's reader
+    // refuses a whole file that holds either, and every user theme would be gone.
+    const auto awkward = mup::test::awkwardText() + std::string (100000, 'n');
+    auto definition = sampleDefinition ("awkward");
+    definition.name = awkward + "caf\xe9";
+    definition.description = awkward + std::string ("nul\0", 4);
+    definition.inspiration = awkward;
+    definition.palette.slots[0].name = awkward + "\xe2\x99";
+
+    auto expected = definition;
+    expected.name = awkward + "caf\xef\xbf\xbd";
+    expected.description = awkward + "nul";
+    expected.palette.slots[0].name = awkward + "\xef\xbf\xbd\xef\xbf\xbd";
+
+    const auto file = scratchFile ("awkward.json");
+    const auto exported = scratchFile ("awkward-export.json");
+    ASSERT_TRUE (MupThemeJson::saveToFile (fileOf ({ definition }), file));
+    ASSERT_TRUE (MupThemeJson::saveDefinitionToFile (definition, exported));
+    for (const auto& written : { file, exported })
+    {
+        SCOPED_TRACE (written.getFileName());
+        const auto back = MupThemeJson::loadFromFile (written);
+        ASSERT_TRUE (back.has_value());
+        const auto& read = back->definitions.at ("awkward");
+        EXPECT_EQ (read.name, expected.name);
+        EXPECT_EQ (read.description, expected.description);
+        EXPECT_EQ (read.inspiration, expected.inspiration);
+        EXPECT_EQ (read.palette, expected.palette);
+        EXPECT_EQ (read.assignments, expected.assignments);
+    }
+}
+
+TEST (ThemeReader, CharactersAnotherProgramEscapesReadAsThemselves)
+{
+    // Other JSON writers spell characters beyond U+FFFF as surrogate pairs; the framework's reader
+    // would decode each half into bytes that are no UTF-8, and the next save would write them.
+    const auto file = scratchFile ("other-writer.json");
+    file.replaceWithText (R"({"version": 6, "themes": [{"id": "keys", "name": "\ud83c\udfb9 Keys", )"
+                          R"("description": "Caf\u00e9 \u266d"}]})");
+    const auto read = MupThemeJson::loadFromFile (file);
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->definitions.at ("keys").name, "\xf0\x9f\x8e\xb9 Keys");
+    EXPECT_EQ (read->themes[0].description, "Caf\xc3\xa9 \xe2\x99\xad");
+
+    ASSERT_TRUE (MupThemeJson::saveToFile (*read, file));
+    const auto again = MupThemeJson::loadFromFile (file);
+    ASSERT_TRUE (again.has_value()) << readBytes (file);
+    EXPECT_EQ (again->themes, read->themes);
 }
 
 TEST (ThemeWriter, OnlyRowsWithDefinitionsAreWritten)

@@ -40,11 +40,15 @@ TEST (PresetFileCheck, FixturesAreJudgedByTheirShape)
         { "a-list.mupc", false },
         { "bad-utf8.mupc", false },
         { "duplicate-member.mupc", false },
+        { "escaped.mupc", true },
+        { "broken-escape.mupc", false },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file);
         EXPECT_EQ (mup::ui::isProgressionPresetText (textOf (c.file)), c.accepted);
+        // Only the file with half a character is damaged rather than foreign.
+        EXPECT_EQ (mup::ui::hasBrokenCharacterEscape (textOf (c.file)), std::string_view (c.file) == "broken-escape.mupc");
     }
 }
 

@@ -1087,6 +1087,15 @@ TEST_F (PaletteTab, HostilePresetFilesAreRefusedWithAMessageAndChangeNothing)
     EXPECT_EQ (pane->keyBar().keyPc(), 7);
 }
 
+TEST_F (PaletteTab, APresetFileFromAnotherWriterKeepsItsCharacters)
+{
+    // Other JSON writers spell characters outside ASCII as \u escapes.
+    useKey (0, "Major");
+    ASSERT_TRUE (pane->importPresetFrom (paletteFixture ("escaped.mupc")));
+    EXPECT_EQ (key (0).root, "G");
+    EXPECT_EQ (key (0).functionLabel, "\xe2\x99\xadVII");
+}
+
 TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
 {
     useKey (0, "Major");
@@ -1138,6 +1147,9 @@ TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
         { "no permission", locked, "Locked.mupc could not be read: permission denied." },
         { "too large", huge, "Huge.mupc is too large to be a progression preset." },
         { "something else", paletteFixture ("a-list.mupc"), "a-list.mupc is not a progression preset." },
+        { "a broken character code", paletteFixture ("broken-escape.mupc"),
+          "broken-escape.mupc is damaged: a character in one of its texts is written as a \\u code that is cut short "
+          "or is only half of a character." },
     };
     for (const auto& c : imports)
     {

@@ -2,6 +2,7 @@
 // line, the settings file, and shutting down while the network is slow.
 #include "JuceTestSupport.h"
 #include "UpdaterTestSupport.h"
+#include "persistence/FrameworkJson.h"
 #include "persistence/RecordedFileReports.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,35 @@ TEST (UpdaterSettings, AreWrittenPrettyWithCrLfAndKeepForeignKeys)
     EXPECT_FALSE ((bool) json["checks_enabled"]);
 }
 
+TEST (UpdaterSettings, KeptTextsReadBackAsWrittenWithoutAKeptCopy)
+{
+    // The framework's writer spells a bell \a, which JSON lacks, and a character beyond U+FFFF as
+    // a surrogate pair, which its reader decodes half by half into bytes that are no UTF-8.
+    const auto folder = scratchFolder ("texts");
+    auto options = testOptions (folder, fixedTransport (0, {}));
+    ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (options.settingsFile.replaceWithText (
+        R"({"other": "\u0007 bell, \ud83c\udfb9 keys, \"q\" \\ C:\\apps caf\u00e9 \u0001\u001f\u007f"})"));
+    const std::string other = "\x07 bell, \xf0\x9f\x8e\xb9 keys, \"q\" \\ C:\\apps caf\xc3\xa9 \x01\x1f\x7f";
+    mup::RecordedFileReports recorded;
+
+    Updater updater (options);
+    for (const bool enabled : { false, true })
+    {
+        updater.setChecksEnabled (enabled);
+        const auto text = settingsText (updater).toStdString();
+        const auto json = mup::parseJsonGuarded (text);
+        ASSERT_TRUE (json.isObject()) << text;
+        EXPECT_EQ (json["other"].toString().toStdString(), other) << text;
+        EXPECT_EQ ((bool) json["checks_enabled"], enabled);
+        EXPECT_EQ (updater.checksEnabled(), enabled);
+    }
+    EXPECT_TRUE (recorded.reports().empty());
+    EXPECT_TRUE (options.settingsFile.getParentDirectory()
+                     .findChildFiles (juce::File::findFiles, false, options.settingsFile.getFileName() + ".damaged-*")
+                     .isEmpty());
+}
+
 TEST (CheckIfDue, AStampNoClockCouldHaveWrittenCountsAsNeverChecked)
 {
     // Each is a damaged or hand-edited file; reading one must neither misbehave nor stop checks.
@@ -489,7 +519,9 @@ TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserCh
     const std::string cases[] = { "not json", "[1,2]", "{\"checks_enabled\": false, \"last_check_chords\": 17",
                                   "{\"checks_enabled\": false, \"x\": \"" + std::string (1 << 20, 'x') + "\"}",
                                   "{\"checks_enabled\": false}, \"last_check_chords\": 17}",
-                                  "{\"checks_enabled\": false, \"x\": \"caf\xe9\"}" };
+                                  "{\"checks_enabled\": false, \"x\": \"caf\xe9\"}",
+                                  R"({"checks_enabled": false, "x": "C:\apps"})",
+                                  "{\"checks_enabled\": false, \"x\": \"a\x04z\"}" };
     for (const auto& content : cases)
     {
         SCOPED_TRACE (content.substr (0, 40));

@@ -292,7 +292,10 @@ bool PalettePresets::importFrom (const juce::File& file)
         if ((juce::int64) bytes.getSize() > kMaxPresetFileBytes)
             problem = file.getFileName() + " is too large to be a progression preset.";
         else if (const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
-                 ! isProgressionPresetText (text) || ! mup::deserializePreset (text, preset))
+                 hasBrokenCharacterEscape (text))
+            problem = file.getFileName() + " is damaged: a character in one of its texts is written as a \\u code "
+                                           "that is cut short or is only half of a character.";
+        else if (! isProgressionPresetText (text) || ! mup::deserializePreset (text, preset))
             problem = file.getFileName() + " is not a progression preset.";
     }
     if (problem.isNotEmpty())

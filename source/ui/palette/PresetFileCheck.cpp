@@ -96,4 +96,11 @@ bool isProgressionPresetText (std::string_view text)
     return true;
 }
 
+bool hasBrokenCharacterEscape (std::string_view text)
+{
+    JsonParser parser (text);
+    JsonValue root;
+    return ! parser.parse (root) && parser.brokenEscape;
+}
+
 } // namespace mup::ui

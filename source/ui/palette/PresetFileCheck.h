@@ -13,4 +13,8 @@ namespace mup::ui
     false, whole numbers). Members it does not know are allowed. */
 bool isProgressionPresetText (std::string_view text);
 
+/** True when the text stops reading as JSON at a \u escape that names no character (fewer than
+    four hexadecimal digits, or half of a surrogate pair): a damaged file rather than a foreign one. */
+bool hasBrokenCharacterEscape (std::string_view text);
+
 } // namespace mup::ui
