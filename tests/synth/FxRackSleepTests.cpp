@@ -455,7 +455,7 @@ TEST (FxRackSleep, AnAnalogDelayThatIsOnHissesAtItsLevelAndKeepsTheRackAwake)
                 }
                 else
                 {
-                    EXPECT_NEAR (heard, expected, 0.1 * expected) << "hiss at the warmth's level";
+                    EXPECT_NEAR (heard, expected, 0.05 * expected) << "hiss at the warmth's level";
                 }
             }
         }
