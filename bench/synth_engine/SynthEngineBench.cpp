@@ -4,9 +4,10 @@
 // sub voice comes on top), "budget_pct" (block time as a percentage of the 10.7 ms the block lasts)
 // and "voices_sounding" (of the 32 voices, as a check).
 //
-// And the idle cost, what a device's callback takes when nothing sounds: the application's fresh
-// sound (the standard effects) after a chord and its whole tail, with the effects rack asleep and,
-// for comparison, with the rack kept running its effects on silence.
+// And the idle cost, what a device's callback takes when nothing is played: the application's fresh
+// sound (the standard effects) after a chord and its whole tail. Its analog delay is on and hisses,
+// so the effects rack runs on while the voice bank sleeps; with the analog delay switched off the
+// rack sleeps too; and, for comparison, neither may sleep.
 #include "synth/FxChain.h"
 #include "synth/SynthCore.h"
 #include "synth/dsp/VoiceBankProbe.h"
@@ -32,7 +33,8 @@ enum Sound
     kInitDry,
     kInitWithEffectsAndSub,
     kModulatedStereo,
-    kApplicationDefault
+    kApplicationDefault,
+    kApplicationDefaultWithoutAnalogDelay
 };
 
 /** The parts of a preset the benchmark needs, set as the Sound page would. */
@@ -77,8 +79,10 @@ std::unique_ptr<SynthCore> makeSynth (Sound sound)
     auto p = mup::makeInitPreset();
     if (sound == kInitDry)
         p.fx_rack.clear();
-    if (sound == kApplicationDefault)
+    if (sound == kApplicationDefault || sound == kApplicationDefaultWithoutAnalogDelay)
         mup::chords::setDefaultFx (p);
+    if (sound == kApplicationDefaultWithoutAnalogDelay)
+        p.analog_enabled = false;
     if (sound == kInitWithEffectsAndSub)
     {
         mup::chords::setDefaultFx (p);
@@ -171,16 +175,20 @@ void evictCaches()
     benchmark::ClobberMemory();
 }
 
-/** With "sleep" 0 neither the voice bank nor the rack may sleep. Counters: "budget_pct" (block time
+/** With "sleep" 0 neither the voice bank nor the rack may sleep. "analog" 1 is the standard effects
+    as they come, 0 the same with the analog delay switched off. Counters: "budget_pct" (block time
     as a percentage of the 10.7 ms the block lasts), "asleep" (1 when the rack slept through the
-    measured blocks) and "seconds_to_sleep" (from the release of the
-    chord until the rack first slept). With "cold" the caches are emptied before every measured
-    block, as in the running application, where the callback finds little of its state in them. */
+    measured blocks), "bank_asleep" (the same for the voice bank) and "seconds_to_sleep" (from the
+    release of the chord until the rack first slept). With the analog delay on the rack never sleeps,
+    and the blocks are measured once the bank sleeps, ten seconds after the release. With "cold" the
+    caches are emptied before every measured block, as in the running application, where the
+    callback finds little of its state in them. */
 void BM_IdleAfterTail (benchmark::State& state)
 {
     const bool sleepAllowed = state.range (0) != 0;
     const bool cold = state.range (1) != 0;
-    auto s = makeSynth (kApplicationDefault);
+    const bool analogOn = state.range (2) != 0;
+    auto s = makeSynth (analogOn ? kApplicationDefault : kApplicationDefaultWithoutAnalogDelay);
     s->fx.setSleepAllowed (sleepAllowed);
     s->bank.setSleepAllowed (sleepAllowed);
 
@@ -196,18 +204,23 @@ void BM_IdleAfterTail (benchmark::State& state)
     renderSeconds (1.0);
     s->releaseAll();
     constexpr double kLongestTailSeconds = 60.0;
+    const int hissOnlyFrom = static_cast<int> (10.0 * kRate / kBlock);
+    const auto idle = [&] (int blocksSoFar) {
+        return analogOn && sleepAllowed ? s->bank.isAsleep() && blocksSoFar >= hissOnlyFrom : s->fx.isAsleep();
+    };
     int blocks = 0;
-    for (; blocks < static_cast<int> (kLongestTailSeconds * kRate / kBlock) && ! s->fx.isAsleep(); ++blocks)
+    for (; blocks < static_cast<int> (kLongestTailSeconds * kRate / kBlock) && ! idle (blocks); ++blocks)
         s->renderBlock (channels, 2, kBlock);
-    if (sleepAllowed && ! s->fx.isAsleep())
+    if (sleepAllowed && ! idle (blocks))
     {
-        state.SkipWithError ("the rack never fell asleep after the chord's tail");
+        state.SkipWithError (analogOn ? "the voice bank never fell asleep after the chord" : "the rack never fell asleep after the chord's tail");
         return;
     }
     renderSeconds (1.0);
 
     double totalNs = 0.0;
     bool sleptThroughout = true;
+    bool bankSleptThroughout = true;
     for (auto _ : state)
     {
         if (cold)
@@ -218,19 +231,33 @@ void BM_IdleAfterTail (benchmark::State& state)
         totalNs += ns;
         state.SetIterationTime (ns * 1.0e-9);
         sleptThroughout = sleptThroughout && s->fx.isAsleep();
+        bankSleptThroughout = bankSleptThroughout && s->bank.isAsleep();
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();
     }
 
     state.counters["budget_pct"] = 100.0 * totalNs / static_cast<double> (state.iterations()) / kBudgetNs;
     state.counters["asleep"] = sleptThroughout ? 1.0 : 0.0;
-    if (sleepAllowed)
+    state.counters["bank_asleep"] = bankSleptThroughout ? 1.0 : 0.0;
+    if (sleepAllowed && ! analogOn)
         state.counters["seconds_to_sleep"] = blocks * kBlock / kRate;
 }
 } // namespace
 
-BENCHMARK (BM_IdleAfterTail)->ArgNames ({ "sleep", "cold" })->Args ({ 0, 0 })->Args ({ 1, 0 })->UseManualTime()->Unit (benchmark::kMicrosecond);
-// Emptying the caches takes far longer than the block, so the cold case runs a fixed number of blocks.
-BENCHMARK (BM_IdleAfterTail)->ArgNames ({ "sleep", "cold" })->Args ({ 1, 1 })->Iterations (1000)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_IdleAfterTail)
+    ->ArgNames ({ "sleep", "cold", "analog" })
+    ->Args ({ 0, 0, 1 })
+    ->Args ({ 1, 0, 1 })
+    ->Args ({ 1, 0, 0 })
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
+// Emptying the caches takes far longer than the block, so the cold cases run a fixed number of blocks.
+BENCHMARK (BM_IdleAfterTail)
+    ->ArgNames ({ "sleep", "cold", "analog" })
+    ->Args ({ 1, 1, 1 })
+    ->Args ({ 1, 1, 0 })
+    ->Iterations (1000)
+    ->UseManualTime()
+    ->Unit (benchmark::kMicrosecond);
 
 } // namespace mup::dsp

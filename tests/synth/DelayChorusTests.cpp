@@ -274,82 +274,30 @@ TEST (AnalogDelay, FreezeHoldsTheLoopAndShutsTheInput)
     EXPECT_LT (frozen.fresh, 0.1 * free.fresh);
 }
 
-namespace
+// The hiss goes onto the tape for as long as the delay is on, whether sound ever came in or not,
+// frozen or not; it stops with the delay's fade-out, and only then is the delay quiet.
+TEST (AnalogDelay, HissesWhileItIsOnAndFallsQuietOnlyOnceItIsOff)
 {
-/** An analog delay heard wet only, with warmth (so with hiss) and a 0.25 s, 0.6 feedback loop. */
-std::unique_ptr<dsp::AnalogDelay> makeHissingDelay (float feedback, bool freeze)
-{
-    auto a = std::make_unique<dsp::AnalogDelay>();
-    a->setTime (0.25f);
-    a->setFeedback (feedback);
-    a->setWarmth (0.55f);
-    a->setMix (1.0f);
-    a->setEnabled (true);
-    a->prepare (kRate);
-    a->setFreeze (freeze);
-    return a;
-}
-} // namespace
-
-TEST (AnalogDelay, TheHissStartsWithTheSoundAndStopsTwoSecondsAfterIt)
-{
-    auto a = makeHissingDelay (0.6f, false);
-    std::vector<float> silence (static_cast<size_t> (kRate / 2), 0.0f);
-    processBlocks (*a, silence, nullptr);
-    EXPECT_EQ (peak (silence), 0.0) << "an empty tape is silent";
-    EXPECT_TRUE (a->isQuiet());
-
-    auto tone = sineWave (300.0, kRate, static_cast<int> (kRate / 4), 0.5);
-    processBlocks (*a, tone, nullptr);
-    EXPECT_EQ (a->getHissGain(), 1.0f);
-    // Nothing comes in any more: the hiss stays for two seconds, then fades out over 50 ms.
-    std::vector<float> tail (static_cast<size_t> (1.95 * kRate), 0.0f);
-    processBlocks (*a, tail, nullptr, 100);
-    EXPECT_EQ (a->getHissGain(), 1.0f);
-    std::vector<float> fade (static_cast<size_t> (0.1 * kRate), 0.0f);
-    processBlocks (*a, fade, nullptr, 100);
-    EXPECT_EQ (a->getHissGain(), 0.0f);
-    EXPECT_FALSE (a->isQuiet()) << "the loop still holds the echoes and the hiss";
-    // What the loop holds dies away with the repeats.
-    std::vector<float> later (static_cast<size_t> (8 * kRate), 0.0f);
-    processBlocks (*a, later, nullptr);
-    EXPECT_LT (peak (later, later.size() - static_cast<size_t> (kRate), later.size()), 1.0e-6);
-    EXPECT_TRUE (a->isQuiet());
-
-    auto next = sineWave (300.0, kRate, 512, 0.5);
-    processBlocks (*a, next, nullptr);
-    EXPECT_EQ (a->getHissGain(), 1.0f) << "the next sound brings it back";
-}
-
-TEST (AnalogDelay, ALoopThatSustainsItselfKeepsItsHiss)
-{
-    struct Case
+    for (bool freeze : { false, true })
     {
-        const char* name;
-        float feedback;
-        bool freeze;
-    };
-    for (const auto& c : { Case { "frozen", 0.6f, true }, Case { "feedback 1.05", 1.05f, false } })
-    {
-        auto a = makeHissingDelay (c.feedback, c.freeze);
-        std::vector<float> silence (static_cast<size_t> (6 * kRate), 0.0f);
+        auto a = std::make_unique<dsp::AnalogDelay>();
+        a->setTime (0.1f);
+        a->setMix (1.0f);
+        a->setFreeze (freeze);
+        a->setEnabled (true);
+        a->prepare (kRate);
+        std::vector<float> silence (static_cast<size_t> (4 * kRate), 0.0f);
         processBlocks (*a, silence, nullptr);
-        EXPECT_EQ (a->getHissGain(), 1.0f) << c.name;
-        EXPECT_GT (rms (silence, silence.size() - static_cast<size_t> (kRate), silence.size()), 1.0e-5) << c.name;
-        EXPECT_FALSE (a->isQuiet()) << c.name;
-    }
-}
+        EXPECT_GT (rms (silence, silence.size() - static_cast<size_t> (kRate), silence.size()), 1.0e-5) << "freeze " << freeze;
+        EXPECT_FALSE (a->isQuiet()) << "freeze " << freeze;
 
-TEST (AnalogDelay, SkippingNoiseLandsWhereDrawingItWould)
-{
-    auto drawn = std::make_unique<dsp::AnalogDelay>();
-    auto skipped = std::make_unique<dsp::AnalogDelay>();
-    for (int count : { 0, 1, 511, 512, 100000 })
-    {
-        for (int i = 0; i < count; ++i)
-            drawn->noise();
-        skipped->skipNoise (count);
-        EXPECT_EQ (drawn->noise(), skipped->noise()) << count;
+        a->setEnabled (false);
+        std::vector<float> fade (static_cast<size_t> (0.03 * kRate) + 512, 0.0f);
+        processBlocks (*a, fade, nullptr);
+        EXPECT_TRUE (a->isQuiet()) << "freeze " << freeze;
+        std::vector<float> after (2048, 0.0f);
+        processBlocks (*a, after, nullptr);
+        EXPECT_EQ (peak (after), 0.0) << "freeze " << freeze;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -33,8 +34,9 @@ constexpr double kTolerance = 1.0e-5;
 
 int samplesOf (double seconds) { return static_cast<int> (seconds * kRate); }
 
-/** Every effect on, with moving parts and tails that fall below -120 dB within eight seconds: a
-    1 s plate, a ping-pong delay, a wobbly analog delay with hiss, and a four-voice chorus. */
+/** Every effect that can fall silent on, with moving parts and tails that fall below -120 dB within
+    eight seconds: a 1 s plate, a ping-pong delay and a four-voice chorus. The analog delay is set
+    up wobbly but switched off: while it is on its hiss keeps the rack awake. */
 void setEveryEffect (FxRack& rack)
 {
     FxRack::ReverbParams reverb;
@@ -49,6 +51,7 @@ void setEveryEffect (FxRack& rack)
     analog.timeSeconds = 0.25f;
     analog.feedback = 0.45f;
     analog.wobble = 0.6f;
+    analog.enabled = false;
     rack.setAnalogDelay (analog);
     FxRack::ChorusParams chorus;
     chorus.rateHz = 1.7f;
@@ -101,6 +104,14 @@ struct Rendering
     {
         for (int b = from / kSleepBlock; b * kSleepBlock < to; ++b)
             if (! asleep[static_cast<size_t> (b)])
+                return false;
+        return true;
+    }
+    /** Whether no block within [from, to) slept. */
+    bool awakeThrough (int from, int to) const
+    {
+        for (int b = from / kSleepBlock; b * kSleepBlock < to; ++b)
+            if (asleep[static_cast<size_t> (b)])
                 return false;
         return true;
     }
@@ -293,14 +304,6 @@ INSTANTIATE_TEST_SUITE_P (Settings, FxRackSleepChanges,
                                                           const MixFx chain[] = { Cho, Ana, Dig };
                                                           rack.setChain (chain, 3);
                                                       } },
-                                             Change { "AnalogTime",
-                                                      [] (FxRack& rack) {
-                                                          FxRack::AnalogDelayParams analog;
-                                                          analog.timeSeconds = 0.7f;
-                                                          analog.feedback = 0.45f;
-                                                          analog.wobble = 0.6f;
-                                                          rack.setAnalogDelay (analog);
-                                                      } },
                                              Change { "DigitalTime",
                                                       [] (FxRack& rack) {
                                                           FxRack::DigitalDelayParams digital;
@@ -367,6 +370,103 @@ TEST (FxRackSleep, SilenceIntoAnIdleChainSleepsAtOnceAndAnySoundWakesIt)
     std::vector<float> left (kSleepBlock, 0.0f), right (kSleepBlock, 0.0f);
     empty->process (left.data(), right.data(), kSleepBlock);
     EXPECT_FALSE (empty->isAsleep()) << "an empty chain has nothing to put to sleep";
+}
+
+//==============================================================================
+namespace
+{
+/** The hiss of an analog delay heard wet only, without feedback or wobble: noise spread evenly over
+    -1..1 (RMS 1/sqrt 3) at 0.0002 + 0.0008 x warmth, through the repeats' two one-pole high-cuts
+    at 7500 x 0.16^warmth Hz. Two equal one-poles of coefficient a answer an impulse with
+    a^2 (k + 1) p^k, p = 1 - a, whose energy is a^4 (1 + p^2) / (1 - p^2)^3. */
+double expectedHissRms (float warmth)
+{
+    const double hz = 7500.0 * std::pow (0.16, static_cast<double> (warmth));
+    const double a = 1.0 - std::exp (-2.0 * test::kPi * hz / kRate);
+    const double q = (1.0 - a) * (1.0 - a);
+    const double level = 0.0002 + 0.0008 * static_cast<double> (warmth);
+    return level / std::sqrt (3.0) * std::sqrt (std::pow (a, 4.0) * (1.0 + q) / std::pow (1.0 - q, 3.0));
+}
+
+struct HissCase
+{
+    const char* name;
+    float warmth;
+    bool freeze;
+    bool onAtFirst;
+    double switchAt; ///< seconds: the delay is switched over at the block holding it; -1 never
+};
+} // namespace
+
+// The analog delay's hiss is part of its sound for as long as it is on, frozen or not: ten seconds
+// after the last note it still comes out at the level the warmth sets, and the rack never sleeps
+// through it. Off (from the start or switched off later), the delay lets the rack sleep.
+TEST (FxRackSleep, AnAnalogDelayThatIsOnHissesAtItsLevelAndKeepsTheRackAwake)
+{
+    const HissCase cases[] {
+        { "LowWarmth", 0.1f, false, true, -1.0 },
+        { "HighWarmth", 0.9f, false, true, -1.0 },
+        { "SwitchedOnWhileAsleep", 0.9f, false, false, 5.0 },
+        { "Frozen", 0.55f, true, true, -1.0 },
+        { "Off", 0.55f, false, false, -1.0 },
+        { "SwitchedOffAfterTheNote", 0.55f, false, true, 5.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto setAnalog = [&c] (FxRack& rack, bool on) {
+            FxRack::AnalogDelayParams analog;
+            analog.enabled = on;
+            analog.feedback = 0.0f;
+            analog.warmth = c.warmth;
+            analog.wobble = 0.0f;
+            analog.mix = 1.0f;
+            analog.freeze = c.freeze;
+            rack.setAnalogDelay (analog);
+        };
+        RackPair racks ({ Ana }, [&] (FxRack& rack) { setAnalog (rack, c.onAtFirst); });
+        constexpr double kLastNoteEnds = 0.5;
+        std::vector<float> input (static_cast<size_t> (samplesOf (kLastNoteEnds + 11.0)), 0.0f);
+        addChord (input, 0, 0.4);
+        const int switchAt = c.switchAt < 0.0 ? -1 : samplesOf (c.switchAt) / kSleepBlock * kSleepBlock;
+        const auto r = renderBoth (racks, input, [&] (FxRack& rack, int block) {
+            if (block == switchAt)
+                setAnalog (rack, ! c.onAtFirst);
+        });
+
+        const int from = samplesOf (kLastNoteEnds + 10.0), to = static_cast<int> (input.size());
+        const bool hissing = c.onAtFirst != (switchAt >= 0);
+        if (hissing)
+        {
+            EXPECT_TRUE (r.awakeThrough (std::max (switchAt, 0), to)) << "the rack never sleeps while the delay is on";
+            if (switchAt >= 0)
+            {
+                EXPECT_TRUE (r.asleepAt (switchAt - kSleepBlock)) << "asleep until it is switched on";
+            }
+            const double expected = expectedHissRms (c.warmth);
+            for (const auto* channel : { &r.sleepingLeft, &r.sleepingRight })
+            {
+                const double heard = rms (*channel, static_cast<size_t> (from), static_cast<size_t> (to));
+                if (c.freeze)
+                {
+                    // The frozen loop keeps what went onto it and adds more on every pass.
+                    EXPECT_GT (heard, expected);
+                    EXPECT_LT (heard, 0.01);
+                }
+                else
+                {
+                    EXPECT_NEAR (heard, expected, 0.05 * expected) << "hiss at the warmth's level";
+                }
+            }
+        }
+        else
+        {
+            EXPECT_TRUE (r.sleptThrough (from, to)) << "off, the delay lets the rack sleep";
+            EXPECT_EQ (peak (r.sleepingLeft, static_cast<size_t> (from), static_cast<size_t> (to)), 0.0);
+            EXPECT_EQ (peak (r.sleepingRight, static_cast<size_t> (from), static_cast<size_t> (to)), 0.0);
+        }
+        EXPECT_LT (r.largestDifference(), kTolerance);
+    }
 }
 
 } // namespace mup::dsp

@@ -209,6 +209,10 @@ TEST (RealtimeSafety, TheRackSleepsTakesChangesAndWakesWithoutAllocating)
     auto rack = std::make_unique<FxRack>();
     const MixFx chain[] = { MixFx::Chorus, MixFx::AnalogDelay, MixFx::DigitalDelay, MixFx::Reverb };
     rack->setChain (chain, 4);
+    // Switched on, the analog delay's hiss would keep the rack awake.
+    FxRack::AnalogDelayParams analog;
+    analog.enabled = false;
+    rack->setAnalogDelay (analog);
     rack->prepare (48000.0f);
     std::vector<float> left (512), right (512);
     bool sleptBeforeTheSound = false, wokeForIt = false;

@@ -1,6 +1,7 @@
 // A preset's effects part reaching the rack: units, the cleaned rack order, the empty rack, the
-// voice bank's own reverb kept off, the standard effects written into a preset, and the standard
-// effects falling asleep once they have rung out.
+// voice bank's own reverb kept off, the standard effects written into a preset, the analog delay of
+// the standard effects hissing on after the sound, and the others falling asleep once they have
+// rung out.
 #include "EngineTestSupport.h"
 #include "synth/FxChain.h"
 
@@ -183,18 +184,50 @@ TEST (FxChain, DefaultEffectsAreHeardOnTheSynthesizer)
     EXPECT_NE (wetL, wetR) << "ping-pong, chorus width and reverb spread the sound";
 }
 
-TEST (FxChain, TheStandardEffectsSleepOnceTheyHaveRungOutAndWakeForTheNextChord)
+// The standard effects have the analog delay on, and its hiss is part of their sound: the voices
+// fall silent and the voice bank sleeps, but the rack runs on and the output keeps hissing.
+TEST (FxChain, TheStandardEffectsKeepHissingLongAfterTheSound)
 {
     auto s = makeSynth();
     auto p = mup::makeInitPreset();
     mup::chords::setDefaultFx (p);
+    ASSERT_TRUE (p.analog_enabled);
     mup::chords::applyFxChain (*s, p);
     const std::vector<int> chord { 60, 64, 67 };
     s->playChordExplicit (chord, { 0.9f, 0.9f, 0.9f }, chord, false, true);
     renderSynth (*s, static_cast<int> (0.5 * kRate));
     s->releaseAll();
 
-    // The reverb, the analog delay's repeats and its hiss fall below -120 dB within half a minute.
+    bool rackSlept = false;
+    for (int blocks = 0; blocks < static_cast<int> (10 * kRate) / kBlock; ++blocks)
+    {
+        renderSynth (*s, kBlock);
+        rackSlept = rackSlept || s->fx.isAsleep();
+    }
+    const auto later = renderSynth (*s, static_cast<int> (kRate));
+    EXPECT_FALSE (rackSlept || s->fx.isAsleep());
+    EXPECT_TRUE (s->bank.isAsleep()) << "the voices have long fallen silent";
+    for (const auto* channel : { &later.left, &later.right })
+    {
+        EXPECT_GT (rms (*channel), 1.0e-5) << "the hiss, ten seconds after the sound";
+        EXPECT_LT (rms (*channel), 1.0e-2);
+    }
+}
+
+// Without the analog delay the standard effects ring out and then sleep.
+TEST (FxChain, TheStandardEffectsWithoutTheAnalogDelaySleepOnceTheyHaveRungOutAndWakeForTheNextChord)
+{
+    auto s = makeSynth();
+    auto p = mup::makeInitPreset();
+    mup::chords::setDefaultFx (p);
+    p.analog_enabled = false;
+    mup::chords::applyFxChain (*s, p);
+    const std::vector<int> chord { 60, 64, 67 };
+    s->playChordExplicit (chord, { 0.9f, 0.9f, 0.9f }, chord, false, true);
+    renderSynth (*s, static_cast<int> (0.5 * kRate));
+    s->releaseAll();
+
+    // The reverb and the digital delay's repeats fall below -120 dB within half a minute.
     int blocks = 0;
     for (; blocks < static_cast<int> (30 * kRate) / kBlock && ! s->fx.isAsleep(); ++blocks)
         renderSynth (*s, kBlock);
@@ -247,12 +280,14 @@ void movingLfos (SynthCore& s)
 
 // The whole engine idle: the voice bank and the rack both asleep, the limiter and the scope taps not
 // looking at silence. A chord, its whole tail, the silence and the next chord must come out as from
-// an engine that never sleeps (the rack may differ below -100 dB, as it does on its own).
+// an engine that never sleeps (the rack may differ below -100 dB, as it does on its own). The
+// standard effects without the analog delay, whose hiss would keep the rack awake.
 TEST_P (FxChainIdle, AChordItsTailTheSilenceAndTheNextChordSoundAsIfNothingSlept)
 {
     std::unique_ptr<SynthCore> synths[] { makeSynth(), makeSynth() };
     auto p = mup::makeInitPreset();
     mup::chords::setDefaultFx (p);
+    p.analog_enabled = false;
     for (auto& s : synths)
     {
         mup::chords::applyFxChain (*s, p);

@@ -17,10 +17,6 @@ constexpr std::uint32_t kNoiseMultiplier = 1664525u;
 constexpr std::uint32_t kNoiseIncrement = 1013904223u;
 constexpr float kWowSeconds = 0.004f;
 constexpr float kFlutterSeconds = 0.0004f;
-constexpr float kWobbleSeconds = kWowSeconds + kFlutterSeconds;
-constexpr float kHissGateLevel = 1.0e-4f; // -80 dB
-constexpr float kHissHoldSeconds = 2.0f;
-constexpr float kHissFadeSeconds = 0.05f;
 } // namespace
 
 void AnalogDelay::prepare (float rate) noexcept
@@ -33,12 +29,6 @@ void AnalogDelay::prepare (float rate) noexcept
     wowIncrement = 0.55f / sampleRate;
     flutterIncrement = 6.3f / sampleRate;
     highPassCoeff = std::exp (-565.4867f / sampleRate);
-    hissHoldSamples = static_cast<std::int32_t> (kHissHoldSeconds * sampleRate);
-    hissStep = 1.0f / (kHissFadeSeconds * sampleRate);
-    // The heads read no further back than the longest time plus twice the full wow and flutter
-    // excursion (and the cubic read's last point), so the line is silent once that much silence
-    // has gone in, whatever time and wobble are set later.
-    quiet.length = std::min (kLineLength, static_cast<int> (sampleRate * (ranges::analogDelaySeconds.max + 2.0f * kWobbleSeconds)) + 4);
     enable.prepare (sampleRate);
     dirty = true;
     reset();
@@ -64,10 +54,6 @@ void AnalogDelay::clearLine() noexcept
     lowPassL.fill (0.0f);
     lowPassR.fill (0.0f);
     highPassPrevious = highPassOut = 0.0f;
-    // An empty tape stays silent until sound comes in.
-    inputQuietSamples = hissHoldSamples;
-    hissGain = 0.0f;
-    quiet.clear();
 }
 
 void AnalogDelay::snapSmoothers() noexcept
@@ -138,25 +124,6 @@ float AnalogDelay::noise() noexcept
     return static_cast<float> (static_cast<std::int32_t> (noiseSeed)) * 4.656612873e-10f; // 2^-31
 }
 
-/** Moves the generator on by `count` draws at once: k steps of x -> a x + c are one step of
-    x -> A x + C, and the pair for 2k steps follows from the pair for k by squaring. */
-void AnalogDelay::skipNoise (int count) noexcept
-{
-    std::uint32_t multiplier = 1, increment = 0;
-    std::uint32_t stepMultiplier = kNoiseMultiplier, stepIncrement = kNoiseIncrement;
-    for (auto k = static_cast<std::uint32_t> (std::max (count, 0)); k != 0; k >>= 1)
-    {
-        if ((k & 1u) != 0)
-        {
-            multiplier *= stepMultiplier;
-            increment = increment * stepMultiplier + stepIncrement;
-        }
-        stepIncrement *= stepMultiplier + 1u;
-        stepMultiplier *= stepMultiplier;
-    }
-    noiseSeed = noiseSeed * multiplier + increment;
-}
-
 void AnalogDelay::updateTargets() noexcept
 {
     smoothers[kFeedback].target = freeze ? 1.0f : feedback;
@@ -221,9 +188,7 @@ void AnalogDelay::process (float* left, float* right, int count) noexcept
 
         const float inL = left[i];
         const float inR = right != nullptr ? right[i] : inL;
-        advanceHissGate (0.5f * (inL + inR));
-        line[static_cast<size_t> (writeIndex)] = fb * feedbackSample + g * inputGain * 0.5f * (inL + inR)
-                                                 + g * noiseLevel * hissGain * noise();
+        line[static_cast<size_t> (writeIndex)] = fb * feedbackSample + g * inputGain * 0.5f * (inL + inR) + g * noiseLevel * noise();
         if (++writeIndex >= kLineLength)
             writeIndex = 0;
 
@@ -232,7 +197,9 @@ void AnalogDelay::process (float* left, float* right, int count) noexcept
 
     if (! std::isfinite (feedbackSample + lowPassL[1] + lowPassR[1]) || std::fabs (lowPassL[1]) > 8.0f)
         clearLine();
-    endBlock (count, delay_line::newestLoud (line.data(), kLineLength, writeIndex, count));
+    // The end of a fade-out drops the tail, so a delay switched on again starts from silence.
+    if (! enabled && enable.gain <= 0.0f)
+        clearLine();
 }
 
 void AnalogDelay::startBlock() noexcept
@@ -245,71 +212,6 @@ void AnalogDelay::startBlock() noexcept
         currentDelay = targetDelay;
         primed = true;
     }
-}
-
-void AnalogDelay::advanceHissGate (float input) noexcept
-{
-    if (std::fabs (input) < kHissGateLevel)
-        inputQuietSamples = std::min (inputQuietSamples + 1, hissHoldSamples);
-    else
-        inputQuietSamples = 0;
-    // In at once (the first echo of the sound that opened it covers it), out with a fade.
-    hissGain = hissWanted() ? 1.0f : approach (hissGain, 0.0f, hissStep);
-}
-
-/** The end of a fade-out drops the tail, so a delay switched on again starts from silence. */
-void AnalogDelay::endBlock (int count, bool loud) noexcept
-{
-    quiet.note (loud, count);
-    if (! enabled && enable.gain <= 0.0f)
-        clearLine();
-}
-
-bool AnalogDelay::isQuiet() const noexcept
-{
-    if (! isActive())
-        return true;
-    const auto silent = [] (float x) { return std::fabs (x) < delay_line::kSilenceLevel; };
-    return quiet.silent() && hissGain <= 0.0f && ! hissWanted() && silent (feedbackSample) && silent (lowPassL[0])
-           && silent (lowPassL[1]) && silent (lowPassR[0]) && silent (lowPassR[1]) && silent (highPassOut)
-           && silent (highPassPrevious);
-}
-
-void AnalogDelay::skipSilence (int count) noexcept
-{
-    if (count < 1 || ! isActive())
-        return;
-    startBlock();
-
-    const bool moving = enable.gain != (enabled ? 1.0f : 0.0f)
-                        || std::any_of (smoothers.begin(), smoothers.end(), [] (const auto& s) { return s.isMoving(); });
-    if (moving)
-        for (int i = 0; i < count; ++i)
-        {
-            enable.advance (enabled);
-            for (auto& s : smoothers)
-                s.next();
-        }
-
-    // The time glide never lands exactly; it stops once a step no longer changes it.
-    for (int i = 0; i < count; ++i)
-    {
-        const float next = currentDelay + (targetDelay - currentDelay) * delayCoeff;
-        if (next == currentDelay)
-            break;
-        currentDelay = next;
-    }
-
-    if (hissGain > 0.0f || hissWanted())
-        for (int i = 0; i < count; ++i)
-            advanceHissGate (0.0f);
-    else
-        inputQuietSamples = std::min (inputQuietSamples + count, hissHoldSamples);
-    skipNoise (count);
-
-    wowPhase = delay_line::advancePhase (wowPhase, wowIncrement, 1.0f, count);
-    flutterPhase = delay_line::advancePhase (flutterPhase, flutterIncrement, 1.0f, count);
-    endBlock (count, false);
 }
 
 } // namespace mup::dsp

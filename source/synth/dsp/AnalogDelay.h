@@ -6,10 +6,9 @@
 // quadrature, which widens the image from a mono line. Repeats are darkened by two one-poles, and
 // the feedback path runs through a 90 Hz high-pass and a tanh stage, so even a feedback above 1
 // saturates rather than explodes; freeze closes the input and holds the loop at unity.
-// The hiss rides on the tape while sound reaches it: it starts with the sound, and after two
-// seconds with nothing above -80 dB coming in it fades out over 50 ms, what the loop holds of it
-// dying away with the repeats, so an idle delay falls silent instead of hissing for ever. A loop
-// that sustains itself (frozen, or a feedback of 1 and more) always hisses.
+// The hiss is part of the tape's sound: it goes onto the tape for as long as the delay is on,
+// frozen or not, with or without sound coming in, at a level set by the warmth. So a delay that is
+// on is never quiet, and the rack it sits in never sleeps; once it is off and faded out, it is.
 #pragma once
 
 #include "synth/dsp/DelayLine.h"
@@ -41,18 +40,15 @@ public:
     /** Processes in place; a null right buffer is mono. */
     void process (float* left, float* right, int count) noexcept;
 
-    /** True when the line and the filters hold nothing at or above the silence level and no hiss
-        goes in (or the delay is off and faded out): silent input would come out silent. */
-    bool isQuiet() const noexcept;
-    /** Stands in for `process` on `count` samples of silence while the delay is quiet: the fades,
-        glides, time glide and wow and flutter move on exactly as they would; the line is left alone. */
-    void skipSilence (int count) noexcept;
+    /** True only when the delay is off and faded out: while it is on, its hiss keeps sounding. */
+    bool isQuiet() const noexcept { return ! isActive(); }
+    /** Stands in for `process` on silence while the delay is quiet. A quiet delay is off and faded
+        out, and `process` leaves such a delay as it is, so this does nothing. */
+    void skipSilence (int) noexcept {}
 
     /** Cutoff of the repeats' high-cut: 7500 Hz at warmth 0 down to 1200 Hz at 1. */
     static float highCutHz (float warmth) noexcept;
     float noise() noexcept;
-    /** Draws `count` noise values and drops them, in a few steps. */
-    void skipNoise (int count) noexcept;
     void clearLine() noexcept;
 
     bool isEnabled() const noexcept { return enabled; }
@@ -68,8 +64,6 @@ public:
     float getTargetDelay() const noexcept { return targetDelay; }
     float getSmoothedFeedback() const noexcept { return smoothers[kFeedback].second; }
     float getSmoothedInputGain() const noexcept { return smoothers[kInputGain].second; }
-    /** How much of the hiss goes onto the tape now, 0..1. */
-    float getHissGain() const noexcept { return hissGain; }
 
 private:
     enum SmootherIndex
@@ -88,10 +82,6 @@ private:
     float read (float delay) const noexcept;
     void snapSmoothers() noexcept;
     void startBlock() noexcept;
-    /** The hiss goes on while sound came in lately, and always on a loop that sustains itself. */
-    bool hissWanted() const noexcept { return freeze || feedback >= 1.0f || inputQuietSamples < hissHoldSamples; }
-    void advanceHissGate (float input) noexcept;
-    void endBlock (int count, bool loud) noexcept;
 
     std::array<float, kLineLength> line {};
     std::int32_t writeIndex = 0;
@@ -118,14 +108,9 @@ private:
     float highPassCoeff = 0.9882891f;
     float feedbackSample = 0.0f;
     std::uint32_t noiseSeed = 0x1234567u;
-    std::int32_t inputQuietSamples = 96000;
-    std::int32_t hissHoldSamples = 96000;
-    float hissGain = 0.0f;
-    float hissStep = 1.0f / (0.05f * 48000.0f);
     delay_line::EnableFade enable;
     bool primed = false;
     bool dirty = true;
-    delay_line::QuietRun quiet { kLineLength, kLineLength };
 };
 
 } // namespace mup::dsp

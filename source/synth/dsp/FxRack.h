@@ -11,7 +11,8 @@
 //
 // Once the input is silent (all zeros) and no effect holds anything above -120 dB, the rack sleeps: it leaves the block as it came and only moves on what runs by itself in each effect (its
 // fades, glides and modulation phases), so a chain left idle costs next to nothing and wakes at the
-// next sound exactly where running it all along would have been. Only a reorder fade keeps it awake.
+// next sound exactly where running it all along would have been. A reorder fade keeps it awake, and
+// so does an analog delay that is on: its hiss is a sound of its own, never silent.
 #pragma once
 
 #include "synth/dsp/AnalogDelay.h"

@@ -5,6 +5,7 @@
 #include "synth/dsp/Smoothing.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -182,6 +183,11 @@ bool VoiceBank::canSleep (float gainTarget) const noexcept
 
 void VoiceBank::sleepBlock (float* left, float* right, int count, float gainTarget, bool first) noexcept
 {
+    // Only a full block or a call that wakes the bank can change these; a voice or a bus stage found
+    // sounding here was started by something that does not call wake() first.
+    assert (! anyVoiceSounding());
+    assert (! reverb.isAudible() && mixStages.isIdle());
+
     // The steps of a full block, less the voices. What stays as it is while the bank sleeps is done
     // in the first sleeping block only: with no voice sounding the envelope-source levels are 0, the
     // voices hold the source taps the last full block gave them (only a command changes the mask),

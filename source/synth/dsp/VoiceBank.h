@@ -12,9 +12,13 @@
 //
 // Once no voice sounds and nothing on the bus (the bank's reverb, the mix stages) holds sound, the
 // bank sleeps: a block is silence, so it touches no voice and only moves on what runs by itself
-// (the LFOs, the gain ramp) and publishes what changed. Voices start only through commands and the
-// operations below, and each of them wakes the bank first, so a note played after a pause sounds
-// exactly as it would have, had every block run in full.
+// (the LFOs, the gain ramp) and publishes what changed. The rule that makes this safe: whatever may
+// start or change a voice, the bus or the modulation calls `wake()` before it acts: the command
+// ring's drain (once per command), `prepare`, `applyQuality`, `applySubOscillator`, every public
+// `...Now` operation and the probe's writable voice (`reset` wakes it by starting afresh). Anything
+// added that reaches voices, bus or modulation from outside the block loop must wake the bank too.
+// Builds with assertions check in each sleeping block that no voice sounds and the bus is idle. So
+// a note played after a pause sounds exactly as it would have, had every block run in full.
 #pragma once
 
 #include "synth/dsp/Command.h"
