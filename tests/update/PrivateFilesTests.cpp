@@ -390,6 +390,8 @@ TEST (PrivateFolder, IsReachedThroughLinksNobodyElseCanChangeAndARefusalSaysWher
         detail::FolderRefusal refusal;
         const bool made = detail::preparePrivateFolder (folder, &refusal);
         EXPECT_EQ (made, c.madeAt != nullptr) << c.why << ": " << refusal.describe();
+        if (made != (c.madeAt != nullptr))
+            continue;
         if (made)
         {
             const auto real = base.getChildFile (c.madeAt);
