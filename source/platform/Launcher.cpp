@@ -248,6 +248,20 @@ Start runAndSettle (Argv& program, int settleMs, int reportFd, pid_t& child)
     _exit (127);
 }
 
+int makeReportPipe (int ends[2])
+{
+#if JUCE_MAC
+    // No pipe2 here: the ends are marked as soon as they exist.
+    if (pipe (ends) != 0)
+        return -1;
+    fcntl (ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl (ends[1], F_SETFD, FD_CLOEXEC);
+    return 0;
+#else
+    return pipe2 (ends, O_CLOEXEC);
+#endif
+}
+
 enum class Mode
 {
     Now,
@@ -266,11 +280,11 @@ bool spawnDetached (Mode mode, const juce::StringArray& arguments, const juce::S
         return false;
     const int limit = descriptorLimit();
 
+    // Close-on-exec from the start: a program another thread starts meanwhile must not hold the
+    // write end, or this read would wait for that program to end.
     int pipeEnds[2];
-    if (pipe (pipeEnds) != 0)
+    if (makeReportPipe (pipeEnds) != 0)
         return false;
-    fcntl (pipeEnds[0], F_SETFD, FD_CLOEXEC);
-    fcntl (pipeEnds[1], F_SETFD, FD_CLOEXEC);
 
     const pid_t child = fork();
     if (child < 0)

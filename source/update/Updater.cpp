@@ -19,7 +19,9 @@
 #include <mutex>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -350,6 +352,7 @@ void Updater::start()
             post ([info] (Updater& u) {
                 u.manifest = info;
                 u.error = text::invalidReply;
+                u.reason = {};
                 u.currentState = State::Error;
                 u.checkedOnce = true;
                 u.checking = false;
@@ -358,6 +361,19 @@ void Updater::start()
         }
         else if (info.updateAvailable && isNewerVersion (info.latest, options.version))
         {
+            // The install could not put the new program in place: nothing is downloaded, and no
+            // restart is offered that would only fail.
+            if (const auto problem = programFolderProblem (options); problem.isNotEmpty())
+            {
+                post ([info, problem] (Updater& u) {
+                    u.manifest = info;
+                    u.checkedOnce = true;
+                    u.checking = false;
+                    u.failBecause (text::availableElsewhere (info.latest), problem);
+                });
+                return;
+            }
+
             shared->store (0.0f);
             const bool posted = post ([info] (Updater& u) {
                 u.manifest = info;
@@ -367,13 +383,19 @@ void Updater::start()
             if (! posted)
                 return;
             juce::File file;
-            juce::String errorText;
-            const bool ok = download (options, info, file, errorText, *shared, &current.cancellation);
-            post ([ok, file, errorText] (Updater& u) {
+            juce::String errorText, why;
+            const bool ok = download (options, info, file, errorText, *shared, &current.cancellation, &why);
+            post ([ok, file, errorText, why] (Updater& u) {
                 u.installer = file;
-                u.error = errorText;
-                u.currentState = ok ? State::Ready : State::Error;
                 u.checking = false;
+                if (! ok)
+                {
+                    u.failBecause (errorText, why);
+                    return;
+                }
+                u.error = {};
+                u.reason = {};
+                u.currentState = State::Ready;
                 u.changed();
             });
         }
@@ -432,9 +454,18 @@ bool Updater::installAndQuit (std::function<void (bool)> done)
     return true;
 }
 
+void Updater::failBecause (const juce::String& text, const juce::String& why)
+{
+    if (why.isNotEmpty())
+        juce::Logger::writeToLog ("MUP_Chords: " + text + ": " + why);
+    reason = why;
+    fail (text);
+}
+
 void Updater::finishInstall (const InstallOutcome& outcome, const std::function<void (bool)>& done)
 {
     checking = false;
+    reason = {};
     if (outcome.error.isNotEmpty())
     {
         fail (outcome.error);
@@ -468,10 +499,12 @@ UpdateInfo Updater::fetchInfo (const Options& options, Cancellation* cancellatio
 }
 
 bool Updater::download (const Options& options, const UpdateInfo& info, juce::File& fileOut, juce::String& errorOut,
-                        std::atomic<float>& progress, Cancellation* cancellation)
+                        std::atomic<float>& progress, Cancellation* cancellation, juce::String* reasonOut)
 {
     fileOut = juce::File();
     errorOut = {};
+    if (reasonOut != nullptr)
+        *reasonOut = {};
     if (info.url.isEmpty() || info.sha512.isEmpty() || ! isWebAddress (info.url))
     {
         errorOut = text::noDownload;
@@ -495,9 +528,12 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     }
 
     const auto folder = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
-    if (! detail::preparePrivateFolder (folder))
+    detail::FolderRefusal refusal;
+    if (! detail::preparePrivateFolder (folder, &refusal))
     {
         errorOut = text::cantSave;
+        if (reasonOut != nullptr)
+            *reasonOut = refusal.describe();
         return false;
     }
     const auto target = folder.getChildFile (name);
@@ -537,7 +573,11 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     {
         juce::FileOutputStream out (partial, 16384);
         if (out.failedToOpen())
+        {
+            if (reasonOut != nullptr)
+                *reasonOut = partial.getFullPathName() + " Can't Be Written";
             return fail (text::cantSave);
+        }
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
         ::chmod (partial.getFullPathName().toRawUTF8(), 0600);
 #endif
@@ -574,6 +614,30 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     progress.store (1.0f);
     fileOut = target;
     return true;
+}
+
+juce::String Updater::programFolderProblem (const Options& options)
+{
+    const auto os = options.os.isEmpty() ? systemOs() : options.os;
+    if (options.isPlugin || installerExtension (os) != ".zip")
+        return {};
+    const auto& name = options.productName;
+    const auto howTo = ": Update It With Whatever Installed It There";
+    if (isUnset (options.executableFile))
+        return "Can't Tell Where " + name + " Is Installed";
+    const auto folder = options.executableFile.getParentDirectory().getFullPathName();
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto path = folder.toStdString();
+    struct statvfs fileSystem
+    {
+    };
+    if (::statvfs (path.c_str(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0)
+        return name + " Is In " + folder + ", On A Read-Only File System" + howTo;
+    // The install keeps the program it replaces beside it and renames the new one into place.
+    if (::faccessat (AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return name + " Is In " + folder + ", Which This User Can't Change" + howTo;
+#endif
+    return {};
 }
 
 juce::String Updater::installerExtension (const juce::String& os)

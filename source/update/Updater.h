@@ -94,6 +94,10 @@ public:
     const UpdateInfo& info() const { return manifest; }
     juce::File downloadedFile() const { return installer; }
     juce::String errorText() const { return error; }
+    /** Why the cycle ended in its error, when the status line alone cannot say: the folder at
+        fault and what is wrong with it, or where the program is when it cannot be updated from
+        here. Empty otherwise. The same words go to the log. */
+    juce::String errorReason() const { return reason; }
     bool isChecking() const { return checking.load(); }
     bool hasChecked() const { return checkedOnce; }
     const Options& options() const { return opts; }
@@ -128,9 +132,16 @@ public:
     static UpdateInfo fetchInfo (const Options& options, Cancellation* cancellation = nullptr);
 
     /** Downloads the installer into downloadDir, verifying its SHA-512. On failure nothing of it is
-        left behind and `errorOut` holds the message. */
+        left behind, `errorOut` holds the message and `reasonOut` (when given) why, when the
+        message alone cannot say: the folder that was refused and for what. */
     static bool download (const Options& options, const UpdateInfo& info, juce::File& fileOut, juce::String& errorOut,
-                          std::atomic<float>& progress, Cancellation* cancellation = nullptr);
+                          std::atomic<float>& progress, Cancellation* cancellation = nullptr,
+                          juce::String* reasonOut = nullptr);
+
+    /** Why the folder of the program the Linux install replaces cannot take a new program (this
+        user may not write it, or it is on a read-only file system), said for the user with where
+        the program is; empty when it can, and for every other kind of install. */
+    static juce::String programFolderProblem (const Options& options);
 
     /** The file's SHA-512 as 128 lower-case hexadecimal digits; empty when it cannot be read or
         the run was cancelled. */
@@ -193,12 +204,14 @@ private:
     void launch (std::function<void (Run&)> work);
     void finishInstall (const InstallOutcome& outcome, const std::function<void (bool)>& done);
     void fail (const juce::String& text);
+    // Ends the cycle in Error with `text` in the status line and `why` beside it, and logs both.
+    void failBecause (const juce::String& text, const juce::String& why);
 
     Options opts;
     State currentState = State::Idle;
     UpdateInfo manifest;
     juce::File installer;
-    juce::String error;
+    juce::String error, reason;
     bool checkedOnce = false;
 
     std::atomic<bool> checking { false };
@@ -224,5 +237,7 @@ inline constexpr const char* verifying = "Verifying The Download";
 inline constexpr const char* backupFailed = "Settings Backup Failed";
 inline constexpr const char* cantStart = "Can't Start The Installer";
 inline constexpr const char* installFailed = "The Update Could Not Be Installed";
+// The update the program's folder cannot take; programFolderProblem says why.
+inline juce::String availableElsewhere (const juce::String& latest) { return "Update " + latest + " Is Available"; }
 } // namespace text
 } // namespace mup::update

@@ -15,7 +15,9 @@ namespace
 
 constexpr int kRowHeight = 32;
 constexpr int kRowGap = 6;
-constexpr int kMessageHeight = 20;
+// Two lines: a reason names a folder, which may be long.
+constexpr int kMessageLines = 2;
+constexpr int kMessageHeight = 34;
 constexpr int kSectionGap = 12;
 constexpr int kButtonGap = 8;
 constexpr int kTextGap = 12;
@@ -217,7 +219,7 @@ void UpdatesCard::paint (juce::Graphics& g)
     {
         g.setColour (MUPColors::COLOR_TEXT);
         g.setFont (messageFont());
-        g.drawText (view.message, messageBox.toFloat(), juce::Justification::centredLeft, true);
+        g.drawFittedText (view.message, messageBox, juce::Justification::topLeft, kMessageLines, 1.0f);
     }
 
     if (view.showsVst3Row)

@@ -32,7 +32,8 @@ UpdatesCardModel::View UpdatesCardModel::view() const
     v.buttonPrimary = ready;
     v.buttonEnabled = state != Updater::State::Downloading && ! busy;
     v.status = updater.statusText();
-    v.message = message;
+    // The card's own message first; otherwise why the updater stopped, when it can say.
+    v.message = message.isNotEmpty() || state != Updater::State::Error ? message : updater.errorReason();
     v.showsVst3Row = updater.offersVst3Folder();
     v.showsDefaultButton = v.showsVst3Row && updater.hasCustomVst3Folder();
     if (v.showsVst3Row)

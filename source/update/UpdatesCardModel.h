@@ -27,7 +27,7 @@ public:
         bool buttonPrimary = false;
         bool buttonEnabled = true;
         juce::String status;  // the updater's status line
-        juce::String message; // the card's own message line, empty at first
+        juce::String message; // the card's own message, else in Error the updater's reason
         bool showsVst3Row = false;
         bool showsDefaultButton = false;
         juce::String vst3Folder;

@@ -9,12 +9,24 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <thread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if JUCE_LINUX
+#include <endian.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 extern char** environ;
 
@@ -72,6 +84,47 @@ void endProcess (pid_t running)
     int status = 0;
     ::waitpid (running, &status, 0);
 }
+
+#if JUCE_LINUX
+#if defined(__x86_64__)
+constexpr unsigned kThisArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kThisArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned kThisArchitecture = 0;
+#endif
+
+// Exit codes of the child below that mean the case could not be made here.
+constexpr int kNoFilter = 70;
+
+// From here on this process cannot make a pipe whose ends are not close-on-exec from the start:
+// such a pipe may be inherited by a program another thread starts before the ends are marked.
+bool forbidPipesWithoutCloseOnExec()
+{
+    if (kThisArchitecture == 0)
+        return false;
+    // The low half of the flags argument.
+    constexpr auto flagsAt = (std::uint32_t) (offsetof (seccomp_data, args[1]) + (__BYTE_ORDER == __BIG_ENDIAN ? 4 : 0));
+    sock_filter program[] = {
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, arch)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, kThisArchitecture, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+#ifdef __NR_pipe
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_pipe, 0, 1),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+#endif
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, __NR_pipe2, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, flagsAt),
+        BPF_JUMP (BPF_JMP | BPF_JSET | BPF_K, O_CLOEXEC, 0, 1),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    sock_fprog filter { (unsigned short) (sizeof (program) / sizeof (program[0])), program };
+    return ::prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+#endif
 } // namespace
 
 TEST (Launcher, StartsAProgramFromAnArgumentListWithoutAShell)
@@ -116,6 +169,32 @@ TEST (Launcher, AStartedProgramHoldsNoOpenFileOfThisProcess)
     ::close (inherited);
     folder.deleteRecursively();
 }
+
+#if JUCE_LINUX
+TEST (Launcher, ItsReportPipeIsCloseOnExecFromTheStart)
+{
+    // Marked only after it was made, the pipe's write end could go to a program another thread
+    // starts in between, and a start would then wait for that program to end. A process of its own
+    // refuses such pipes; the launcher must still start a program there.
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        if (! forbidPipesWithoutCloseOnExec())
+            ::_exit (kNoFilter);
+        SystemLauncher system;
+        ::_exit (system.startProgram ({ "/bin/true" }) ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    ASSERT_TRUE (WIFEXITED (status));
+    if (WEXITSTATUS (status) == kNoFilter)
+        GTEST_SKIP() << "this system cannot filter a process's system calls (seccomp), so the case cannot be made";
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "the launcher made its report pipe without close-on-exec";
+}
+#endif
 
 TEST (Launcher, AnInstallerCountsAsStartedOnlyOnceItsOwnProcessRuns)
 {

@@ -31,7 +31,15 @@ TEST (UpdatesCardModel, ShowsEachStateOfTheUpdater)
         EXPECT_EQ (view.buttonText, c.button) << c.name;
         EXPECT_EQ (view.buttonPrimary, c.primary) << c.name;
         EXPECT_EQ (view.buttonEnabled, c.enabled) << c.name;
-        EXPECT_EQ (view.message, "") << c.name;
+        if (c.showsReason)
+        {
+            EXPECT_NE (view.message, "") << c.name;
+            EXPECT_EQ (view.message, updater->errorReason()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (view.message, "") << c.name;
+        }
     }
 }
 

@@ -121,7 +121,12 @@ TEST_F (UpdatesCardTest, ShowsEachStateOfTheUpdaterInBothThemes)
             {
                 EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_TEXT_DIM, 40, card.statusArea())) << why;
             }
-            EXPECT_FALSE (inked (image, card.messageArea())) << why << ": no message yet";
+            EXPECT_EQ (inked (image, card.messageArea()), c.showsReason) << why << ": a message only with a reason";
+            if (c.showsReason)
+            {
+                EXPECT_EQ (card.shown().message, updater->errorReason()) << why;
+                EXPECT_TRUE (containsColourNear (image, MUPColors::COLOR_TEXT, 40, card.messageArea())) << why;
+            }
 
             const auto face = faceOf (image, card.actionButton());
             const auto expected = ! c.enabled ? MUPColors::COLOR_CHORD_BG

@@ -318,10 +318,13 @@ TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanCh
         { "the file made writable by others", [] (const juce::File& downloaded) {
              ASSERT_EQ (::chmod (downloaded.getFullPathName().toRawUTF8(), 0666), 0);
          } },
-        { "the folder replaced by a link to it", [&] (const juce::File& downloaded) {
+        { "the folder replaced by a link to it inside a folder anyone may change", [&] (const juce::File& downloaded) {
              const auto folder = downloaded.getParentDirectory();
-             ASSERT_EQ (std::rename (folder.getFullPathName().toRawUTF8(), elsewhere.getFullPathName().toRawUTF8()), 0);
-             ASSERT_TRUE (elsewhere.createSymbolicLink (folder, true));
+             ASSERT_TRUE (elsewhere.createDirectory());
+             const auto moved = elsewhere.getChildFile ("downloads");
+             ASSERT_EQ (std::rename (folder.getFullPathName().toRawUTF8(), moved.getFullPathName().toRawUTF8()), 0);
+             ASSERT_EQ (::chmod (elsewhere.getFullPathName().toRawUTF8(), 0777), 0);
+             ASSERT_TRUE (moved.createSymbolicLink (folder, true));
          } },
     };
     for (const auto& c : cases)

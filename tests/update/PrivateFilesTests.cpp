@@ -1,15 +1,25 @@
 // The downloaded installer held open: what is hashed and unpacked is what was opened, and only a
-// file of this user, in folders nobody else can change, is opened at all.
+// file of this user, in folders nobody else can change, is opened at all. The private folder: the
+// walk to it, the links it follows, the folders it trusts, and why it refuses one.
 #include "UpdaterTestSupport.h"
 
 #include "update/detail/PrivateFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace mup::update::test
@@ -28,6 +38,138 @@ juce::File privateFolder (const char* name)
 bool writeBytes (const juce::File& file, const std::string& bytes)
 {
     return file.replaceWithData (bytes.data(), bytes.size()) && ::chmod (file.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+mode_t modeOf (const juce::File& folder)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
+}
+
+void makeFolder (const juce::File& folder) { EXPECT_TRUE (folder.createDirectory()) << folder.getFullPathName(); }
+
+void makeLink (const juce::File& at, const juce::String& target)
+{
+    EXPECT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0) << at.getFullPathName();
+}
+
+// Whether `group` has a member other than this user: listed, or a user whose own group it is.
+bool hasAnotherMember (gid_t group, const std::vector<std::pair<uid_t, gid_t>>& primaries)
+{
+    const auto me = ::geteuid();
+    const auto* entry = ::getgrgid (group);
+    if (entry == nullptr)
+        return true;
+    const auto* self = ::getpwuid (me);
+    for (char** member = entry->gr_mem; member != nullptr && *member != nullptr; ++member)
+        if (self == nullptr || std::string (*member) != self->pw_name)
+            return true;
+    for (const auto& [uid, gid] : primaries)
+        if (gid == group && uid != me)
+            return true;
+    return false;
+}
+
+std::vector<std::pair<uid_t, gid_t>> primaryGroups()
+{
+    std::vector<std::pair<uid_t, gid_t>> all;
+    ::setpwent();
+    while (const auto* user = ::getpwent())
+        all.emplace_back (user->pw_uid, user->pw_gid);
+    ::endpwent();
+    return all;
+}
+
+// The groups this user may give a folder: any as root, else those it is in.
+std::vector<gid_t> groupsToGive()
+{
+    std::vector<gid_t> groups { ::getegid() };
+    if (::geteuid() == 0)
+    {
+        ::setgrent();
+        while (const auto* entry = ::getgrent())
+            groups.push_back (entry->gr_gid);
+        ::endgrent();
+        for (const auto& [uid, gid] : primaryGroups())
+            groups.push_back (gid);
+        return groups;
+    }
+    std::vector<gid_t> mine ((size_t) std::max (::getgroups (0, nullptr), 0));
+    mine.resize ((size_t) std::max (::getgroups ((int) mine.size(), mine.data()), 0));
+    groups.insert (groups.end(), mine.begin(), mine.end());
+    return groups;
+}
+
+// This user's own group when nobody else is in it.
+std::optional<gid_t> groupOfOnlyThisUser()
+{
+    if (hasAnotherMember (::getegid(), primaryGroups()))
+        return std::nullopt;
+    return ::getegid();
+}
+
+// A group this user may give a folder that has another member.
+std::optional<gid_t> groupWithAnotherMember()
+{
+    const auto primaries = primaryGroups();
+    for (const auto group : groupsToGive())
+        if (::getgrgid (group) != nullptr && hasAnotherMember (group, primaries))
+            return group;
+    return std::nullopt;
+}
+
+// One entry of a POSIX access list as the kernel stores it.
+struct AclEntry
+{
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+};
+constexpr std::uint16_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+
+// Sets the folder's access list the way setfacl does; false where the file system holds none.
+bool setAccessList (const juce::File& folder, const std::vector<AclEntry>& entries)
+{
+    std::string value;
+    const auto put = [&value] (std::uint64_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value.push_back ((char) ((number >> (8 * i)) & 0xff));
+    };
+    put (2, 4); // the format's version
+    for (const auto& entry : entries)
+    {
+        put (entry.tag, 2);
+        put (entry.permissions, 2);
+        put (entry.tag == kAclUser ? entry.id : 0xffffffffu, 4);
+    }
+    return ::setxattr (folder.getFullPathName().toRawUTF8(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
+// Why a download folder inside a folder of `group` with `mode` (and `accessList`, unless empty)
+// is refused; empty when it is made.
+juce::String reasonForGroupFolder (gid_t group, mode_t mode, const std::vector<AclEntry>& accessList)
+{
+    const auto folder = scratchFolder ("group").getChildFile ("shared");
+    makeFolder (folder);
+    const auto path = folder.getFullPathName().toRawUTF8();
+    EXPECT_EQ (::chown (path, (uid_t) -1, group), 0);
+    EXPECT_EQ (::chmod (path, mode), 0);
+    if (! accessList.empty())
+    {
+        EXPECT_TRUE (setAccessList (folder, accessList));
+    }
+
+    detail::FolderRefusal refusal;
+    const auto downloads = folder.getChildFile ("downloads");
+    const bool made = detail::preparePrivateFolder (downloads, &refusal);
+    EXPECT_EQ (made, refusal.isEmpty());
+    EXPECT_EQ (made, downloads.isDirectory());
+    if (! made)
+    {
+        EXPECT_EQ (refusal.path, folder.getFullPathName());
+    }
+    return refusal.reason;
 }
 } // namespace
 
@@ -107,13 +249,22 @@ TEST (DownloadedFile, OpensOnlyARegularFileOfThisUserThatNobodyElseMayWrite)
              return plainFile (folder);
          },
           false },
-        { "in a folder reached through a link", [&] (const juce::File& folder) {
+        { "in a folder reached through a link of this user's", [&] (const juce::File& folder) {
+             // The download folder may be reached so; nobody else can change where the link leads.
              const auto via = folder.getSiblingFile ("via");
              EXPECT_TRUE (folder.createSymbolicLink (via, true));
              plainFile (folder);
              return via.getChildFile ("Setup.zip");
          },
-          false },
+          true },
+        { "in a folder reached through a link of another user's", [&] (const juce::File& folder) {
+             const auto via = folder.getSiblingFile ("theirs");
+             EXPECT_TRUE (folder.createSymbolicLink (via, true));
+             [[maybe_unused]] auto ignored = ::lchown (via.getFullPathName().toRawUTF8(), 65534, (gid_t) -1);
+             plainFile (folder);
+             return via.getChildFile ("Setup.zip");
+         },
+          false, true },
         { "a file of another user", [&] (const juce::File& folder) {
              const auto file = plainFile (folder);
              [[maybe_unused]] auto ignored = ::chown (file.getFullPathName().toRawUTF8(), 65534, (gid_t) -1);
@@ -130,17 +281,11 @@ TEST (DownloadedFile, OpensOnlyARegularFileOfThisUserThatNobodyElseMayWrite)
     }
 }
 
-TEST (PrivateFolder, IsMadeThisUsersAloneAndNeverReachedThroughALink)
+TEST (PrivateFolder, IsMadeThisUsersAlone)
 {
     const auto base = scratchFolder ("private");
     const auto made = base.getChildFile ("cache/MUP_Chords/MUP Updates");
     ASSERT_TRUE (detail::preparePrivateFolder (made));
-    const auto modeOf = [] (const juce::File& folder) {
-        struct stat info
-        {
-        };
-        return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
-    };
     for (auto folder = made; folder != base; folder = folder.getParentDirectory())
         EXPECT_EQ (modeOf (folder), 0700u) << folder.getFullPathName();
 
@@ -148,11 +293,164 @@ TEST (PrivateFolder, IsMadeThisUsersAloneAndNeverReachedThroughALink)
     ::chmod (made.getFullPathName().toRawUTF8(), 0755);
     EXPECT_TRUE (detail::preparePrivateFolder (made));
     EXPECT_EQ (modeOf (made), 0700u);
+}
 
-    ASSERT_TRUE (made.createSymbolicLink (base.getChildFile ("link"), true));
-    EXPECT_FALSE (detail::preparePrivateFolder (base.getChildFile ("link")));
-    EXPECT_FALSE (detail::preparePrivateFolder (base.getChildFile ("link/inner")));
-    EXPECT_FALSE (made.getChildFile ("inner").exists()) << "nothing is made past a link";
+TEST (PrivateFolder, IsReachedThroughLinksNobodyElseCanChangeAndARefusalSaysWhereAndWhy)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case
+    {
+        const char* why;
+        std::function<juce::File (const juce::File& base)> arrange; // gives the folder to prepare
+        const char* madeAt = nullptr;                               // below the base, when made
+        const char* refusedAt = nullptr;                            // below the base, when refused
+        const char* reason = nullptr;
+        bool onlyAsRoot = false;
+    };
+    const Case cases[] = {
+        { "a relative link to a folder beside it", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real"));
+             makeLink (base.getChildFile ("link"), "real");
+             return base.getChildFile ("link/cache/MUP Updates");
+         },
+          "real/cache/MUP Updates" },
+        { "a link given by its full path", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real"));
+             makeLink (base.getChildFile ("link"), base.getChildFile ("real").getFullPathName());
+             return base.getChildFile ("link/cache");
+         },
+          "real/cache" },
+        { "a link that climbs", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real"));
+             makeFolder (base.getChildFile ("deep/inner"));
+             makeLink (base.getChildFile ("deep/inner/up"), "../../real");
+             return base.getChildFile ("deep/inner/up/cache");
+         },
+          "real/cache" },
+        { "a link to a link", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real"));
+             makeLink (base.getChildFile ("second"), "real");
+             makeLink (base.getChildFile ("first"), "second");
+             return base.getChildFile ("first/cache");
+         },
+          "real/cache" },
+        { "the folder itself a link", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real/downloads"));
+             makeLink (base.getChildFile ("downloads"), "real/downloads");
+             return base.getChildFile ("downloads");
+         },
+          "real/downloads" },
+        { "a link to a folder not made yet", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real"));
+             makeLink (base.getChildFile ("link"), "real/later");
+             return base.getChildFile ("link/cache");
+         },
+          "real/later/cache" },
+        { "two links that lead to each other", [] (const juce::File& base) {
+             makeLink (base.getChildFile ("one"), "two");
+             makeLink (base.getChildFile ("two"), "one");
+             return base.getChildFile ("one/cache");
+         },
+          nullptr, "one", "Goes Through Too Many Links" },
+        { "a link to a file", [] (const juce::File& base) {
+             EXPECT_TRUE (base.getChildFile ("file").replaceWithText ("not a folder"));
+             makeLink (base.getChildFile ("link"), "file");
+             return base.getChildFile ("link/cache");
+         },
+          nullptr, "file", "Is Not A Folder" },
+        { "a link in a folder others may write to", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real"));
+             makeFolder (base.getChildFile ("open"));
+             makeLink (base.getChildFile ("open/link"), "../real");
+             ::chmod (base.getChildFile ("open").getFullPathName().toRawUTF8(), 0777);
+             return base.getChildFile ("open/link/cache");
+         },
+          nullptr, "open", "Can Be Changed By Another User" },
+        { "a link to a folder others may write to", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("open"));
+             ::chmod (base.getChildFile ("open").getFullPathName().toRawUTF8(), 0777);
+             makeLink (base.getChildFile ("link"), "open");
+             return base.getChildFile ("link/cache");
+         },
+          nullptr, "open", "Can Be Changed By Another User" },
+        { "a link of another user's", [] (const juce::File& base) {
+             makeFolder (base.getChildFile ("real"));
+             makeLink (base.getChildFile ("link"), "real");
+             [[maybe_unused]] auto ignored = ::lchown (base.getChildFile ("link").getFullPathName().toRawUTF8(), 65534, (gid_t) -1);
+             return base.getChildFile ("link/cache");
+         },
+          nullptr, "link", "Is A Link That Belongs To Another User", true },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.onlyAsRoot && ! root)
+            continue;
+        const auto base = scratchFolder ("walk");
+        const auto folder = c.arrange (base);
+        detail::FolderRefusal refusal;
+        const bool made = detail::preparePrivateFolder (folder, &refusal);
+        EXPECT_EQ (made, c.madeAt != nullptr) << c.why << ": " << refusal.describe();
+        if (made != (c.madeAt != nullptr))
+            continue;
+        if (made)
+        {
+            const auto real = base.getChildFile (c.madeAt);
+            EXPECT_TRUE (real.isDirectory() && ! real.isSymbolicLink()) << c.why;
+            EXPECT_EQ (modeOf (real), 0700u) << c.why;
+            EXPECT_TRUE (refusal.isEmpty()) << c.why;
+            continue;
+        }
+        EXPECT_EQ (refusal.path, base.getChildFile (c.refusedAt).getFullPathName()) << c.why;
+        EXPECT_EQ (refusal.reason, c.reason) << c.why;
+        EXPECT_EQ (refusal.describe(), refusal.path + " " + c.reason) << c.why;
+        EXPECT_FALSE (base.getChildFile ("real/cache").exists()) << c.why << ": nothing is made past a refusal";
+    }
+
+    detail::FolderRefusal none;
+    EXPECT_FALSE (detail::preparePrivateFolder (juce::File(), &none));
+    EXPECT_EQ (none.describe(), "No Folder To Download Into");
+}
+
+// A group-writable folder is trusted only while nobody but this user is in its group, and no access
+// list gives anyone else write.
+TEST (PrivateFolder, AFolderItsGroupMayWriteIsTrustedOnlyWhenNobodyElseIsInTheGroup)
+{
+    const auto alone = groupOfOnlyThisUser();
+    const auto shared = groupWithAnotherMember();
+    if (! alone.has_value() && ! shared.has_value())
+        GTEST_SKIP() << "this user can give a folder neither a group of its own alone nor one with another member";
+    if (alone.has_value())
+    {
+        EXPECT_EQ (reasonForGroupFolder (*alone, 0770, {}), "") << "a group only this user is in";
+    }
+    if (shared.has_value())
+    {
+        EXPECT_EQ (reasonForGroupFolder (*shared, 0770, {}), "Can Be Changed By Others In Its Group") << "a group with another member";
+    }
+}
+
+TEST (PrivateFolder, AnAccessListOnAGroupWritableFolderIsRefused)
+{
+    const auto alone = groupOfOnlyThisUser();
+    if (! alone.has_value())
+        GTEST_SKIP() << "this user is in no group that nobody else is in, so the list would not be what decides";
+    const auto probe = scratchFolder ("acl-probe");
+    if (! setAccessList (probe, { { kAclUserObject, 7, 0 }, { kAclGroupObject, 5, 0 }, { kAclOther, 5, 0 } }))
+        GTEST_SKIP() << "the file system of the test folders holds no access lists";
+
+    struct Case
+    {
+        const char* why;
+        mode_t mode;
+        std::vector<AclEntry> accessList;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "a list that lets another user write", 0770, { { kAclUserObject, 7, 0 }, { kAclUser, 7, 65534 }, { kAclGroupObject, 7, 0 }, { kAclMask, 7, 0 }, { kAclOther, 0, 0 } }, "Has An Access List That May Let Others Change It" },
+        { "a list whose mask lets nobody else write", 0750, { { kAclUserObject, 7, 0 }, { kAclUser, 7, 65534 }, { kAclGroupObject, 5, 0 }, { kAclMask, 5, 0 }, { kAclOther, 0, 0 } }, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (reasonForGroupFolder (*alone, c.mode, c.accessList), c.reason) << c.why;
 }
 
 } // namespace mup::update::test

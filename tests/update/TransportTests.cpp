@@ -266,19 +266,34 @@ TEST_F (Download, TheNameFromTheAddressNeverLeavesTheFolder)
         EXPECT_EQ (run (info), juce::String (c.name).isNotEmpty()) << c.url << ": " << error;
         EXPECT_EQ (filesIn (options.downloadDir), juce::String (c.name).isEmpty() ? juce::StringArray() : juce::StringArray { c.name })
             << c.url;
-        EXPECT_EQ (filesIn (folder), juce::String (c.name).isEmpty() ? juce::StringArray() : juce::StringArray { "downloads" }) << c.url;
+        // Beside the program's folder, only the download folder, and only when something was saved.
+        auto besideTheProgram = filesIn (folder);
+        besideTheProgram.removeString (options.executableFile.getParentDirectory().getFileName());
+        EXPECT_EQ (besideTheProgram, juce::String (c.name).isEmpty() ? juce::StringArray() : juce::StringArray { "downloads" }) << c.url;
         options.downloadDir.deleteRecursively();
     }
 }
 
-TEST_F (Download, RefusesADownloadFolderThatIsALink)
+TEST_F (Download, ADownloadFolderThatIsALinkIsUsedOnlyWhereNobodyElseCanChangeWhereItLeads)
 {
+    // A link of this user's, in a folder nobody else can change: the installer lands where it leads.
     const auto elsewhere = folder.getChildFile ("elsewhere");
     ASSERT_TRUE (elsewhere.createDirectory());
     ASSERT_TRUE (elsewhere.createSymbolicLink (options.downloadDir, true));
-    EXPECT_FALSE (run (offered()));
+    ASSERT_TRUE (run (offered())) << error;
+    EXPECT_EQ (filesIn (elsewhere), juce::StringArray { "MUP Chords 1.1.0.zip" });
+
+    // The same link leading into a folder anyone may change is refused, and says so.
+    const auto open = folder.getChildFile ("open");
+    ASSERT_TRUE (open.getChildFile ("downloads").createDirectory());
+    ASSERT_EQ (::chmod (open.getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_TRUE (options.downloadDir.deleteFile());
+    ASSERT_TRUE (open.getChildFile ("downloads").createSymbolicLink (options.downloadDir, true));
+    juce::String why;
+    EXPECT_FALSE (Updater::download (options, offered(), file, error, progress, nullptr, &why));
     EXPECT_EQ (error, text::cantSave);
-    EXPECT_TRUE (filesIn (elsewhere).isEmpty());
+    EXPECT_EQ (why, open.getFullPathName() + " Can Be Changed By Another User");
+    EXPECT_TRUE (filesIn (open.getChildFile ("downloads")).isEmpty());
 }
 
 } // namespace mup::update::test

@@ -6,6 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <sys/stat.h>
+
+#if JUCE_LINUX
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace mup::update::test
 {
 juce::File scratchFolder (const char* name)
@@ -26,9 +36,77 @@ Updater::Options testOptions (const juce::File& folder, Transport transport)
     o.backupsDir = folder.getChildFile ("data").getChildFile ("Backups");
     o.downloadDir = folder.getChildFile ("downloads");
     o.executableFile = folder.getChildFile ("bin").getChildFile ("MUP Chords");
+    EXPECT_TRUE (o.executableFile.getParentDirectory().createDirectory());
     o.settingsFolders.add (folder.getChildFile ("settings-that-do-not-exist"));
     o.now = [] { return std::int64_t (1'700'000'000); };
     return o;
+}
+
+#if JUCE_LINUX
+struct ScopedHeldToPermissions::Saved
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+};
+
+ScopedHeldToPermissions::ScopedHeldToPermissions()
+{
+    auto current = std::make_unique<Saved>();
+    if (::syscall (SYS_capget, &current->header, current->data) != 0)
+        return;
+    auto held = *current;
+    for (const int capability : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER })
+        held.data[CAP_TO_INDEX (capability)].effective &= ~CAP_TO_MASK (capability);
+    EXPECT_EQ (::syscall (SYS_capset, &held.header, held.data), 0);
+    saved = std::move (current);
+}
+
+ScopedHeldToPermissions::~ScopedHeldToPermissions()
+{
+    if (saved != nullptr)
+    {
+        EXPECT_EQ (::syscall (SYS_capset, &saved->header, saved->data), 0);
+    }
+}
+#else
+struct ScopedHeldToPermissions::Saved
+{
+};
+
+ScopedHeldToPermissions::ScopedHeldToPermissions() = default;
+ScopedHeldToPermissions::~ScopedHeldToPermissions() = default;
+#endif
+
+bool lockFolder (const juce::File& folder)
+{
+    return ::chmod (folder.getFullPathName().toRawUTF8(), 0555) == 0;
+}
+
+RecordedLog::RecordedLog()
+    : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+RecordedLog::~RecordedLog() { juce::Logger::setCurrentLogger (previous); }
+
+ScopedEnvironment::ScopedEnvironment (const char* name, std::optional<juce::String> value)
+    : variable (name)
+{
+    if (const char* now = std::getenv (name))
+        before = now;
+    if (value.has_value())
+        ::setenv (name, value->toRawUTF8(), 1);
+    else
+        ::unsetenv (name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (before.has_value())
+        ::setenv (variable.c_str(), before->c_str(), 1);
+    else
+        ::unsetenv (variable.c_str());
 }
 
 std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries, const std::vector<ZipLink>& links)
@@ -177,6 +255,12 @@ std::vector<CardState> cardStates()
          },
           "Verifying The Download", "Restart To Update", true, false },
         { "error", [checked] (FakeService&, Updater::Options o) { return checked (o, fixedTransport (200, juce::var())); }, text::invalidReply, "Check Now", false, true },
+        { "a program folder the updater cannot change", [checked] (FakeService& s, Updater::Options o) {
+             EXPECT_TRUE (lockFolder (o.executableFile.getParentDirectory()));
+             const ScopedHeldToPermissions held;
+             return checked (o, s.transport());
+         },
+          "Update 1.1.0 Is Available", "Check Now", false, true, true },
     };
 }
 } // namespace mup::update::test

@@ -21,7 +21,8 @@ namespace mup::update::test
 /** A scratch folder under the test HOME. */
 juce::File scratchFolder (const char* name);
 
-/** Options for "chords" 1.0.0 on linux with the tests' key and every file inside `folder`. */
+/** Options for "chords" 1.0.0 on linux with the tests' key and every file inside `folder`; the
+    program's folder exists, as a running program's does. */
 Updater::Options testOptions (const juce::File& folder, Transport transport);
 
 /** A transport that answers every request with `status` and `json`, and counts the calls. */
@@ -45,6 +46,55 @@ struct ZipEntry
 };
 
 std::string zipInOrder (const std::vector<ZipEntry>& entries);
+
+/** While it lives, this thread, and every thread it starts meanwhile, is held to the permissions
+    of files and folders like any user: a root that may write anywhere loses that power for the
+    scope (the capabilities that override permissions leave its effective set, and come back). */
+class ScopedHeldToPermissions
+{
+public:
+    ScopedHeldToPermissions();
+    ~ScopedHeldToPermissions();
+
+    ScopedHeldToPermissions (const ScopedHeldToPermissions&) = delete;
+    ScopedHeldToPermissions& operator= (const ScopedHeldToPermissions&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved;
+};
+
+/** Makes `folder` one this user can read but not change (0555). */
+bool lockFolder (const juce::File& folder);
+
+/** Records what is written to the log while it lives. */
+class RecordedLog final : public juce::Logger
+{
+public:
+    RecordedLog();
+    ~RecordedLog() override;
+
+    juce::StringArray lines;
+
+private:
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::Logger* previous;
+};
+
+/** Sets (or, given nothing, unsets) an environment variable while it lives. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, std::optional<juce::String> value);
+    ~ScopedEnvironment();
+
+    ScopedEnvironment (const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
+
+private:
+    std::string variable;
+    std::optional<std::string> before;
+};
 
 /** Runs a check on `updater` and waits (pumping the message loop) until it has finished. */
 bool checkAndWait (Updater& updater, int timeoutMs = 10000);
@@ -86,6 +136,7 @@ struct CardState
     std::function<std::unique_ptr<Updater> (FakeService&, Updater::Options)> make;
     juce::String status, button;
     bool primary, enabled;
+    bool showsReason = false; // the message line tells why, as the updater's errorReason() does
 };
 
 std::vector<CardState> cardStates();

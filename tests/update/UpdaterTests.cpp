@@ -4,15 +4,23 @@
 #include "UpdaterTestSupport.h"
 #include "persistence/FrameworkJson.h"
 #include "persistence/RecordedFileReports.h"
+#include "platform/Launcher.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace mup::update::test
@@ -264,25 +272,26 @@ TEST (UpdaterShutdown, AWorkerThatOutlivesTheUpdaterPostsNothingAndFetchesNothin
     EXPECT_EQ (service.downloads.load(), 0);
 }
 
-TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToIt)
+TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToItAndARefusalSaysWhy)
 {
     const bool root = ::geteuid() == 0;
     struct Case
     {
         const char* why;
         std::function<juce::File (const juce::File&)> prepare; // gives the download folder
-        bool usable;
+        const char* refusedAt = nullptr;                       // below the base; none: usable
+        const char* reason = nullptr;
         bool onlyAsRoot = false;
     };
     const Case cases[] = {
-        { "a private way", [] (const juce::File& base) { return base.getChildFile ("private/downloads"); }, true },
+        { "a private way", [] (const juce::File& base) { return base.getChildFile ("private/downloads"); } },
         { "a folder anyone may write to above it", [] (const juce::File& base) {
              const auto open = base.getChildFile ("open");
              open.createDirectory();
              ::chmod (open.getFullPathName().toRawUTF8(), 0777);
              return open.getChildFile ("mine/downloads");
          },
-          false },
+          "open", "Can Be Changed By Another User" },
         { "one two levels up", [] (const juce::File& base) {
              const auto open = base.getChildFile ("open2");
              open.getChildFile ("mine").createDirectory();
@@ -290,7 +299,7 @@ TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToIt)
              ::chmod (open.getChildFile ("mine").getFullPathName().toRawUTF8(), 0700);
              return open.getChildFile ("mine/downloads");
          },
-          false },
+          "open2", "Can Be Changed By Another User" },
         { "a link to such a folder", [] (const juce::File& base) {
              const auto open = base.getChildFile ("open3");
              open.createDirectory();
@@ -298,32 +307,41 @@ TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToIt)
              open.createSymbolicLink (base.getChildFile ("link"), true);
              return base.getChildFile ("link/downloads");
          },
-          false },
+          "open3", "Can Be Changed By Another User" },
         { "a link of this user's to a private folder on the way", [] (const juce::File& base) {
-             // Resolving the link first would check where it points today, not what the way holds
-             // when the file is later used.
+             // Nobody else can change the link nor the folder it sits in: where it leads is as
+             // fixed as the rest of the way.
              const auto real = base.getChildFile ("real");
              real.createDirectory();
              ::chmod (real.getFullPathName().toRawUTF8(), 0700);
              real.createSymbolicLink (base.getChildFile ("via"), true);
              return base.getChildFile ("via/downloads");
+         } },
+        { "a link of another user's", [] (const juce::File& base) {
+             const auto real = base.getChildFile ("real2");
+             real.createDirectory();
+             const auto link = base.getChildFile ("theirs-link");
+             real.createSymbolicLink (link, true);
+             [[maybe_unused]] auto ignored = ::lchown (link.getFullPathName().toRawUTF8(), 65534, (gid_t) -1);
+             return link.getChildFile ("downloads");
          },
-          false },
+          "theirs-link", "Is A Link That Belongs To Another User", true },
         { "a folder of another user above it", [] (const juce::File& base) {
              const auto theirs = base.getChildFile ("theirs");
              theirs.createDirectory();
              [[maybe_unused]] auto ignored = ::chown (theirs.getFullPathName().toRawUTF8(), 65534, (gid_t) -1);
              return theirs.getChildFile ("downloads");
          },
-          false, true },
-        { "a folder another group may write to", [] (const juce::File& base) {
+          "theirs", "Belongs To Another User", true },
+        { "a folder the group of another user may write to", [] (const juce::File& base) {
+             // The group of "nobody" (65534), whose own group it is.
              const auto shared = base.getChildFile ("shared");
              shared.createDirectory();
              [[maybe_unused]] auto ignored = ::chown (shared.getFullPathName().toRawUTF8(), (uid_t) -1, 65534);
              ::chmod (shared.getFullPathName().toRawUTF8(), 0770);
              return shared.getChildFile ("downloads");
          },
-          false, true },
+          "shared", "Can Be Changed By Others In Its Group", true },
     };
     for (const auto& c : cases)
     {
@@ -333,15 +351,214 @@ TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToIt)
         const auto base = scratchFolder ("chain");
         auto options = testOptions (base, service.transport());
         options.downloadDir = c.prepare (base);
+        RecordedLog log;
         Updater updater (options);
         ASSERT_TRUE (checkAndWait (updater)) << c.why;
-        EXPECT_EQ (updater.state(), c.usable ? Updater::State::Ready : Updater::State::Error) << c.why;
-        if (c.usable)
+        const bool usable = c.refusedAt == nullptr;
+        EXPECT_EQ (updater.state(), usable ? Updater::State::Ready : Updater::State::Error) << c.why;
+        if (usable)
+        {
+            EXPECT_EQ (updater.errorReason(), "") << c.why;
             continue;
+        }
         EXPECT_EQ (updater.statusText(), "Can't Save The Download") << c.why;
+        const auto reason = base.getChildFile (c.refusedAt).getFullPathName() + " " + c.reason;
+        EXPECT_EQ (updater.errorReason(), reason) << c.why;
+        EXPECT_TRUE (log.lines.contains ("MUP_Chords: Can't Save The Download: " + reason)) << c.why << ": " << log.lines.joinIntoString ("\n");
         EXPECT_EQ (service.downloads.load(), 0) << c.why;
         EXPECT_FALSE (options.downloadDir.exists()) << c.why << ": nothing is made there";
     }
+}
+
+TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInstalls)
+{
+    // "disk" stands for another disk the user's folders were moved to.
+    struct Case
+    {
+        const char* why;
+        std::function<void (const juce::File& base)> arrange; // sets HOME and XDG_CACHE_HOME
+        const char* landsIn;                                  // the download folder's real place
+    };
+    std::optional<ScopedEnvironment> home, cache;
+    const auto link = [] (const juce::File& at, const juce::String& target) {
+        at.getParentDirectory().createDirectory();
+        ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0) << at.getFullPathName();
+    };
+    const Case cases[] = {
+        { "/home linked to /data/home", [&] (const juce::File& base) {
+             base.getChildFile ("disk/home/user").createDirectory();
+             link (base.getChildFile ("home"), "disk/home");
+             home.emplace ("HOME", base.getChildFile ("home/user").getFullPathName());
+             cache.emplace ("XDG_CACHE_HOME", std::nullopt);
+         },
+          "disk/home/user/.cache/MUP_Chords/MUP Updates" },
+        { "~/.cache moved to another disk", [&] (const juce::File& base) {
+             base.getChildFile ("user").createDirectory();
+             base.getChildFile ("disk/cache").createDirectory();
+             link (base.getChildFile ("user/.cache"), base.getChildFile ("disk/cache").getFullPathName());
+             home.emplace ("HOME", base.getChildFile ("user").getFullPathName());
+             cache.emplace ("XDG_CACHE_HOME", std::nullopt);
+         },
+          "disk/cache/MUP_Chords/MUP Updates" },
+        { "XDG_CACHE_HOME through a link that climbs", [&] (const juce::File& base) {
+             base.getChildFile ("disk/xdg").createDirectory();
+             link (base.getChildFile ("user/links/cache"), "../../disk/xdg");
+             home.emplace ("HOME", base.getChildFile ("user").getFullPathName());
+             cache.emplace ("XDG_CACHE_HOME", base.getChildFile ("user/links/cache").getFullPathName());
+         },
+          "disk/xdg/MUP_Chords/MUP Updates" },
+    };
+    for (const auto& c : cases)
+    {
+        FakeService service (zipOf ({ { "MUP Chords", "new program" } }));
+        const auto base = scratchFolder ("linked");
+        c.arrange (base);
+        auto options = testOptions (base, service.transport());
+        options.downloadDir = juce::File();
+        Updater updater (options);
+
+        ASSERT_TRUE (checkAndWait (updater)) << c.why;
+        ASSERT_EQ (updater.state(), Updater::State::Ready) << c.why << ": " << updater.statusText() << " " << updater.errorReason();
+        EXPECT_TRUE (base.getChildFile (c.landsIn).getChildFile ("MUP Chords 1.1.0.zip").existsAsFile()) << c.why;
+
+        mup::platform::RecordingLauncher launcher;
+        const mup::platform::ScopedLauncher scoped (launcher);
+        EXPECT_EQ (installAndWait (updater), std::optional<bool> (true)) << c.why << ": " << updater.statusText();
+        EXPECT_EQ (options.executableFile.loadFileAsString(), "new program") << c.why;
+        home.reset();
+        cache.reset();
+    }
+}
+
+TEST (ProgramFolder, ThatTheUpdateCannotChangeGetsNoDownloadAndNoRestart)
+{
+    FakeService service;
+    auto options = testOptions (scratchFolder ("system-wide"), service.transport());
+    const auto folder = options.executableFile.getParentDirectory();
+    ASSERT_TRUE (lockFolder (folder));
+    RecordedLog log;
+    Updater updater (options);
+    const auto reason = "MUP Chords Is In " + folder.getFullPathName()
+                        + ", Which This User Can't Change: Update It With Whatever Installed It There";
+
+    // Every check says the same, and none downloads: no restart is offered that could only fail.
+    for (int check = 0; check < 2; ++check)
+    {
+        const ScopedHeldToPermissions held;
+        ASSERT_TRUE (checkAndWait (updater));
+        EXPECT_EQ (updater.state(), Updater::State::Error) << check;
+        EXPECT_EQ (updater.statusText(), "Update 1.1.0 Is Available") << check;
+        EXPECT_EQ (updater.errorReason(), reason) << check;
+        EXPECT_EQ (service.downloads.load(), 0) << check;
+        EXPECT_FALSE (options.downloadDir.exists()) << check;
+        EXPECT_FALSE (updater.installAndQuit ({})) << check;
+    }
+    EXPECT_TRUE (log.lines.contains ("MUP_Chords: Update 1.1.0 Is Available: " + reason)) << log.lines.joinIntoString ("\n");
+}
+
+namespace
+{
+// Runs `ask` in a process of its own in which `folder` is a read-only file system of its own (a
+// mount namespace of that process: nothing else sees it); none when the system cannot make one.
+std::optional<juce::String> onReadOnlyFileSystem (const juce::File& folder, const std::function<juce::String()>& ask)
+{
+    int ends[2];
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const auto path = folder.getFullPathName().toStdString();
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close (ends[0]);
+        const auto write = [] (const char* file, const std::string& text) {
+            const int fd = ::open (file, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::write (fd, text.data(), text.size()) == (ssize_t) text.size();
+            if (fd >= 0)
+                ::close (fd);
+            return ok;
+        };
+        // Without root, a namespace of its own user lets the process mount.
+        bool alone = user == 0 ? ::unshare (CLONE_NEWNS) == 0
+                               : ::unshare (CLONE_NEWUSER | CLONE_NEWNS) == 0 && write ("/proc/self/setgroups", "deny")
+                                     && write ("/proc/self/uid_map", "0 " + std::to_string (user) + " 1")
+                                     && write ("/proc/self/gid_map", "0 " + std::to_string (group) + " 1");
+        alone = alone && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                && ::mount ("tmpfs", path.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
+        if (! alone)
+            ::_exit (1);
+        const auto answer = ask().toStdString();
+        ::_exit (::write (ends[1], answer.data(), answer.size()) == (ssize_t) answer.size() ? 0 : 1);
+    }
+    ::close (ends[1]);
+    std::string answer;
+    char block[256];
+    for (ssize_t got; (got = ::read (ends[0], block, sizeof (block))) != 0;)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        answer.append (block, (size_t) got);
+    }
+    ::close (ends[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (child <= 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return std::nullopt;
+    return juce::String::fromUTF8 (answer.c_str());
+}
+} // namespace
+
+TEST (ProgramFolder, MustBeOneThisUserMayChangeForAnArchiveInstall)
+{
+    const juce::String howTo = ": Update It With Whatever Installed It There";
+    struct Case
+    {
+        const char* why;
+        std::function<void (Updater::Options&)> arrange;
+        bool locked;
+        juce::String problem; // after "MUP Chords Is In <folder>"; empty: none
+    };
+    const Case cases[] = {
+        { "a folder this user may change", [] (Updater::Options&) {}, false, {} },
+        { "a folder this user may not change", [] (Updater::Options&) {}, true, ", Which This User Can't Change" + howTo },
+        // The system's installer puts those in place, with the rights it needs.
+        { "a package", [] (Updater::Options& o) { o.os = "mac"; }, true, {} },
+        { "a plug-in", [] (Updater::Options& o) { o.isPlugin = true; }, true, {} },
+    };
+    for (const auto& c : cases)
+    {
+        auto options = testOptions (scratchFolder ("program"), {});
+        c.arrange (options);
+        const auto folder = options.executableFile.getParentDirectory();
+        if (c.locked)
+        {
+            ASSERT_TRUE (lockFolder (folder)) << c.why;
+        }
+        const ScopedHeldToPermissions held;
+        EXPECT_EQ (Updater::programFolderProblem (options),
+                   c.problem.isEmpty() ? juce::String() : "MUP Chords Is In " + folder.getFullPathName() + c.problem)
+            << c.why;
+    }
+
+    auto unknown = testOptions (scratchFolder ("program"), {});
+    unknown.executableFile = juce::File();
+    EXPECT_EQ (Updater::programFolderProblem (unknown), "Can't Tell Where MUP Chords Is Installed");
+}
+
+TEST (ProgramFolder, OnAReadOnlyFileSystemCannotTakeTheNewProgram)
+{
+    const auto options = testOptions (scratchFolder ("read-only"), {});
+    const auto folder = options.executableFile.getParentDirectory();
+    const auto problem = onReadOnlyFileSystem (folder, [&] { return Updater::programFolderProblem (options); });
+    if (! problem.has_value())
+        GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
+    EXPECT_EQ (*problem, "MUP Chords Is In " + folder.getFullPathName()
+                             + ", On A Read-Only File System: Update It With Whatever Installed It There");
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -19,6 +20,9 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if JUCE_LINUX
+#include <sys/xattr.h>
+#endif
 #endif
 
 namespace mup::update::detail
@@ -76,27 +80,135 @@ private:
     int handle = -1;
 };
 
-// The user's own group when the system gives each user a group of their own name: a folder that
-// only this group may write to is still this user's alone.
-bool isOwnGroup (gid_t group)
+// Why a folder or a link on the way is refused; each follows the path it is about.
+constexpr const char* kOthersCanWrite = "Can Be Changed By Another User";
+constexpr const char* kGroupHasOthers = "Can Be Changed By Others In Its Group";
+constexpr const char* kHasAccessList = "Has An Access List That May Let Others Change It";
+constexpr const char* kOwnedByOther = "Belongs To Another User";
+constexpr const char* kLinkOfOther = "Is A Link That Belongs To Another User";
+constexpr const char* kTooManyLinks = "Goes Through Too Many Links";
+constexpr const char* kNotAFolder = "Is Not A Folder";
+constexpr const char* kMissing = "Does Not Exist";
+constexpr const char* kCantMake = "Can't Be Made";
+constexpr const char* kCantOpen = "Can't Be Opened";
+constexpr const char* kNotFullPath = "Is Not A Full Path";
+constexpr const char* kNoFolder = "No Folder To Download Into";
+
+// As many links as the system itself follows in one path: a loop ends here too.
+constexpr int kMostLinks = 40;
+
+// The user database is read with calls that share state between threads.
+std::mutex& userDatabaseLock()
 {
-    if (group != ::getegid())
-        return false;
-    const auto* user = ::getpwuid (::geteuid());
-    const auto* own = ::getgrgid (group);
-    return user != nullptr && own != nullptr && juce::String (user->pw_name) == juce::String (own->gr_name);
+    static std::mutex lock;
+    return lock;
 }
 
-// A folder that nobody but this user (and the system) can change: owned by this user or by the
-// system, and writable by no one else, except a system folder with the sticky bit such as /tmp,
-// where others can neither rename nor remove what is this user's.
-bool nobodyElseCanChange (const struct stat& info)
+// Calls `lookup` (a *_r call of the user database) with a buffer that grows until the entry fits.
+template <typename Lookup>
+int withGrowingBuffer (Lookup&& lookup)
 {
-    if (! S_ISDIR (info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != 0))
+    constexpr size_t kLargestBuffer = 1 << 20;
+    std::vector<char> buffer (16384);
+    for (;;)
+    {
+        const int result = lookup (buffer);
+        if (result != ERANGE || buffer.size() >= kLargestBuffer)
+            return result;
+        buffer.resize (buffer.size() * 2);
+    }
+}
+
+// Whether this user is in `group` and nobody else is: no other member listed, and no other user
+// whose own group it is. A group the system does not know, or one this user is not in (a system
+// group that set-group programs take on, say), may have anybody in it.
+bool isThisUsersAlone (gid_t group)
+{
+    if (group != ::getegid())
+    {
+        std::vector<gid_t> groups ((size_t) std::max (::getgroups (0, nullptr), 0));
+        groups.resize ((size_t) std::max (::getgroups ((int) groups.size(), groups.data()), 0));
+        if (std::find (groups.begin(), groups.end(), group) == groups.end())
+            return false;
+    }
+
+    const std::lock_guard<std::mutex> guard (userDatabaseLock());
+    const auto me = ::geteuid();
+    std::string myName;
+    withGrowingBuffer ([&] (std::vector<char>& buffer) {
+        struct passwd entry
+        {
+        };
+        struct passwd* found = nullptr;
+        const int result = ::getpwuid_r (me, &entry, buffer.data(), buffer.size(), &found);
+        if (result == 0 && found != nullptr)
+            myName = found->pw_name;
+        return result;
+    });
+
+    bool known = false, others = false;
+    withGrowingBuffer ([&] (std::vector<char>& buffer) {
+        struct group entry
+        {
+        };
+        struct group* found = nullptr;
+        const int result = ::getgrgid_r (group, &entry, buffer.data(), buffer.size(), &found);
+        known = result == 0 && found != nullptr;
+        for (char** member = known ? found->gr_mem : nullptr; member != nullptr && *member != nullptr; ++member)
+            others = others || myName.empty() || myName != *member;
+        return result;
+    });
+    if (! known || others)
         return false;
+
+    ::setpwent();
+    while (const auto* user = ::getpwent())
+    {
+        if (user->pw_gid == group && user->pw_uid != me)
+        {
+            others = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return ! others;
+}
+
+// Whether the folder carries an access list, which may give write access to anybody at all.
+bool hasAccessList (int folder)
+{
+#if JUCE_LINUX
+    if (::fgetxattr (folder, "system.posix_acl_access", nullptr, 0) >= 0)
+        return true;
+    return errno != ENODATA && errno != ENOTSUP;
+#else
+    // Access lists cannot be read the same way here: a folder its group may write is not trusted.
+    juce::ignoreUnused (folder);
+    return true;
+#endif
+}
+
+// Empty when nobody but this user and the system can change the folder `fd`: it is owned by this
+// user or by the system and writable by no one else, except a system folder with the sticky bit
+// such as /tmp, where others can neither rename nor remove what is this user's, and a folder its
+// group may write while that group is this user's alone and no access list lets anybody else in.
+// Otherwise the reason.
+juce::String whyOthersCanChange (int fd, const struct stat& info)
+{
+    if (! S_ISDIR (info.st_mode))
+        return kNotAFolder;
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return kOwnedByOther;
     if ((info.st_mode & S_IWOTH) != 0)
-        return info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
-    return (info.st_mode & S_IWGRP) == 0 || isOwnGroup (info.st_gid);
+        return info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0 ? juce::String() : juce::String (kOthersCanWrite);
+    if ((info.st_mode & S_IWGRP) == 0)
+        return {};
+    // With an access list the group bits are its mask: only then may the list give anyone write.
+    if (! isThisUsersAlone (info.st_gid))
+        return kGroupHasOthers;
+    if (hasAccessList (fd))
+        return kHasAccessList;
+    return {};
 }
 
 bool sameFile (const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -122,46 +234,165 @@ bool namesOf (const juce::String& path, std::vector<std::string>& names)
     return true;
 }
 
+// The names a link's text leads through, ".." kept: the walk climbs as the system would.
+std::vector<std::string> linkNames (const std::string& target)
+{
+    std::vector<std::string> names;
+    for (size_t start = 0; start <= target.size();)
+    {
+        const auto end = std::min (target.find ('/', start), target.size());
+        auto name = target.substr (start, end - start);
+        start = end + 1;
+        if (! name.empty() && name != ".")
+            names.push_back (std::move (name));
+    }
+    return names;
+}
+
+// The text of the link `name` inside `folder`; empty when it cannot be read.
+std::string readLinkAt (int folder, const std::string& name, off_t announced)
+{
+    // Some file systems announce no size for a link; one byte more than the room shows a cut text.
+    const auto room = announced > 0 && announced < kLongestLinkBytes ? (size_t) announced : (size_t) kLongestLinkBytes;
+    std::string target (room + 1, '\0');
+    const auto got = ::readlinkat (folder, name.c_str(), target.data(), target.size());
+    if (got <= 0 || (size_t) got >= target.size())
+        return {};
+    target.resize ((size_t) got);
+    return target;
+}
+
 // The folder `name` inside `parent`, never a link to one.
 Descriptor openFolderAt (int parent, const std::string& name)
 {
     return Descriptor (::openat (parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// Walks from the root to `folder` by descriptors, so no link is followed and no folder can be
-// swapped between its check and the step into it. With `create`, missing folders are made (0700)
-// and the last one is made private.
-Descriptor openPrivateFolder (const juce::File& folder, bool create)
+// Walks from the root to a folder by descriptors, so no folder can be swapped between its check
+// and the step into it, and a link is followed only where nobody else could have changed it: it
+// is this user's or the system's and sits in a folder that passed. The walk goes on at the link's
+// target, as the system resolves the path, so what is checked is what a later use of the path
+// reaches.
+class PrivateWalk
 {
-    std::vector<std::string> names;
-    if (! namesOf (folder.getFullPathName(), names))
-        return {};
+public:
+    PrivateWalk (bool createMissing, FolderRefusal* refusalOut)
+        : create (createMissing)
+        , refusal (refusalOut)
+    {
+    }
 
-    Descriptor current (::open ("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor open (const juce::File& folder)
+    {
+        std::vector<std::string> names;
+        if (! namesOf (folder.getFullPathName(), names))
+        {
+            // No folder at all (no home folder to put it in), or one that is not a full path.
+            if (refusal != nullptr)
+                *refusal = { folder.getFullPathName(), folder.getFullPathName().isEmpty() ? kNoFolder : kNotFullPath };
+            return {};
+        }
+        pending.assign (names.rbegin(), names.rend());
+        if (! enterRoot())
+            return {};
+
+        int links = 0;
+        while (! pending.empty())
+        {
+            const auto name = std::move (pending.back());
+            pending.pop_back();
+            const auto path = name == ".." ? parentOf (where) : where + "/" + name;
+
+            auto next = name == ".." ? Descriptor (::openat (current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+                                     : openFolderAt (current.get(), name);
+            if (! next.valid() && errno == ENOENT && create && name != "..")
+            {
+                if (::mkdirat (current.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+                    return refuse (path, kCantMake);
+                next = openFolderAt (current.get(), name);
+            }
+            if (! next.valid())
+            {
+                const int error = errno;
+                struct stat entry
+                {
+                };
+                if (name == ".." || ::fstatat (current.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+                    return refuse (path, error == ENOENT ? kMissing : kCantOpen);
+                if (! S_ISLNK (entry.st_mode))
+                    return refuse (path, S_ISDIR (entry.st_mode) ? kCantOpen : kNotAFolder);
+                if (entry.st_uid != ::geteuid() && entry.st_uid != 0)
+                    return refuse (path, kLinkOfOther);
+                if (++links > kMostLinks)
+                    return refuse (path, kTooManyLinks);
+                const auto target = readLinkAt (current.get(), name, entry.st_size);
+                if (target.empty())
+                    return refuse (path, kCantOpen);
+                const auto through = linkNames (target);
+                pending.insert (pending.end(), through.rbegin(), through.rend());
+                if (target[0] == '/' && ! enterRoot())
+                    return {};
+                continue;
+            }
+
+            if (::fstat (next.get(), &info) != 0)
+                return refuse (path, kCantOpen);
+            if (const auto reason = whyOthersCanChange (next.get(), info); reason.isNotEmpty())
+                return refuse (path, reason);
+            current = std::move (next);
+            where = path;
+        }
+
+        if (info.st_uid != ::geteuid())
+            return refuse (where, kOwnedByOther);
+        if (create && (info.st_mode & 07777) != 0700 && ::fchmod (current.get(), 0700) != 0)
+            return refuse (where, kCantMake);
+        return std::move (current);
+    }
+
+private:
+    // The folder above `path` as the walk shows it; the root's is the root.
+    static std::string parentOf (const std::string& path)
+    {
+        const auto slash = path.rfind ('/');
+        return slash == std::string::npos ? std::string() : path.substr (0, slash);
+    }
+
+    bool enterRoot()
+    {
+        where.clear();
+        current = Descriptor (::open ("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        juce::String reason = kCantOpen;
+        if (current.valid() && ::fstat (current.get(), &info) == 0)
+            reason = whyOthersCanChange (current.get(), info);
+        if (reason.isEmpty())
+            return true;
+        refuse ("/", reason);
+        return false;
+    }
+
+    Descriptor refuse (const std::string& path, const juce::String& reason)
+    {
+        if (refusal != nullptr)
+            *refusal = { juce::String::fromUTF8 (path.empty() ? "/" : path.c_str()), reason };
+        return {};
+    }
+
+    const bool create;
+    FolderRefusal* const refusal;
+    std::vector<std::string> pending; // the names still to walk, the next one last
+    std::string where;                // the path of `current`; empty for the root
+    Descriptor current;
     struct stat info
     {
     };
-    if (! current.valid() || ::fstat (current.get(), &info) != 0 || ! nobodyElseCanChange (info))
-        return {};
-    for (const auto& name : names)
-    {
-        auto next = openFolderAt (current.get(), name);
-        if (! next.valid() && errno == ENOENT && create)
-        {
-            if (::mkdirat (current.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
-                return {};
-            next = openFolderAt (current.get(), name);
-        }
-        if (! next.valid() || ::fstat (next.get(), &info) != 0 || ! nobodyElseCanChange (info))
-            return {};
-        current = std::move (next);
-    }
+};
 
-    if (info.st_uid != ::geteuid())
-        return {};
-    if (create && (info.st_mode & 07777) != 0700 && ::fchmod (current.get(), 0700) != 0)
-        return {};
-    return current;
+// The folder walked to as PrivateWalk does; with `create`, missing folders are made (0700) and the
+// last one is made private.
+Descriptor openPrivateFolder (const juce::File& folder, bool create, FolderRefusal* refusal = nullptr)
+{
+    return PrivateWalk (create, refusal).open (folder);
 }
 
 // Reads a file through its descriptor at a position of its own, so any number of readers, one
@@ -395,9 +626,19 @@ juce::String sha512OfStream (juce::InputStream& in, const Cancellation* cancella
 }
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-bool preparePrivateFolder (const juce::File& folder)
+bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal)
 {
-    return openPrivateFolder (folder, true).valid();
+    return openPrivateFolder (folder, true, refusal).valid();
+}
+
+juce::String reasonOthersCanChange (int folderDescriptor)
+{
+    struct stat info
+    {
+    };
+    if (::fstat (folderDescriptor, &info) != 0)
+        return kCantOpen;
+    return whyOthersCanChange (folderDescriptor, info);
 }
 
 struct DownloadedFile::Handles
@@ -472,7 +713,14 @@ bool unpackArchive (juce::InputStream& archive, const juce::File& destination, s
 }
 #else
 // Elsewhere the folder's own permissions guard it, and the file is read by its path.
-bool preparePrivateFolder (const juce::File& folder) { return folder.createDirectory().wasOk(); }
+bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal)
+{
+    if (folder.createDirectory().wasOk())
+        return true;
+    if (refusal != nullptr)
+        *refusal = { folder.getFullPathName(), "Can't Be Made" };
+    return false;
+}
 
 struct DownloadedFile::Handles
 {
@@ -494,6 +742,13 @@ bool unpackArchive (juce::InputStream&, const juce::File&, std::int64_t, const s
     return false;
 }
 #endif
+
+juce::String FolderRefusal::describe() const
+{
+    if (path.isEmpty())
+        return reason;
+    return path + " " + reason;
+}
 
 DownloadedFile::DownloadedFile (juce::File path, std::unique_ptr<Handles> h)
     : file (std::move (path))

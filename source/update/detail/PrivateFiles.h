@@ -1,7 +1,7 @@
 // The download folder and the downloaded installer as files nobody else can change: the folder is
-// reached from the root one folder at a time without following a link, the installer is opened
-// once and then hashed, unpacked and handed over from that one descriptor, and an archive is
-// unpacked without writing through a link.
+// reached from the root one folder at a time, through links nobody else can change, the installer
+// is opened once and then hashed, unpacked and handed over from that one descriptor, and an archive
+// is unpacked without writing through a link.
 #pragma once
 
 #include "update/HttpTransport.h"
@@ -14,12 +14,36 @@
 
 namespace mup::update::detail
 {
+/** Why a folder was not used: the folder or link at fault and what is wrong with it, said the one
+    way the Updates card and the log say it. Empty when nothing was refused. */
+struct FolderRefusal
+{
+    juce::String path;   // the folder or link at fault; empty when there was no folder to walk
+    juce::String reason; // such as "Can Be Changed By Another User"
+
+    bool isEmpty() const { return reason.isEmpty(); }
+    /** The path followed by the reason, as the user reads it. */
+    juce::String describe() const;
+};
+
 /** Makes `folder` (and missing folders above it) and makes it this user's alone (0700), walking
-    its path from the root one folder at a time without following a link. Every folder on the way
-    must be owned by this user or by root and writable by nobody else: a root folder with the sticky
-    bit, such as /tmp, where others can neither rename nor remove what is this user's, and a folder
-    only the user's own group may write to, are the exceptions. False when any of that fails. */
-bool preparePrivateFolder (const juce::File& folder);
+    its path from the root one folder at a time. Every folder on the way must be owned by this user
+    or by root and writable by nobody else: a root folder with the sticky bit, such as /tmp, where
+    others can neither rename nor remove what is this user's, is the one exception, and a folder its
+    group may write to passes only while this user is in that group and nobody else is, and it
+    carries no access list. A link on the way is followed when it is this user's or root's (it sits in a folder
+    that passed, so nobody else can change where it leads), at most 40 links in all; the walk then
+    goes on at its target, a relative one taken from the link's folder. False when any of that
+    fails, with `refusal` (when given) saying where and why. */
+bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal = nullptr);
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+/** Why somebody other than this user and the system could change the folder open as
+    `folderDescriptor` (its owner, its write bits, its group's members, its access list), as in
+    FolderRefusal::reason; empty when nobody could. The rule every folder on the walk above
+    passes. */
+juce::String reasonOthersCanChange (int folderDescriptor);
+#endif
 
 /** A downloaded file inside a private folder, opened once and never through a link: hashing,
     unpacking and handing it to an installer all use this one file, whatever happens to its name
@@ -29,7 +53,7 @@ class DownloadedFile
 public:
     /** Opens `file` when its folder is private as preparePrivateFolder leaves it (nothing is
         created or changed) and the file is a regular file of this user that nobody else may write
-        to; null otherwise. */
+        to, never through a link of its own; null otherwise. */
     static std::unique_ptr<DownloadedFile> open (const juce::File& file);
 
     ~DownloadedFile();
