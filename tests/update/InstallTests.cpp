@@ -222,6 +222,9 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProce
     ASSERT_TRUE (program.replaceWithText ("old program"));
     const auto plugins = root.getChildFile ("vst3");
     ASSERT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").create());
+    // What an install that stopped halfway left behind.
+    ASSERT_TRUE (program.getSiblingFile ("MUP Chords.new/stale").create());
+    ASSERT_TRUE (program.getSiblingFile ("MUP Chords.old").replaceWithText ("stale old program"));
 
     auto updater = ready (zipOf ({ { "MUP Chords 1.1.0/MUP Chords", "new program" },
                                    { "MUP Chords 1.1.0/MUP Chords.vst3/Contents/new.so", "new plug-in" } }),
@@ -235,6 +238,7 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProce
     // Kept until the new program has started, which the waiting process sees once this one has gone.
     const auto old = program.getSiblingFile ("MUP Chords.old");
     EXPECT_EQ (old.loadFileAsString(), "old program");
+    EXPECT_FALSE (program.getSiblingFile ("MUP Chords.new").exists());
     EXPECT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/new.so").existsAsFile());
     EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").exists());
     EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3.old").exists());
