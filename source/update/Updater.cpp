@@ -35,6 +35,37 @@ constexpr std::int64_t kLatestStamp = 253402300799;
 constexpr int kBlockBytes = 65536;
 // The settings are a few short entries; a larger file is damage.
 constexpr std::size_t kMaxSettingsBytes = 64 << 10;
+// A program that replaced itself quits at once; the new one starts once it has gone (a minute at
+// most), and when that fails, the old one is put back and started within seconds. A note of the
+// install older than this tells of no rollback.
+constexpr std::int64_t kRollbackWindowSeconds = 600;
+// The rolled-back versions remembered; the oldest are forgotten first.
+constexpr int kMostRolledBack = 20;
+
+juce::String installingKey (const juce::String& productId) { return "installing_" + productId; }
+juce::String rolledBackKey (const juce::String& productId) { return "rolled_back_" + productId; }
+
+// Which file `file` names, as "device:inode"; empty when it names none. A file keeps this through
+// renames, and another file put in its place has another.
+juce::String fileIdentity (const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    struct stat info
+    {
+    };
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        return juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino);
+#else
+    juce::ignoreUnused (file);
+#endif
+    return {};
+}
+
+std::mutex& settingsWriteLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 bool isUnset (const juce::File& file) { return file.getFullPathName().isEmpty(); }
 
@@ -217,6 +248,7 @@ Updater::Updater (Options options)
     : opts (withDefaults (std::move (options)))
     , liveness (std::make_shared<Liveness>())
 {
+    noteRolledBackInstall();
 }
 
 Updater::~Updater()
@@ -237,13 +269,15 @@ Updater::~Updater()
 }
 
 //==============================================================================
-juce::var Updater::loadSettings (bool* damaged) const
+juce::var Updater::loadSettings (bool* damaged) const { return loadSettingsFrom (opts.settingsFile, damaged); }
+
+juce::var Updater::loadSettingsFrom (const juce::File& settingsFile, bool* damaged)
 {
     if (damaged != nullptr)
         *damaged = false;
-    if (! isUnset (opts.settingsFile))
+    if (! isUnset (settingsFile))
     {
-        const auto path = opts.settingsFile.getFullPathName().toStdString();
+        const auto path = settingsFile.getFullPathName().toStdString();
         const auto file = mup::readDataFile (path, kMaxSettingsBytes);
         if (file.status == mup::DataFileRead::Status::Read)
         {
@@ -259,16 +293,77 @@ juce::var Updater::loadSettings (bool* damaged) const
     return juce::var (new juce::DynamicObject());
 }
 
-void Updater::storeSetting (const juce::String& key, const juce::var& value)
+void Updater::storeSetting (const juce::String& key, const juce::var& value) { storeSettingIn (opts.settingsFile, key, value); }
+
+void Updater::storeSettingIn (const juce::File& settingsFile, const juce::String& key, const juce::var& value)
 {
-    if (isUnset (opts.settingsFile))
+    if (isUnset (settingsFile))
         return;
-    auto settings = loadSettings();
-    settings.getDynamicObject()->setProperty (key, value);
+    const std::lock_guard<std::mutex> turn (settingsWriteLock());
+    auto settings = loadSettingsFrom (settingsFile, nullptr);
+    if (value.isVoid())
+        settings.getDynamicObject()->removeProperty (key);
+    else
+        settings.getDynamicObject()->setProperty (key, value);
     // A folder that cannot be made shows as the write's failure, which the user is told of.
-    (void) opts.settingsFile.getParentDirectory().createDirectory();
+    (void) settingsFile.getParentDirectory().createDirectory();
     // The framework writes pretty JSON with CR LF line ends. A damaged file is kept aside first.
-    mup::writeDataFile (opts.settingsFile.getFullPathName().toStdString(), mup::toJsonFileText (settings));
+    mup::writeDataFile (settingsFile.getFullPathName().toStdString(), mup::toJsonFileText (settings));
+}
+
+void Updater::noteInstalling (const Options& options, const juce::String& latest, const juce::File& previous)
+{
+    auto* note = new juce::DynamicObject();
+    note->setProperty ("version", latest);
+    note->setProperty ("from", options.version);
+    note->setProperty ("program", options.executableFile.getFullPathName());
+    note->setProperty ("previous", fileIdentity (previous));
+    note->setProperty ("at", (juce::int64) secondsNow (options));
+    storeSettingIn (options.settingsFile, installingKey (options.productId), juce::var (note));
+}
+
+void Updater::forgetInstalling (const Options& options)
+{
+    storeSettingIn (options.settingsFile, installingKey (options.productId), {});
+}
+
+void Updater::noteRolledBackInstall()
+{
+    // The note stays while the new version runs: it may yet fail within its first seconds. Another
+    // copy of the old version, elsewhere, is no rollback either.
+    const auto note = loadSettings()[juce::Identifier (installingKey (opts.productId))];
+    if (note.getDynamicObject() == nullptr || note["from"].toString() != opts.version
+        || note["program"].toString() != opts.executableFile.getFullPathName())
+        return;
+
+    // The very file that was replaced is back in its place, moments later.
+    const auto version = note["version"].toString();
+    const auto previous = note["previous"].toString();
+    const auto at = storedStamp (note["at"]);
+    const auto now = secondsNow (opts);
+    if (version.isNotEmpty() && previous.isNotEmpty() && previous == fileIdentity (opts.executableFile) && at <= now
+        && now - at <= kRollbackWindowSeconds)
+    {
+        auto versions = rolledBackVersions();
+        versions.removeString (version);
+        versions.add (version);
+        juce::Array<juce::var> kept;
+        for (int i = juce::jmax (0, versions.size() - kMostRolledBack); i < versions.size(); ++i)
+            kept.add (versions[i]);
+        storeSetting (rolledBackKey (opts.productId), kept);
+    }
+    storeSetting (installingKey (opts.productId), {});
+}
+
+juce::StringArray Updater::rolledBackVersions() const
+{
+    juce::StringArray versions;
+    const auto settings = loadSettings();
+    if (const auto* list = settings[juce::Identifier (rolledBackKey (opts.productId))].getArray())
+        for (const auto& version : *list)
+            if (version.isString())
+                versions.addIfNotAlreadyThere (version.toString());
+    return versions;
 }
 
 bool Updater::checksEnabled() const
@@ -330,7 +425,7 @@ void Updater::start()
     if (checking.exchange (true))
         return;
 
-    launch ([token = liveness, self = this, options = opts, shared = progress] (Run& current) {
+    launch ([token = liveness, self = this, options = opts, shared = progress, passedOver = rolledBackVersions()] (Run& current) {
         auto post = [&] (std::function<void (Updater&)> change) { return token->post (token, self, std::move (change)); };
         auto info = fetchInfo (options, &current.cancellation);
         if (current.cancellation.isCancelled())
@@ -359,7 +454,7 @@ void Updater::start()
                 u.changed();
             });
         }
-        else if (info.updateAvailable && isNewerVersion (info.latest, options.version))
+        else if (info.updateAvailable && isNewerVersion (info.latest, options.version) && ! passedOver.contains (info.latest))
         {
             // The install could not put the new program in place: nothing is downloaded, and no
             // restart is offered that would only fail.

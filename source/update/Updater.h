@@ -200,7 +200,22 @@ private:
 
     /** The settings file's object; an empty one when it is missing or `damaged` (then set). */
     juce::var loadSettings (bool* damaged = nullptr) const;
+    static juce::var loadSettingsFrom (const juce::File& settingsFile, bool* damaged);
     void storeSetting (const juce::String& key, const juce::var& value);
+    /** Keeps `value` under `key` in the file, or removes the key when `value` is void. The message
+        thread and an install's worker take turns. */
+    static void storeSettingIn (const juce::File& settingsFile, const juce::String& key, const juce::var& value);
+
+    /** Notes, just before the new program is to start in this one's place, that this program,
+        now kept as `previous`, is being replaced by `latest`; forgetInstalling takes the note back
+        when the new program is not started. */
+    static void noteInstalling (const Options& options, const juce::String& latest, const juce::File& previous);
+    static void forgetInstalling (const Options& options);
+    /** Run at construction: when this program replaced itself moments ago and is back in its own
+        place, running again, the new version failed to start and this one was put back. That
+        version is remembered, and never offered again. */
+    void noteRolledBackInstall();
+    juce::StringArray rolledBackVersions() const;
     void launch (std::function<void (Run&)> work);
     void finishInstall (const InstallOutcome& outcome, const std::function<void (bool)>& done);
     void fail (const juce::String& text);

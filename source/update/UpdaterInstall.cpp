@@ -23,72 +23,10 @@ std::int64_t nowInSeconds (const Updater::Options& options)
     return options.now ? options.now() : mup::platform::wallClock().secondsSinceEpoch();
 }
 
-// Rename, or copy and delete when the two places are on different file systems.
-bool moveItem (const juce::File& from, const juce::File& to)
-{
-    const fs::path a (from.getFullPathName().toStdString()), b (to.getFullPathName().toStdString());
-    std::error_code error;
-    fs::rename (a, b, error);
-    if (! error)
-        return true;
-    error.clear();
-    fs::copy (a, b, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    if (error)
-    {
-        std::error_code ignored;
-        fs::remove_all (b, ignored);
-        return false;
-    }
-    fs::remove_all (a, error);
-    return true;
-}
-
 void removeItem (const juce::File& item)
 {
     std::error_code ignored;
     fs::remove_all (item.getFullPathName().toStdString(), ignored);
-}
-
-fs::file_type typeOf (const juce::File& item)
-{
-    std::error_code error;
-    return fs::symlink_status (item.getFullPathName().toStdString(), error).type();
-}
-
-// Puts `fresh` where `target` is, keeping the current one as `old` (a stale one there removed
-// first) and putting it back when the move fails. `fresh` must be of the `kind` expected: a link
-// would put whatever it points at in the program's place. `hadTarget` tells whether `old` now
-// holds the previous one.
-bool swapKeepingOld (const juce::File& fresh, const juce::File& target, fs::file_type kind, const juce::File& old,
-                     bool& hadTarget)
-{
-    hadTarget = false;
-    if (target.getFullPathName().isEmpty() || typeOf (fresh) != kind)
-        return false;
-    removeItem (old);
-    hadTarget = fs::exists (fs::symlink_status (target.getFullPathName().toStdString()));
-    if (hadTarget && ! moveItem (target, old))
-        return false;
-    if (! moveItem (fresh, target))
-    {
-        if (hadTarget)
-            moveItem (old, target);
-        return false;
-    }
-    return true;
-}
-
-juce::File oldSibling (const juce::File& target) { return target.getSiblingFile (target.getFileName() + ".old"); }
-
-// The first entry named `name` anywhere below `folder` that is a plain file or folder: an archive
-// may hold links, and a link is never installed, nor followed to what it points at.
-juce::File findNamed (const juce::File& folder, const juce::String& name, int whatToLookFor)
-{
-    const auto wanted = whatToLookFor == juce::File::findDirectories ? fs::file_type::directory : fs::file_type::regular;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", whatToLookFor, juce::File::FollowSymlinks::no))
-        if (entry.getFile().getFileName() == name && typeOf (entry.getFile()) == wanted)
-            return entry.getFile();
-    return {};
 }
 
 // A failing package (the installer cannot open it) makes the opener fail at once; one still
@@ -261,67 +199,77 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
                                                  std::atomic<float>& progress, const Cancellation& cancellation,
                                                  const WhileAlive& whileAlive)
 {
+    using Kind = detail::UnpackedFolder::Kind;
     const auto& options = job.options;
-    const auto unpacked = options.downloadDir.getChildFile ("unpacked-" + juce::File::createLegalFileName (job.latest));
-    auto finish = [&] (InstallOutcome outcome) {
-        removeItem (unpacked);
-        return outcome;
-    };
 
+    // Unpacked into a folder that stays open: the program and the plug-in are found in it and
+    // moved out of it from that open folder, whatever becomes of the folders above it meanwhile.
+    // The folder goes with `unpacked`.
+    std::unique_ptr<detail::UnpackedFolder> unpacked;
     {
         const auto archive = file.read();
-        const bool ok = detail::unpackArchive (
-            *archive, unpacked, options.maxUnpackedBytes, [&] (double share) { progress.store ((float) share); },
-            &cancellation);
+        unpacked = detail::unpackArchive (
+            *archive, options.downloadDir.getChildFile ("unpacked-" + juce::File::createLegalFileName (job.latest)),
+            options.maxUnpackedBytes, [&] (double share) { progress.store ((float) share); }, &cancellation);
         if (cancellation.isCancelled())
-            return finish (InstallOutcome::gone());
-        if (! ok)
-            return finish (InstallOutcome::failed (text::installFailed));
+            return InstallOutcome::gone();
+        if (unpacked == nullptr)
+            return InstallOutcome::failed (text::installFailed);
     }
 
-    const auto bundle = findNamed (unpacked, options.productName + ".vst3", juce::File::findDirectories);
-    const auto program = options.isPlugin ? juce::File() : findNamed (unpacked, options.productName, juce::File::findFiles);
+    // Only a plain file or folder is ever installed, never a link out of the archive; an archive
+    // that holds either twice is refused, as nobody can tell which copy was meant.
+    bool ambiguous = false;
+    const auto bundleName = options.productName + ".vst3";
+    const auto bundle = unpacked->find (bundleName, Kind::folder, ambiguous);
+    const auto program = options.isPlugin ? juce::String() : unpacked->find (options.productName, Kind::file, ambiguous);
+    if (ambiguous)
+        return InstallOutcome::failed (text::installFailed);
 
     // What replaces installed files runs whole or not at all: an updater that goes meanwhile waits.
     InstallOutcome outcome;
     const bool alive = whileAlive ([&] {
         bool installed = false;
-        if (bundle.getFullPathName().isNotEmpty() && job.vst3Folder.getFullPathName().isNotEmpty())
+        if (bundle.isNotEmpty() && job.vst3Folder.getFullPathName().isNotEmpty()
+            && (job.vst3Folder.getChildFile (bundleName).exists() || job.customVst3Folder) && job.vst3Folder.createDirectory())
         {
-            const auto current = job.vst3Folder.getChildFile (bundle.getFileName());
+            const auto folder = detail::InstallFolder::open (job.vst3Folder);
             bool hadOne = false;
-            if ((current.exists() || job.customVst3Folder) && job.vst3Folder.createDirectory()
-                && swapKeepingOld (bundle, current, fs::file_type::directory, oldSibling (current), hadOne))
+            if (folder != nullptr && folder->replace (*unpacked, bundle, Kind::folder, bundleName, false, hadOne))
             {
-                removeItem (oldSibling (current));
+                folder->removeOld (bundleName);
                 installed = true;
             }
         }
 
         if (! options.isPlugin)
         {
-            // Only a regular file ever replaces the program: never a link out of the archive. The
-            // program it replaces stays as ".old" until the new one has started.
+            // The program it replaces stays as ".old" until the new one has started.
             const auto& target = options.executableFile;
-            const auto old = oldSibling (target);
+            const auto name = target.getFileName();
+            const auto folder = detail::InstallFolder::open (target.getParentDirectory());
             bool hadOne = false;
-            if (! swapKeepingOld (program, target, fs::file_type::regular, old, hadOne))
+            if (program.isEmpty() || folder == nullptr || ! folder->replace (*unpacked, program, Kind::file, name, true, hadOne))
             {
                 outcome.error = text::installFailed;
                 return;
             }
-            target.setExecutePermission (true);
             // The new program would find this one running and quit at once: it starts once this
             // process has gone.
             mup::platform::ReplacementStart start;
             start.waitFor = job.processId;
             start.program = { target.getFullPathName() };
-            start.previous = hadOne ? old : juce::File();
+            start.previous = hadOne ? target.getSiblingFile (name + ".old") : juce::File();
             start.settleMs = kReplacementSettleMs;
+            // Should the new program fail to start, this one is put back and started again: it
+            // then knows not to offer this version any more.
+            if (hadOne)
+                noteInstalling (options, job.latest, start.previous);
             if (! mup::platform::launcher().startWhenGone (start))
             {
+                forgetInstalling (options);
                 if (hadOne)
-                    moveItem (old, target);
+                    folder->putBack (name);
                 outcome.error = text::cantStart;
                 return;
             }
@@ -332,7 +280,7 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
         if (installed)
             file.path().deleteFile();
     });
-    return finish (alive ? outcome : InstallOutcome::gone());
+    return alive ? outcome : InstallOutcome::gone();
 }
 
 //==============================================================================

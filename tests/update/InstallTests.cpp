@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <sys/stat.h>
@@ -220,6 +222,9 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProce
     ASSERT_TRUE (program.replaceWithText ("old program"));
     const auto plugins = root.getChildFile ("vst3");
     ASSERT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").create());
+    // What an install that stopped halfway left behind.
+    ASSERT_TRUE (program.getSiblingFile ("MUP Chords.new/stale").create());
+    ASSERT_TRUE (program.getSiblingFile ("MUP Chords.old").replaceWithText ("stale old program"));
 
     auto updater = ready (zipOf ({ { "MUP Chords 1.1.0/MUP Chords", "new program" },
                                    { "MUP Chords 1.1.0/MUP Chords.vst3/Contents/new.so", "new plug-in" } }),
@@ -233,6 +238,7 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProce
     // Kept until the new program has started, which the waiting process sees once this one has gone.
     const auto old = program.getSiblingFile ("MUP Chords.old");
     EXPECT_EQ (old.loadFileAsString(), "old program");
+    EXPECT_FALSE (program.getSiblingFile ("MUP Chords.new").exists());
     EXPECT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/new.so").existsAsFile());
     EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").exists());
     EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3.old").exists());
@@ -247,7 +253,7 @@ TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProce
     EXPECT_GT (launcher.requests[0].settleMs, 0);
 }
 
-TEST_F (Install, ALinuxArchiveWithoutTheProgramWithAClimbingEntryOrWithLinksInstallsNothing)
+TEST_F (Install, ALinuxArchiveWithoutTheProgramWithItTwiceWithAClimbingOrTooDeepEntryOrWithLinksInstallsNothing)
 {
     const auto program = options.executableFile;
     ASSERT_TRUE (program.getParentDirectory().createDirectory());
@@ -266,6 +272,12 @@ TEST_F (Install, ALinuxArchiveWithoutTheProgramWithAClimbingEntryOrWithLinksInst
         // Links to what lies elsewhere, under the names that are installed.
         zipOf ({ { "README", "links only" } }, { { "MUP Chords", elsewhere.getChildFile ("MUP Chords").getFullPathName() },
                                                  { "MUP Chords.vst3", elsewhere.getChildFile ("bundle").getFullPathName() } }),
+        // Which of two copies is meant, nobody can tell.
+        zipOf ({ { "a/MUP Chords", "one program" }, { "b/MUP Chords", "another program" } }),
+        zipOf ({ { "MUP Chords", "new program" },
+                 { "a/MUP Chords.vst3/Contents/x.so", "one plug-in" },
+                 { "b/MUP Chords.vst3/Contents/x.so", "another plug-in" } }),
+        zipOf ({ { "MUP Chords", "new program" }, { juce::String::repeatedString ("deeper/", 100) + "x", "too deep" } }),
     };
     for (const auto& bytes : archives)
     {
@@ -298,6 +310,177 @@ TEST_F (Install, AReplacedProgramThatCannotStartIsPutBack)
     EXPECT_EQ (program.loadFileAsString(), "old program");
     EXPECT_FALSE (program.getSiblingFile ("MUP Chords.old").exists());
     EXPECT_TRUE (updater->downloadedFile().existsAsFile()) << "kept for another try";
+}
+
+namespace
+{
+// A new folder on another file system than `near` (the tests' HOME), removed with all it holds at
+// the end; none when the machine offers no other file system to write to.
+struct FolderElsewhere
+{
+    explicit FolderElsewhere (const juce::File& near)
+    {
+        struct stat here
+        {
+        };
+        if (::stat (near.getFullPathName().toRawUTF8(), &here) != 0)
+            return;
+        const auto runtime = "/run/user/" + std::to_string (::getuid());
+        for (const auto& candidate : { std::string ("/dev/shm"), runtime, std::string ("/var/tmp"), std::string ("/tmp"),
+                                       std::filesystem::current_path().string() })
+        {
+            struct stat there
+            {
+            };
+            if (::stat (candidate.c_str(), &there) != 0 || there.st_dev == here.st_dev)
+                continue;
+            auto pattern = candidate + "/mup-swap-XXXXXX";
+            if (::mkdtemp (pattern.data()) != nullptr)
+            {
+                folder = juce::File (pattern);
+                return;
+            }
+        }
+    }
+
+    ~FolderElsewhere()
+    {
+        if (folder != juce::File())
+            std::filesystem::remove_all (folder.getFullPathName().toStdString());
+    }
+
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (Install, TheProgramsPathNamesAWholeProgramThroughoutASwapFromAnotherFileSystem)
+{
+    const FolderElsewhere elsewhere (root);
+    if (elsewhere.folder == juce::File())
+        GTEST_SKIP() << "no file system other than the one of " << root.getFullPathName() << " is writable here";
+
+    options.executableFile = elsewhere.folder.getChildFile ("bin/MUP Chords");
+    const std::int64_t oldSize = 1 << 20, newSize = 32 << 20;
+    const auto program = options.executableFile;
+    ASSERT_TRUE (program.getParentDirectory().createDirectory());
+    ASSERT_TRUE (program.replaceWithText (juce::String::repeatedString ("o", (int) oldSize)));
+    const auto plugins = elsewhere.folder.getChildFile ("vst3");
+    ASSERT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").create());
+    auto updater = ready (zipOf ({ { "MUP Chords", juce::String::repeatedString ("n", (int) newSize) },
+                                   { "MUP Chords.vst3/Contents/new.so", "new plug-in" } }),
+                          "MUP%20Chords%201.1.0.zip");
+    updater->setVst3Folder (plugins);
+
+    // Watches the program's path throughout: a crash at any instant must leave a whole program.
+    std::atomic<bool> stop { false };
+    std::atomic<int> looks { 0 }, missing { 0 }, partial { 0 };
+    std::thread watcher ([&] {
+        const auto path = program.getFullPathName().toStdString();
+        while (! stop.load())
+        {
+            struct stat info
+            {
+            };
+            if (::stat (path.c_str(), &info) != 0)
+                ++missing;
+            else if (info.st_size != oldSize && info.st_size != newSize)
+                ++partial;
+            ++looks;
+        }
+    });
+    const auto outcome = installAndWait (*updater, 60000);
+    stop = true;
+    watcher.join();
+
+    EXPECT_EQ (outcome, std::optional<bool> (true));
+    EXPECT_GT (looks.load(), 0);
+    EXPECT_EQ (missing.load(), 0) << "the program's path named nothing";
+    EXPECT_EQ (partial.load(), 0) << "the program's path named a program being written";
+    EXPECT_EQ (program.getSize(), newSize);
+    EXPECT_EQ (::access (program.getFullPathName().toRawUTF8(), X_OK), 0);
+    EXPECT_EQ (program.getSiblingFile ("MUP Chords.old").getSize(), oldSize);
+    EXPECT_FALSE (program.getSiblingFile ("MUP Chords.new").exists());
+    EXPECT_EQ (plugins.getChildFile ("MUP Chords.vst3/Contents/new.so").loadFileAsString(), "new plug-in");
+    EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").exists());
+    EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3.old").exists());
+    EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists());
+}
+
+TEST_F (Install, AVersionThatFailedToStartAndWasPutBackIsNotOfferedAgainButANewerOneIs)
+{
+    const auto start = options.now();
+    struct Case
+    {
+        const char* why;
+        bool starts;                                     // the launcher takes the new program
+        std::function<void (Updater::Options&)> restart; // what starts next, and where
+        bool offeredAgain;
+    };
+    const Case cases[] = {
+        { "the new version failed at once and this one was put back and started",
+          true,
+          [this] (Updater::Options&) {
+              // What the waiting process does when the new program fails within its first seconds.
+              const auto program = options.executableFile;
+              ASSERT_EQ (std::rename (program.getSiblingFile ("MUP Chords.old").getFullPathName().toRawUTF8(),
+                                      program.getFullPathName().toRawUTF8()),
+                         0);
+          },
+          false },
+        { "another copy of the old version, elsewhere, starts",
+          true,
+          [this] (Updater::Options& next) {
+              next.executableFile = root.getChildFile ("elsewhere/MUP Chords");
+              ASSERT_TRUE (next.executableFile.getParentDirectory().createDirectory().wasOk());
+          },
+          true },
+        { "the old version starts here again long afterwards",
+          true,
+          [start] (Updater::Options& next) { next.now = [start] { return start + 24 * 3600; }; },
+          true },
+        { "the new program could not be started, so this one stays",
+          false,
+          [] (Updater::Options&) {},
+          true },
+    };
+    for (const auto& c : cases)
+    {
+        oldProgram();
+        launcher.result = c.starts;
+        {
+            auto updater = ready (zipOf ({ { "MUP Chords", "new program" } }), "MUP%20Chords%201.1.0.zip");
+            ASSERT_EQ (installAndWait (*updater), std::optional<bool> (c.starts)) << c.why;
+        }
+
+        auto next = options;
+        c.restart (next);
+        FakeService same ("1.1.0 again", "1.1.0");
+        next.transport = same.transport();
+        Updater restarted (next);
+        ASSERT_TRUE (checkAndWait (restarted)) << c.why;
+        EXPECT_EQ (same.downloads.load(), c.offeredAgain ? 1 : 0) << c.why;
+        EXPECT_EQ (restarted.state(), c.offeredAgain ? Updater::State::Ready : Updater::State::Idle) << c.why;
+        if (! c.offeredAgain)
+        {
+            EXPECT_EQ (restarted.statusText(), "Up To Date") << c.why;
+
+            // Remembered across starts; a newer version is offered as usual.
+            Updater later (next);
+            ASSERT_TRUE (checkAndWait (later)) << c.why;
+            EXPECT_EQ (same.downloads.load(), 0) << c.why;
+            FakeService newer ("1.2.0", "1.2.0");
+            next.transport = newer.transport();
+            Updater offered (next);
+            ASSERT_TRUE (checkAndWait (offered)) << c.why;
+            EXPECT_EQ (offered.state(), Updater::State::Ready) << c.why;
+            EXPECT_EQ (offered.statusText(), "Restart To Update To 1.2.0") << c.why;
+        }
+
+        options.settingsFile.deleteFile();
+        options.downloadDir.deleteRecursively();
+        options.executableFile.getParentDirectory().deleteRecursively();
+        launcher.requests.clear();
+    }
 }
 
 TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanChange)

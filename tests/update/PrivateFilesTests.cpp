@@ -191,10 +191,50 @@ TEST (DownloadedFile, ReadsWhatItOpenedWhateverIsPutInItsPlaceAfterwards)
 
     EXPECT_FALSE (opened->isStillAtItsPath()) << "an installer given the path would open the other file";
     EXPECT_EQ (opened->sha512(), sha512Hex (verified));
-    const auto unpacked = folder.getChildFile ("unpacked");
     const auto archive = opened->read();
-    ASSERT_TRUE (detail::unpackArchive (*archive, unpacked, 1 << 20, {}, nullptr));
-    EXPECT_EQ (unpacked.getChildFile ("MUP Chords").loadFileAsString(), "verified program");
+    const auto unpacked = detail::unpackArchive (*archive, folder.getChildFile ("unpacked"), 1 << 20, {}, nullptr);
+    ASSERT_NE (unpacked, nullptr);
+    EXPECT_EQ (folder.getChildFile ("unpacked/MUP Chords").loadFileAsString(), "verified program");
+}
+
+TEST (UnpackedFolder, WhatIsInstalledComesFromTheArchiveWhateverIsDoneToTheFoldersAboveIt)
+{
+    using Kind = detail::UnpackedFolder::Kind;
+    const auto base = scratchFolder ("repointed");
+    const auto cache = base.getChildFile ("cache");
+    const auto downloads = cache.getChildFile ("downloads");
+    ASSERT_TRUE (detail::preparePrivateFolder (downloads));
+    const auto bytes = zipOf ({ { "MUP Chords 1.1.0/MUP Chords", "the archive's program" } });
+    juce::MemoryInputStream archive (bytes.data(), bytes.size(), false);
+    auto unpacked = detail::unpackArchive (archive, downloads.getChildFile ("unpacked"), 1 << 20, {}, nullptr);
+    ASSERT_NE (unpacked, nullptr);
+
+    // Whoever may write to a folder above re-points it: the same path now leads to a folder of
+    // theirs, holding a program of theirs where the unpacked one was.
+    ASSERT_EQ (std::rename (cache.getFullPathName().toRawUTF8(), base.getChildFile ("moved").getFullPathName().toRawUTF8()), 0);
+    const auto decoy = base.getChildFile ("decoy");
+    const auto theirs = decoy.getChildFile ("downloads/unpacked/MUP Chords 1.1.0/MUP Chords");
+    ASSERT_TRUE (theirs.getParentDirectory().createDirectory());
+    ASSERT_TRUE (theirs.replaceWithText ("their program"));
+    ASSERT_TRUE (decoy.createSymbolicLink (cache, true));
+
+    bool ambiguous = false;
+    const auto found = unpacked->find ("MUP Chords", Kind::file, ambiguous);
+    EXPECT_EQ (found, "MUP Chords 1.1.0/MUP Chords");
+    EXPECT_FALSE (ambiguous);
+
+    const auto bin = base.getChildFile ("bin");
+    ASSERT_TRUE (bin.getChildFile ("MUP Chords").create());
+    const auto folder = detail::InstallFolder::open (bin);
+    ASSERT_NE (folder, nullptr);
+    bool hadPrevious = false;
+    ASSERT_TRUE (folder->replace (*unpacked, found, Kind::file, "MUP Chords", true, hadPrevious));
+    EXPECT_EQ (bin.getChildFile ("MUP Chords").loadFileAsString(), "the archive's program");
+    EXPECT_TRUE (hadPrevious);
+
+    unpacked.reset();
+    EXPECT_FALSE (base.getChildFile ("moved/downloads/unpacked").exists()) << "the unpacked folder itself is removed";
+    EXPECT_EQ (theirs.loadFileAsString(), "their program") << "nothing of theirs is touched";
 }
 
 TEST (DownloadedFile, OpensOnlyARegularFileOfThisUserThatNobodyElseMayWrite)

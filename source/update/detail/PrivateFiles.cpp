@@ -1,4 +1,5 @@
-// Private folders, the downloaded file held open, and unpacking without links.
+// Private folders, the downloaded file held open, unpacking without links, and putting what was
+// unpacked in place from open folders.
 #include "update/detail/PrivateFiles.h"
 
 #include "update/detail/Sodium.h"
@@ -6,15 +7,15 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -34,12 +35,9 @@ constexpr int kBlockBytes = 65536;
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 // A link entry holds the path it points to, which is short.
 constexpr std::int64_t kLongestLinkBytes = 4096;
-
-void removeTree (const juce::File& item)
-{
-    std::error_code ignored;
-    std::filesystem::remove_all (item.getFullPathName().toStdString(), ignored);
-}
+// The most names an archive entry's path may hold: far more than any update needs, and few enough
+// that looking through, copying and removing what was unpacked never runs out of descriptors.
+constexpr size_t kMostNamesInAPath = 64;
 
 class Descriptor
 {
@@ -505,7 +503,7 @@ private:
         if (path.startsWithChar ('/'))
             return false;
         std::vector<std::string> names;
-        if (! namesOf ("/" + path, names))
+        if (! namesOf ("/" + path, names) || names.size() > kMostNamesInAPath)
             return false;
         if (names.empty())
             return true;
@@ -598,6 +596,231 @@ private:
     const std::function<void (double)>& progress;
     const Cancellation* cancellation;
 };
+
+// The names inside the open `folder`, "." and ".." left out, in a fixed order; false when it
+// cannot be read whole.
+bool namesIn (int folder, std::vector<std::string>& names)
+{
+    names.clear();
+    const int copy = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0)
+        return false;
+    DIR* listing = ::fdopendir (copy);
+    if (listing == nullptr)
+    {
+        ::close (copy);
+        return false;
+    }
+    for (;;)
+    {
+        errno = 0;
+        const auto* entry = ::readdir (listing);
+        if (entry == nullptr)
+            break;
+        const std::string name (entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back (name);
+    }
+    const bool whole = errno == 0;
+    ::closedir (listing);
+    std::sort (names.begin(), names.end());
+    return whole;
+}
+
+bool isOfKind (const struct stat& info, UnpackedFolder::Kind kind)
+{
+    return kind == UnpackedFolder::Kind::folder ? S_ISDIR (info.st_mode) : S_ISREG (info.st_mode);
+}
+
+bool isPlainName (const std::string& name)
+{
+    return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos;
+}
+
+// Removes `name` inside `folder` with all it holds, never following a link; true when it is gone.
+bool removeTreeAt (int folder, const std::string& name)
+{
+    struct stat info
+    {
+    };
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (! S_ISDIR (info.st_mode))
+        return ::unlinkat (folder, name.c_str(), 0) == 0;
+    {
+        const auto inner = openFolderAt (folder, name);
+        std::vector<std::string> names;
+        if (! inner.valid() || ! namesIn (inner.get(), names))
+            return false;
+        for (const auto& each : names)
+            if (! removeTreeAt (inner.get(), each))
+                return false;
+    }
+    return ::unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// Collects the paths (relative to `folder`, below `prefix`) of every plain file or folder named
+// `name` of `kind`; false when a folder cannot be looked through whole.
+bool findIn (int folder, const std::string& prefix, const std::string& name, UnpackedFolder::Kind kind,
+             std::vector<std::string>& found, size_t depth)
+{
+    std::vector<std::string> names;
+    if (depth > kMostNamesInAPath || ! namesIn (folder, names))
+        return false;
+    for (const auto& each : names)
+    {
+        struct stat info
+        {
+        };
+        if (::fstatat (folder, each.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        const auto path = prefix.empty() ? each : prefix + "/" + each;
+        if (each == name && isOfKind (info, kind))
+            found.push_back (path);
+        if (S_ISDIR (info.st_mode))
+        {
+            const auto inner = openFolderAt (folder, each);
+            if (! inner.valid() || ! findIn (inner.get(), path, name, kind, found, depth + 1))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Copies `name` inside `from` to `copyName` inside `to`: files with their content, folders with
+// all they hold, links as links (never followed).
+bool copyAt (int from, const std::string& name, int to, const std::string& copyName)
+{
+    struct stat info
+    {
+    };
+    if (::fstatat (from, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG (info.st_mode))
+    {
+        const Descriptor in (::openat (from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor out (::openat (to, copyName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (! in.valid() || ! out.valid())
+            return false;
+        juce::HeapBlock<char> block (kBlockBytes);
+        for (;;)
+        {
+            const auto got = ::read (in.get(), block.get(), kBlockBytes);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            if (! writeAll (out.get(), block.get(), (size_t) got))
+                return false;
+        }
+        return ::fchmod (out.get(), info.st_mode & 0777) == 0;
+    }
+    if (S_ISDIR (info.st_mode))
+    {
+        if (::mkdirat (to, copyName.c_str(), 0700) != 0)
+            return false;
+        const auto source = openFolderAt (from, name);
+        const auto copy = openFolderAt (to, copyName);
+        std::vector<std::string> names;
+        if (! source.valid() || ! copy.valid() || ! namesIn (source.get(), names))
+            return false;
+        for (const auto& each : names)
+            if (! copyAt (source.get(), each, copy.get(), each))
+                return false;
+        return ::fchmod (copy.get(), info.st_mode & 0777) == 0;
+    }
+    if (S_ISLNK (info.st_mode))
+    {
+        std::string target ((size_t) kLongestLinkBytes + 1, '\0');
+        const auto length = ::readlinkat (from, name.c_str(), target.data(), target.size());
+        if (length <= 0 || length > kLongestLinkBytes)
+            return false;
+        target.resize ((size_t) length);
+        return ::symlinkat (target.c_str(), to, copyName.c_str()) == 0;
+    }
+    return false;
+}
+
+// Flushes `name` inside `folder` to disk, all it holds first; a file is made executable first when
+// asked. A link holds nothing to flush.
+bool flushAt (int folder, const std::string& name, bool executable)
+{
+    struct stat info
+    {
+    };
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (S_ISREG (info.st_mode))
+    {
+        const Descriptor file (::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (! file.valid() || (executable && ::fchmod (file.get(), (info.st_mode | 0111) & 0777) != 0))
+            return false;
+        return ::fsync (file.get()) == 0;
+    }
+    if (S_ISDIR (info.st_mode))
+    {
+        const auto inner = openFolderAt (folder, name);
+        std::vector<std::string> names;
+        if (! inner.valid() || ! namesIn (inner.get(), names))
+            return false;
+        for (const auto& each : names)
+            if (! flushAt (inner.get(), each, false))
+                return false;
+        return ::fsync (inner.get()) == 0;
+    }
+    return S_ISLNK (info.st_mode);
+}
+
+// Swaps what the names `a` and `b` inside `folder` hold, in one step; fails with ENOSYS where the
+// system has no such step.
+int exchangeAt (int folder, const char* a, const char* b)
+{
+#if JUCE_LINUX
+    return ::renameat2 (folder, a, folder, b, RENAME_EXCHANGE);
+#else
+    juce::ignoreUnused (folder, a, b);
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+bool isUnsupported (int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+// Puts `staged` in the place of `target` inside `folder` and keeps what `target` held as `old`,
+// while `target` always names one of the two whole.
+bool swapKeepingOld (int folder, const std::string& staged, const std::string& target, const std::string& old)
+{
+    if (exchangeAt (folder, staged.c_str(), target.c_str()) == 0)
+    {
+        // `staged` now names the previous item.
+        if (::renameat (folder, staged.c_str(), folder, old.c_str()) == 0)
+            return true;
+        exchangeAt (folder, staged.c_str(), target.c_str());
+        return false;
+    }
+    if (! isUnsupported (errno))
+        return false;
+
+    // Without the exchange a second name for the previous file keeps it while the new one takes
+    // its name in one rename.
+    if (::linkat (folder, target.c_str(), folder, old.c_str(), 0) == 0)
+    {
+        if (::renameat (folder, staged.c_str(), folder, target.c_str()) == 0)
+            return true;
+        ::unlinkat (folder, old.c_str(), 0);
+        return false;
+    }
+
+    // A folder on a file system with neither: two renames in one folder, moments apart.
+    if (::renameat (folder, target.c_str(), folder, old.c_str()) != 0)
+        return false;
+    if (::renameat (folder, staged.c_str(), folder, target.c_str()) == 0)
+        return true;
+    ::renameat (folder, old.c_str(), folder, target.c_str());
+    return false;
+}
 #endif
 } // namespace
 
@@ -689,27 +912,141 @@ bool DownloadedFile::isStillAtItsPath() const
            && sameFile (fileNow, handles->contentInfo);
 }
 
-bool unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
-                    const std::function<void (double)>& progress, const Cancellation* cancellation)
+struct UnpackedFolder::Handles
 {
-    const auto parent = openPrivateFolder (destination.getParentDirectory(), false);
-    const auto name = destination.getFileName().toStdString();
-    if (! parent.valid() || name.empty() || name == "." || name == "..")
-        return false;
-    removeTree (destination);
-    if (::mkdirat (parent.get(), name.c_str(), 0700) != 0)
-        return false;
-    const auto root = openFolderAt (parent.get(), name);
+    Descriptor parent, root;
+    std::string name;
 
-    bool ok = false;
-    if (root.valid())
+    // The folder that holds the entry `relativePath`, reached from the root without a link.
+    Descriptor parentOf (const juce::String& relativePath, std::string& leaf) const
     {
-        juce::ZipFile zip (archive);
-        ok = Unpacker (zip, root.get(), maxBytes, progress, cancellation).run();
+        std::vector<std::string> names;
+        if (! namesOf ("/" + relativePath, names) || names.empty())
+            return {};
+        leaf = names.back();
+        names.pop_back();
+        Descriptor folder (::fcntl (root.get(), F_DUPFD_CLOEXEC, 0));
+        for (const auto& each : names)
+        {
+            if (! folder.valid())
+                return {};
+            folder = openFolderAt (folder.get(), each);
+        }
+        return folder;
     }
-    if (! ok)
-        removeTree (destination);
-    return ok;
+};
+
+std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
+                                               const std::function<void (double)>& progress, const Cancellation* cancellation)
+{
+    auto parent = openPrivateFolder (destination.getParentDirectory(), false);
+    const auto name = destination.getFileName().toStdString();
+    if (! parent.valid() || ! isPlainName (name))
+        return nullptr;
+    if (! removeTreeAt (parent.get(), name) || ::mkdirat (parent.get(), name.c_str(), 0700) != 0)
+        return nullptr;
+
+    auto handles = std::make_unique<UnpackedFolder::Handles>();
+    handles->root = openFolderAt (parent.get(), name);
+    handles->parent = std::move (parent);
+    handles->name = name;
+    // From here on the folder goes with this object, whatever fails.
+    std::unique_ptr<UnpackedFolder> unpacked (new UnpackedFolder (std::move (handles)));
+    if (! unpacked->handles->root.valid())
+        return nullptr;
+    juce::ZipFile zip (archive);
+    if (! Unpacker (zip, unpacked->handles->root.get(), maxBytes, progress, cancellation).run())
+        return nullptr;
+    return unpacked;
+}
+
+UnpackedFolder::~UnpackedFolder()
+{
+    if (handles->parent.valid())
+        removeTreeAt (handles->parent.get(), handles->name);
+}
+
+juce::String UnpackedFolder::find (const juce::String& name, Kind kind, bool& ambiguous) const
+{
+    std::vector<std::string> found;
+    const bool whole = handles->root.valid() && findIn (handles->root.get(), {}, name.toStdString(), kind, found, 0);
+    if (! whole || found.size() > 1)
+    {
+        ambiguous = true;
+        return {};
+    }
+    return found.empty() ? juce::String() : juce::String::fromUTF8 (found.front().c_str());
+}
+
+struct InstallFolder::Handles
+{
+    Descriptor folder;
+};
+
+std::unique_ptr<InstallFolder> InstallFolder::open (const juce::File& folder)
+{
+    auto handles = std::make_unique<Handles>();
+    handles->folder = Descriptor (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (! handles->folder.valid())
+        return nullptr;
+    return std::unique_ptr<InstallFolder> (new InstallFolder (std::move (handles)));
+}
+
+bool InstallFolder::replace (const UnpackedFolder& source, const juce::String& relativePath, UnpackedFolder::Kind kind,
+                             const juce::String& name, bool executable, bool& hadPrevious)
+{
+    hadPrevious = false;
+    const int folder = handles->folder.get();
+    const auto target = name.toStdString();
+    const auto staged = target + ".new", old = target + ".old";
+    if (! isPlainName (target))
+        return false;
+
+    std::string leaf;
+    const auto from = source.handles->parentOf (relativePath, leaf);
+    struct stat info
+    {
+    };
+    if (! from.valid() || ::fstatat (from.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! isOfKind (info, kind))
+        return false;
+
+    // What an install that stopped halfway left behind goes first.
+    if (! removeTreeAt (folder, staged) || ! removeTreeAt (folder, old))
+        return false;
+    const bool isStaged = (::renameat (from.get(), leaf.c_str(), folder, staged.c_str()) == 0
+                           || (errno == EXDEV && copyAt (from.get(), leaf, folder, staged)))
+                          && flushAt (folder, staged, executable);
+    struct stat present
+    {
+    };
+    hadPrevious = isStaged && ::fstatat (folder, target.c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool swapped = isStaged
+                         && (hadPrevious ? swapKeepingOld (folder, staged, target, old)
+                                         : ::renameat (folder, staged.c_str(), folder, target.c_str()) == 0);
+    if (! swapped)
+    {
+        removeTreeAt (folder, staged);
+        hadPrevious = false;
+        return false;
+    }
+    ::fsync (folder);
+    return true;
+}
+
+bool InstallFolder::putBack (const juce::String& name)
+{
+    const auto target = name.toStdString(), old = target + ".old";
+    if (! isPlainName (target) || ::renameat (handles->folder.get(), old.c_str(), handles->folder.get(), target.c_str()) != 0)
+        return false;
+    ::fsync (handles->folder.get());
+    return true;
+}
+
+void InstallFolder::removeOld (const juce::String& name)
+{
+    const auto target = name.toStdString();
+    if (isPlainName (target) && removeTreeAt (handles->folder.get(), target + ".old"))
+        ::fsync (handles->folder.get());
 }
 #else
 // Elsewhere the folder's own permissions guard it, and the file is read by its path.
@@ -737,10 +1074,35 @@ std::unique_ptr<juce::InputStream> DownloadedFile::read() const { return std::ma
 
 bool DownloadedFile::isStillAtItsPath() const { return file.existsAsFile(); }
 
-bool unpackArchive (juce::InputStream&, const juce::File&, std::int64_t, const std::function<void (double)>&, const Cancellation*)
+struct UnpackedFolder::Handles
 {
+};
+
+std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream&, const juce::File&, std::int64_t, const std::function<void (double)>&,
+                                               const Cancellation*)
+{
+    return nullptr;
+}
+
+UnpackedFolder::~UnpackedFolder() = default;
+
+juce::String UnpackedFolder::find (const juce::String&, Kind, bool&) const { return {}; }
+
+struct InstallFolder::Handles
+{
+};
+
+std::unique_ptr<InstallFolder> InstallFolder::open (const juce::File&) { return nullptr; }
+
+bool InstallFolder::replace (const UnpackedFolder&, const juce::String&, UnpackedFolder::Kind, const juce::String&, bool, bool& hadPrevious)
+{
+    hadPrevious = false;
     return false;
 }
+
+bool InstallFolder::putBack (const juce::String&) { return false; }
+
+void InstallFolder::removeOld (const juce::String&) {}
 #endif
 
 juce::String FolderRefusal::describe() const
@@ -757,6 +1119,18 @@ DownloadedFile::DownloadedFile (juce::File path, std::unique_ptr<Handles> h)
 }
 
 DownloadedFile::~DownloadedFile() = default;
+
+UnpackedFolder::UnpackedFolder (std::unique_ptr<Handles> h)
+    : handles (std::move (h))
+{
+}
+
+InstallFolder::InstallFolder (std::unique_ptr<Handles> h)
+    : handles (std::move (h))
+{
+}
+
+InstallFolder::~InstallFolder() = default;
 
 juce::String DownloadedFile::sha512 (const Cancellation* cancellation) const
 {

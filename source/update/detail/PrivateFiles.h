@@ -1,7 +1,8 @@
 // The download folder and the downloaded installer as files nobody else can change: the folder is
 // reached from the root one folder at a time, through links nobody else can change, the installer
-// is opened once and then hashed, unpacked and handed over from that one descriptor, and an archive
-// is unpacked without writing through a link.
+// is opened once and then hashed, unpacked and handed over from that one descriptor, an archive is
+// unpacked without writing through a link, and what it held is found and put in place from open
+// folders.
 #pragma once
 
 #include "update/HttpTransport.h"
@@ -85,12 +86,80 @@ private:
     it cannot be read or the run was cancelled. */
 juce::String sha512OfStream (juce::InputStream& in, const Cancellation* cancellation);
 
+/** A folder an archive was unpacked into, held open: entries are found in it and moved out of it
+    from that open folder, never by a path from the root, so whoever changes the folders above it
+    afterwards changes nothing of what is installed. The folder and what is left in it are removed
+    when this goes. */
+class UnpackedFolder
+{
+public:
+    enum class Kind
+    {
+        file,
+        folder
+    };
+
+    ~UnpackedFolder();
+    UnpackedFolder (const UnpackedFolder&) = delete;
+    UnpackedFolder& operator= (const UnpackedFolder&) = delete;
+
+    /** The one plain file or folder (never a link) named `name` anywhere inside, as its path
+        relative to this folder; empty when there is none, and when there is more than one (then
+        `ambiguous` is set: which copy to install is nobody's guess). */
+    juce::String find (const juce::String& name, Kind kind, bool& ambiguous) const;
+
+private:
+    struct Handles;
+    friend std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream&, const juce::File&, std::int64_t,
+                                                          const std::function<void (double)>&, const Cancellation*);
+    friend class InstallFolder;
+    explicit UnpackedFolder (std::unique_ptr<Handles> handles);
+
+    std::unique_ptr<Handles> handles;
+};
+
 /** Unpacks the zip archive read from `archive` into `destination`, made anew (0700) inside its
     private folder. No entry is written through a link: an entry whose way or place is a link
     (one the archive made, say) fails the whole archive, as do an entry that climbs out of the
     folder, an empty or broken archive, an entry whose content is not the size it declares, and
     more than `maxBytes` of content in all. `progress` hears the share unpacked so far (0 to 1).
-    False, with `destination` removed, on any failure or when the run was cancelled. */
-bool unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
-                    const std::function<void (double)>& progress, const Cancellation* cancellation);
+    Null, with `destination` removed, on any failure or when the run was cancelled. */
+std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
+                                               const std::function<void (double)>& progress, const Cancellation* cancellation);
+
+/** The folder that holds an installed item, held open while the item is replaced, so that every
+    step of the replacement happens in that one folder. */
+class InstallFolder
+{
+public:
+    /** Opens `folder`; null when it is not a folder. */
+    static std::unique_ptr<InstallFolder> open (const juce::File& folder);
+
+    ~InstallFolder();
+    InstallFolder (const InstallFolder&) = delete;
+    InstallFolder& operator= (const InstallFolder&) = delete;
+
+    /** Puts the entry at `relativePath` inside `source`, which must be of `kind`, in the place of
+        `name` in this folder. The new item is staged first as `name` + ".new" in this folder (moved
+        there, or copied when the unpacked folder is on another file system), made executable when
+        asked and flushed to disk; then the item that `name` holds becomes `name` + ".old" (a stale
+        one is removed first) while the staged one takes its name, and the folder is flushed. At
+        every instant `name` holds the whole previous item or the whole new one. `hadPrevious`
+        tells whether ".old" now holds the previous item. False, with nothing changed but a stale
+        ".old" gone, when any step fails. */
+    bool replace (const UnpackedFolder& source, const juce::String& relativePath, UnpackedFolder::Kind kind,
+                  const juce::String& name, bool executable, bool& hadPrevious);
+
+    /** Puts `name` + ".old" back in the place of `name`, in one step. */
+    bool putBack (const juce::String& name);
+
+    /** Removes `name` + ".old" and all it holds. */
+    void removeOld (const juce::String& name);
+
+private:
+    struct Handles;
+    explicit InstallFolder (std::unique_ptr<Handles> handles);
+
+    std::unique_ptr<Handles> handles;
+};
 } // namespace mup::update::detail
