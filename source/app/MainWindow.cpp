@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/detail/PrefAccess.h"
+#include "persistence/DamagedFilesAtStart.h"
 #include "persistence/Prefs.h"
 #include "persistence/seams/MupUiSeams.h"
 #include "theme/MupDesign.h"
@@ -80,6 +81,8 @@ MainWindow::MainWindow (const juce::String& title, std::unique_ptr<mup_chords::M
     // The content plays from the keyboard: it holds the focus from the first key on.
     mainContent->grabKeyboardFocus();
     startupStepDone ("visible");
+    // Files found damaged while starting are told of now, before the user does anything.
+    reportDamagedFilesFoundAtStart();
 }
 
 MainWindow::~MainWindow()

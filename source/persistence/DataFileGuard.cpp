@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include <fcntl.h>
@@ -26,11 +28,42 @@ namespace
 {
 constexpr int kMaxAsideNames = 1000;
 
+// Tells whether a file is still the one that was copied: an edit in place changes its time or
+// size, and a replacement is another file.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+
+    bool operator== (const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size
+               && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> identityOf (const std::string& path)
+{
+    struct stat info
+    {};
+    if (::stat (path.c_str(), &info) != 0)
+        return std::nullopt;
+#if defined(__APPLE__)
+    return FileIdentity { info.st_dev, info.st_ino, info.st_size, info.st_mtimespec };
+#else
+    return FileIdentity { info.st_dev, info.st_ino, info.st_size, info.st_mtim };
+#endif
+}
+
 struct Registry
 {
     std::mutex lock;
     std::set<std::string> damaged;
-    std::set<std::string> failing; // reported as failing since their last good write
+    std::map<std::string, std::string> inUse;   // what a reader said is in use in a damaged file's place
+    std::map<std::string, FileIdentity> copied; // damaged files already kept aside, as they were then
+    std::set<std::string> failing;              // reported as failing since their last good write
 };
 
 Registry& registry()
@@ -47,6 +80,34 @@ void setDamaged (const std::string& path, bool damaged)
         r.damaged.insert (path);
     else
         r.damaged.erase (path);
+}
+
+std::string inUseFor (const std::string& path)
+{
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    const auto it = r.inUse.find (path);
+    return it != r.inUse.end() ? it->second : std::string();
+}
+
+// The file was kept aside and is still exactly as it was then.
+bool alreadyCopied (const std::string& path)
+{
+    const auto now = identityOf (path);
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    const auto it = r.copied.find (path);
+    return now && it != r.copied.end() && it->second == *now;
+}
+
+void rememberCopied (const std::string& path, std::optional<FileIdentity> identity)
+{
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    if (identity)
+        r.copied.insert_or_assign (path, *identity);
+    else
+        r.copied.erase (path);
 }
 
 std::string today()
@@ -209,11 +270,19 @@ DamageWords damageWordsFor (const std::string& fileName)
              "Set them again as you want them." };
 }
 
+DamageWords damageWordsOf (const std::string& path)
+{
+    auto words = damageWordsFor (fileNameOf (path));
+    if (auto inUse = inUseFor (path); ! inUse.empty())
+        words.whatHappened = std::move (inUse);
+    return words;
+}
+
 void reportSetAside (const std::string& path, const std::string& aside)
 {
     // The kept copy's path stands on a line of its own: a long path wrapped inside a sentence
     // cannot be read or copied.
-    const auto words = damageWordsFor (fileNameOf (path));
+    const auto words = damageWordsOf (path);
     std::string message = words.whatHappened;
     message += "\n\nThe file as it was is kept, unchanged, as:\n";
     message += aside;
@@ -221,6 +290,17 @@ void reportSetAside (const std::string& path, const std::string& aside)
     message += words.whatToDo;
     message += " The kept copy is never read again; a text editor opens it if you want to see what it held.";
     reportFileProblem ({ "Damaged File Kept", message, path });
+}
+
+void reportNotKept (const std::string& path, const std::string& reason)
+{
+    const auto words = damageWordsOf (path);
+    std::string message = words.whatHappened;
+    message += "\n\nThe file is left as it is, at:\n";
+    message += path;
+    message += "\n\nA copy of it could not be kept (" + reason
+               + "), and it is not replaced until one can be: until then, changes to what it holds are not saved.";
+    reportFileProblem ({ "Damaged File", message, path });
 }
 
 void reportFailureOnce (const std::string& path, const std::string& reason)
@@ -267,15 +347,27 @@ DataFileRead readDataFile (const std::string& path, std::size_t maxBytes)
     return result;
 }
 
-void noteDataFileContent (const std::string& path, bool understood, std::string_view bytes)
+void noteDataFileContent (const std::string& path, bool understood, std::string_view bytes, std::string_view inUse)
 {
-    setDamaged (path, ! understood && ! isAsciiBlank (bytes));
+    const bool damaged = ! understood && ! isAsciiBlank (bytes);
+    setDamaged (path, damaged);
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    if (damaged && ! inUse.empty())
+        r.inUse.insert_or_assign (path, std::string (inUse));
+    else
+        r.inUse.erase (path);
 }
 
 void markDataFileDamaged (const std::string& path)
 {
-    if (! path.empty())
-        setDamaged (path, true);
+    if (path.empty())
+        return;
+    setDamaged (path, true);
+    // Nothing of it was read: the words for its kind say what is in use.
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    r.inUse.erase (path);
 }
 
 bool isDataFileMarkedDamaged (const std::string& path)
@@ -283,6 +375,33 @@ bool isDataFileMarkedDamaged (const std::string& path)
     auto& r = registry();
     const std::scoped_lock lock (r.lock);
     return r.damaged.count (path) != 0;
+}
+
+void reportDamagedDataFiles (const std::vector<std::string>& paths)
+{
+    for (const auto& path : paths)
+    {
+        if (path.empty() || ! isDataFileMarkedDamaged (path) || alreadyCopied (path))
+            continue;
+
+        const auto identity = identityOf (path);
+        std::string aside;
+        int error = 0;
+        switch (keepAside (path, aside, error))
+        {
+            case Aside::Kept:
+                // A file that could not be opened was moved, not copied: nothing of it is left to
+                // write over.
+                if (identityOf (path) == identity)
+                    rememberCopied (path, identity);
+                else
+                    setDamaged (path, false);
+                reportSetAside (path, aside);
+                break;
+            case Aside::Gone: setDamaged (path, false); break;
+            case Aside::Failed: reportNotKept (path, writeFailureReason (error)); break;
+        }
+    }
 }
 
 bool writeDataFile (const std::string& path, std::string_view bytes, std::string* failure)
@@ -297,7 +416,11 @@ bool writeDataFile (const std::string& path, std::string_view bytes, std::string
     if (path.empty())
         return fail ("there is no folder for settings (the home folder is not set)");
 
-    if (isDataFileMarkedDamaged (path))
+    if (isDataFileMarkedDamaged (path) && alreadyCopied (path))
+    {
+        setDamaged (path, false);
+    }
+    else if (isDataFileMarkedDamaged (path))
     {
         std::string aside;
         int error = 0;
@@ -321,6 +444,7 @@ bool writeDataFile (const std::string& path, std::string_view bytes, std::string
     auto& r = registry();
     const std::scoped_lock lock (r.lock);
     r.failing.erase (path);
+    r.copied.erase (path);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mup
 {
@@ -31,18 +32,29 @@ DataFileRead readDataFile (const std::string& path, std::size_t maxBytes);
 
 /** Readers call this with what they read: a file they could not make sense of is marked as
     damaged, one they understood (or one holding only blank space, which holds nothing to lose) is
-    not. */
-void noteDataFileContent (const std::string& path, bool understood, std::string_view bytes);
+    not. A reader that knows more than "defaults are in use" says what is in use in `inUse` (a
+    sentence for the user), which the report about the file then gives instead. */
+void noteDataFileContent (const std::string& path, bool understood, std::string_view bytes,
+                          std::string_view inUse = {});
 
 /** Marks the file as damaged: the next writeDataFile to it keeps a copy aside first. */
 void markDataFileDamaged (const std::string& path);
 
 bool isDataFileMarkedDamaged (const std::string& path);
 
+/** Tells the user, once per file, of each of `paths` that a reader found damaged: the file is kept
+    aside now, as writeDataFile would keep it, and the report says what is in use in its place and
+    where it is kept. A copy is kept, so the file itself stays as it is until a write replaces it;
+    only one that cannot be opened for reading is moved aside. The next write of the file, while it
+    is still as it was copied, keeps no second copy. For the start of an application, right after
+    its window is up, so that the user hears of it before doing anything. */
+void reportDamagedDataFiles (const std::vector<std::string>& paths);
+
 /** Replaces the file through a temporary file beside it. A file marked as damaged is first kept
-    aside as `path` + ".damaged-" + the date (a new name, never an existing one) and the user is
-    told where: a copy of its bytes in a file of its own, or, when the file cannot be opened for
-    reading at all, the file itself moved there. If it cannot be kept, nothing is written.
+    aside as `path` + ".damaged-" + the date (a new name, never an existing one), unless
+    reportDamagedDataFiles kept it already, and the user is told where: a copy of its bytes in a
+    file of its own, or, when the file cannot be opened for reading at all, the file itself moved
+    there. If it cannot be kept, nothing is written.
 
     With `failure` the caller reports a failed write itself and gets the reason in it; without it
     the failure is reported to the user here, once until a write of that file succeeds again. */

@@ -6,6 +6,7 @@
 #include "persistence/Prefs.h"
 #include "persistence/Utf8.h"
 
+#include <algorithm>
 #include <locale>
 #include <optional>
 #include <stdexcept>
@@ -102,12 +103,18 @@ std::vector<LegacyDefault> legacyDefaults()
 
 using BindingPairs = std::vector<std::pair<std::string, std::string>>;
 
-// The (action id, key description) pairs of a keybinds.json text in file order; nothing unless
-// the whole text is one well-formed JSON object whose values are all texts.
-std::optional<BindingPairs> bindingPairs (std::string_view text)
+// The (action id, key description) pairs of a keybinds.json text in file order, as far as it reads.
+struct BindingsRead
 {
-    text = withoutUtf8ByteOrderMark (text);
+    BindingPairs pairs;
+    std::size_t damagedAt = std::string_view::npos; // where the text departs from its shape
+};
 
+// A file that is well-formed JSON, which is what this program writes and what a hand edit with
+// escapes ("\\" for the backslash) is, reads as JSON: nothing unless the whole text is one object
+// whose values are all texts.
+std::optional<BindingPairs> jsonBindingPairs (std::string_view text)
+{
     JsonValue document;
     if (! JsonParser (text).parse (document) || document.type != JsonValue::Type::Object)
         return std::nullopt;
@@ -120,6 +127,130 @@ std::optional<BindingPairs> bindingPairs (std::string_view text)
         pairs.emplace_back (id, value.stringValue);
     }
     return pairs;
+}
+
+// The white space of the files written by earlier versions: JSON's four bytes and also vertical tab
+// and form feed.
+bool isFileSpace (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Earlier versions wrote the file without escaping anything: a key or a description is everything
+// up to the next double quote, so "\" is the backslash key, and the double-quote key itself is
+// written as its character between quotes ("""; "shift + """ with a modifier). Such a file is not
+// JSON. It is read as far as it keeps that shape; where it departs from it (a missing colon or
+// comma, a doubled comma, text after the closing brace, a cut) the pairs before that spot are read
+// and the reading stops, so no pair is ever read out of step, a key taking the next pair's
+// description. Text that is not UTF-8 ends the reading in the same way: the framework's decoding
+// and key-description parsing rely on it (they read past the end of anything else).
+class UnescapedBindingsReader
+{
+public:
+    explicit UnescapedBindingsReader (std::string_view textToRead)
+        : text (textToRead)
+    {}
+
+    BindingsRead read()
+    {
+        skipSpace();
+        if (pos == text.size())
+            return std::move (result);
+        if (text[pos] != '{')
+            return damagedAt (pos);
+        ++pos;
+
+        for (;;)
+        {
+            skipSpace();
+            const auto pairStart = pos;
+            if (pos < text.size() && text[pos] == '}')
+            {
+                ++pos;
+                break;
+            }
+            const auto id = quoted (false);
+            if (! id)
+                return damagedAt (pairStart);
+            skipSpace();
+            if (pos == text.size() || text[pos] != ':')
+                return damagedAt (pairStart);
+            ++pos;
+            skipSpace();
+            const auto description = quoted (true);
+            if (! description)
+                return damagedAt (pairStart);
+            result.pairs.emplace_back (*id, *description);
+
+            skipSpace();
+            if (pos < text.size() && text[pos] == ',')
+            {
+                ++pos;
+                continue;
+            }
+            if (pos < text.size() && text[pos] == '}')
+            {
+                ++pos;
+                break;
+            }
+            return damagedAt (pos);
+        }
+
+        skipSpace();
+        if (pos != text.size())
+            return damagedAt (pos);
+        return std::move (result);
+    }
+
+private:
+    void skipSpace()
+    {
+        while (pos < text.size() && isFileSpace (text[pos]))
+            ++pos;
+    }
+
+    BindingsRead damagedAt (std::size_t at)
+    {
+        result.damagedAt = at;
+        return std::move (result);
+    }
+
+    std::optional<std::string> quoted (bool isDescription)
+    {
+        if (pos == text.size() || text[pos] != '"')
+            return std::nullopt;
+        const auto start = pos + 1;
+        const auto close = text.find ('"', start);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        auto length = close - start;
+        pos = close + 1;
+
+        // A quote right after the closing one is the double-quote key's own character, when what
+        // comes before it is nothing or a modifier ("shift + ").
+        const auto before = text.substr (start, length);
+        if (isDescription && pos < text.size() && text[pos] == '"' && (before.empty() || before.ends_with ("+ ")))
+        {
+            ++length;
+            ++pos;
+        }
+        const auto token = text.substr (start, length);
+        if (! isValidUtf8 (token))
+            return std::nullopt;
+        return std::string (token);
+    }
+
+    std::string_view text;
+    std::size_t pos = 0;
+    BindingsRead result;
+};
+
+BindingsRead readBindings (std::string_view text)
+{
+    text = withoutUtf8ByteOrderMark (text);
+    if (auto pairs = jsonBindingPairs (text))
+        return { std::move (*pairs), std::string_view::npos };
+    return UnescapedBindingsReader (text).read();
 }
 
 // The framework's modifier words, in the order its descriptions list them.
@@ -332,28 +463,61 @@ void KeybindMap::loadFromFile()
 {
     const auto path = keybindsFilePath();
     const auto file = readDataFile (path, kMaxKeybindsFileBytes);
-    if (file.status == DataFileRead::Status::Read)
-        noteDataFileContent (path, applyBindings (file.bytes), file.bytes);
+    if (file.status != DataFileRead::Status::Read)
+        return;
+    std::string inUse;
+    const bool whole = applyBindings (file.bytes, inUse);
+    noteDataFileContent (path, whole, file.bytes, inUse);
 }
 
-bool KeybindMap::applyBindings (const std::string& text)
+bool KeybindMap::applyBindings (const std::string& text, std::string& inUse)
 {
-    // A file is applied whole or not at all: a pair read past a missing comma or colon would be
-    // read as something else, and the next save would write that over the file. The reader takes
-    // only UTF-8, which the framework's decoding and key-description parsing rely on (they read
-    // past the end of anything else).
-    const auto pairs = bindingPairs (text);
-    if (! pairs)
-        return false;
-
-    for (const auto& [id, description] : *pairs)
+    const auto read = readBindings (text);
+    std::vector<bool> applied (table.size(), false);
+    for (const auto& [id, description] : read.pairs)
     {
         const auto key = juce::KeyPress::createFromDescription (juce::String::fromUTF8 (description.data(), (int) description.size()));
-        if (key.isValid())
-            if (auto* e = findMutable (id))
-                e->currentKey = key;
+        if (auto* e = findMutable (id); e != nullptr && key.isValid())
+        {
+            e->currentKey = key;
+            applied[(std::size_t) (e - table.data())] = true;
+        }
     }
-    return true;
+    if (read.damagedAt == std::string_view::npos)
+        return true;
+
+    // Which keys stopped working: the actions named past the damaged spot that were not read
+    // before it, or, when nothing there can be made out, every action the file did not set.
+    const auto rest = withoutUtf8ByteOrderMark (text).substr (read.damagedAt);
+    std::vector<const KeybindEntry*> lost;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (! applied[i] && rest.find ("\"" + table[i].id + "\"") != std::string_view::npos)
+            lost.push_back (&table[i]);
+    if (lost.empty())
+        for (std::size_t i = 0; i < table.size(); ++i)
+            if (! applied[i])
+                lost.push_back (&table[i]);
+
+    if (std::find (applied.begin(), applied.end(), true) == applied.end())
+    {
+        inUse = "The key bindings file could not be read, so every key binding is back at its default.";
+    }
+    else if (lost.empty())
+    {
+        inUse = "The key bindings file is damaged after its key bindings; every key binding in it was read and is "
+                "in use.";
+    }
+    else
+    {
+        juce::String names;
+        for (const auto* e : lost)
+            names << (names.isEmpty() ? "" : ", ") << juce::String::fromUTF8 (e->description.c_str()) << " ("
+                  << keyDescription (e->defaultKey) << ")";
+        inUse = "The key bindings file is damaged, so these key bindings could not be read from it and are back at "
+                "their defaults: "
+                + names.toStdString() + ". The key bindings read before the damaged spot are in use.";
+    }
+    return false;
 }
 
 bool KeybindMap::saveToFile (std::string* failure) const

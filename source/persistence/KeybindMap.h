@@ -69,9 +69,11 @@ public:
     /** " [first second]", an unknown or unbound action showing as "-". */
     juce::String keyHintSuffix (const std::string& firstActionId, const std::string& secondActionId) const;
 
-    /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing
-        and neither does a damaged one, one that is not a well-formed JSON object of texts (it is
-        kept aside before the next save replaces it). */
+    /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing.
+        The file is read as JSON, or, when it is not JSON, as earlier versions wrote it, without
+        escapes. A damaged file applies the bindings before the damaged spot; it is kept aside
+        before the next save replaces it, and the user is told which keys are back at their
+        defaults. */
     void loadFromFile();
 
     /** Replaces keybinds.json with every action's current key, through a temporary file. False
@@ -91,9 +93,9 @@ private:
 
     KeybindEntry* findMutable (const std::string& actionId);
 
-    /** Applies the pairs of a keybinds.json text; false, applying nothing, unless the text is one
-        well-formed JSON object of texts. */
-    bool applyBindings (const std::string& text);
+    /** Applies the pairs of a keybinds.json text as far as it reads; false when it does not read
+        whole, with `inUse` saying for the user which keys are back at their defaults. */
+    bool applyBindings (const std::string& text, std::string& inUse);
 
     std::vector<KeybindEntry> table;
 };

@@ -1,6 +1,7 @@
 // The theme editor window's start-up order and its console lines.
 #include "theme_editor/ThemeEditorWindow.h"
 
+#include "persistence/DamagedFilesAtStart.h"
 #include "platform/Dialogs.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
@@ -43,6 +44,8 @@ ThemeEditorWindow::ThemeEditorWindow (std::ostream& out)
     centreWithSize (900, 780);
     addToDesktop();
     setVisible (true);
+    // Files found damaged while starting are told of now, before the user does anything.
+    reportDamagedFilesFoundAtStart();
 
     auto rows = mup::widget_preview::shortcutList();
     rows.push_back ({ "Cmd+S", "Save themes.json" });

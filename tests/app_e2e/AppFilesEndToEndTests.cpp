@@ -1,6 +1,7 @@
-// MUP Chords against the files a user's disk may hold: a damaged preference file is kept aside at
-// the first change and the user is told, a damaged update settings file is left alone, a write
-// that fails is reported, and files far too large for their readers do not hold up the window.
+// MUP Chords against the files a user's disk may hold: damaged files are kept aside and the user is
+// told as soon as the window is up, before anything replaces them, a damaged update settings file
+// is left alone, a write that fails is reported, and files far too large for their readers do not
+// hold up the window.
 #include "AppProcess.h"
 #include "E2eSupport.h"
 #include "TimeLimits.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 
 namespace mup::app::e2e
 {
@@ -36,6 +38,40 @@ bool boxAppears (const juce::String& title)
         return out.trim().isNotEmpty();
     },
                     8000);
+}
+
+juce::String visibleBox (const juce::String& title)
+{
+    juce::String out;
+    AppProcess::run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }, 5000, &out);
+    return out.trim().upToFirstOccurrenceOf ("\n", false, false);
+}
+
+// Closes the boxes with this title as a user does, with Return, one after the other as each next
+// one opens; how many were closed.
+int closeBoxes (const juce::String& title, int expected)
+{
+    int closed = 0;
+    while (closed < expected)
+    {
+        juce::String box;
+        if (! waitFor ([&] { return (box = visibleBox (title)).isNotEmpty(); }, 8000))
+            break;
+        if (! focusWindow (box) || AppProcess::run ({ "xdotool", "key", "Return" }) != 0)
+            break;
+        if (! waitFor ([&] { return visibleBox (title) != box; }, 8000))
+            break;
+        ++closed;
+    }
+    return closed;
+}
+
+int countOf (const juce::String& text, const juce::String& part)
+{
+    int n = 0;
+    for (int at = text.indexOf (part); at >= 0; at = text.indexOf (at + part.length(), part))
+        ++n;
+    return n;
 }
 
 void writeBig (const juce::File& file, const juce::String& head, int bytes, const juce::String& tail)
@@ -86,7 +122,7 @@ TEST_F (AppFiles, QuittingWithTheChordSheetDialogOpenEndsCleanly)
     quit (run);
 }
 
-TEST_F (AppFiles, ADamagedPreferenceFileIsKeptAsideAtTheFirstChangeAndTheUserIsTold)
+TEST_F (AppFiles, ADamagedPreferenceFileIsKeptAsideAtStartAndReplacedAtTheFirstChange)
 {
     seedPrefs ("{\n  \"color_theme\": \"modern_lab\",\n  \"volume\": 4");
     const auto damaged = prefsFile().loadFileAsString();
@@ -94,19 +130,61 @@ TEST_F (AppFiles, ADamagedPreferenceFileIsKeptAsideAtTheFirstChangeAndTheUserIsT
     AppProcess run (app ({}), scratch);
     auto window = windowId();
     ASSERT_FALSE (window.isEmpty()) << run.errors();
-    EXPECT_EQ (prefsFile().loadFileAsString(), damaged) << "nothing is written before a change";
 
-    // R cycles the theme: the first change writes the preferences.
-    ASSERT_TRUE (sendKeys (window, { "r" }));
-    ASSERT_TRUE (waitFor ([] { return copiesOf ("preferences.json").size() == 1 && readPrefs().isObject(); }, 5000))
-        << prefsFile().loadFileAsString();
+    // Told before doing anything, with the copy already there.
+    EXPECT_TRUE (boxAppears ("Damaged File Kept"));
+    ASSERT_EQ (copiesOf ("preferences.json").size(), 1);
     const auto copy = copiesOf ("preferences.json")[0];
     EXPECT_EQ (copy.loadFileAsString(), damaged);
-
-    EXPECT_TRUE (boxAppears ("Damaged File Kept"));
     EXPECT_TRUE (run.errors().contains (copy.getFullPathName())) << run.errors();
+    EXPECT_EQ (prefsFile().loadFileAsString(), damaged) << "nothing is written before a change";
+    ASSERT_EQ (closeBoxes ("Damaged File Kept", 1), 1);
+
+    // R cycles the theme: the first change writes the preferences, with no second copy.
+    ASSERT_TRUE (sendKeys (window, { "r" }));
+    ASSERT_TRUE (waitFor ([] { return readPrefs().isObject(); }, 5000)) << prefsFile().loadFileAsString();
     quit (run);
     EXPECT_EQ (copiesOf ("preferences.json").size(), 1);
+    EXPECT_EQ (countOf (run.errors(), "Damaged File Kept:"), 1) << run.errors();
+}
+
+TEST_F (AppFiles, EveryDamagedFileIsToldOfOnceAtStartBeforeAnythingIsWritten)
+{
+    const std::map<juce::String, juce::String> damaged {
+        { "preferences.json", "{\n  \"volume\": 12,\n  \"color_theme\": \"mid" },
+        { "keybinds.json", "{\n  \"play\": \"P\"\n  \"legato\": \"L\"\n}\n" },
+        { "progressions.json", "{\"version\":1,\"presets\":[{\"name\":\"Mine\"" },
+        { "synth_presets.json", "{\"version\":1,\"presets\":[{\"name\":\"Pad\"" },
+        { "themes.json", "{\"version\":6,\"themes\":[" },
+    };
+    for (const auto& [name, text] : damaged)
+        ASSERT_TRUE (dataFolder().getChildFile (name).replaceWithText (text, false, false, "\n"));
+
+    AppProcess run (app ({}), scratch);
+    ASSERT_FALSE (windowId().isEmpty()) << run.errors();
+    EXPECT_TRUE (boxAppears ("Damaged File Kept"));
+    ASSERT_TRUE (waitFor ([&] { return countOf (run.errors(), "Damaged File Kept:") == (int) damaged.size(); }, 5000))
+        << run.errors();
+    for (const auto& [name, text] : damaged)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_EQ (copiesOf (name).size(), 1);
+        EXPECT_EQ (copiesOf (name)[0].loadFileAsString(), text);
+        EXPECT_TRUE (run.errors().contains (copiesOf (name)[0].getFullPathName()));
+        EXPECT_EQ (dataFolder().getChildFile (name).loadFileAsString(), text) << "nothing is written before the user acts";
+    }
+    EXPECT_TRUE (run.errors().contains ("Toggle Legato (B)")) << "the key bindings now at their defaults are named";
+
+    // One box after another, each once.
+    EXPECT_EQ (closeBoxes ("Damaged File Kept", (int) damaged.size()), (int) damaged.size());
+    juce::Thread::sleep (1000);
+    EXPECT_TRUE (visibleBox ("Damaged File Kept").isEmpty());
+    for (const auto& [name, text] : damaged)
+        EXPECT_EQ (dataFolder().getChildFile (name).loadFileAsString(), text) << name;
+    quit (run);
+    for (const auto& [name, text] : damaged)
+        EXPECT_EQ (copiesOf (name).size(), 1) << name;
+    EXPECT_EQ (countOf (run.errors(), "Damaged File Kept:"), (int) damaged.size()) << run.errors();
 }
 
 TEST_F (AppFiles, ADamagedUpdateSettingsFileIsLeftAsItIsAndTurnsNoCheckOn)
@@ -157,10 +235,14 @@ TEST_F (AppFiles, FilesFarTooLargeForTheirReadersDoNotHoldUpTheWindow)
     ASSERT_FALSE (window.isEmpty()) << run.errors();
     EXPECT_LT (tookMs, (juce::uint32) mup::test::scaledMs (kWindowBoundMs));
 
-    // The oversized preferences are kept aside whole when the first change replaces them.
-    ASSERT_TRUE (sendKeys (window, { "r" }));
-    ASSERT_TRUE (waitFor ([] { return copiesOf ("preferences.json").size() == 1 && readPrefs().isObject(); }, 5000));
+    // The oversized files are kept aside whole at start, and the first change replaces the
+    // preferences.
+    EXPECT_EQ (closeBoxes ("Damaged File Kept", 5), 5);
+    ASSERT_EQ (copiesOf ("preferences.json").size(), 1);
     EXPECT_EQ (copiesOf ("preferences.json")[0].getSize(), prefsSize);
+    ASSERT_TRUE (sendKeys (window, { "r" }));
+    ASSERT_TRUE (waitFor ([] { return readPrefs().isObject(); }, 5000));
+    EXPECT_EQ (copiesOf ("preferences.json").size(), 1);
     quit (run);
 }
 

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "TextEncodings.h"
 #include "UnreadableFile.h"
+#include "persistence/DamagedFilesAtStart.h"
 #include "persistence/DataFileGuard.h"
 #include "persistence/KeybindMap.h"
 #include "persistence/Prefs.h"
@@ -533,4 +534,127 @@ TEST_F (DamagedFiles, SavesTheUserAskedForHandTheReasonToTheirCaller)
         EXPECT_EQ (failure, "a folder is in the file's place");
     }
     EXPECT_TRUE (recorded.reports().empty()) << "the page that saved tells the user";
+}
+
+//==============================================================================
+TEST_F (DamagedFiles, AFileFoundDamagedAtStartIsKeptAsideAndToldOfOnceBeforeAnyWrite)
+{
+    for (const auto& file : dataFiles())
+    {
+        SCOPED_TRACE (file.name);
+        fs::remove_all (dataFolder());
+        const auto path = dataFolder() / file.name;
+        const auto damaged = withoutFirst (file.goodText, '}');
+        writeFile (path, damaged);
+        mup::RecordedFileReports recorded;
+
+        file.read();
+        mup::reportDamagedFilesFoundAtStart();
+        auto reports = recorded.reports();
+        ASSERT_EQ (reports.size(), 1u);
+        EXPECT_EQ (reports[0].title, "Damaged File Kept");
+        EXPECT_EQ (reports[0].path, path.string());
+        const auto copies = copiesOf (file.name);
+        ASSERT_EQ (copies.size(), 1u);
+        EXPECT_EQ (readFile (copies[0]), damaged);
+        EXPECT_NE (reports[0].message.find ("\n" + copies[0].string() + "\n"), std::string::npos) << reports[0].message;
+        EXPECT_EQ (readFile (path), damaged) << "the file itself stays until the user changes something";
+
+        // Read again and told again (a second window, a later look at the file): nothing new.
+        file.read();
+        mup::reportDamagedFilesFoundAtStart();
+        EXPECT_EQ (recorded.reports().size(), 1u);
+
+        // The first write has its copy already.
+        ASSERT_TRUE (file.write());
+        EXPECT_TRUE (file.holdsTheNew());
+        EXPECT_EQ (copiesOf (file.name).size(), 1u);
+        EXPECT_EQ (recorded.reports().size(), 1u);
+    }
+}
+
+TEST_F (DamagedFiles, AFileEditedAfterItsCopyWasKeptIsKeptAgainBeforeItIsWrittenOver)
+{
+    for (const auto& file : dataFiles())
+    {
+        SCOPED_TRACE (file.name);
+        fs::remove_all (dataFolder());
+        const auto path = dataFolder() / file.name;
+        writeFile (path, "{ cut off");
+        mup::RecordedFileReports recorded;
+        file.read();
+        mup::reportDamagedFilesFoundAtStart();
+        ASSERT_EQ (copiesOf (file.name).size(), 1u);
+
+        // Edited in place while the program runs, and read again: still damaged, but other bytes.
+        std::ofstream (path, std::ios::app) << ", \"edited\": [";
+        file.read();
+        ASSERT_TRUE (file.write());
+        const auto copies = copiesOf (file.name);
+        ASSERT_EQ (copies.size(), 2u);
+        EXPECT_TRUE (readFile (copies[0]) == "{ cut off, \"edited\": [" || readFile (copies[1]) == "{ cut off, \"edited\": [");
+        EXPECT_EQ (recorded.reports().size(), 2u);
+        EXPECT_TRUE (file.holdsTheNew());
+    }
+}
+
+TEST_F (DamagedFiles, OnlyFilesFoundDamagedAreToldOfAtStart)
+{
+    // Read whole, blank, missing, or damaged but not read at all: nothing to tell, nothing written.
+    writeFile (prefsFile(), "{\"volume\": 12}");
+    writeFile (mup::progressionsPath(), " \n");
+    writeFile (mup::synthPresetsPath(), "{ cut off, but never read");
+    mup::RecordedFileReports recorded;
+    mup::prefsLoad();
+    mup::loadUserPresets();
+    mup::reportDamagedFilesFoundAtStart();
+    EXPECT_TRUE (recorded.reports().empty());
+    for (const auto& entry : fs::directory_iterator (dataFolder()))
+        EXPECT_EQ (entry.path().string().find (".damaged-"), std::string::npos) << entry.path();
+}
+
+TEST_F (DamagedFiles, AFileThatCannotBeOpenedAtStartIsMovedAsideAndToldOf)
+{
+    const std::string original = "{ whatever the file holds";
+    writeFile (mup::synthPresetsPath(), original);
+    mup::RecordedFileReports recorded;
+    {
+        const mup::test::ScopedUnreadableFile unreadable (mup::synthPresetsPath());
+        if (! unreadable.refusesReading())
+            GTEST_SKIP() << "this process reads files whatever their permissions";
+        mup::loadSynthPresets();
+        mup::reportDamagedFilesFoundAtStart();
+    }
+    const auto copies = copiesOf ("synth_presets.json");
+    ASSERT_EQ (copies.size(), 1u);
+    fs::permissions (copies[0], fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ (readFile (copies[0]), original);
+    ASSERT_EQ (recorded.reports().size(), 1u);
+    EXPECT_NE (recorded.reports()[0].message.find (copies[0].string()), std::string::npos);
+}
+
+TEST_F (DamagedFiles, ADamagedFileThatCannotBeKeptAtStartIsToldOfAndNotReplaced)
+{
+    // Every name a copy could take is taken.
+    const std::string damaged = "{ cut off";
+    writeFile (mup::progressionsPath(), damaged);
+    const auto base = mup::progressionsPath() + ".damaged-" + today();
+    writeFile (base, "");
+    for (int n = 2; n <= 1000; ++n)
+        writeFile (base + "-" + std::to_string (n), "");
+    mup::RecordedFileReports recorded;
+
+    mup::loadUserPresets();
+    mup::reportDamagedFilesFoundAtStart();
+    ASSERT_EQ (recorded.reports().size(), 1u);
+    const auto told = recorded.reports()[0];
+    EXPECT_EQ (told.title, "Damaged File");
+    EXPECT_NE (told.message.find ("palette presets that could not be read from it are missing"), std::string::npos) << told.message;
+    EXPECT_NE (told.message.find ("\n" + mup::progressionsPath() + "\n"), std::string::npos) << told.message;
+    EXPECT_NE (told.message.find ("could not be kept"), std::string::npos) << told.message;
+
+    std::string failure;
+    EXPECT_FALSE (mup::saveUserPresets ({}, &failure));
+    EXPECT_NE (failure.find ("a copy of it could not be kept"), std::string::npos) << failure;
+    EXPECT_EQ (readFile (mup::progressionsPath()), damaged);
 }

@@ -2,8 +2,10 @@
 // default keys, display texts and change broadcasts.
 #include "JuceTestSupport.h"
 #include "TestFiles.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/Json.h"
 #include "persistence/KeybindMap.h"
+#include "persistence/RecordedFileReports.h"
 
 #include <gtest/gtest.h>
 
@@ -271,27 +273,6 @@ TEST_F (Keybinds, MediaKeysAreWrittenByName)
     EXPECT_EQ (map().keyHintSuffix ("play", "legato"), " [shift + play fast forward]");
 }
 
-TEST_F (Keybinds, AFileThatIsNotUtf8IsIgnoredWhole)
-{
-    const struct
-    {
-        const char* what;
-        std::string text;
-    } cases[] = {
-        { "an invalid byte before a hash", "\x7b\x22\x22\x3a\x22\xff\x23\x22" },
-        { "valid pairs before an invalid byte", "{\"play\": \"P\", \"legato\": \"\xff\"}" },
-        { "a long Latin-1 value", "{\"play\": \"" + std::string (100000, '\xe9') + "\"}" },
-        { "a truncated sequence", "{\"play\": \"P\", \"legato\": \"\xe2\x99\"}" },
-        { "an overlong quote", "{\"play\": \"\xc0\xa2\"}" },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        startWithFile (c.text);
-        expectDefaultsExcept ({});
-    }
-}
-
 TEST_F (Keybinds, AnUnboundActionComesBackWithItsDefault)
 {
     map().set ("legato", KeyPress());
@@ -323,45 +304,70 @@ TEST_F (Keybinds, FailedSavesAreReportedAndKeepTheOldFile)
 }
 
 //==============================================================================
-TEST_F (Keybinds, AFileIsAppliedWholeOnlyWhenItIsWellFormedJson)
+TEST_F (Keybinds, AFileReadsAsJsonOrAsWrittenWithoutEscapesUpToAnyDamage)
 {
     struct Case
     {
         const char* what;
         std::string text;
         std::vector<std::pair<const char*, std::string>> bound; // id -> description; all others default
+        bool damaged;
     };
     const Case cases[] = {
-        // A file that is not well-formed JSON applies nothing: a pair read past the damage would
-        // be read as something else, and the next save would write that down.
-        { "a missing comma", R"({"play": "P" "mute": "M", "next_key": "N"})", {} },
-        { "a missing colon", R"({"play" "P", "mute": "M"})", {} },
-        { "commas and colons in place", R"({"play": "P", "mute": "M", "next_key": "N"})", { { "play", "P" }, { "mute", "M" }, { "next_key", "N" } } },
-        { "commas, colons and braces inside texts", R"({"play": ",", "mute": ":", "next_key": "}"})", { { "play", "," }, { "mute", ":" }, { "next_key", "}" } } },
-        { "a comma before the closing brace", R"({"play": "P",})", {} },
-        { "two commas", R"({"play": "P",, "mute": "M"})", {} },
-        { "text after the object", R"({"play": "P"}, "mute": "M"})", {} },
-        { "a second object", R"({"play": "P"}{"mute": "M"})", {} },
-        { "white space after the object", "{\"play\": \"P\"}\r\n\t \n", { { "play", "P" } } },
-        { "text before the object", R"(keys {"play": "P"})", {} },
-        { "a byte-order mark", "\xef\xbb\xbf{\"legato\": \"L\"}", { { "legato", "L" } } },
-        { "all JSON white space", "{\r\n\t\"legato\" :\n \"L\"\n}", { { "legato", "L" } } },
-        { "white space JSON does not know", "{\"legato\"\v:\f \"L\"}", {} },
-        { "a value that is not text", R"({"legato": "L", "mute": 5, "play": "P"})", {} },
-        { "a key that is not text", R"({"legato": "L", play: "P"})", {} },
-        { "cut inside a value", R"({"legato": "L", "play": "P)", {} },
-        { "cut after a pair", R"({"legato": "L")", {} },
-        { "an escape JSON does not know", R"({"play": "\P"})", {} },
-        { "escapes", R"({"legato": "\/", "play": "\"", "mute": "\\"})", { { "legato", "/" }, { "play", "\"" }, { "mute", "\\" } } },
-        { "a backslash-escaped quote stays in the id", R"({"pl\"ay": "P", "legato": "L"})", { { "legato", "L" } } },
-        { "unknown id skipped", "{\"nope\": \"P\",\n\"legato\": \"L\"}", { { "legato", "L" } } },
-        { "tab actions are bound from the file", "{\"tab_chords\": \"" + kCommand + "9\"}", { { "tab_chords", kCommand + "9" } } },
-        { "either form of the command modifier", R"({"tab_chords": "command + 9", "tab_fx": "ctrl + 0"})", { { "tab_chords", "command + 9" }, { "tab_fx", "ctrl + 0" } } },
-        { "an empty description is skipped", R"({"legato": "", "play": "P"})", { { "play", "P" } } },
-        { "later pairs win", R"({"legato": "L", "legato": "K"})", { { "legato", "K" } } },
-        { "no opening brace", R"("legato": "L")", {} },
-        { "empty object", "{}", {} },
-        { "empty file", "", {} },
+        { "commas and colons in place", R"({"play": "P", "mute": "M", "next_key": "N"})", { { "play", "P" }, { "mute", "M" }, { "next_key", "N" } }, false },
+        { "commas, colons and braces inside texts", R"({"play": ",", "mute": ":", "next_key": "}"})", { { "play", "," }, { "mute", ":" }, { "next_key", "}" } }, false },
+        { "white space after the object", "{\"play\": \"P\"}\r\n\t \n", { { "play", "P" } }, false },
+        { "a byte-order mark", "\xef\xbb\xbf{\"legato\": \"L\"}", { { "legato", "L" } }, false },
+        { "all JSON white space", "{\r\n\t\"legato\" :\n \"L\"\n}", { { "legato", "L" } }, false },
+        { "unknown id skipped", "{\"nope\": \"P\",\n\"legato\": \"L\"}", { { "legato", "L" } }, false },
+        { "tab actions are bound from the file", "{\"tab_chords\": \"" + kCommand + "9\"}", { { "tab_chords", kCommand + "9" } }, false },
+        { "either form of the command modifier", R"({"tab_chords": "command + 9", "tab_fx": "ctrl + 0"})", { { "tab_chords", "command + 9" }, { "tab_fx", "ctrl + 0" } }, false },
+        { "an empty description is skipped", R"({"legato": "", "play": "P"})", { { "play", "P" } }, false },
+        { "later pairs win", R"({"legato": "L", "legato": "K"})", { { "legato", "K" } }, false },
+        { "empty object", "{}", {}, false },
+        { "empty file", "", {}, false },
+        { "this program's hexadecimal form", "{\n  \"legato\": \"#5c\",\n  \"play\": \"shift + #22\",\n  \"mute\": \"#22\"\n}\n", { { "legato", "\\" }, { "play", "shift + \"" }, { "mute", "\"" } }, false },
+
+        // Well-formed JSON with escapes, as a hand edit writes them, reads as JSON.
+        { "escapes", R"({"legato": "\/", "play": "\"", "mute": "\\"})", { { "legato", "/" }, { "play", "\"" }, { "mute", "\\" } }, false },
+        { "a backslash-escaped quote stays in the id", R"({"pl\"ay": "P", "legato": "L"})", { { "legato", "L" } }, false },
+
+        // Earlier versions escaped nothing: a backslash is just itself, and the double-quote key is
+        // its character between quotes.
+        { "the backslash key", "{\n  \"legato\": \"\\\",\n  \"play\": \"P\"\n}\n", { { "legato", "\\" }, { "play", "P" } }, false },
+        { "the backslash key with a modifier, last", "{\"play\": \"P\", \"legato\": \"ctrl + \\\"}", { { "play", "P" }, { "legato", "ctrl + \\" } }, false },
+        { "a backslash before a letter", R"({"play": "\P"})", { { "play", "P" } }, false },
+        { "the double-quote key first", "{\n  \"mute\": \"\"\",\n  \"play\": \"P\",\n  \"legato\": \"L\"\n}\n", { { "mute", "\"" }, { "play", "P" }, { "legato", "L" } }, false },
+        { "the double-quote key in the middle", "{\n  \"play\": \"P\",\n  \"mute\": \"\"\",\n  \"legato\": \"L\"\n}\n", { { "play", "P" }, { "mute", "\"" }, { "legato", "L" } }, false },
+        { "the double-quote key last", "{\n  \"play\": \"P\",\n  \"legato\": \"L\",\n  \"mute\": \"\"\"\n}\n", { { "play", "P" }, { "legato", "L" }, { "mute", "\"" } }, false },
+        { "the double-quote key with a modifier", "{\"mute\": \"shift + \"\", \"play\": \"P\"}", { { "mute", "shift + \"" }, { "play", "P" } }, false },
+        { "vertical tab and form feed between tokens", "{\v\"legato\"\v:\f \"L\"\f,\f\"play\":\"P\"\v}\f", { { "legato", "L" }, { "play", "P" } }, false },
+        { "a comma before the closing brace", R"({"play": "P",})", { { "play", "P" } }, false },
+
+        // A file that departs from that shape gives the pairs before the damaged spot, never a pair
+        // read out of step; the rest keep their defaults.
+        { "a missing comma", R"({"play": "P" "mute": "M", "next_key": "N"})", { { "play", "P" } }, true },
+        { "a missing colon", R"({"play" "P", "mute": "M"})", {}, true },
+        { "a missing colon after a pair", R"({"legato": "L", "play" "P", "mute": "M"})", { { "legato", "L" } }, true },
+        { "two commas", R"({"play": "P",, "mute": "M"})", { { "play", "P" } }, true },
+        { "text after the object", R"({"play": "P"}, "mute": "M"})", { { "play", "P" } }, true },
+        { "a second object", R"({"play": "P"}{"mute": "M"})", { { "play", "P" } }, true },
+        { "a NUL byte after the object", std::string ("{\"play\": \"P\"}") + '\0', { { "play", "P" } }, true },
+        { "text before the object", R"(keys {"play": "P"})", {}, true },
+        { "no opening brace", R"("legato": "L")", {}, true },
+        { "a value that is not text", R"({"legato": "L", "mute": 5, "play": "P"})", { { "legato", "L" } }, true },
+        { "a key that is not text", R"({"legato": "L", play: "P"})", { { "legato", "L" } }, true },
+        { "cut inside a value", R"({"legato": "L", "play": "P)", { { "legato", "L" } }, true },
+        { "cut after a pair", R"({"legato": "L")", { { "legato", "L" } }, true },
+        { "white space beyond the six ASCII bytes", "{\"legato\": \"L\",\xc2\xa0\"play\": \"P\"}", { { "legato", "L" } }, true },
+
+        // Text that is not UTF-8 ends the reading where it starts.
+        { "an invalid byte before a hash", "\x7b\x22\x22\x3a\x22\xff\x23\x22", {}, true },
+        { "valid pairs before an invalid byte", "{\"play\": \"P\", \"legato\": \"\xff\"}", { { "play", "P" } }, true },
+        { "a long Latin-1 value", "{\"play\": \"" + std::string (100000, '\xe9') + "\"}", {}, true },
+        { "a truncated sequence", "{\"play\": \"P\", \"legato\": \"\xe2\x99\"}", { { "play", "P" } }, true },
+        { "an overlong quote", "{\"play\": \"\xc0\xa2\"}", {}, true },
+        { "UTF-16", std::string ("\xff\xfe{\0\"\0p\0\"\0:\0\"\0P\0\"\0}\0", 20), {}, true },
     };
     for (const auto& c : cases)
     {
@@ -380,6 +386,48 @@ TEST_F (Keybinds, AFileIsAppliedWholeOnlyWhenItIsWellFormedJson)
                 EXPECT_EQ (e.currentKey, e.defaultKey) << e.id;
             }
         }
+        EXPECT_EQ (mup::isDataFileMarkedDamaged (keybindsFile().string()), c.damaged);
+        EXPECT_EQ (readFile (keybindsFile()), c.text) << "reading writes nothing";
+    }
+}
+
+TEST_F (Keybinds, ADamagedFileNamesTheKeysThatAreBackAtTheirDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> named;    // in the words, with their default keys
+        std::vector<std::string> notNamed; // read from the file, or never in it
+        const char* words;
+    };
+    const Case cases[] = {
+        { "a missing comma in this program's file",
+          "{\n  \"play\": \"P\"\n  \"legato\": \"L\",\n  \"tab_fx\": \"" + kCommand + "9\"\n}\n",
+          { "Toggle Legato (B)", "Switch to FX tab (" + kCommand + "8)" },
+          { "Play chord", "Toggle Mute" },
+          "these key bindings could not be read from it and are back at their defaults" },
+        { "a missing colon", "{\"play\": \"P\", \"legato\" \"L\", \"mute\": \"M\"}", { "Toggle Legato (B)", "Toggle Mute (escape)" }, { "Play chord", "Cycle theme" }, "The key bindings read before the damaged spot are in use" },
+        { "nothing readable", "garbage", {}, { "Play chord" }, "every key binding is back at its default" },
+        { "a missing colon in the first pair", R"({"play" "P", "mute": "M"})", {}, { "Play chord", "Toggle Mute" }, "every key binding is back at its default" },
+        { "text after the object", "{\"play\": \"P\"} trailing", { "Toggle Mute (escape)" }, { "Play chord" }, "back at their defaults" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        fs::remove_all (dataFolder());
+        mup::RecordedFileReports recorded;
+        startWithFile (c.text);
+        mup::reportDamagedDataFiles ({ keybindsFile().string() });
+
+        const auto reports = recorded.reports();
+        ASSERT_EQ (reports.size(), 1u);
+        const auto& message = reports[0].message;
+        EXPECT_NE (message.find (c.words), std::string::npos) << message;
+        for (const auto& name : c.named)
+            EXPECT_NE (message.find (name), std::string::npos) << name << " in " << message;
+        for (const auto& name : c.notNamed)
+            EXPECT_EQ (message.find (name), std::string::npos) << name << " in " << message;
     }
 }
 
@@ -411,8 +459,10 @@ TEST_F (Keybinds, OldDefaultKeysAreMigratedAtStartUp)
     for (const auto& l : legacy)
     {
         SCOPED_TRACE (std::string (l.id) + " bound to " + l.oldKey);
-        startWithFile ("{\"" + std::string (l.id) + "\": \"" + l.oldKey + "\"}");
+        startWithFile ("{\"" + std::string (l.id) + "\": \"" + l.oldKey + "\", \"play\": \"P\"}");
         EXPECT_EQ (map().get (l.id), map().findEntry (l.id)->defaultKey);
+        EXPECT_EQ (map().get ("play"), key ("P")) << "the file was read, not taken as damaged";
+        EXPECT_FALSE (mup::isDataFileMarkedDamaged (keybindsFile().string()));
     }
 
     // Other modifiers, or keys that were never defaults, are the user's choice.

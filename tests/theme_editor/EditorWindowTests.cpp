@@ -1,6 +1,9 @@
 // The editor window: the help screen at start and one size line after each burst of resizing.
 #include "EditorTestSupport.h"
 
+#include "persistence/Prefs.h"
+#include "persistence/seams/FileReportDialogs.h"
+#include "platform/Dialogs.h"
 #include "theme_editor/ThemeEditorWindow.h"
 
 namespace mup::test::ui
@@ -94,6 +97,33 @@ TEST_F (EditorWindow, TheCloseButtonAsksToQuit)
     window.onCloseRequested = [&requests] { ++requests; };
     window.closeButtonPressed();
     EXPECT_EQ (requests, 1);
+}
+
+TEST_F (EditorWindow, ADamagedThemesFileIsToldOfOnceWhenTheWindowIsUpAndLeftAsItIs)
+{
+    const juce::File themes (juce::String (mup::themesPath()));
+    const juce::String damaged = "{\"version\":6,\"themes\":[{\"id\":\"mine\"";
+    ASSERT_TRUE (themes.replaceWithText (damaged));
+    mup::platform::ScriptedDialogs dialogs;
+    const mup::platform::ScopedDialogs scopedDialogs { dialogs };
+    const mup::FileReportDialogs reportsInBoxes;
+
+    std::ostringstream console;
+    {
+        theme_editor::ThemeEditorWindow window (console);
+        settle (200);
+
+        const auto copies = themes.getParentDirectory().findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].loadFileAsString(), damaged);
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        EXPECT_EQ (dialogs.shown[0].title, "Damaged File Kept");
+        EXPECT_TRUE (dialogs.shown[0].message.contains ("The built-in themes are all there")) << dialogs.shown[0].message;
+        EXPECT_TRUE (dialogs.shown[0].message.contains ("\n" + copies[0].getFullPathName() + "\n")) << dialogs.shown[0].message;
+        EXPECT_EQ (themes.loadFileAsString(), damaged) << "nothing is written before the user acts";
+    }
+    settle (50);
+    EXPECT_EQ (dialogs.shown.size(), 1u);
 }
 
 } // namespace mup::test::ui

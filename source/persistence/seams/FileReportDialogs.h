@@ -5,6 +5,7 @@
 
 #include "persistence/FileReports.h"
 
+#include <deque>
 #include <memory>
 
 namespace mup
@@ -14,7 +15,8 @@ class FileReportDialogs
 {
 public:
     /** From now on every report is shown in a warning box on the message thread (and written to
-        the standard error stream). */
+        the standard error stream), one box at a time: several files found damaged at start give
+        one box after another, each opening when the one before it is closed. */
     FileReportDialogs();
 
     /** Puts back the receiver it replaced; reports still waiting to be shown are dropped. */
@@ -24,7 +26,16 @@ public:
     FileReportDialogs& operator= (const FileReportDialogs&) = delete;
 
 private:
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    // Touched on the message thread only.
+    struct Boxes
+    {
+        std::deque<FileReport> waiting;
+        bool showing = false;
+    };
+
+    static void showNext (const std::shared_ptr<Boxes>& boxes);
+
+    std::shared_ptr<Boxes> boxes = std::make_shared<Boxes>();
     FileReportReceiver previous;
 };
 
