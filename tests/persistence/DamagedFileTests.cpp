@@ -158,6 +158,7 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
     {
         const char* name;
         std::function<std::string (const std::string& good)> bytes;
+        bool inKeyBindings = true; // damage in keybinds.json too, whose own form has no escapes
     };
     const Damage damages[] = {
         { "truncated", [] (const std::string& good) { return good.substr (0, good.size() / 2); } },
@@ -181,12 +182,15 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
           [] (const std::string& good) {
               auto text = good;
               return text.insert (text.find ('"') + 1, "Caf\\u00e\xc3\xa9");
-          } },
+          },
+          false },
     };
 
     for (const auto& file : dataFiles())
         for (const auto& damage : damages)
         {
+            if (! damage.inKeyBindings && std::string_view (file.name) == "keybinds.json")
+                continue;
             SCOPED_TRACE (std::string (file.name) + ", " + damage.name);
             fs::remove_all (dataFolder());
             const auto path = dataFolder() / file.name;
