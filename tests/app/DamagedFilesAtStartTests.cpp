@@ -3,6 +3,8 @@
 // nothing written until they act.
 #include "ShellTestSupport.h"
 
+#include "DamagedDataFiles.h"
+
 #include "JuceTestSupport.h"
 #include "app/MainWindow.h"
 #include "persistence/KeybindMap.h"
@@ -37,14 +39,7 @@ protected:
 
 TEST_F (DamagedFilesAtStart, EachDamagedFileIsToldOfOnceWhenTheWindowIsUpAndNothingIsWritten)
 {
-    // Each cut short: the reader takes what it can, or nothing, and the defaults stand in.
-    const std::map<juce::String, juce::String> damaged {
-        { "preferences.json", "{\n  \"volume\": 12,\n  \"color_theme\": \"mid" },
-        { "keybinds.json", "{\n  \"play\": \"P\"\n  \"legato\": \"L\"\n}\n" },
-        { "progressions.json", "{\"version\":1,\"presets\":[{\"name\":\"Mine\"" },
-        { "synth_presets.json", "{\"version\":1,\"presets\":[{\"name\":\"Pad\"" },
-        { "themes.json", "{\"version\":6,\"themes\":[" },
-    };
+    const auto damaged = mup::test::damagedDataFileOfEachKind();
     for (const auto& [name, text] : damaged)
         ASSERT_TRUE (dataFolder().getChildFile (name).replaceWithText (text, false, false, "\n"));
 

@@ -3,6 +3,7 @@
 // is left alone, a write that fails is reported, and files far too large for their readers do not
 // hold up the window.
 #include "AppProcess.h"
+#include "DamagedDataFiles.h"
 #include "E2eSupport.h"
 #include "TimeLimits.h"
 
@@ -150,13 +151,7 @@ TEST_F (AppFiles, ADamagedPreferenceFileIsKeptAsideAtStartAndReplacedAtTheFirstC
 
 TEST_F (AppFiles, EveryDamagedFileIsToldOfOnceAtStartBeforeAnythingIsWritten)
 {
-    const std::map<juce::String, juce::String> damaged {
-        { "preferences.json", "{\n  \"volume\": 12,\n  \"color_theme\": \"mid" },
-        { "keybinds.json", "{\n  \"play\": \"P\"\n  \"legato\": \"L\"\n}\n" },
-        { "progressions.json", "{\"version\":1,\"presets\":[{\"name\":\"Mine\"" },
-        { "synth_presets.json", "{\"version\":1,\"presets\":[{\"name\":\"Pad\"" },
-        { "themes.json", "{\"version\":6,\"themes\":[" },
-    };
+    const auto damaged = mup::test::damagedDataFileOfEachKind();
     for (const auto& [name, text] : damaged)
         ASSERT_TRUE (dataFolder().getChildFile (name).replaceWithText (text, false, false, "\n"));
 
