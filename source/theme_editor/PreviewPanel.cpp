@@ -237,6 +237,15 @@ void PreviewPanel::layoutFor (int viewWidth, int viewHeight)
         child->setVisible (true);
 }
 
+void PreviewPanel::recolourWidgets()
+{
+    // The wave select and the volume slider give their text boxes the look's colours only when they
+    // are told of a new look (each makes its text box anew); a repaint alone keeps the old colours.
+    w.wave.sendLookAndFeelChange();
+    w.volume.sendLookAndFeelChange();
+    repaintWidgets();
+}
+
 void PreviewPanel::repaintWidgets()
 {
     for (juce::Component* c : std::initializer_list<juce::Component*> { &w.piano, &w.fretboard, &w.fret5, &w.mini, &w.legato, &w.jazz })
@@ -247,13 +256,8 @@ void PreviewPanel::repaintWidgets()
 
     w.volumeLabel.setColour (juce::Label::textColourId, MUPColors::COLOR_TEXT);
     w.volumeLabel.repaint();
-    // The wave select and the volume slider give their text boxes the look's colours only when they
-    // are told of a new look; a repaint alone keeps the old theme's text.
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &w.wave, &w.volume })
-    {
-        c->sendLookAndFeelChange();
-        c->repaint();
-    }
+    w.wave.repaint();
+    w.volume.repaint();
 
     for (int i = 0; i < 4; ++i)
     {

@@ -75,6 +75,9 @@ public:
     void layoutPreviews();
 
     /** Makes every widget read the design colours again after a colour change. */
+    void recolourWidgets();
+
+    /** Repaints every widget, after a change of what the preview shows. */
     void repaintWidgets();
 
     ADSREnvelopePanel& envelope (int index) { return *envelopes[(size_t) index]; }

@@ -172,7 +172,7 @@ void ThemeEditorRoot::showActiveColours()
     sidebar->rebuildRows();
     previewPanel->layoutPreviews();
     mup::widget_preview::applyState (previewTargets(), previewState);
-    previewPanel->repaintWidgets();
+    previewPanel->recolourWidgets();
     setWindowBackground();
     previewPanel->repaint();
     repaint();
@@ -417,7 +417,7 @@ void ThemeEditorRoot::applyPickedColour (const MupDesign::ThemeColorSlot& slot, 
         lookAndFeel->applyThemeColours();
 
     recolourCombo();
-    previewPanel->repaintWidgets();
+    previewPanel->recolourWidgets();
     setWindowBackground();
     previewPanel->repaint();
     repaint();
