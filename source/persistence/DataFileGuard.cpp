@@ -416,26 +416,21 @@ bool writeDataFile (const std::string& path, std::string_view bytes, std::string
     if (path.empty())
         return fail ("there is no folder for settings (the home folder is not set)");
 
-    if (isDataFileMarkedDamaged (path) && alreadyCopied (path))
-    {
-        setDamaged (path, false);
-    }
-    else if (isDataFileMarkedDamaged (path))
+    // A damaged file is kept aside first, unless it was at start and is still as it was then.
+    if (isDataFileMarkedDamaged (path) && ! alreadyCopied (path))
     {
         std::string aside;
         int error = 0;
         switch (keepAside (path, aside, error))
         {
-            case Aside::Kept:
-                setDamaged (path, false);
-                reportSetAside (path, aside);
-                break;
-            case Aside::Gone: setDamaged (path, false); break;
+            case Aside::Kept: reportSetAside (path, aside); break;
+            case Aside::Gone: break;
             case Aside::Failed:
                 return fail ("it could not be read, and a copy of it could not be kept before replacing it ("
                              + writeFailureReason (error) + ")");
         }
     }
+    setDamaged (path, false);
 
     int error = 0;
     if (! writeFileAtomically (path, bytes, &error))

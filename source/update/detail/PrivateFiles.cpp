@@ -733,12 +733,8 @@ bool copyAt (int from, const std::string& name, int to, const std::string& copyN
     }
     if (S_ISLNK (info.st_mode))
     {
-        std::string target ((size_t) kLongestLinkBytes + 1, '\0');
-        const auto length = ::readlinkat (from, name.c_str(), target.data(), target.size());
-        if (length <= 0 || length > kLongestLinkBytes)
-            return false;
-        target.resize ((size_t) length);
-        return ::symlinkat (target.c_str(), to, copyName.c_str()) == 0;
+        const auto target = readLinkAt (from, name, info.st_size);
+        return ! target.empty() && ::symlinkat (target.c_str(), to, copyName.c_str()) == 0;
     }
     return false;
 }
@@ -852,16 +848,6 @@ juce::String sha512OfStream (juce::InputStream& in, const Cancellation* cancella
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal)
 {
     return openPrivateFolder (folder, true, refusal).valid();
-}
-
-juce::String reasonOthersCanChange (int folderDescriptor)
-{
-    struct stat info
-    {
-    };
-    if (::fstat (folderDescriptor, &info) != 0)
-        return kCantOpen;
-    return whyOthersCanChange (folderDescriptor, info);
 }
 
 struct DownloadedFile::Handles

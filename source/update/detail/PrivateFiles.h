@@ -38,14 +38,6 @@ struct FolderRefusal
     fails, with `refusal` (when given) saying where and why. */
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal = nullptr);
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-/** Why somebody other than this user and the system could change the folder open as
-    `folderDescriptor` (its owner, its write bits, its group's members, its access list), as in
-    FolderRefusal::reason; empty when nobody could. The rule every folder on the walk above
-    passes. */
-juce::String reasonOthersCanChange (int folderDescriptor);
-#endif
-
 /** A downloaded file inside a private folder, opened once and never through a link: hashing,
     unpacking and handing it to an installer all use this one file, whatever happens to its name
     meanwhile. */
