@@ -33,3 +33,5 @@ void DefaultSoundRender::process (float* left, float* right, int samples)
     if (withEffects)
         rack.process (left, right, samples);
 }
+
+void DefaultSoundRender::release() { bank.releaseAllNow(); }

@@ -14,6 +14,9 @@ public:
     /** Renders one stereo block: the bank, then (when on) the rack. */
     void process (float* left, float* right, int samples);
 
+    /** Releases every note at once. */
+    void release();
+
     int soundingVoices() const { return bank.activeVoiceCount(); }
 
 private:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -97,6 +98,7 @@ struct Rendering
 {
     std::vector<float> sleepingLeft, sleepingRight, awakeLeft, awakeRight;
     std::vector<bool> asleep; ///< per block of the sleeping rack
+    std::vector<std::uint32_t> rested; ///< per block of the sleeping rack: one bit per effect that rested awake
 
     bool asleepAt (int sample) const { return asleep[static_cast<size_t> (sample / kSleepBlock)]; }
     /** Whether every block within [from, to) slept. */
@@ -152,6 +154,11 @@ Rendering renderBoth (RackPair& racks, const std::vector<float>& input, const st
         racks.sleeping->process (out.sleepingLeft.data() + pos, out.sleepingRight.data() + pos, n);
         racks.awake->process (out.awakeLeft.data() + pos, out.awakeRight.data() + pos, n);
         out.asleep.push_back (racks.sleeping->isAsleep());
+        std::uint32_t rested = 0;
+        for (auto fx : { Rev, Dig, Ana, Cho })
+            if (racks.sleeping->stageRested (fx))
+                rested |= 1u << static_cast<int> (fx);
+        out.rested.push_back (rested);
     }
     return out;
 }
@@ -466,6 +473,68 @@ TEST (FxRackSleep, AnAnalogDelayThatIsOnHissesAtItsLevelAndKeepsTheRackAwake)
             EXPECT_EQ (peak (r.sleepingRight, static_cast<size_t> (from), static_cast<size_t> (to)), 0.0);
         }
         EXPECT_LT (r.largestDifference(), kTolerance);
+    }
+}
+
+//==============================================================================
+namespace
+{
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+} // namespace
+
+// Awake, a stage whose input is exact zeros and whose memory holds only zeros rests: the chorus
+// ahead of a hissing analog delay once the chord has gone, and with the delay last, the reverb and
+// the digital delay too once their tails have died to zeros. Resting changes no bit of what comes
+// out, through the chord, its release, the long tail and the next chord.
+TEST (FxRackStageRest, AStageRestingOnZerosChangesNoBit)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<MixFx> chain;
+        std::vector<MixFx> resting;
+    };
+    const Case cases[] {
+        { "AsTheDefaultSound", { Cho, Ana, Rev }, { Cho } },
+        { "AnalogDelayLast", { Cho, Rev, Dig, Ana }, { Cho, Rev, Dig } },
+    };
+    const auto setUp = [] (FxRack& rack) {
+        setEveryEffect (rack);
+        FxRack::ReverbParams reverb;
+        reverb.decaySeconds = 0.5f;
+        rack.setReverb (reverb);
+        FxRack::DigitalDelayParams digital;
+        digital.timeSeconds = 0.3f;
+        digital.feedback = 0.1f;
+        rack.setDigitalDelay (digital);
+        FxRack::AnalogDelayParams analog; // on: its hiss keeps the rack awake throughout
+        analog.wobble = 0.6f;
+        rack.setAnalogDelay (analog);
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RackPair racks (c.chain, setUp);
+        const int second = samplesOf (12.0) + 300;
+        std::vector<float> input (static_cast<size_t> (samplesOf (12.5)), 0.0f);
+        addChord (input, 0, 0.4);
+        addChord (input, second, 0.3);
+
+        const auto r = renderBoth (racks, input);
+        EXPECT_EQ (r.firstSleep(), -1) << "the hiss keeps the rack awake";
+        for (auto fx : c.resting)
+        {
+            const auto bit = 1u << static_cast<int> (fx);
+            const auto restingBlocks = std::count_if (r.rested.begin(), r.rested.end(), [bit] (auto m) { return (m & bit) != 0; });
+            EXPECT_GT (restingBlocks, 0) << "effect " << static_cast<int> (fx) << " never rested";
+            EXPECT_EQ (r.rested[static_cast<size_t> (second / kSleepBlock)] & bit, 0u) << "it runs from the second chord on";
+            EXPECT_NE (r.rested[static_cast<size_t> (second / kSleepBlock) - 1] & bit, 0u) << "and rests right up to it";
+        }
+        EXPECT_TRUE (sameBits (r.sleepingLeft, r.awakeLeft));
+        EXPECT_TRUE (sameBits (r.sleepingRight, r.awakeRight));
     }
 }
 

@@ -45,6 +45,9 @@ public:
     /** Stands in for `process` on silence while the delay is quiet. A quiet delay is off and faded
         out, and `process` leaves such a delay as it is, so this does nothing. */
     void skipSilence (int) noexcept {}
+    /** While it is on the hiss goes onto the tape every sample, so only a delay that is off and
+        faded out gives exact zeros for exact zeros. */
+    bool holdsOnlyZeros() const noexcept { return ! isActive(); }
 
     /** Cutoff of the repeats' high-cut: 7500 Hz at warmth 0 down to 1200 Hz at 1. */
     static float highCutHz (float warmth) noexcept;

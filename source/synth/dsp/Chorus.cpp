@@ -174,7 +174,7 @@ void Chorus::process (float* left, float* right, int count) noexcept
         delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dryGain, wetGain, g);
     }
 
-    endBlock (count, delay_line::newestLoud (line.data(), kLineLength, writeIndex, count));
+    endBlock (count, delay_line::newestLevel (line.data(), kLineLength, writeIndex, count));
 }
 
 void Chorus::startBlock() noexcept
@@ -189,9 +189,9 @@ void Chorus::startBlock() noexcept
 }
 
 /** The end of a fade-out drops what the line holds, so a chorus switched on again starts silent. */
-void Chorus::endBlock (int count, bool loud) noexcept
+void Chorus::endBlock (int count, delay_line::SpanLevel written) noexcept
 {
-    quiet.note (loud, count);
+    memory.note (written, count);
     if (! enabled && enable.gain <= 0.0f)
         clearLine();
 }
@@ -200,7 +200,7 @@ void Chorus::clearLine() noexcept
 {
     line.fill (0.0f);
     writeIndex = 0;
-    quiet.clear();
+    memory.clear();
 }
 
 void Chorus::skipSilence (int count) noexcept
@@ -236,7 +236,9 @@ void Chorus::skipSilence (int count) noexcept
         // Settled: the LFO alone moves, to where `process` would move it sample by sample, so it wakes in step.
         lfoPhase = delay_line::advancePhase (lfoPhase, increment.second, 1.0f, count);
     }
-    endBlock (count, false);
+    memory.noteSkipped (count);
+    if (! enabled && enable.gain <= 0.0f)
+        clearLine();
 }
 
 } // namespace mup::dsp

@@ -38,7 +38,10 @@ public:
 
     /** True when nothing at or above the silence level is left in the line (or the chorus is off
         and faded out): silent input would come out silent. */
-    bool isQuiet() const noexcept { return ! isActive() || quiet.silent(); }
+    bool isQuiet() const noexcept { return ! isActive() || memory.silent(); }
+    /** True when the line holds exact zeros (or the chorus is off and faded out): exact zeros in
+        would give exact zeros out, and `skipSilence` then stands in for `process` to the bit. */
+    bool holdsOnlyZeros() const noexcept { return ! isActive() || memory.onlyZeros(); }
     /** Stands in for `process` on `count` samples of silence while the chorus is quiet: the LFO,
         the glides and the enable fade move on exactly as they would, and the line is left alone. */
     void skipSilence (int count) noexcept;
@@ -88,10 +91,10 @@ private:
     delay_line::EnableFade enable;
     bool primed = false;
     bool dirty = true;
-    delay_line::QuietRun quiet { kLineLength, kLineLength };
+    delay_line::LineMemory memory { kLineLength };
 
     void startBlock() noexcept;
-    void endBlock (int count, bool loud) noexcept;
+    void endBlock (int count, delay_line::SpanLevel written) noexcept;
     void clearLine() noexcept;
 };
 

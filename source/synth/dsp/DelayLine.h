@@ -16,16 +16,6 @@ namespace mup::dsp::delay_line
     to give, so the rack may stop running it until sound comes in again. */
 inline constexpr float kSilenceLevel = 1.0e-6f;
 
-/** True when a sample of the span reaches the silence level; a non-finite one counts as loud.
-    Written as a branch-free reduction so that it vectorises. */
-inline bool anyLoud (const float* samples, int count) noexcept
-{
-    int loud = 0;
-    for (int i = 0; i < count; ++i)
-        loud |= ! (std::fabs (samples[i]) < kSilenceLevel) ? 1 : 0;
-    return loud != 0;
-}
-
 /** True when every sample of the span is zero. */
 inline bool allZero (const float* samples, int count) noexcept
 {
@@ -35,18 +25,67 @@ inline bool allZero (const float* samples, int count) noexcept
     return nonZero == 0;
 }
 
-/** True when one of the newest `count` samples of a circular line (writeIndex being the slot the
-    next sample goes to) reaches the silence level. */
-inline bool newestLoud (const float* line, int length, int writeIndex, int count) noexcept
+/** What a span of samples holds: anything but exact zeros, and anything at or above the silence
+    level (a non-finite sample counts as both). One branch-free pass, so that it vectorises. */
+struct SpanLevel
+{
+    bool nonZero = false;
+    bool loud = false;
+};
+
+inline SpanLevel levelOf (const float* samples, int count) noexcept
+{
+    int nonZero = 0;
+    int loud = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        nonZero |= samples[i] != 0.0f ? 1 : 0;
+        loud |= ! (std::fabs (samples[i]) < kSilenceLevel) ? 1 : 0;
+    }
+    return { nonZero != 0, loud != 0 };
+}
+
+/** The level of the newest `count` samples of a circular line (writeIndex being the slot the next
+    sample goes to). */
+inline SpanLevel newestLevel (const float* line, int length, int writeIndex, int count) noexcept
 {
     if (count <= 0)
-        return false;
+        return {};
     count = std::min (count, length);
     const int start = writeIndex - count;
     if (start >= 0)
-        return anyLoud (line + start, count);
-    return anyLoud (line, writeIndex) || anyLoud (line + length + start, -start);
+        return levelOf (line + start, count);
+    const auto a = levelOf (line, writeIndex);
+    const auto b = levelOf (line + length + start, -start);
+    return { a.nonZero || b.nonZero, a.loud || b.loud };
 }
+
+/** What an effect's delay memory holds, from what went into it block by block: samples since it
+    last took in something at or above the silence level, and since it last took in anything but
+    an exact zero, each capped at the line's length. Once the first reaches the length the line is
+    silent (nothing audible is left); once the second does, it holds exact zeros, so that silence
+    in gives exact zeros out and running the effect on it changes nothing but its own motion. */
+struct LineMemory
+{
+    std::int32_t quietSamples;
+    std::int32_t zeroSamples;
+    std::int32_t length;
+
+    explicit LineMemory (std::int32_t lineLength) noexcept : quietSamples (lineLength), zeroSamples (lineLength), length (lineLength) {}
+
+    void clear() noexcept { quietSamples = zeroSamples = length; }
+    void note (SpanLevel level, int count) noexcept
+    {
+        const auto after = [this, count] (std::int32_t run) { return std::min (run + std::max (count, 0), length); };
+        quietSamples = level.loud ? 0 : after (quietSamples);
+        zeroSamples = level.nonZero ? 0 : after (zeroSamples);
+    }
+    /** `count` samples of silence passed while the line was left alone (the effect slept): nothing
+        louder went in, and what the line holds stays as it was. */
+    void noteSkipped (int count) noexcept { quietSamples = std::min (quietSamples + std::max (count, 0), length); }
+    bool silent() const noexcept { return quietSamples >= length; }
+    bool onlyZeros() const noexcept { return zeroSamples >= length; }
+};
 
 /** Samples since a line last took in something at or above the silence level, counted per block
     and capped at the line's length: once it reaches the length, the whole line is silent. */

@@ -25,7 +25,7 @@ void DigitalDelay::prepare (float rate) noexcept
     crossfadeStep = 1.0f / (0.03f * sampleRate);
     // No time reads further back than the longest delay (and the cubic read's last point), so the
     // lines are silent once that much silence has gone in, whatever time is set later.
-    quiet.length = std::min (kLineLength, static_cast<int> (sampleRate * ranges::digitalDelaySeconds.max) + 4);
+    memory.length = std::min (kLineLength, static_cast<int> (sampleRate * ranges::digitalDelaySeconds.max) + 4);
     dirty = true;
     reset();
 }
@@ -49,7 +49,7 @@ void DigitalDelay::clearLines() noexcept
     lineR.fill (0.0f);
     writeIndex = 0;
     toneStateL = toneStateR = 0.0f;
-    quiet.clear();
+    memory.clear();
 }
 
 void DigitalDelay::snapSmoothers() noexcept
@@ -198,8 +198,9 @@ void DigitalDelay::process (float* left, float* right, int count) noexcept
     // Runaway or non-finite repeats clear the lines.
     if (! std::isfinite (tL + tR) || std::fabs (toneStateL) > 8.0f || std::fabs (toneStateR) > 8.0f)
         clearLines();
-    endBlock (count, delay_line::newestLoud (lineL.data(), kLineLength, writeIndex, count)
-                         || delay_line::newestLoud (lineR.data(), kLineLength, writeIndex, count));
+    const auto writtenL = delay_line::newestLevel (lineL.data(), kLineLength, writeIndex, count);
+    const auto writtenR = delay_line::newestLevel (lineR.data(), kLineLength, writeIndex, count);
+    endBlock (count, { writtenL.nonZero || writtenR.nonZero, writtenL.loud || writtenR.loud });
 }
 
 void DigitalDelay::startBlock() noexcept
@@ -233,9 +234,9 @@ DigitalDelay::CrossfadeStep DigitalDelay::stepCrossfade() noexcept
 }
 
 /** The end of a fade-out drops the tail, so a delay switched on again starts from silence. */
-void DigitalDelay::endBlock (int count, bool loud) noexcept
+void DigitalDelay::endBlock (int count, delay_line::SpanLevel written) noexcept
 {
-    quiet.note (loud, count);
+    memory.note (written, count);
     if (! enabled && enable.gain <= 0.0f)
         clearLines();
 }
@@ -244,7 +245,7 @@ bool DigitalDelay::isQuiet() const noexcept
 {
     if (! isActive())
         return true;
-    return quiet.silent() && std::fabs (toneStateL) < delay_line::kSilenceLevel
+    return memory.silent() && std::fabs (toneStateL) < delay_line::kSilenceLevel
            && std::fabs (toneStateR) < delay_line::kSilenceLevel;
 }
 
@@ -265,7 +266,14 @@ void DigitalDelay::skipSilence (int count) noexcept
             stepCrossfade();
         }
     }
-    endBlock (count, false);
+    memory.noteSkipped (count);
+    if (! enabled && enable.gain <= 0.0f)
+        clearLines();
+}
+
+bool DigitalDelay::holdsOnlyZeros() const noexcept
+{
+    return ! isActive() || (memory.onlyZeros() && toneStateL == 0.0f && toneStateR == 0.0f);
 }
 
 } // namespace mup::dsp

@@ -44,6 +44,10 @@ public:
     /** Stands in for `process` on `count` samples of silence while the delay is quiet: the fades,
         glides and time crossfade move on exactly as they would, and the lines are left alone. */
     void skipSilence (int count) noexcept;
+    /** True when the lines and the tone filters hold exact zeros (or the delay is off and faded
+        out): exact zeros in would give exact zeros out, and `skipSilence` then stands in for
+        `process` to the bit. */
+    bool holdsOnlyZeros() const noexcept;
 
     static float divisionBeats (int index) noexcept;
     /** The synced delay time of a division at a tempo (120 bpm when not above 1), within 0.02..2 s. */
@@ -79,7 +83,7 @@ private:
     void snapSmoothers() noexcept;
     void startBlock() noexcept;
     CrossfadeStep stepCrossfade() noexcept;
-    void endBlock (int count, bool loud) noexcept;
+    void endBlock (int count, delay_line::SpanLevel written) noexcept;
 
     std::array<float, kLineLength> lineL {};
     std::array<float, kLineLength> lineR {};
@@ -113,7 +117,7 @@ private:
     delay_line::EnableFade enable;
     bool primed = false;
     bool dirty = true;
-    delay_line::QuietRun quiet { kLineLength, kLineLength };
+    delay_line::LineMemory memory { kLineLength };
 };
 
 } // namespace mup::dsp

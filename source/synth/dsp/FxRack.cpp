@@ -338,6 +338,45 @@ void FxRack::fxSkipSilence (MixFx fx, int count) noexcept
     }
 }
 
+bool FxRack::fxHoldsOnlyZeros (MixFx fx) const noexcept
+{
+    switch (fx)
+    {
+        case MixFx::Reverb: return reverbFx->holdsOnlyZeros();
+        case MixFx::DigitalDelay: return digitalFx->holdsOnlyZeros();
+        case MixFx::AnalogDelay: return analogFx->holdsOnlyZeros();
+        case MixFx::Chorus: return chorusFx->holdsOnlyZeros();
+    }
+    return true;
+}
+
+/** Runs the chain over one slice. A stage whose input is exact zeros and whose memory holds only
+    zeros would give exact zeros and change nothing but its own motion (fades, glides, modulation
+    phases), so it only moves that on: the chorus ahead of a hissing analog delay costs nothing
+    while no voice sounds. Whatever zero came in, a stage that runs writes +0, and so does this. */
+void FxRack::runChain (float* left, float* right, int count, bool inputZeros) noexcept
+{
+    bool zeros = inputZeros;
+    for (int k = 0; k < procLength; ++k)
+    {
+        const MixFx fx = proc[static_cast<size_t> (k)];
+        if (zeros && sleepAllowed && fxHoldsOnlyZeros (fx))
+        {
+            if (fxActive (fx))
+            {
+                restedStages |= 1u << slot (fx);
+                fxSkipSilence (fx, count);
+                std::fill_n (left, count, 0.0f);
+                if (right != nullptr)
+                    std::fill_n (right, count, 0.0f);
+            }
+            continue;
+        }
+        fxProcess (fx, left, right, count);
+        zeros = false;
+    }
+}
+
 /** For a block of exact zeros, as the voices give when none sounds: effects that hold nothing above
     -120 dB would give silence within that level, so the block can pass as it is; effects whose
     memory is all zeros (fresh or cleared ones) sleep bit for bit as they would run, whatever the
@@ -506,6 +545,7 @@ void FxRack::process (float* left, float* right, int count, bool inputSilent) no
         return;
     ScopedFlushDenormals noDenormals;
 
+    restedStages = 0;
     pullSettings (false);
 
     const std::uint32_t packed = requestedChain.load (std::memory_order_acquire);
@@ -558,8 +598,7 @@ void FxRack::process (float* left, float* right, int count, bool inputSilent) no
             }
         }
 
-        for (int k = 0; k < procLength; ++k)
-            fxProcess (proc[static_cast<size_t> (k)], l, r, length);
+        runChain (l, r, length, silent);
 
         if (fadingSlice)
         {

@@ -12,7 +12,9 @@
 // Once the input is silent (all zeros) and no effect holds anything above -120 dB, the rack sleeps: it leaves the block as it came and only moves on what runs by itself in each effect (its
 // fades, glides and modulation phases), so a chain left idle costs next to nothing and wakes at the
 // next sound exactly where running it all along would have been. A reorder fade keeps it awake, and
-// so does an analog delay that is on: its hiss is a sound of its own, never silent.
+// so does an analog delay that is on: its hiss is a sound of its own, never silent. Awake, a stage
+// that gets exact zeros while its own memory holds only zeros rests the same way, to the bit: the
+// chorus ahead of a hissing delay once the voices are quiet.
 #pragma once
 
 #include "synth/dsp/AnalogDelay.h"
@@ -140,11 +142,18 @@ public:
     /** True when the effect holds nothing above the silence level (or is off and faded out). */
     bool fxQuiet (MixFx fx) const noexcept;
     void fxSkipSilence (MixFx fx, int count) noexcept;
+    /** True when the effect would turn exact zeros into exact zeros: its memory holds only zeros,
+        or it is off and faded out. */
+    bool fxHoldsOnlyZeros (MixFx fx) const noexcept;
     /** Whether the last block slept: its effects were not run. */
     bool isAsleep() const noexcept { return asleep; }
+    /** Whether the effect rested through the last block while the rack was awake: it had exact
+        zeros in and only zeros in its memory, so only its own motion was moved on. */
+    bool stageRested (MixFx fx) const noexcept { return (restedStages & (1u << slot (fx))) != 0; }
     /** True when the last block went through untouched: no effect in the chain and none fading out. */
     bool passesThrough() const noexcept { return procLength == 0 && ! fading; }
-    /** On by default; off keeps every effect running on silence, as a reference to compare with. */
+    /** On by default; off keeps every effect running on silence, the rack as a whole and each stage
+        of it, as a reference to compare with. */
     void setSleepAllowed (bool allowed) noexcept { sleepAllowed = allowed; }
 
     // Read-back (audio thread, tests)
@@ -220,6 +229,7 @@ private:
     }
     bool inList (const MixFx* list, int count, MixFx fx) const noexcept;
     bool canSleep() const noexcept;
+    void runChain (float* left, float* right, int count, bool inputZeros) noexcept;
     void writeInputRing (const float* left, const float* right, int count, bool silent) noexcept;
 
     std::unique_ptr<Storage> ownedStorage;
@@ -257,6 +267,7 @@ private:
     std::array<float, kFadeSlice> fadeGains {};
     bool asleep = false;
     bool sleepAllowed = true;
+    std::uint32_t restedStages = 0; ///< one bit per effect, by its number
 
     // Input ring for the FX page's display
     std::array<std::atomic<float>, kInputRingLength> inputRing {};

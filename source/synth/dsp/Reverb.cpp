@@ -82,7 +82,7 @@ void Reverb::clearTank() noexcept
     leftDamp = rightDamp = 0.0f;
     leftFeedback = rightFeedback = 0.0f;
     modAngle = 0.0f;
-    quiet.clear();
+    memory.clear();
 }
 
 void Reverb::updateTargets() noexcept
@@ -300,18 +300,20 @@ void Reverb::process (float* left, float* right, int count) noexcept
 
     if (! std::isfinite (leftFeedback + rightFeedback + leftDamp + rightDamp + lowCutOut))
         clearTank();
-    quiet.note (anyLineLoud (count), count);
+    memory.note (newestWritten (count), count);
     if (! enabled && enable.gain <= 0.0f)
         clearTank();
 }
 
-bool Reverb::anyLineLoud (int count) const noexcept
+delay_line::SpanLevel Reverb::newestWritten (int count) const noexcept
 {
-    if (delay_line::newestLoud (samples.data() + preDelay.offset, preDelay.length, preDelay.writeIndex, count))
-        return true;
-    return std::any_of (lines.begin(), lines.end(), [this, count] (const Delay& d) {
-        return delay_line::newestLoud (samples.data() + d.offset, d.length, d.writeIndex, count);
-    });
+    auto level = delay_line::newestLevel (samples.data() + preDelay.offset, preDelay.length, preDelay.writeIndex, count);
+    for (const auto& d : lines)
+    {
+        const auto l = delay_line::newestLevel (samples.data() + d.offset, d.length, d.writeIndex, count);
+        level = { level.nonZero || l.nonZero, level.loud || l.loud };
+    }
+    return level;
 }
 
 bool Reverb::isQuiet() const noexcept
@@ -319,7 +321,7 @@ bool Reverb::isQuiet() const noexcept
     if (! isAudible())
         return true;
     const auto silent = [] (float x) { return std::fabs (x) < delay_line::kSilenceLevel; };
-    return quiet.silent() && silent (lowCutPrevIn) && silent (lowCutOut) && silent (leftDamp) && silent (rightDamp)
+    return memory.silent() && silent (lowCutPrevIn) && silent (lowCutOut) && silent (leftDamp) && silent (rightDamp)
            && silent (leftFeedback) && silent (rightFeedback);
 }
 
@@ -349,9 +351,17 @@ void Reverb::skipSilence (int count) noexcept
     }
     modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi, count - i);
 
-    quiet.note (false, count);
+    memory.noteSkipped (count);
     if (! enabled && enable.gain <= 0.0f)
         clearTank();
+}
+
+bool Reverb::holdsOnlyZeros() const noexcept
+{
+    if (! isAudible())
+        return true;
+    return memory.onlyZeros() && lowCutPrevIn == 0.0f && lowCutOut == 0.0f && leftDamp == 0.0f && rightDamp == 0.0f
+           && leftFeedback == 0.0f && rightFeedback == 0.0f;
 }
 
 float Reverb::decayTimeAt (float hz) const noexcept

@@ -94,6 +94,10 @@ public:
     /** Stands in for `process` on `count` samples of silence while the reverb is quiet: the glides,
         the enable fade and the tank modulation move on exactly as they would; the lines are left alone. */
     void skipSilence (int count) noexcept;
+    /** True when every line and filter of the plate holds exact zeros (or the reverb is off and
+        faded out): exact zeros in would give exact zeros out, and `skipSilence` then stands in for
+        `process` to the bit. */
+    bool holdsOnlyZeros() const noexcept;
 
     /** Decay time to -60 dB at a frequency, from the parameters. */
     float decayTimeAt (float hz) const noexcept;
@@ -147,7 +151,7 @@ private:
     float tap (Line line, float reference) const noexcept { return read (lines[line], current.roomScale * reference); }
     void advanceSmoothing() noexcept;
     void startBlock() noexcept;
-    bool anyLineLoud (int count) const noexcept;
+    delay_line::SpanLevel newestWritten (int count) const noexcept;
 
     std::array<float, kArraySize> samples {};
     std::array<Delay, 12> lines {};
@@ -178,7 +182,7 @@ private:
     float modAngle = 0.0f;
     float modIncrement = 5.0265484f / 48000.0f;
     // Every line is at most as long as the pre-delay line, so a run that long has filled them all.
-    delay_line::QuietRun quiet { reverb_layout::kPreDelayLength, reverb_layout::kPreDelayLength };
+    delay_line::LineMemory memory { reverb_layout::kPreDelayLength };
 };
 
 } // namespace mup::dsp
