@@ -97,7 +97,7 @@ struct RackPair
 struct Rendering
 {
     std::vector<float> sleepingLeft, sleepingRight, awakeLeft, awakeRight;
-    std::vector<bool> asleep; ///< per block of the sleeping rack
+    std::vector<bool> asleep;          ///< per block of the sleeping rack
     std::vector<std::uint32_t> rested; ///< per block of the sleeping rack: one bit per effect that rested awake
 
     bool asleepAt (int sample) const { return asleep[static_cast<size_t> (sample / kSleepBlock)]; }

@@ -71,7 +71,11 @@ struct LineMemory
     std::int32_t zeroSamples;
     std::int32_t length;
 
-    explicit LineMemory (std::int32_t lineLength) noexcept : quietSamples (lineLength), zeroSamples (lineLength), length (lineLength) {}
+    explicit LineMemory (std::int32_t lineLength) noexcept
+        : quietSamples (lineLength)
+        , zeroSamples (lineLength)
+        , length (lineLength)
+    {}
 
     void clear() noexcept { quietSamples = zeroSamples = length; }
     void note (SpanLevel level, int count) noexcept
