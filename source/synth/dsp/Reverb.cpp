@@ -70,6 +70,7 @@ void Reverb::reset() noexcept
     current = targets;
     enable.gain = enabled ? 1.0f : 0.0f;
     primed = true;
+    settled = true;
 }
 
 void Reverb::clearTank() noexcept
@@ -82,6 +83,7 @@ void Reverb::clearTank() noexcept
     leftDamp = rightDamp = 0.0f;
     leftFeedback = rightFeedback = 0.0f;
     modAngle = 0.0f;
+    modRotor.start (modAngle);
     memory.clear();
 }
 
@@ -100,6 +102,7 @@ void Reverb::updateTargets() noexcept
     targets.dampingCoeff = std::exp (-kTwoPi * std::min (0.45f * fs, dampingHz) / fs);
     targets.lowCutCoeff = std::exp (-kTwoPi * lowCutHz / fs);
     dirty = false;
+    settled = false;
 }
 
 void Reverb::setMix (float value) noexcept
@@ -170,38 +173,6 @@ float Reverb::loopGain (float decaySeconds, float scale) const noexcept
     return std::min (std::pow (10.0f, -1.5f * scale * kHalfLoop / sampleRate / decaySeconds), 0.99f);
 }
 
-void Reverb::write (Delay& d, float value) noexcept
-{
-    samples[static_cast<size_t> (d.offset + d.writeIndex)] = value;
-    if (++d.writeIndex >= d.length)
-        d.writeIndex = 0;
-}
-
-float Reverb::read (const Delay& d, float position) const noexcept
-{
-    position = std::clamp (position, 0.0f, static_cast<float> (d.length - 3));
-    const auto i = static_cast<std::int32_t> (position);
-    const float f = position - static_cast<float> (i);
-    // s(n) is the sample written n writes before the most recent one.
-    std::int32_t newest = d.writeIndex - 1 - i;
-    if (newest < 0)
-        newest += d.length;
-    std::int32_t older = newest - 1;
-    if (older < 0)
-        older += d.length;
-    const float a = samples[static_cast<size_t> (d.offset + newest)];
-    const float b = samples[static_cast<size_t> (d.offset + older)];
-    return a + (b - a) * f;
-}
-
-float Reverb::allpass (Delay& d, float x, float delay, float g) noexcept
-{
-    const float z = read (d, delay - 1.0f);
-    const float w = flushTiny (x + g * z);
-    write (d, w);
-    return z - g * w;
-}
-
 void Reverb::tick (float input, float& left, float& right) noexcept
 {
     const float s = current.roomScale;
@@ -218,21 +189,23 @@ void Reverb::tick (float input, float& left, float& right) noexcept
     d = allpass (lines[InputDiffuser3], d, s * 379.0f, 0.625f);
     d = allpass (lines[InputDiffuser4], d, s * 277.0f, 0.625f);
 
-    modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi);
+    float modSine = 0.0f;
+    float modCosine = 0.0f;
+    nextModulation (modSine, modCosine);
 
     const float g = current.decayGain;
     const float diffusion = std::clamp (g + 0.15f, 0.25f, 0.5f);
     const float damp = current.dampingCoeff;
     const float previousLeft = leftFeedback;
 
-    float v = allpass (lines[LeftModAllpass], d + rightFeedback, s * (672.0f + 16.0f * (1.0f + std::sin (modAngle))), -0.7f);
+    float v = allpass (lines[LeftModAllpass], d + rightFeedback, s * (672.0f + 16.0f * (1.0f + modSine)), -0.7f);
     write (lines[LeftDelay1], flushTiny (v));
     leftDamp = flushTiny ((1.0f - damp) * tap (LeftDelay1, 4453.0f) + damp * leftDamp);
     v = allpass (lines[LeftAllpass], g * leftDamp, s * 1800.0f, diffusion);
     write (lines[LeftDelay2], flushTiny (v));
     leftFeedback = flushTiny (g * tap (LeftDelay2, 3720.0f));
 
-    v = allpass (lines[RightModAllpass], d + previousLeft, s * (908.0f + 16.0f * (1.0f + std::cos (modAngle))), -0.7f);
+    v = allpass (lines[RightModAllpass], d + previousLeft, s * (908.0f + 16.0f * (1.0f + modCosine)), -0.7f);
     write (lines[RightDelay1], flushTiny (v));
     rightDamp = flushTiny ((1.0f - damp) * tap (RightDelay1, 4217.0f) + damp * rightDamp);
     v = allpass (lines[RightAllpass], g * rightDamp, s * 2656.0f, diffusion);
@@ -249,8 +222,14 @@ void Reverb::tick (float input, float& left, float& right) noexcept
     right = r;
 }
 
-void Reverb::advanceSmoothing() noexcept
+/** One sample of the glides and the enable fade; false when it changed nothing, and then no later
+    one will until a target or the enabled flag changes (a glide may stop short of its target where a
+    step no longer moves it, as the pre-delay of some hundred samples does). */
+bool Reverb::advanceSmoothing() noexcept
 {
+    const Derived before = current;
+    const float gainBefore = enable.gain;
+
     glide (current.lowCutCoeff, targets.lowCutCoeff, fastCoeff);
     glide (current.dryGain, targets.dryGain, fastCoeff);
     glide (current.wetGain, targets.wetGain, fastCoeff);
@@ -268,6 +247,11 @@ void Reverb::advanceSmoothing() noexcept
     settle (current.lowCutCoeff, targets.lowCutCoeff);
 
     enable.advance (enabled);
+
+    return before.dryGain != current.dryGain || before.wetGain != current.wetGain || before.decayGain != current.decayGain
+           || before.roomScale != current.roomScale || before.preDelaySamples != current.preDelaySamples
+           || before.dampingCoeff != current.dampingCoeff || before.lowCutCoeff != current.lowCutCoeff
+           || gainBefore != enable.gain;
 }
 
 void Reverb::startBlock() noexcept
@@ -279,6 +263,23 @@ void Reverb::startBlock() noexcept
         current = targets;
         primed = true;
     }
+    modRotor.start (modAngle);
+}
+
+/** The tank's wobble for the next sample: the angle moves on, and its sine and cosine follow. */
+void Reverb::nextModulation (float& sine, float& cosine) noexcept
+{
+    const float from = modAngle;
+    modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi);
+    if (referenceModulation)
+    {
+        sine = std::sin (modAngle);
+        cosine = std::cos (modAngle);
+        return;
+    }
+    modRotor.advance (from, modAngle);
+    sine = static_cast<float> (modRotor.sine());
+    cosine = static_cast<float> (modRotor.cosine());
 }
 
 void Reverb::process (float* left, float* right, int count) noexcept
@@ -287,9 +288,26 @@ void Reverb::process (float* left, float* right, int count) noexcept
         return;
     startBlock();
 
-    for (int i = 0; i < count; ++i)
+    int done = 0;
+    if (! settled)
+        processGliding (left, right, count, done);
+    if (done < count)
+        processSteady (left + done, right != nullptr ? right + done : nullptr, count - done);
+
+    if (! std::isfinite (leftFeedback + rightFeedback + leftDamp + rightDamp + lowCutOut))
+        clearTank();
+    memory.note (newestWritten (count), count);
+    if (! enabled && enable.gain <= 0.0f)
+        clearTank();
+}
+
+/** Sample by sample while anything glides or fades; stops where it has all come to rest. */
+void Reverb::processGliding (float* left, float* right, int count, int& done) noexcept
+{
+    while (done < count && ! settled)
     {
-        advanceSmoothing();
+        const int i = done++;
+        settled = ! advanceSmoothing();
         const float inLeft = left[i];
         const float inRight = right != nullptr ? right[i] : inLeft;
         float tl = 0.0f;
@@ -297,12 +315,239 @@ void Reverb::process (float* left, float* right, int count) noexcept
         tick ((inLeft + inRight) * 0.5f * enable.gain, tl, tr);
         delay_line::mixOutput (left, right, i, inLeft, inRight, tl, tr, current.dryGain, current.wetGain, enable.gain);
     }
+}
 
-    if (! std::isfinite (leftFeedback + rightFeedback + leftDamp + rightDamp + lowCutOut))
-        clearTank();
-    memory.note (newestWritten (count), count);
-    if (! enabled && enable.gain <= 0.0f)
-        clearTank();
+Reverb::FixedRead Reverb::fixedRead (const Delay& d, float position) const noexcept
+{
+    position = std::clamp (position, 0.0f, static_cast<float> (d.length - 3));
+    const auto i = static_cast<std::int32_t> (position);
+    return { i, position - static_cast<float> (i) };
+}
+
+/** What `readAt` gives at a fixed position for `count` samples in a row, the write index being
+    `firstWriteIndex` for the first and one more for each next: out[n] = a + (b - a) f with a the
+    sample `whole` writes before the newest and b the one before it. */
+void Reverb::readRun (const Delay& d, FixedRead at, std::int32_t firstWriteIndex, float* out, int count) const noexcept
+{
+    const float* line = samples.data() + d.offset;
+    std::int32_t older = (firstWriteIndex - 2 - at.whole) % d.length;
+    if (older < 0)
+        older += d.length;
+    const float f = at.fraction;
+    if (older + count < d.length)
+    {
+        const float* b = line + older;
+        const float* a = b + 1;
+        for (int n = 0; n < count; ++n)
+            out[n] = a[n] + (b[n] - a[n]) * f;
+        return;
+    }
+    std::array<float, kRun + 1> run;
+    for (int k = 0, index = older; k <= count; ++k)
+    {
+        run[static_cast<size_t> (k)] = line[index];
+        if (++index >= d.length)
+            index = 0;
+    }
+    for (int n = 0; n < count; ++n)
+        out[n] = run[static_cast<size_t> (n + 1)] + (run[static_cast<size_t> (n)] - run[static_cast<size_t> (n + 1)]) * f;
+}
+
+void Reverb::writeRun (Delay& d, const float* values, int count) noexcept
+{
+    float* line = samples.data() + d.offset;
+    const int first = std::min (count, d.length - d.writeIndex);
+    std::copy_n (values, first, line + d.writeIndex);
+    std::copy_n (values + first, count - first, line);
+    d.writeIndex += count;
+    if (d.writeIndex >= d.length)
+        d.writeIndex -= d.length;
+}
+
+/** `allpass` over a run: every read comes from before the run, as the plan makes sure. */
+void Reverb::allpassRun (Delay& d, FixedRead at, float g, float* x, int count) noexcept
+{
+    std::array<float, kRun> z, w;
+    readRun (d, at, d.writeIndex, z.data(), count);
+    for (int n = 0; n < count; ++n)
+        w[static_cast<size_t> (n)] = flushTiny (x[n] + g * z[static_cast<size_t> (n)]);
+    writeRun (d, w.data(), count);
+    for (int n = 0; n < count; ++n)
+        x[n] = z[static_cast<size_t> (n)] - g * w[static_cast<size_t> (n)];
+}
+
+/** The fixed reads at the settled values, and the longest run for which every read of a run taken
+    before the run's writes still sees what one sample at a time would (it reaches back past the
+    run's start), and every read taken after them still finds its samples (the run's writes have
+    not wrapped round onto them). */
+Reverb::SteadyReads Reverb::planSteady() const noexcept
+{
+    SteadyReads p;
+    const float s = current.roomScale;
+    int run = kRun;
+    const auto readBefore = [&run] (FixedRead r) { run = std::min (run, static_cast<int> (r.whole) + 1); };
+    const auto readAfter = [&run] (const Delay& d, FixedRead r) { run = std::min (run, static_cast<int> (d.length - 1 - r.whole)); };
+
+    p.preDelay = fixedRead (preDelay, std::clamp (current.preDelaySamples, 0.0f, 24001.0f));
+    readAfter (preDelay, p.preDelay);
+
+    constexpr std::array<float, 4> kDiffuserRef { 142.0f, 107.0f, 379.0f, 277.0f };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        p.diffusers[k] = fixedRead (lines[k], s * kDiffuserRef[k] - 1.0f);
+        readBefore (p.diffusers[k]);
+    }
+
+    // The wobbling allpasses read at least this far back, wherever the wobble stands.
+    readBefore (fixedRead (lines[LeftModAllpass], s * 672.0f - 2.0f));
+    readBefore (fixedRead (lines[RightModAllpass], s * 908.0f - 2.0f));
+
+    p.leftDelay1 = fixedRead (lines[LeftDelay1], s * 4453.0f);
+    readAfter (lines[LeftDelay1], p.leftDelay1);
+    p.leftAllpass = fixedRead (lines[LeftAllpass], s * 1800.0f - 1.0f);
+    readBefore (p.leftAllpass);
+    p.rightDelay1 = fixedRead (lines[RightDelay1], s * 4217.0f);
+    readAfter (lines[RightDelay1], p.rightDelay1);
+    p.rightAllpass = fixedRead (lines[RightAllpass], s * 2656.0f - 1.0f);
+    readBefore (p.rightAllpass);
+
+    // Each half's feedback for the whole run is read before the run: it must reach back past it.
+    p.leftDelay2 = fixedRead (lines[LeftDelay2], s * 3720.0f);
+    run = std::min (run, static_cast<int> (p.leftDelay2.whole));
+    p.rightDelay2 = fixedRead (lines[RightDelay2], s * 3163.0f);
+    run = std::min (run, static_cast<int> (p.rightDelay2.whole));
+
+    for (size_t k = 0; k < 7; ++k)
+    {
+        const auto& l = kLeftTaps[k];
+        p.leftTaps[k] = fixedRead (lines[static_cast<size_t> (l.line)], s * l.position);
+        readAfter (lines[static_cast<size_t> (l.line)], p.leftTaps[k]);
+        const auto& r = kRightTaps[k];
+        p.rightTaps[k] = fixedRead (lines[static_cast<size_t> (r.line)], s * r.position);
+        readAfter (lines[static_cast<size_t> (r.line)], p.rightTaps[k]);
+    }
+
+    // Short runs gain nothing over one sample at a time (small rooms at low rates).
+    p.run = run >= 16 ? run : 0;
+    return p;
+}
+
+/** The settled plate, a stage at a time over runs of samples (see the header). */
+void Reverb::processSteady (float* left, float* right, int count) noexcept
+{
+    const SteadyReads p = planSteady();
+    if (p.run == 0)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float inLeft = left[i];
+            const float inRight = right != nullptr ? right[i] : inLeft;
+            float tl = 0.0f;
+            float tr = 0.0f;
+            tick ((inLeft + inRight) * 0.5f * enable.gain, tl, tr);
+            delay_line::mixOutput (left, right, i, inLeft, inRight, tl, tr, current.dryGain, current.wetGain, enable.gain);
+        }
+        return;
+    }
+
+    const float s = current.roomScale;
+    const float g = current.decayGain;
+    const float diffusion = std::clamp (g + 0.15f, 0.25f, 0.5f);
+    const float damp = current.dampingCoeff;
+    const float lowCut = current.lowCutCoeff;
+    constexpr std::array<float, 4> kDiffusion { 0.75f, 0.75f, 0.625f, 0.625f };
+
+    std::array<float, kRun> x, d, leftBack, rightBack, z, w, v, wetL, wetR, sines, cosines;
+    for (int pos = 0; pos < count; pos += p.run)
+    {
+        const int n = std::min (p.run, count - pos);
+        float* l = left + pos;
+        float* r = right != nullptr ? right + pos : nullptr;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float inLeft = l[i];
+            const float inRight = r != nullptr ? r[i] : inLeft;
+            x[static_cast<size_t> (i)] = (inLeft + inRight) * 0.5f * enable.gain;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const float y = flushTiny (lowCut * (x[static_cast<size_t> (i)] + lowCutOut - lowCutPrevIn));
+            lowCutOut = y;
+            lowCutPrevIn = x[static_cast<size_t> (i)];
+            x[static_cast<size_t> (i)] = y;
+        }
+        writeRun (preDelay, x.data(), n);
+        readRun (preDelay, p.preDelay, preDelay.writeIndex - n + 1, d.data(), n);
+        for (size_t k = 0; k < 4; ++k)
+            allpassRun (lines[k], p.diffusers[k], kDiffusion[k], d.data(), n);
+
+        for (int i = 0; i < n; ++i)
+            nextModulation (sines[static_cast<size_t> (i)], cosines[static_cast<size_t> (i)]);
+
+        // The feedback each half passes the other, one sample late: before the run, the last one
+        // of the previous run, then this run's own, read from before the run.
+        const auto feedbackBack = [&] (Line delay2, FixedRead at, float& feedback, std::array<float, kRun>& back) {
+            readRun (lines[delay2], at, lines[delay2].writeIndex + 1, v.data(), n);
+            back[0] = feedback;
+            for (int i = 1; i < n; ++i)
+                back[static_cast<size_t> (i)] = flushTiny (g * v[static_cast<size_t> (i - 1)]);
+            feedback = flushTiny (g * v[static_cast<size_t> (n - 1)]);
+        };
+        feedbackBack (LeftDelay2, p.leftDelay2, leftFeedback, leftBack);
+        feedbackBack (RightDelay2, p.rightDelay2, rightFeedback, rightBack);
+
+        const auto half = [&] (Line modLine, float modRef, const std::array<float, kRun>& wobble, const std::array<float, kRun>& back,
+                               Line delay1, FixedRead delay1Read, float& dampState, Line allpassLine, FixedRead allpassRead, Line delay2) {
+            Delay& m = lines[modLine];
+            for (int i = 0; i < n; ++i)
+            {
+                std::int32_t at = m.writeIndex + i;
+                if (at >= m.length)
+                    at -= m.length;
+                z[static_cast<size_t> (i)] = readAt (m, at, s * (modRef + 16.0f * (1.0f + wobble[static_cast<size_t> (i)])) - 1.0f);
+            }
+            for (int i = 0; i < n; ++i)
+                w[static_cast<size_t> (i)] = flushTiny (d[static_cast<size_t> (i)] + back[static_cast<size_t> (i)] + -0.7f * z[static_cast<size_t> (i)]);
+            writeRun (m, w.data(), n);
+            for (int i = 0; i < n; ++i)
+                v[static_cast<size_t> (i)] = flushTiny (z[static_cast<size_t> (i)] - -0.7f * w[static_cast<size_t> (i)]);
+            writeRun (lines[delay1], v.data(), n);
+            readRun (lines[delay1], delay1Read, lines[delay1].writeIndex - n + 1, v.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                dampState = flushTiny ((1.0f - damp) * v[static_cast<size_t> (i)] + damp * dampState);
+                v[static_cast<size_t> (i)] = g * dampState;
+            }
+            allpassRun (lines[allpassLine], allpassRead, diffusion, v.data(), n);
+            for (int i = 0; i < n; ++i)
+                v[static_cast<size_t> (i)] = flushTiny (v[static_cast<size_t> (i)]);
+            writeRun (lines[delay2], v.data(), n);
+        };
+        half (LeftModAllpass, 672.0f, sines, rightBack, LeftDelay1, p.leftDelay1, leftDamp, LeftAllpass, p.leftAllpass, LeftDelay2);
+        half (RightModAllpass, 908.0f, cosines, leftBack, RightDelay1, p.rightDelay1, rightDamp, RightAllpass, p.rightAllpass, RightDelay2);
+
+        const auto sumTaps = [&] (const std::array<Tap, 7>& taps, const std::array<FixedRead, 7>& reads, std::array<float, kRun>& out) {
+            std::fill_n (out.begin(), n, 0.0f);
+            for (size_t k = 0; k < taps.size(); ++k)
+            {
+                const Delay& line = lines[static_cast<size_t> (taps[k].line)];
+                readRun (line, reads[k], line.writeIndex - n + 1, v.data(), n);
+                for (int i = 0; i < n; ++i)
+                    out[static_cast<size_t> (i)] += taps[k].sign * v[static_cast<size_t> (i)];
+            }
+        };
+        sumTaps (kLeftTaps, p.leftTaps, wetL);
+        sumTaps (kRightTaps, p.rightTaps, wetR);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float inLeft = l[i];
+            const float inRight = r != nullptr ? r[i] : inLeft;
+            delay_line::mixOutput (l, r, i, inLeft, inRight, wetL[static_cast<size_t> (i)], wetR[static_cast<size_t> (i)], current.dryGain,
+                                   current.wetGain, enable.gain);
+        }
+    }
 }
 
 delay_line::SpanLevel Reverb::newestWritten (int count) const noexcept
@@ -331,23 +576,11 @@ void Reverb::skipSilence (int count) noexcept
         return;
     startBlock();
 
-    const auto same = [] (const Derived& a, const Derived& b) {
-        return a.dryGain == b.dryGain && a.wetGain == b.wetGain && a.decayGain == b.decayGain && a.roomScale == b.roomScale
-               && a.preDelaySamples == b.preDelaySamples && a.dampingCoeff == b.dampingCoeff && a.lowCutCoeff == b.lowCutCoeff;
-    };
-    // A glide may stop short of its target where a step no longer changes the value (the pre-delay
-    // of some hundred samples does), so the glides run until a step changes nothing: every later
-    // step would change nothing either.
     int i = 0;
-    bool settled = enable.gain == (enabled ? 1.0f : 0.0f) && same (current, targets);
-    while (! settled && i < count)
+    for (; i < count && ! settled; ++i)
     {
-        const Derived before = current;
-        const float gainBefore = enable.gain;
-        advanceSmoothing();
+        settled = ! advanceSmoothing();
         modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi);
-        ++i;
-        settled = same (before, current) && gainBefore == enable.gain;
     }
     modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi, count - i);
 

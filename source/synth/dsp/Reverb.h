@@ -8,11 +8,18 @@
 // targets dirty; smoothed values glide to them per sample (the room scale slowly and rate-limited,
 // because moving the delay taps fast is heard as pitch). Every state is flushed to zero below 1e-20
 // so the decaying tail never falls into slow denormal arithmetic.
+//
+// Once the glides and the enable fade have settled, every tap but the two modulated ones sits at a
+// fixed position, and the shortest path from a line's write back to a read of it is longer than a
+// run of samples: so the plate runs a stage at a time over runs of up to 64 samples (each read and
+// write a loop over the run), with the same arithmetic per sample as one sample at a time.
 #pragma once
 
 #include "synth/dsp/DelayLine.h"
 #include "synth/dsp/ParamRanges.h"
+#include "synth/dsp/PhaseRotor.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -65,7 +72,11 @@ public:
     void clearTank() noexcept;
     void updateTargets() noexcept;
 
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    void setEnabled (bool shouldBeEnabled) noexcept
+    {
+        settled = settled && shouldBeEnabled == enabled;
+        enabled = shouldBeEnabled;
+    }
     void setMix (float mix) noexcept;
     void setDecay (float seconds) noexcept;
     void setSize (float size) noexcept;
@@ -78,9 +89,20 @@ public:
     float halfLoopSec (float scale) const noexcept;
     float loopGain (float decaySeconds, float scale) const noexcept;
 
-    void write (Delay& d, float value) noexcept;
-    float read (const Delay& d, float position) const noexcept;
-    float allpass (Delay& d, float x, float delay, float g) noexcept;
+    void write (Delay& d, float value) noexcept
+    {
+        samples[static_cast<size_t> (d.offset + d.writeIndex)] = value;
+        if (++d.writeIndex >= d.length)
+            d.writeIndex = 0;
+    }
+    float read (const Delay& d, float position) const noexcept { return readAt (d, d.writeIndex, position); }
+    float allpass (Delay& d, float x, float delay, float g) noexcept
+    {
+        const float z = read (d, delay - 1.0f);
+        const float w = flushTiny (x + g * z);
+        write (d, w);
+        return z - g * w;
+    }
 
     /** One sample of the plate on a mono input. */
     void tick (float input, float& left, float& right) noexcept;
@@ -98,6 +120,10 @@ public:
         faded out): exact zeros in would give exact zeros out, and `skipSilence` then stands in for
         `process` to the bit. */
     bool holdsOnlyZeros() const noexcept;
+
+    /** Off by default. On, the tank's wobble takes a library sine and cosine every sample instead of
+        the rotor: the reference the rotor is measured against. */
+    void setReferenceModulation (bool exact) noexcept { referenceModulation = exact; }
 
     /** Decay time to -60 dB at a frequency, from the parameters. */
     float decayTimeAt (float hz) const noexcept;
@@ -148,8 +174,49 @@ private:
         RightDelay2
     };
 
+    /** A read position worked out once: the whole samples back and the fraction between. */
+    struct FixedRead
+    {
+        std::int32_t whole = 0;
+        float fraction = 0.0f;
+    };
+    /** Every fixed read of the plate at the settled values, and how long a run may be. */
+    struct SteadyReads
+    {
+        FixedRead preDelay;
+        std::array<FixedRead, 4> diffusers;
+        FixedRead leftDelay1, leftAllpass, leftDelay2, rightDelay1, rightAllpass, rightDelay2;
+        std::array<FixedRead, 7> leftTaps, rightTaps;
+        int run = 0; ///< samples per run; 0 when the runs cannot be used (a read too near its write)
+    };
+    static constexpr int kRun = 64;
+
+    float readAt (const Delay& d, std::int32_t writeIndex, float position) const noexcept
+    {
+        position = std::clamp (position, 0.0f, static_cast<float> (d.length - 3));
+        const auto i = static_cast<std::int32_t> (position);
+        const float f = position - static_cast<float> (i);
+        // s(n) is the sample written n writes before the most recent one.
+        std::int32_t newest = writeIndex - 1 - i;
+        if (newest < 0)
+            newest += d.length;
+        std::int32_t older = newest - 1;
+        if (older < 0)
+            older += d.length;
+        const float a = samples[static_cast<size_t> (d.offset + newest)];
+        const float b = samples[static_cast<size_t> (d.offset + older)];
+        return a + (b - a) * f;
+    }
     float tap (Line line, float reference) const noexcept { return read (lines[line], current.roomScale * reference); }
-    void advanceSmoothing() noexcept;
+    FixedRead fixedRead (const Delay& d, float position) const noexcept;
+    void readRun (const Delay& d, FixedRead at, std::int32_t firstWriteIndex, float* out, int count) const noexcept;
+    void writeRun (Delay& d, const float* values, int count) noexcept;
+    void allpassRun (Delay& d, FixedRead at, float g, float* x, int count) noexcept;
+    SteadyReads planSteady() const noexcept;
+    void processSteady (float* left, float* right, int count) noexcept;
+    void processGliding (float* left, float* right, int count, int& done) noexcept;
+    void nextModulation (float& sine, float& cosine) noexcept;
+    bool advanceSmoothing() noexcept;
     void startBlock() noexcept;
     delay_line::SpanLevel newestWritten (int count) const noexcept;
 
@@ -181,6 +248,9 @@ private:
     float rightFeedback = 0.0f;
     float modAngle = 0.0f;
     float modIncrement = 5.0265484f / 48000.0f;
+    PhaseRotor modRotor { 1.0 };
+    bool referenceModulation = false;
+    bool settled = false; ///< the glides and the enable fade have come to rest
     // Every line is at most as long as the pre-delay line, so a run that long has filled them all.
     delay_line::LineMemory memory { reverb_layout::kPreDelayLength };
 };
