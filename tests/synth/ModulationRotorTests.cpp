@@ -3,6 +3,8 @@
 // and each effect must sound as it does with the library's sine: within -100 dB of the signal.
 #include "SignalMeasure.h"
 
+#include "synth/dsp/AnalogDelay.h"
+#include "synth/dsp/Chorus.h"
 #include "synth/dsp/DelayLine.h"
 #include "synth/dsp/PhaseRotor.h"
 #include "synth/dsp/Reverb.h"
@@ -172,7 +174,10 @@ TEST (ReverbRuns, GiveTheSamplesOfOneSampleAtATime)
     }
 }
 
-// The rotor's wobble sounds as the library's sine does, through a chord, its rests and its tails.
+// The rotors sound as the library's sine does, through a chord, its rests and its tails: the
+// reverb's wobble (its runs give the samples of one sample at a time, above), and the chorus and
+// the analog delay, rotors and runs together, against their reference path of one sample at a
+// time with a library sine per sample.
 TEST (ModulationRotor, EffectsSoundAsWithTheLibrarySine)
 {
     const auto input = chordWithRests (12.0);
@@ -192,6 +197,30 @@ TEST (ModulationRotor, EffectsSoundAsWithTheLibrarySine)
               r->prepare (kRate);
               keep.push_back (r);
               return [r] (float* l, float* rr, int n) { r->process (l, rr, n); };
+          } },
+        { "Chorus",
+          [&keep] (bool reference) {
+              auto c = std::make_shared<Chorus>();
+              c->setRate (1.7f);
+              c->setVoices (4);
+              c->setDepth (0.004f);
+              c->setEnabled (true);
+              c->setReferencePath (reference);
+              c->prepare (kRate);
+              keep.push_back (c);
+              return [c] (float* l, float* r, int n) { c->process (l, r, n); };
+          } },
+        { "AnalogDelay",
+          [&keep] (bool reference) {
+              auto a = std::make_shared<AnalogDelay>();
+              a->setWobble (0.8f);
+              a->setFeedback (0.7f);
+              a->setTime (0.21f);
+              a->setEnabled (true);
+              a->setReferencePath (reference);
+              a->prepare (kRate);
+              keep.push_back (a);
+              return [a] (float* l, float* r, int n) { a->process (l, r, n); };
           } },
     };
     for (const auto& c : cases)

@@ -149,50 +149,18 @@ void AnalogDelay::process (float* left, float* right, int count) noexcept
         return;
     startBlock();
 
-    const float wowDepth = kWowSeconds * sampleRate;
-    const float flutterDepth = kFlutterSeconds * sampleRate;
-    for (int i = 0; i < count; ++i)
+    for (int done = 0; done < count;)
     {
-        const float g = enable.advance (enabled);
-        const float fb = smoothers[kFeedback].next();
-        const float hc = smoothers[kHighCut].next();
-        const float drive = smoothers[kDrive].next();
-        const float dry = smoothers[kDry].next();
-        const float wet = smoothers[kWet].next();
-        const float wob = smoothers[kWobble].next();
-        const float inputGain = smoothers[kInputGain].next();
-        const float noiseLevel = smoothers[kNoise].next();
-        currentDelay += (targetDelay - currentDelay) * delayCoeff;
-
-        wowPhase = delay_line::advancePhase (wowPhase, wowIncrement, 1.0f);
-        flutterPhase = delay_line::advancePhase (flutterPhase, flutterIncrement, 1.0f);
-
-        const float centre = currentDelay + wob * (wowDepth + flutterDepth);
-        const float flutter = flutterDepth * std::sin (kTwoPi * flutterPhase);
-        const float readL = read (centre + wob * (wowDepth * std::sin (kTwoPi * wowPhase) + flutter));
-        const float readR = read (centre + wob * (wowDepth * std::cos (kTwoPi * wowPhase) + flutter));
-
-        lowPassL[0] = flushTiny (lowPassL[0] + (readL - lowPassL[0]) * hc);
-        lowPassL[1] = flushTiny (lowPassL[1] + (lowPassL[0] - lowPassL[1]) * hc);
-        lowPassR[0] = flushTiny (lowPassR[0] + (readR - lowPassR[0]) * hc);
-        lowPassR[1] = flushTiny (lowPassR[1] + (lowPassR[0] - lowPassR[1]) * hc);
-        const float yL = lowPassL[1];
-        const float yR = lowPassR[1];
-
-        highPassOut = flushTiny (highPassCoeff * (highPassOut + yL - highPassPrevious));
-        highPassPrevious = yL;
-        feedbackSample = fastTanh (drive * highPassOut) / drive;
-
-        const float wetL = fastTanh (drive * yL) / drive;
-        const float wetR = fastTanh (drive * yR) / drive;
-
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
-        line[static_cast<size_t> (writeIndex)] = fb * feedbackSample + g * inputGain * 0.5f * (inL + inR) + g * noiseLevel * noise();
-        if (++writeIndex >= kLineLength)
-            writeIndex = 0;
-
-        delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dry, wet, g);
+        if (! referencePath && canRun())
+        {
+            const int n = std::min (kRun, count - done);
+            processRun (left + done, right != nullptr ? right + done : nullptr, n);
+            done += n;
+        }
+        else
+        {
+            processSample (left, right, done++);
+        }
     }
 
     if (! std::isfinite (feedbackSample + lowPassL[1] + lowPassR[1]) || std::fabs (lowPassL[1]) > 8.0f)
@@ -200,6 +168,140 @@ void AnalogDelay::process (float* left, float* right, int count) noexcept
     // The end of a fade-out drops the tail, so a delay switched on again starts from silence.
     if (! enabled && enable.gain <= 0.0f)
         clearLine();
+}
+
+/** Nothing glides or fades, the delay time has come as near its target as its glide gets, and every
+    read reaches back past a run (the shortest time does, but at the lowest rates). */
+bool AnalogDelay::canRun() const noexcept
+{
+    return currentDelay > static_cast<float> (kRun + 4) && enable.gain == (enabled ? 1.0f : 0.0f)
+           && std::none_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); })
+           && currentDelay + (targetDelay - currentDelay) * delayCoeff == currentDelay;
+}
+
+/** Wow and flutter for the next sample: both phases move on, and their sines follow. */
+AnalogDelay::Wobble AnalogDelay::nextWobble() noexcept
+{
+    const float wowFrom = wowPhase;
+    const float flutterFrom = flutterPhase;
+    wowPhase = delay_line::advancePhase (wowPhase, wowIncrement, 1.0f);
+    flutterPhase = delay_line::advancePhase (flutterPhase, flutterIncrement, 1.0f);
+    if (referencePath)
+        return { std::sin (kTwoPi * wowPhase), std::cos (kTwoPi * wowPhase), std::sin (kTwoPi * flutterPhase) };
+    wowRotor.advance (wowFrom, wowPhase);
+    flutterRotor.advance (flutterFrom, flutterPhase);
+    return { static_cast<float> (wowRotor.sine()), static_cast<float> (wowRotor.cosine()), static_cast<float> (flutterRotor.sine()) };
+}
+
+/** One sample, with everything that glides stepped. */
+void AnalogDelay::processSample (float* left, float* right, int i) noexcept
+{
+    const float wowDepth = kWowSeconds * sampleRate;
+    const float flutterDepth = kFlutterSeconds * sampleRate;
+    const float g = enable.advance (enabled);
+    const float fb = smoothers[kFeedback].next();
+    const float hc = smoothers[kHighCut].next();
+    const float drive = smoothers[kDrive].next();
+    const float dry = smoothers[kDry].next();
+    const float wet = smoothers[kWet].next();
+    const float wob = smoothers[kWobble].next();
+    const float inputGain = smoothers[kInputGain].next();
+    const float noiseLevel = smoothers[kNoise].next();
+    currentDelay += (targetDelay - currentDelay) * delayCoeff;
+
+    const Wobble m = nextWobble();
+    const float centre = currentDelay + wob * (wowDepth + flutterDepth);
+    const float flutter = flutterDepth * m.flutterSine;
+    const float readL = read (centre + wob * (wowDepth * m.wowSine + flutter));
+    const float readR = read (centre + wob * (wowDepth * m.wowCosine + flutter));
+
+    lowPassL[0] = flushTiny (lowPassL[0] + (readL - lowPassL[0]) * hc);
+    lowPassL[1] = flushTiny (lowPassL[1] + (lowPassL[0] - lowPassL[1]) * hc);
+    lowPassR[0] = flushTiny (lowPassR[0] + (readR - lowPassR[0]) * hc);
+    lowPassR[1] = flushTiny (lowPassR[1] + (lowPassR[0] - lowPassR[1]) * hc);
+    const float yL = lowPassL[1];
+    const float yR = lowPassR[1];
+
+    highPassOut = flushTiny (highPassCoeff * (highPassOut + yL - highPassPrevious));
+    highPassPrevious = yL;
+    feedbackSample = fastTanh (drive * highPassOut) / drive;
+
+    const float wetL = fastTanh (drive * yL) / drive;
+    const float wetR = fastTanh (drive * yR) / drive;
+
+    const float inL = left[i];
+    const float inR = right != nullptr ? right[i] : inL;
+    line[static_cast<size_t> (writeIndex)] = fb * feedbackSample + g * inputGain * 0.5f * (inL + inR) + g * noiseLevel * noise();
+    if (++writeIndex >= kLineLength)
+        writeIndex = 0;
+
+    delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dry, wet, g);
+}
+
+/** A run of samples once everything has settled: the same arithmetic as `processSample`, a stage
+    at a time. Every read reaches back at least the shortest time (0.04 s), far past the run's start,
+    so all of them can come before any of the run's writes. */
+void AnalogDelay::processRun (float* left, float* right, int count) noexcept
+{
+    const float wowDepth = kWowSeconds * sampleRate;
+    const float flutterDepth = kFlutterSeconds * sampleRate;
+    const float g = enable.gain;
+    const float fb = smoothers[kFeedback].second;
+    const float hc = smoothers[kHighCut].second;
+    const float drive = smoothers[kDrive].second;
+    const float dry = smoothers[kDry].second;
+    const float wet = smoothers[kWet].second;
+    const float wob = smoothers[kWobble].second;
+    const float inputGain = smoothers[kInputGain].second;
+    const float noiseLevel = smoothers[kNoise].second;
+    const float centre = currentDelay + wob * (wowDepth + flutterDepth);
+
+    std::array<float, kRun> readL, readR, wetL, wetR, loop {};
+    for (int i = 0; i < count; ++i)
+    {
+        const Wobble m = nextWobble();
+        const float flutter = flutterDepth * m.flutterSine;
+        const float positionL = centre + wob * (wowDepth * m.wowSine + flutter);
+        const float positionR = centre + wob * (wowDepth * m.wowCosine + flutter);
+        // Sample i of the run reads with the write index i further on.
+        int at = writeIndex + i;
+        if (at >= kLineLength)
+            at -= kLineLength;
+        readL[static_cast<size_t> (i)] = delay_line::readCubic (line.data(), kLineLength, at, std::clamp (positionL, kMinReadDelay, kMaxReadDelay));
+        readR[static_cast<size_t> (i)] = delay_line::readCubic (line.data(), kLineLength, at, std::clamp (positionR, kMinReadDelay, kMaxReadDelay));
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        lowPassL[0] = flushTiny (lowPassL[0] + (readL[static_cast<size_t> (i)] - lowPassL[0]) * hc);
+        lowPassL[1] = flushTiny (lowPassL[1] + (lowPassL[0] - lowPassL[1]) * hc);
+        lowPassR[0] = flushTiny (lowPassR[0] + (readR[static_cast<size_t> (i)] - lowPassR[0]) * hc);
+        lowPassR[1] = flushTiny (lowPassR[1] + (lowPassR[0] - lowPassR[1]) * hc);
+        readL[static_cast<size_t> (i)] = lowPassL[1];
+        readR[static_cast<size_t> (i)] = lowPassR[1];
+        highPassOut = flushTiny (highPassCoeff * (highPassOut + lowPassL[1] - highPassPrevious));
+        highPassPrevious = lowPassL[1];
+        loop[static_cast<size_t> (i)] = highPassOut;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        loop[k] = fastTanh (drive * loop[k]) / drive;
+        wetL[k] = fastTanh (drive * readL[k]) / drive;
+        wetR[k] = fastTanh (drive * readR[k]) / drive;
+    }
+    feedbackSample = loop[static_cast<size_t> (count - 1)];
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        line[static_cast<size_t> (writeIndex)] = fb * loop[static_cast<size_t> (i)] + g * inputGain * 0.5f * (inL + inR) + g * noiseLevel * noise();
+        if (++writeIndex >= kLineLength)
+            writeIndex = 0;
+        delay_line::mixOutput (left, right, i, inL, inR, wetL[static_cast<size_t> (i)], wetR[static_cast<size_t> (i)], dry, wet, g);
+    }
 }
 
 void AnalogDelay::startBlock() noexcept
@@ -212,6 +314,8 @@ void AnalogDelay::startBlock() noexcept
         currentDelay = targetDelay;
         primed = true;
     }
+    wowRotor.start (wowPhase);
+    flutterRotor.start (flutterPhase);
 }
 
 } // namespace mup::dsp

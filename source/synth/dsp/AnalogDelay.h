@@ -6,12 +6,17 @@
 // quadrature, which widens the image from a mono line. Repeats are darkened by two one-poles, and
 // the feedback path runs through a 90 Hz high-pass and a tanh stage, so even a feedback above 1
 // saturates rather than explodes; freeze closes the input and holds the loop at unity.
+// Wow and flutter take their sines from rotors that follow the two phases (no library call per
+// sample). Once the glides and the enable fade have settled, the delay runs a stage at a time over
+// runs of up to 64 samples: no read reaches back less than the shortest time, so a run's reads
+// never need its own writes, and the arithmetic per sample is the same as one sample at a time.
 // The hiss is part of the tape's sound: it goes onto the tape for as long as the delay is on,
 // frozen or not, with or without sound coming in, at a level set by the warmth. So a delay that is
 // on is never quiet, and the rack it sits in never sleeps; once it is off and faded out, it is.
 #pragma once
 
 #include "synth/dsp/DelayLine.h"
+#include "synth/dsp/PhaseRotor.h"
 #include "synth/dsp/Smoothing.h"
 
 #include <array>
@@ -49,6 +54,10 @@ public:
         faded out gives exact zeros for exact zeros. */
     bool holdsOnlyZeros() const noexcept { return ! isActive(); }
 
+    /** Off by default. On, the effect runs one sample at a time and takes a library sine every
+        sample, as it was first written: the reference its runs and rotors are measured against. */
+    void setReferencePath (bool reference) noexcept { referencePath = reference; }
+
     /** Cutoff of the repeats' high-cut: 7500 Hz at warmth 0 down to 1200 Hz at 1. */
     static float highCutHz (float warmth) noexcept;
     float noise() noexcept;
@@ -82,9 +91,19 @@ private:
         kNumSmoothers
     };
 
+    static constexpr int kRun = 64;
+    struct Wobble
+    {
+        float wowSine, wowCosine, flutterSine;
+    };
+
     float read (float delay) const noexcept;
     void snapSmoothers() noexcept;
     void startBlock() noexcept;
+    bool canRun() const noexcept;
+    Wobble nextWobble() noexcept;
+    void processSample (float* left, float* right, int i) noexcept;
+    void processRun (float* left, float* right, int count) noexcept;
 
     std::array<float, kLineLength> line {};
     std::int32_t writeIndex = 0;
@@ -104,6 +123,9 @@ private:
     float flutterPhase = 0.0f;
     float wowIncrement = 0.55f / 48000.0f;
     float flutterIncrement = 6.3f / 48000.0f;
+    PhaseRotor wowRotor { 6.283185307179586 };
+    PhaseRotor flutterRotor { 6.283185307179586 };
+    bool referencePath = false;
     std::array<float, 2> lowPassL {};
     std::array<float, 2> lowPassR {};
     float highPassPrevious = 0.0f;

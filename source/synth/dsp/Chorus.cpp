@@ -137,44 +137,138 @@ void Chorus::process (float* left, float* right, int count) noexcept
         return;
     startBlock();
 
+    for (int done = 0; done < count;)
+    {
+        if (! referencePath && canRun())
+        {
+            const int n = std::min (kRun, count - done);
+            processRun (left + done, right != nullptr ? right + done : nullptr, n);
+            done += n;
+        }
+        else
+        {
+            processSample (left, right, done++);
+        }
+    }
+
+    endBlock (count, delay_line::newestLevel (line.data(), kLineLength, writeIndex, count));
+}
+
+/** Nothing glides or fades, and the shortest delay reaches back past a run (at all but the lowest rates). */
+bool Chorus::canRun() const noexcept
+{
+    if (enable.gain != (enabled ? 1.0f : 0.0f) || baseDelay[0] <= static_cast<float> (kRun + 4))
+        return false;
+    for (const auto* s : { &increment, &depthSamples, &dry, &wet })
+        if (s->isMoving())
+            return false;
+    for (const auto& v : voiceState)
+        for (const auto* s : { &v.gain, &v.phase, &v.left, &v.right })
+            if (s->isMoving())
+                return false;
+    return true;
+}
+
+void Chorus::advanceLfo (float inc) noexcept
+{
+    const float from = lfoPhase;
+    lfoPhase = delay_line::advancePhase (lfoPhase, inc, 1.0f);
+    lfoRotor.advance (from, lfoPhase);
+}
+
+/** One sample with everything that glides stepped; the voices take the library's sine, as their
+    phase offsets may be moving. */
+void Chorus::processSample (float* left, float* right, int i) noexcept
+{
+    const float g = enable.advance (enabled);
+    const float inc = increment.next();
+    const float d = depthSamples.next();
+    const float dryGain = dry.next();
+    const float wetGain = wet.next();
+    advanceLfo (inc);
+
+    float wetL = 0.0f;
+    float wetR = 0.0f;
+    for (size_t k = 0; k < voiceState.size(); ++k)
+    {
+        auto& v = voiceState[k];
+        const float gain = v.gain.next();
+        const float offset = v.phase.next();
+        const float leftGain = v.left.next();
+        const float rightGain = v.right.next();
+        if (gain <= 0.0f)
+            continue;
+        const float delay = baseDelay[k] + d * (0.5f + 0.5f * std::sin (kTwoPi * (lfoPhase + offset)));
+        const float tap = gain * delay_line::readCubic (line.data(), kLineLength, writeIndex, std::clamp (delay, kMinReadDelay, kMaxReadDelay));
+        wetL += tap * leftGain;
+        wetR += tap * rightGain;
+    }
+
+    const float inL = left[i];
+    const float inR = right != nullptr ? right[i] : inL;
+    line[static_cast<size_t> (writeIndex)] = g * 0.5f * (inL + inR);
+    if (++writeIndex >= kLineLength)
+        writeIndex = 0;
+
+    delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dryGain, wetGain, g);
+}
+
+/** A run of samples once everything has settled: the same arithmetic as `processSample`, a voice
+    at a time, each voice's sine the LFO's rotor turned by the voice's offset. */
+void Chorus::processRun (float* left, float* right, int count) noexcept
+{
+    const float g = enable.gain;
+    const float inc = increment.second;
+    const float d = depthSamples.second;
+
+    std::array<double, kRun> lfoCos, lfoSin;
     for (int i = 0; i < count; ++i)
     {
-        const float g = enable.advance (enabled);
-        const float inc = increment.next();
-        const float d = depthSamples.next();
-        const float dryGain = dry.next();
-        const float wetGain = wet.next();
-        lfoPhase = delay_line::advancePhase (lfoPhase, inc, 1.0f);
+        advanceLfo (inc);
+        lfoCos[static_cast<size_t> (i)] = lfoRotor.cosine();
+        lfoSin[static_cast<size_t> (i)] = lfoRotor.sine();
+    }
 
-        float wetL = 0.0f;
-        float wetR = 0.0f;
-        for (size_t k = 0; k < voiceState.size(); ++k)
+    std::array<float, kRun> wetL {}, wetR {}, sines;
+    for (size_t k = 0; k < voiceState.size(); ++k)
+    {
+        const auto& v = voiceState[k];
+        const float gain = v.gain.second;
+        if (gain <= 0.0f)
+            continue;
+        auto& turn = voiceTurn[k];
+        if (turn.offset != v.phase.second)
         {
-            auto& v = voiceState[k];
-            const float gain = v.gain.next();
-            const float offset = v.phase.next();
-            const float leftGain = v.left.next();
-            const float rightGain = v.right.next();
-            if (gain <= 0.0f)
-                continue;
-            const float delay = baseDelay[k] + d * (0.5f + 0.5f * std::sin (kTwoPi * (lfoPhase + offset)));
-            const float tap = gain
-                              * delay_line::readCubic (line.data(), kLineLength, writeIndex,
-                                                       std::clamp (delay, kMinReadDelay, kMaxReadDelay));
-            wetL += tap * leftGain;
-            wetR += tap * rightGain;
+            turn.offset = v.phase.second;
+            turn.c = std::cos (6.283185307179586 * static_cast<double> (turn.offset));
+            turn.s = std::sin (6.283185307179586 * static_cast<double> (turn.offset));
         }
+        for (int i = 0; i < count; ++i)
+            sines[static_cast<size_t> (i)] = static_cast<float> (lfoSin[static_cast<size_t> (i)] * turn.c + lfoCos[static_cast<size_t> (i)] * turn.s);
+        const float leftGain = v.left.second;
+        const float rightGain = v.right.second;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto j = static_cast<size_t> (i);
+            const float delay = baseDelay[k] + d * (0.5f + 0.5f * sines[j]);
+            int at = writeIndex + i; // sample i of the run reads with the write index i further on
+            if (at >= kLineLength)
+                at -= kLineLength;
+            const float tap = gain * delay_line::readCubic (line.data(), kLineLength, at, std::clamp (delay, kMinReadDelay, kMaxReadDelay));
+            wetL[j] += tap * leftGain;
+            wetR[j] += tap * rightGain;
+        }
+    }
 
+    for (int i = 0; i < count; ++i)
+    {
         const float inL = left[i];
         const float inR = right != nullptr ? right[i] : inL;
         line[static_cast<size_t> (writeIndex)] = g * 0.5f * (inL + inR);
         if (++writeIndex >= kLineLength)
             writeIndex = 0;
-
-        delay_line::mixOutput (left, right, i, inL, inR, wetL, wetR, dryGain, wetGain, g);
+        delay_line::mixOutput (left, right, i, inL, inR, wetL[static_cast<size_t> (i)], wetR[static_cast<size_t> (i)], dry.second, wet.second, g);
     }
-
-    endBlock (count, delay_line::newestLevel (line.data(), kLineLength, writeIndex, count));
 }
 
 void Chorus::startBlock() noexcept
@@ -186,6 +280,7 @@ void Chorus::startBlock() noexcept
         snapAll();
         primed = true;
     }
+    lfoRotor.start (lfoPhase);
 }
 
 /** The end of a fade-out drops what the line holds, so a chorus switched on again starts silent. */

@@ -3,10 +3,14 @@
 //
 // Why it works this way: all voices read one short mono line, so the cost is a few cubic reads per
 // sample. Changing the voice count glides voice gains (40 ms) and phase offsets (300 ms) instead of
-// switching, so the chorus never clicks or jumps in pitch when voices are added or removed.
+// switching, so the chorus never clicks or jumps in pitch when voices are added or removed. The
+// LFO's sine comes from a rotor that follows its phase, each voice's from turning that by the
+// voice's settled offset; once everything has settled the voices run over runs of up to 64
+// samples, all reads of a run reaching back past it (the shortest delay is 11 ms).
 #pragma once
 
 #include "synth/dsp/DelayLine.h"
+#include "synth/dsp/PhaseRotor.h"
 #include "synth/dsp/Smoothing.h"
 
 #include <array>
@@ -45,6 +49,10 @@ public:
     /** Stands in for `process` on `count` samples of silence while the chorus is quiet: the LFO,
         the glides and the enable fade move on exactly as they would, and the line is left alone. */
     void skipSilence (int count) noexcept;
+
+    /** Off by default. On, the effect runs one sample at a time and takes a library sine every
+        sample, as it was first written: the reference its runs and rotors are measured against. */
+    void setReferencePath (bool reference) noexcept { referencePath = reference; }
 
     /** Pan position -1..1 of voice k of n at a width. */
     static float voicePan (int voice, int count, float width) noexcept;
@@ -88,13 +96,29 @@ private:
     std::array<VoiceState, kMaxVoices> voiceState {};
     std::array<float, kMaxVoices> baseDelay {};
     float lfoPhase = 0.0f;
+    PhaseRotor lfoRotor { 6.283185307179586 };
+    /** Each voice's phase offset as a turn of the LFO's rotor: cosine and sine, for that offset. */
+    struct Turn
+    {
+        float offset = -1.0f;
+        double c = 1.0;
+        double s = 0.0;
+    };
+    std::array<Turn, kMaxVoices> voiceTurn {};
+    bool referencePath = false;
     delay_line::EnableFade enable;
     bool primed = false;
     bool dirty = true;
     delay_line::LineMemory memory { kLineLength };
 
+    static constexpr int kRun = 64;
+
     void startBlock() noexcept;
     void endBlock (int count, delay_line::SpanLevel written) noexcept;
+    bool canRun() const noexcept;
+    void advanceLfo (float increment) noexcept;
+    void processSample (float* left, float* right, int i) noexcept;
+    void processRun (float* left, float* right, int count) noexcept;
     void clearLine() noexcept;
 };
 
