@@ -1,6 +1,7 @@
 // Analog delay: targets, wow and flutter reads, darkened saturating feedback, hiss and freeze.
 #include "synth/dsp/AnalogDelay.h"
 #include "synth/dsp/FastMath.h"
+#include "synth/dsp/ForceInline.h"
 #include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ float AnalogDelay::highCutHz (float w) noexcept
     return w < 0.0f ? 7500.0f : 7500.0f * std::pow (0.16f, std::min (w, 1.0f));
 }
 
-float AnalogDelay::noise() noexcept
+MUP_DSP_INLINE float AnalogDelay::noise() noexcept
 {
     noiseSeed = noiseSeed * kNoiseMultiplier + kNoiseIncrement;
     return static_cast<float> (static_cast<std::int32_t> (noiseSeed)) * 4.656612873e-10f; // 2^-31
@@ -180,7 +181,7 @@ bool AnalogDelay::canRun() const noexcept
 }
 
 /** Wow and flutter for the next sample: both phases move on, and their sines follow. */
-AnalogDelay::Wobble AnalogDelay::nextWobble() noexcept
+MUP_DSP_INLINE AnalogDelay::Wobble AnalogDelay::nextWobble() noexcept
 {
     const float wowFrom = wowPhase;
     const float flutterFrom = flutterPhase;
@@ -261,15 +262,14 @@ void AnalogDelay::processRun (float* left, float* right, int count) noexcept
     {
         const Wobble m = nextWobble();
         const float flutter = flutterDepth * m.flutterSine;
-        const float positionL = centre + wob * (wowDepth * m.wowSine + flutter);
-        const float positionR = centre + wob * (wowDepth * m.wowCosine + flutter);
-        // Sample i of the run reads with the write index i further on.
-        int at = writeIndex + i;
-        if (at >= kLineLength)
-            at -= kLineLength;
-        readL[static_cast<size_t> (i)] = delay_line::readCubic (line.data(), kLineLength, at, std::clamp (positionL, kMinReadDelay, kMaxReadDelay));
-        readR[static_cast<size_t> (i)] = delay_line::readCubic (line.data(), kLineLength, at, std::clamp (positionR, kMinReadDelay, kMaxReadDelay));
+        readL[static_cast<size_t> (i)] = std::clamp (centre + wob * (wowDepth * m.wowSine + flutter), kMinReadDelay, kMaxReadDelay);
+        readR[static_cast<size_t> (i)] = std::clamp (centre + wob * (wowDepth * m.wowCosine + flutter), kMinReadDelay, kMaxReadDelay);
     }
+    delay_line::CubicRun<kRun> reads;
+    reads.gather (line.data(), kLineLength, writeIndex, readL.data(), count);
+    reads.interpolate (readL.data(), count);
+    reads.gather (line.data(), kLineLength, writeIndex, readR.data(), count);
+    reads.interpolate (readR.data(), count);
 
     for (int i = 0; i < count; ++i)
     {

@@ -1,5 +1,6 @@
 // Chorus: voice targets, smoothing and the per-sample multi-tap read.
 #include "synth/dsp/Chorus.h"
+#include "synth/dsp/ForceInline.h"
 #include "synth/dsp/ParamRanges.h"
 
 #include <algorithm>
@@ -169,7 +170,7 @@ bool Chorus::canRun() const noexcept
     return true;
 }
 
-void Chorus::advanceLfo (float inc) noexcept
+MUP_DSP_INLINE void Chorus::advanceLfo (float inc) noexcept
 {
     const float from = lfoPhase;
     lfoPhase = delay_line::advancePhase (lfoPhase, inc, 1.0f);
@@ -229,7 +230,8 @@ void Chorus::processRun (float* left, float* right, int count) noexcept
         lfoSin[static_cast<size_t> (i)] = lfoRotor.sine();
     }
 
-    std::array<float, kRun> wetL {}, wetR {}, sines;
+    std::array<float, kRun> wetL {}, wetR {}, sines, delays, values;
+    delay_line::CubicRun<kRun> reads;
     for (size_t k = 0; k < voiceState.size(); ++k)
     {
         const auto& v = voiceState[k];
@@ -245,16 +247,16 @@ void Chorus::processRun (float* left, float* right, int count) noexcept
         }
         for (int i = 0; i < count; ++i)
             sines[static_cast<size_t> (i)] = static_cast<float> (lfoSin[static_cast<size_t> (i)] * turn.c + lfoCos[static_cast<size_t> (i)] * turn.s);
+        for (int i = 0; i < count; ++i)
+            delays[static_cast<size_t> (i)] = std::clamp (baseDelay[k] + d * (0.5f + 0.5f * sines[static_cast<size_t> (i)]), kMinReadDelay, kMaxReadDelay);
+        reads.gather (line.data(), kLineLength, writeIndex, delays.data(), count);
+        reads.interpolate (values.data(), count);
         const float leftGain = v.left.second;
         const float rightGain = v.right.second;
         for (int i = 0; i < count; ++i)
         {
             const auto j = static_cast<size_t> (i);
-            const float delay = baseDelay[k] + d * (0.5f + 0.5f * sines[j]);
-            int at = writeIndex + i; // sample i of the run reads with the write index i further on
-            if (at >= kLineLength)
-                at -= kLineLength;
-            const float tap = gain * delay_line::readCubic (line.data(), kLineLength, at, std::clamp (delay, kMinReadDelay, kMaxReadDelay));
+            const float tap = gain * values[j];
             wetL[j] += tap * leftGain;
             wetR[j] += tap * rightGain;
         }

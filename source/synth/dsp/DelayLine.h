@@ -5,6 +5,7 @@
 #include "synth/dsp/Smoothing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,12 +36,16 @@ struct SpanLevel
 
 inline SpanLevel levelOf (const float* samples, int count) noexcept
 {
-    int nonZero = 0;
-    int loud = 0;
+    // On the bit patterns, without the sign: zero is 0, and every value at or above the silence
+    // level, infinities and NaNs included, is at or above the level's own pattern.
+    const auto level = std::bit_cast<std::uint32_t> (kSilenceLevel);
+    std::uint32_t nonZero = 0;
+    std::uint32_t loud = 0;
     for (int i = 0; i < count; ++i)
     {
-        nonZero |= samples[i] != 0.0f ? 1 : 0;
-        loud |= ! (std::fabs (samples[i]) < kSilenceLevel) ? 1 : 0;
+        const std::uint32_t magnitude = std::bit_cast<std::uint32_t> (samples[i]) & 0x7fffffffu;
+        nonZero |= magnitude;
+        loud |= magnitude >= level ? 1u : 0u;
     }
     return { nonZero != 0, loud != 0 };
 }
@@ -103,24 +108,70 @@ struct QuietRun
     bool silent() const noexcept { return samples >= length; }
 };
 
+/** Four-point Catmull-Rom interpolation at fraction f between b and c, with a before b and e after c. */
+inline float cubic (float a, float b, float c, float e, float f) noexcept
+{
+    return b + f * ((c - a) * 0.5f + f * ((a - 2.5f * b + 2.0f * c - 0.5f * e) + f * (1.5f * (b - c) + (e - a) * 0.5f)));
+}
+
+/** The four points a cubic read `whole` samples back takes (delay 1 is the last sample written):
+    a at whole - 1, b at whole, c at whole + 1 and e at whole + 2. */
+inline void cubicPoints (const float* line, int length, int writeIndex, int whole, float& a, float& b, float& c, float& e) noexcept
+{
+    int oldest = writeIndex - whole - 2;
+    if (oldest < 0)
+        oldest += length;
+    if (oldest + 3 < length)
+    {
+        e = line[oldest];
+        c = line[oldest + 1];
+        b = line[oldest + 2];
+        a = line[oldest + 3];
+        return;
+    }
+    const auto at = [=] (int k) { return line[k < length ? k : k - length]; };
+    e = at (oldest);
+    c = at (oldest + 1);
+    b = at (oldest + 2);
+    a = at (oldest + 3);
+}
+
 /** Four-point Catmull-Rom read at a fractional delay (delay 1 is the last sample written). The
     caller clamps the delay to at least 2 and to at most the line length minus 3. */
 inline float readCubic (const float* line, int length, int writeIndex, float delay) noexcept
 {
     const int i = static_cast<int> (delay);
     const float f = delay - static_cast<float> (i);
-    const auto at = [=] (int k) {
-        int index = writeIndex - k;
-        if (index < 0)
-            index += length;
-        return line[index];
-    };
-    const float a = at (i - 1);
-    const float b = at (i);
-    const float c = at (i + 1);
-    const float e = at (i + 2);
-    return b + f * ((c - a) * 0.5f + f * ((a - 2.5f * b + 2.0f * c - 0.5f * e) + f * (1.5f * (b - c) + (e - a) * 0.5f)));
+    float a, b, c, e;
+    cubicPoints (line, length, writeIndex, i, a, b, c, e);
+    return cubic (a, b, c, e, f);
 }
+
+/** A run of cubic reads, the points gathered first so that the interpolation runs as one loop:
+    sample n reads at delays[n] with the write index n further on than `writeIndex`. */
+template <int MaxRun>
+struct CubicRun
+{
+    float a[MaxRun], b[MaxRun], c[MaxRun], e[MaxRun], f[MaxRun];
+
+    void gather (const float* line, int length, int writeIndex, const float* delays, int count) noexcept
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            const int whole = static_cast<int> (delays[n]);
+            f[n] = delays[n] - static_cast<float> (whole);
+            int at = writeIndex + n;
+            if (at >= length)
+                at -= length;
+            cubicPoints (line, length, at, whole, a[n], b[n], c[n], e[n]);
+        }
+    }
+    void interpolate (float* out, int count) const noexcept
+    {
+        for (int n = 0; n < count; ++n)
+            out[n] = cubic (a[n], b[n], c[n], e[n], f[n]);
+    }
+};
 
 /** A linear 30 ms fade towards 1 while enabled and towards 0 while disabled. */
 struct EnableFade

@@ -404,7 +404,8 @@ void FxRack::writeInputRing (const float* left, const float* right, int count, b
     {
         const float x = right != nullptr ? 0.5f * (left[i] + right[i]) : left[i];
         inputRing[static_cast<size_t> (w)].store (x, std::memory_order_relaxed);
-        w = (w + 1) % kInputRingLength;
+        if (++w == kInputRingLength)
+            w = 0;
     }
     inputWrite.store (w, std::memory_order_release);
 }

@@ -1,6 +1,8 @@
 // Plate reverb: line layout, smoothing, the tank and the analysis helpers.
 #include "synth/dsp/Reverb.h"
 
+#include "synth/dsp/ForceInline.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -267,7 +269,7 @@ void Reverb::startBlock() noexcept
 }
 
 /** The tank's wobble for the next sample: the angle moves on, and its sine and cosine follow. */
-void Reverb::nextModulation (float& sine, float& cosine) noexcept
+MUP_DSP_INLINE void Reverb::nextModulation (float& sine, float& cosine) noexcept
 {
     const float from = modAngle;
     modAngle = delay_line::advancePhase (modAngle, modIncrement, kTwoPi);
@@ -327,7 +329,7 @@ Reverb::FixedRead Reverb::fixedRead (const Delay& d, float position) const noexc
 /** What `readAt` gives at a fixed position for `count` samples in a row, the write index being
     `firstWriteIndex` for the first and one more for each next: out[n] = a + (b - a) f with a the
     sample `whole` writes before the newest and b the one before it. */
-void Reverb::readRun (const Delay& d, FixedRead at, std::int32_t firstWriteIndex, float* out, int count) const noexcept
+MUP_DSP_INLINE void Reverb::readRun (const Delay& d, FixedRead at, std::int32_t firstWriteIndex, float* out, int count) const noexcept
 {
     const float* line = samples.data() + d.offset;
     std::int32_t older = (firstWriteIndex - 2 - at.whole) % d.length;
@@ -353,7 +355,7 @@ void Reverb::readRun (const Delay& d, FixedRead at, std::int32_t firstWriteIndex
         out[n] = run[static_cast<size_t> (n + 1)] + (run[static_cast<size_t> (n)] - run[static_cast<size_t> (n + 1)]) * f;
 }
 
-void Reverb::writeRun (Delay& d, const float* values, int count) noexcept
+MUP_DSP_INLINE void Reverb::writeRun (Delay& d, const float* values, int count) noexcept
 {
     float* line = samples.data() + d.offset;
     const int first = std::min (count, d.length - d.writeIndex);
@@ -365,7 +367,7 @@ void Reverb::writeRun (Delay& d, const float* values, int count) noexcept
 }
 
 /** `allpass` over a run: every read comes from before the run, as the plan makes sure. */
-void Reverb::allpassRun (Delay& d, FixedRead at, float g, float* x, int count) noexcept
+MUP_DSP_INLINE void Reverb::allpassRun (Delay& d, FixedRead at, float g, float* x, int count) noexcept
 {
     std::array<float, kRun> z, w;
     readRun (d, at, d.writeIndex, z.data(), count);
@@ -533,8 +535,9 @@ void Reverb::processSteady (float* left, float* right, int count) noexcept
             {
                 const Delay& line = lines[static_cast<size_t> (taps[k].line)];
                 readRun (line, reads[k], line.writeIndex - n + 1, v.data(), n);
+                const float sign = taps[k].sign;
                 for (int i = 0; i < n; ++i)
-                    out[static_cast<size_t> (i)] += taps[k].sign * v[static_cast<size_t> (i)];
+                    out[static_cast<size_t> (i)] += sign * v[static_cast<size_t> (i)];
             }
         };
         sumTaps (kLeftTaps, p.leftTaps, wetL);
