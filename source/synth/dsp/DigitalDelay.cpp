@@ -153,54 +153,117 @@ void DigitalDelay::process (float* left, float* right, int count) noexcept
         return;
     startBlock();
 
-    float tL = toneStateL;
-    float tR = toneStateR;
-    for (int i = 0; i < count; ++i)
+    for (int done = 0; done < count;)
     {
-        const float g = enable.advance (enabled);
-        const float fb = smoothers[kFeedback].next();
-        const float toneCoeff = smoothers[kTone].next();
-        const float dry = smoothers[kDry].next();
-        const float wet = smoothers[kWet].next();
-        const float pp = smoothers[kPingPong].next();
-
-        float delayedL = 0.0f;
-        float delayedR = 0.0f;
-        const CrossfadeStep x = stepCrossfade();
-        if (x.running)
+        if (! referencePath && canRun())
         {
-            delayedL = (1.0f - x.weight) * read (lineL, x.from) + x.weight * read (lineL, x.to);
-            delayedR = (1.0f - x.weight) * read (lineR, x.from) + x.weight * read (lineR, x.to);
+            const int n = std::min (kRun, count - done);
+            processRun (left + done, right != nullptr ? right + done : nullptr, n);
+            done += n;
         }
         else
         {
-            delayedL = read (lineL, x.to);
-            delayedR = read (lineR, x.to);
+            processSample (left, right, done++);
         }
-
-        toneStateL = flushTiny (toneStateL + (delayedL - toneStateL) * toneCoeff);
-        toneStateR = flushTiny (toneStateR + (delayedR - toneStateR) * toneCoeff);
-        tL = toneStateL;
-        tR = toneStateR;
-
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
-        const float mid = 0.5f * (inL + inR);
-        const auto w = static_cast<size_t> (writeIndex);
-        lineL[w] = fb * (pp * tR + (1.0f - pp) * tL) + g * (pp * mid + (1.0f - pp) * inL);
-        lineR[w] = fb * (pp * tL + (1.0f - pp) * tR) + g * (1.0f - pp) * inR;
-        if (++writeIndex >= kLineLength)
-            writeIndex = 0;
-
-        delay_line::mixOutput (left, right, i, inL, inR, tL, tR, dry, wet, g);
     }
 
     // Runaway or non-finite repeats clear the lines.
-    if (! std::isfinite (tL + tR) || std::fabs (toneStateL) > 8.0f || std::fabs (toneStateR) > 8.0f)
+    if (! std::isfinite (toneStateL + toneStateR) || std::fabs (toneStateL) > 8.0f || std::fabs (toneStateR) > 8.0f)
         clearLines();
     const auto writtenL = delay_line::newestLevel (lineL.data(), kLineLength, writeIndex, count);
     const auto writtenR = delay_line::newestLevel (lineR.data(), kLineLength, writeIndex, count);
     endBlock (count, { writtenL.nonZero || writtenR.nonZero, writtenL.loud || writtenR.loud });
+}
+
+/** Nothing glides, fades or crossfades, and the time reaches back past a run (at all but the lowest rates). */
+bool DigitalDelay::canRun() const noexcept
+{
+    return progress >= 1.0f && toDelay > static_cast<float> (kRun + 4) && enable.gain == (enabled ? 1.0f : 0.0f)
+           && std::none_of (smoothers.begin(), smoothers.end(), [] (const TwoStageSmoother& s) { return s.isMoving(); });
+}
+
+/** One sample, with everything that glides stepped. */
+void DigitalDelay::processSample (float* left, float* right, int i) noexcept
+{
+    const float g = enable.advance (enabled);
+    const float fb = smoothers[kFeedback].next();
+    const float toneCoeff = smoothers[kTone].next();
+    const float dry = smoothers[kDry].next();
+    const float wet = smoothers[kWet].next();
+    const float pp = smoothers[kPingPong].next();
+
+    float delayedL = 0.0f;
+    float delayedR = 0.0f;
+    const CrossfadeStep x = stepCrossfade();
+    if (x.running)
+    {
+        delayedL = (1.0f - x.weight) * read (lineL, x.from) + x.weight * read (lineL, x.to);
+        delayedR = (1.0f - x.weight) * read (lineR, x.from) + x.weight * read (lineR, x.to);
+    }
+    else
+    {
+        delayedL = read (lineL, x.to);
+        delayedR = read (lineR, x.to);
+    }
+
+    toneStateL = flushTiny (toneStateL + (delayedL - toneStateL) * toneCoeff);
+    toneStateR = flushTiny (toneStateR + (delayedR - toneStateR) * toneCoeff);
+    const float tL = toneStateL;
+    const float tR = toneStateR;
+
+    const float inL = left[i];
+    const float inR = right != nullptr ? right[i] : inL;
+    const float mid = 0.5f * (inL + inR);
+    const auto w = static_cast<size_t> (writeIndex);
+    lineL[w] = fb * (pp * tR + (1.0f - pp) * tL) + g * (pp * mid + (1.0f - pp) * inL);
+    lineR[w] = fb * (pp * tL + (1.0f - pp) * tR) + g * (1.0f - pp) * inR;
+    if (++writeIndex >= kLineLength)
+        writeIndex = 0;
+
+    delay_line::mixOutput (left, right, i, inL, inR, tL, tR, dry, wet, g);
+}
+
+/** A run of samples once everything has settled: the same arithmetic as `processSample`, a stage
+    at a time, every read at the one settled time. */
+void DigitalDelay::processRun (float* left, float* right, int count) noexcept
+{
+    const float g = enable.gain;
+    const float fb = smoothers[kFeedback].second;
+    const float toneCoeff = smoothers[kTone].second;
+    const float dry = smoothers[kDry].second;
+    const float wet = smoothers[kWet].second;
+    const float pp = smoothers[kPingPong].second;
+
+    std::array<float, kRun> delays, tL, tR;
+    std::fill_n (delays.begin(), count, std::clamp (toDelay, kMinReadDelay, kMaxReadDelay));
+    delay_line::CubicRun<kRun> reads;
+    reads.gather (lineL.data(), kLineLength, writeIndex, delays.data(), count);
+    reads.interpolate (tL.data(), count);
+    reads.gather (lineR.data(), kLineLength, writeIndex, delays.data(), count);
+    reads.interpolate (tR.data(), count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        toneStateL = flushTiny (toneStateL + (tL[k] - toneStateL) * toneCoeff);
+        toneStateR = flushTiny (toneStateR + (tR[k] - toneStateR) * toneCoeff);
+        tL[k] = toneStateL;
+        tR[k] = toneStateR;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        const float mid = 0.5f * (inL + inR);
+        const auto w = static_cast<size_t> (writeIndex);
+        lineL[w] = fb * (pp * tR[k] + (1.0f - pp) * tL[k]) + g * (pp * mid + (1.0f - pp) * inL);
+        lineR[w] = fb * (pp * tL[k] + (1.0f - pp) * tR[k]) + g * (1.0f - pp) * inR;
+        if (++writeIndex >= kLineLength)
+            writeIndex = 0;
+        delay_line::mixOutput (left, right, i, inL, inR, tL[k], tR[k], dry, wet, g);
+    }
 }
 
 void DigitalDelay::startBlock() noexcept

@@ -5,7 +5,10 @@
 // so a new time is reached by a 30 ms raised-cosine crossfade between a read at the old time and a
 // read at the new one. A change that arrives during a crossfade waits as pending (only the latest)
 // and starts its own crossfade when the running one ends. With ping-pong the mono sum enters the
-// left line only and each line is fed by the other's output, so the echoes alternate sides.
+// left line only and each line is fed by the other's output, so the echoes alternate sides. Once
+// nothing glides, fades or crossfades, the delay runs a stage at a time over runs of up to 64
+// samples: both reads sit at one fixed time, at least 20 ms back, so a run's reads never need its
+// own writes, and the arithmetic per sample is the same as one sample at a time.
 #pragma once
 
 #include "synth/dsp/DelayLine.h"
@@ -57,6 +60,10 @@ public:
 
     bool isEnabled() const noexcept { return enabled; }
     bool isActive() const noexcept { return enabled || enable.gain > 0.0f; }
+    /** Off by default. On, the delay runs one sample at a time, as it was first written: the
+        reference its runs are measured against. */
+    void setReferencePath (bool reference) noexcept { referencePath = reference; }
+
     float getEnableGain() const noexcept { return enable.gain; }
     float getTime() const noexcept { return time; }
     float getFeedback() const noexcept { return feedback; }
@@ -79,7 +86,12 @@ private:
         bool running;
     };
 
+    static constexpr int kRun = 64;
+
     float read (const std::array<float, kLineLength>& line, float delay) const noexcept;
+    bool canRun() const noexcept;
+    void processSample (float* left, float* right, int i) noexcept;
+    void processRun (float* left, float* right, int count) noexcept;
     void snapSmoothers() noexcept;
     void startBlock() noexcept;
     CrossfadeStep stepCrossfade() noexcept;
@@ -117,6 +129,7 @@ private:
     delay_line::EnableFade enable;
     bool primed = false;
     bool dirty = true;
+    bool referencePath = false;
     delay_line::LineMemory memory { kLineLength };
 };
 

@@ -1,11 +1,14 @@
-// The slow modulators of the rack's effects take their sines from a rotor instead of a library call
-// per sample. The rotor must follow the float phase it stands for, through binade changes and wraps,
-// and each effect must sound as it does with the library's sine: within -100 dB of the signal.
+// The rack's effects, settled, run a stage at a time over runs of samples, and their slow modulators
+// take their sines from a rotor instead of a library call per sample. The runs must give the samples
+// one sample at a time gives; the rotor must follow the float phase it stands for, through binade
+// changes and wraps; and each effect must sound as it does with the library's sine: within -100 dB
+// of the signal.
 #include "SignalMeasure.h"
 
 #include "synth/dsp/AnalogDelay.h"
 #include "synth/dsp/Chorus.h"
 #include "synth/dsp/DelayLine.h"
+#include "synth/dsp/DigitalDelay.h"
 #include "synth/dsp/PhaseRotor.h"
 #include "synth/dsp/Reverb.h"
 
@@ -21,6 +24,8 @@ namespace mup::dsp
 namespace
 {
 using test::kRate;
+
+int atSeconds (double seconds) { return static_cast<int> (seconds * kRate); }
 
 /** A chord of three notes with a few harmonics each, with a rest in the middle and at the end, so
     that tails and wakes are part of what is compared. */
@@ -171,6 +176,40 @@ TEST (ReverbRuns, GiveTheSamplesOfOneSampleAtATime)
         });
         ASSERT_GT (test::peak (impulse, 1000, impulse.size()), 1.0e-4);
         EXPECT_EQ (firstDifference (out.left, impulse), -1);
+    }
+}
+
+// The digital delay has no modulator: its runs give exactly what one sample at a time gives, through
+// a chord, its echoes, a time change (a crossfade, one sample at a time) and rests.
+TEST (DigitalDelayRuns, GiveTheSamplesOfOneSampleAtATime)
+{
+    const auto input = chordWithRests (6.0);
+    for (bool pingPong : { true, false })
+    {
+        SCOPED_TRACE (pingPong ? "PingPong" : "Straight");
+        const auto make = [pingPong] (bool reference) {
+            auto d = std::make_shared<DigitalDelay>();
+            d->setTime (0.3f);
+            d->setFeedback (0.6f);
+            d->setPingPong (pingPong);
+            d->setEnabled (true);
+            d->setReferencePath (reference);
+            d->prepare (kRate);
+            return d;
+        };
+        const auto run = [&input] (const std::shared_ptr<DigitalDelay>& d) {
+            int done = 0;
+            return render (input, [&] (float* l, float* r, int n) {
+                if (done < atSeconds (2.5) && done + n >= atSeconds (2.5))
+                    d->setTime (0.17f);
+                done += n;
+                d->process (l, r, n);
+            });
+        };
+        const auto reference = run (make (true));
+        const auto runs = run (make (false));
+        EXPECT_EQ (firstDifference (reference.left, runs.left), -1);
+        EXPECT_EQ (firstDifference (reference.right, runs.right), -1);
     }
 }
 
