@@ -1,6 +1,7 @@
 // The facade's render cost for one 512-sample block at 48 kHz with 0, 4, 16 and 32 voices, for the
 // Init sound without effects, the Init sound with the standard effects and the sub oscillator, and
-// a modulated stereo sound. Counters: "ns_per_voice_sample" (block time over voices x samples; the
+// a modulated stereo sound; and the application's fresh sound (the standard effects) with one note
+// and with eight held, where the effects are most of the cost. Counters: "ns_per_voice_sample" (block time over voices x samples; the
 // sub voice comes on top), "budget_pct" (block time as a percentage of the 10.7 ms the block lasts)
 // and "voices_sounding" (of the 32 voices, as a check).
 //
@@ -155,6 +156,8 @@ void voiceCounts (benchmark::internal::Benchmark* b)
     for (int sound : { kInitDry, kInitWithEffectsAndSub, kModulatedStereo })
         for (int voices : { 0, 4, 16, 32 })
             b->Args ({ sound, voices });
+    for (int voices : { 1, 8 })
+        b->Args ({ kApplicationDefault, voices });
 }
 } // namespace
 
