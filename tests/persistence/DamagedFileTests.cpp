@@ -191,6 +191,13 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
               return text.insert (text.find ('"') + 1, "Caf\\u00e\xc3\xa9");
           },
           false },
+        // A NUL, which no text of the programs can hold: read, it would cut the text short.
+        { "a NUL written as an escape",
+          [] (const std::string& good) {
+              auto text = good;
+              return text.insert (text.find ('"') + 1, "Bass\\u0000");
+          },
+          false },
         // A number read as anything else would be written back changed. The preset files' own form
         // reads numbers leniently, and the key bindings have none.
         { "a number that is no number", withVolume ("1.2.3e1234567890"), true, "preferences.json" },
