@@ -1,7 +1,6 @@
 // The program's own small JSON module, which reads and writes the preset files (the two libraries,
-// single ".mupc" presets and the sound kept in the preferences) and reads the key-binding file: a
-// value tree, a recursive-descent reader that accepts a little more than strict JSON, compact
-// writers and typed member readers.
+// single ".mupc" presets and the sound kept in the preferences): a value tree, a recursive-descent
+// reader that accepts a little more than strict JSON, compact writers and typed member readers.
 #pragma once
 
 #include <cstddef>
