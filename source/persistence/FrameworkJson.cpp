@@ -4,9 +4,11 @@
 #include "persistence/Json.h"
 #include "persistence/Utf8.h"
 
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace mup
 {
@@ -31,47 +33,86 @@ bool isNumberCharacter (char c)
     return isDigit (c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-// The framework's JSON reader accumulates an integer part in 64 bits and an exponent in 32 bits
-// without overflow checks (undefined behaviour on hand-edited or damaged files).
-bool frameworkReadsNumberSafely (std::string_view token)
+bool isAsciiLetter (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A run of number characters (white space after a minus taken out) that is a number as JSON
+// writes one. The reader also takes leading zeros and a point with no digits after it, and reads
+// both exactly, so they stay.
+bool isNumberText (std::string_view token)
 {
     std::size_t i = 0;
-    if (i < token.size() && (token[i] == '-' || token[i] == '+'))
-        ++i;
+    const auto digits = [&] {
+        const auto start = i;
+        while (i < token.size() && isDigit (token[i]))
+            ++i;
+        return i - start;
+    };
 
+    if (i < token.size() && token[i] == '-')
+        ++i;
+    if (digits() == 0)
+        return false;
+    if (i < token.size() && token[i] == '.')
+    {
+        ++i;
+        digits();
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E'))
+    {
+        ++i;
+        if (i < token.size() && (token[i] == '-' || token[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == token.size();
+}
+
+// Whether the framework's reader keeps the number as written. It accumulates the integer part in
+// 64 bits and the exponent in 32 bits without overflow checks (undefined behaviour past 18 and 9
+// significant digits), and a value beyond what a double holds becomes an infinity or a zero.
+bool frameworkKeepsNumber (std::string_view token)
+{
+    std::size_t i = token.front() == '-' ? 1 : 0;
+    while (i < token.size() && token[i] == '0')
+        ++i;
     std::size_t integerDigits = 0;
     for (; i < token.size() && isDigit (token[i]); ++i)
         ++integerDigits;
     if (integerDigits > 18)
         return false;
 
-    i = token.find_first_of ("eE", i);
-    if (i == std::string_view::npos)
-        return true;
-    ++i;
-    if (i < token.size() && (token[i] == '-' || token[i] == '+'))
+    if (i = token.find_first_of ("eE", i); i != std::string_view::npos)
+    {
         ++i;
-    while (i < token.size() && token[i] == '0')
-        ++i;
+        if (i < token.size() && (token[i] == '-' || token[i] == '+'))
+            ++i;
+        while (i < token.size() && token[i] == '0')
+            ++i;
+        if (token.size() - i > 9)
+            return false;
+    }
 
-    std::size_t exponentDigits = 0;
-    for (; i < token.size() && isDigit (token[i]); ++i)
-        ++exponentDigits;
-    return exponentDigits <= 9;
+    double value = 0.0;
+    return std::from_chars (token.data(), token.data() + token.size(), value).ec == std::errc();
 }
 
 // The escape at `at` (a backslash) as the framework's reader should see it, with `at` moved past
 // it; nothing for an escape the reader would not read as JSON means it. The reader turns an escape
-// JSON does not have into something else ("Noto\qSans" into "NotoqSans", the \a of "C:\apps"
-// into a bell) and decodes each half of a surrogate pair on its own into bytes that are no UTF-8:
-// a pair is handed over as the character it encodes, and half of one is refused. The single-quote
-// escape stays, as the reader takes single-quoted texts.
+// JSON does not have into something else ("Noto\qSans" into "NotoqSans"), ends a text at \u0000
+// (its strings cannot hold a NUL) and decodes each half of a surrogate pair on its own into bytes
+// that are no UTF-8: a pair is handed over as the character it encodes, and half of one is
+// refused. The single-quote escape stays, as the reader takes single-quoted texts, and so does the
+// bell escape, which the framework's writer writes for U+0007.
 std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
 {
     if (at + 1 >= text.size())
         return std::nullopt;
     const char letter = text[at + 1];
-    if (std::string_view ("\"\\/'bfnrt").find (letter) != std::string_view::npos)
+    if (std::string_view ("\"\\/'abfnrt").find (letter) != std::string_view::npos)
     {
         at += 2;
         return std::string (text.substr (at - 2, 2));
@@ -81,7 +122,7 @@ std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
 
     char32_t character = 0;
     const auto length = decodeUnicodeEscape (text, at + 2, character);
-    if (length == 0)
+    if (length == 0 || character == 0)
         return std::nullopt;
     std::string escape;
     if (character > 0xFFFF)
@@ -93,13 +134,12 @@ std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
 }
 
 // Prepares UTF-8 text for the framework's reader, following it byte by byte: nothing when it
-// nests too deeply, holds a minus sign the reader would misread, holds a text with a raw control
-// character or an escape the reader would misread, or holds anything but white space after the
-// top-level value (the reader stops after that value, so whatever follows would be silently left
-// out); otherwise the text up to the end of that value, with numbers the reader cannot take safely
-// replaced by null (skipped, like any unsupported value, so the rest of the file still applies).
-// No byte of a multi-byte UTF-8 character is ASCII, so the ASCII bytes seen here are the
-// characters the reader sees.
+// nests too deeply, holds a minus sign the reader would misread, a run of number characters that is
+// no number or a number the reader cannot keep, a text with a raw control character or an escape
+// the reader would misread, or anything but white space after the top-level value (the reader stops
+// after that value, so whatever follows would be silently left out); otherwise the text up to the
+// end of that value. No byte of a multi-byte UTF-8 character is ASCII, so the ASCII bytes seen here
+// are the characters the reader sees.
 std::optional<std::string> guardForFrameworkReader (std::string_view text)
 {
     std::string out;
@@ -130,6 +170,17 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
             continue;
         }
 
+        // A word (true, false, null, or one the reader refuses) is no number, whatever its letters.
+        if (isAsciiLetter (c))
+        {
+            auto end = i + 1;
+            while (end < text.size() && isAsciiLetter (text[end]))
+                ++end;
+            out += text.substr (i, end - i);
+            i = end;
+            continue;
+        }
+
         if (isNumberCharacter (c))
         {
             auto end = i + 1;
@@ -149,7 +200,10 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
             for (auto k = i; k < end; ++k)
                 if (! isAsciiSpace (text[k]))
                     token += text[k];
-            out += frameworkReadsNumberSafely (token) ? text.substr (i, end - i) : std::string_view ("null");
+            // Read as anything else, the number would be written back changed.
+            if (! isNumberText (token) || ! frameworkKeepsNumber (token))
+                return std::nullopt;
+            out += text.substr (i, end - i);
             i = end;
             continue;
         }

@@ -14,14 +14,16 @@ namespace mup
 /** The document in `text` (the bytes of a file: UTF-8, optionally behind a UTF-8 byte-order
     mark), read by the framework's JSON reader. Text that is not UTF-8, nests deeper than any of
     our files, does not parse, holds a text with a raw control character, an escape JSON does not
-    have (the single-quote escape aside) or half of a surrogate pair, or holds anything but white
-    space after the top-level value gives a void var: whatever the reader made of it would be
-    written back changed. Numbers the reader cannot take safely (more than 18 integer digits, or an
-    exponent of more than nine digits) read as null, so the rest of the document still applies. */
+    have (the single-quote and bell escapes aside), \u0000 or half of a surrogate pair, holds a run
+    of number characters that is no number or a number the reader cannot keep (more than 18 integer
+    digits, an exponent of more than nine digits, a value beyond what a double holds), or holds
+    anything but white space after the top-level value gives a void var: whatever the reader made
+    of it would be written back changed. */
 juce::var parseJsonGuarded (std::string_view text);
 
-/** The framework's multi-line JSON text of `value` as UTF-8, which parseJsonGuarded reads back:
-    the writer spells a bell \a, an escape JSON does not have, and here it is \u0007 instead. */
+/** The framework's multi-line JSON text of `value` as UTF-8, which parseJsonGuarded reads back.
+    The writer spells a bell \a, an escape JSON does not have; here it is \u0007, which any JSON
+    reader takes. */
 std::string toJsonFileText (const juce::var& value);
 
 } // namespace mup

@@ -320,6 +320,11 @@ bool JsonParser::parseString (std::string& out)
         if (c == '"')
             return true;
 
+        if (c == '\0')
+        {
+            nulInText = true;
+            return false;
+        }
         if (c != '\\')
         {
             out += c;
@@ -350,6 +355,11 @@ bool JsonParser::parseString (std::string& out)
                 if (length == 0)
                 {
                     brokenEscape = true;
+                    return false;
+                }
+                if (character == 0)
+                {
+                    nulInText = true;
                     return false;
                 }
                 appendUtf8 (out, character);
@@ -410,6 +420,7 @@ void appendEscaped (std::string& out, std::string_view text)
             case '\r': out += "\\r"; break;
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
+            case '\0': break;
             default: out += c; break;
         }
     }

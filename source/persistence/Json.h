@@ -1,7 +1,6 @@
 // The program's own small JSON module, which reads and writes the preset files (the two libraries,
-// single ".mupc" presets and the sound kept in the preferences) and reads the key-binding file: a
-// value tree, a recursive-descent reader that accepts a little more than strict JSON, compact
-// writers and typed member readers.
+// single ".mupc" presets and the sound kept in the preferences): a value tree, a recursive-descent
+// reader that accepts a little more than strict JSON, compact writers and typed member readers.
 #pragma once
 
 #include <cstddef>
@@ -54,9 +53,9 @@ struct JsonMember
 };
 
 /** Reads one document from UTF-8 text. A \uXXXX escape gives its character in UTF-8 (a surrogate
-    pair gives the one character it encodes). Every member returns false on malformed input and
-    never throws; on failure `pos` is where reading stopped and the value holds whatever was read
-    so far. The text must outlive the parser. */
+    pair gives the one character it encodes); a text holding a NUL is refused. Every member returns
+    false on malformed input and never throws; on failure `pos` is where reading stopped and the
+    value holds whatever was read so far. The text must outlive the parser. */
 struct JsonParser
 {
     /** Arrays and objects nested deeper than this are rejected, so a hostile file cannot
@@ -73,6 +72,10 @@ struct JsonParser
     /** Set when reading failed at a \u escape that names no character: fewer than four
         hexadecimal digits, or half of a surrogate pair. */
     bool brokenEscape = false;
+    /** Set when reading failed at a NUL in a text, written as \u0000 or as the byte itself: the
+        program's texts end at a NUL, so the text would show cut short and be written back with
+        what followed it hidden. */
+    bool nulInText = false;
 
     /** The whole document: one value with optional whitespace around it and nothing else, in
         text that is UTF-8 throughout. */
@@ -89,8 +92,9 @@ struct JsonParser
 };
 
 /** Appends `text` quoted; escapes only tab, line feed, carriage return, quote and backslash.
-    A byte that belongs to no UTF-8 character is written as U+FFFD, so the document stays UTF-8
-    (its reader refuses one that is not). */
+    A byte that belongs to no UTF-8 character is written as U+FFFD, so the document stays UTF-8,
+    and a NUL is left out: its reader refuses a document that is not UTF-8 and a text holding a
+    NUL. */
 void appendEscaped (std::string& out, std::string_view text);
 
 /** Appends the plain decimal form. */

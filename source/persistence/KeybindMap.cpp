@@ -2,11 +2,12 @@
 #include "persistence/KeybindMap.h"
 
 #include "persistence/DataFileGuard.h"
-#include "persistence/Json.h"
+#include "persistence/FrameworkJson.h"
 #include "persistence/Prefs.h"
 #include "persistence/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <locale>
 #include <optional>
 #include <stdexcept>
@@ -101,6 +102,98 @@ std::vector<LegacyDefault> legacyDefaults()
     };
 }
 
+// The framework's modifier words, in the order its descriptions list them.
+juce::String modifierPrefix (juce::ModifierKeys mods)
+{
+    juce::String prefix;
+    if (mods.isCtrlDown())
+        prefix << "ctrl + ";
+    if (mods.isShiftDown())
+        prefix << "shift + ";
+#if JUCE_MAC || JUCE_IOS
+    if (mods.isAltDown())
+        prefix << "option + ";
+    if (mods.isCommandDown())
+        prefix << "command + ";
+#else
+    if (mods.isAltDown())
+        prefix << "alt + ";
+#endif
+    return prefix;
+}
+
+// The framework reads the media keys by name but describes them as nothing where their key codes
+// are negative (Linux).
+juce::String mediaKeyName (int keyCode)
+{
+    using K = juce::KeyPress;
+    if (keyCode == K::playKey)
+        return "play";
+    if (keyCode == K::stopKey)
+        return "stop";
+    if (keyCode == K::fastForwardKey)
+        return "fast forward";
+    if (keyCode == K::rewindKey)
+        return "rewind";
+    return {};
+}
+
+// The framework's description of a key, with the media keys named as the framework reads them.
+juce::String describe (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() < 0)
+    {
+        const auto name = mediaKeyName (key.getKeyCode());
+        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
+    }
+    return key.getTextDescription();
+}
+
+// The file is read by a scanner without escapes, so a key whose own character is a double quote,
+// a backslash or a control character is stored in the framework's hexadecimal form ("#22"),
+// which reads back as the same key and keeps the file valid JSON. So is any other key whose
+// framework description reads back as a different key (number-pad delete reads as delete).
+juce::String storedDescription (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == 0)
+        return {};
+    auto description = describe (key);
+    if (description.isEmpty() || key.getKeyCode() < 0)
+        return description;
+    const auto last = description.getLastCharacter();
+    if (last == '"' || last == '\\' || last < 0x20 || last == 0x7f)
+        description = description.dropLastCharacters (1) + "#" + juce::String::toHexString (key.getKeyCode());
+    else if (juce::KeyPress::createFromDescription (description) != key)
+        description = modifierPrefix (key.getModifiers()) + "#" + juce::String::toHexString (key.getKeyCode());
+    return description;
+}
+
+// The modifier words writers put before a key's name, in their order, on every system: a file
+// written on one system may be read on another.
+constexpr const char* kWrittenModifiers[] = { "ctrl + ", "shift + ", "alt + ", "option + ", "command + " };
+
+// Whether a description read from a file without escapes is a key as a writer writes it: the
+// framework's description, which writers that escape nothing write, or this program's stored form
+// (letter case aside, as the framework reads either). Read as a key, anything else would be
+// taken for another one: "\u00e9" for the 9 key, "\P" for P.
+bool isWrittenKeyDescription (const juce::String& description)
+{
+    const auto key = juce::KeyPress::createFromDescription (description);
+    if (! key.isValid())
+        return description.isEmpty(); // an action without a key
+
+    auto name = description;
+    for (const auto* word : kWrittenModifiers)
+        if (name.startsWithIgnoreCase (word))
+            name = name.substring ((int) std::strlen (word));
+    const juce::KeyPress plain (key.getKeyCode());
+    if (name.equalsIgnoreCase (describe (plain)) || name.equalsIgnoreCase (storedDescription (plain)))
+        return true;
+    // The framework describes number-pad delete as "numpad delete" and reads that as delete.
+    return key.getKeyCode() == juce::KeyPress::deleteKey
+           && name.equalsIgnoreCase (describe (juce::KeyPress (juce::KeyPress::numberPadDelete)));
+}
+
 using BindingPairs = std::vector<std::pair<std::string, std::string>>;
 
 // The (action id, key description) pairs of a keybinds.json text in file order, as far as it reads.
@@ -110,21 +203,23 @@ struct BindingsRead
     std::size_t damagedAt = std::string_view::npos; // where the text departs from its shape
 };
 
-// A file that is well-formed JSON, which is what this program writes and what a hand edit with
-// escapes ("\\" for the backslash) is, reads as JSON: nothing unless the whole text is one object
-// whose values are all texts.
+// A file that reads as JSON, with the leniencies of the other data files (a comma before a closing
+// brace, vertical tab and form feed between tokens), reads as JSON: that is what this program
+// writes and what a hand edit with escapes ("\\" for the backslash, "\u00e9") is. Nothing unless
+// the whole text is one object whose values are all texts.
 std::optional<BindingPairs> jsonBindingPairs (std::string_view text)
 {
-    JsonValue document;
-    if (! JsonParser (text).parse (document) || document.type != JsonValue::Type::Object)
+    const auto document = parseJsonGuarded (text);
+    auto* object = document.getDynamicObject();
+    if (object == nullptr)
         return std::nullopt;
 
     BindingPairs pairs;
-    for (const auto& [id, value] : document.members)
+    for (const auto& property : object->getProperties())
     {
-        if (value.type != JsonValue::Type::String)
+        if (! property.value.isString())
             return std::nullopt;
-        pairs.emplace_back (id, value.stringValue);
+        pairs.emplace_back (property.name.toString().toStdString(), property.value.toString().toStdString());
     }
     return pairs;
 }
@@ -140,10 +235,11 @@ bool isFileSpace (char c)
 // up to the next double quote, so "\" is the backslash key, and the double-quote key itself is
 // written as its character between quotes ("""; "shift + """ with a modifier). Such a file is not
 // JSON. It is read as far as it keeps that shape; where it departs from it (a missing colon or
-// comma, a doubled comma, text after the closing brace, a cut) the pairs before that spot are read
-// and the reading stops, so no pair is ever read out of step, a key taking the next pair's
-// description. Text that is not UTF-8 ends the reading in the same way: the framework's decoding
-// and key-description parsing rely on it (they read past the end of anything else).
+// comma, a doubled comma, text after the closing brace, a cut, a description no writer writes) the
+// pairs before that spot are read and the reading stops, so no pair is ever read out of step, a
+// key taking the next pair's description, and no key is read as another. Text that is not UTF-8
+// ends the reading in the same way: the framework's decoding and key-description parsing rely on
+// it (they read past the end of anything else).
 class UnescapedBindingsReader
 {
 public:
@@ -179,6 +275,8 @@ public:
             skipSpace();
             const auto description = quoted (true);
             if (! description)
+                return damagedAt (pairStart);
+            if (! isWrittenKeyDescription (juce::String::fromUTF8 (description->data(), (int) description->size())))
                 return damagedAt (pairStart);
             result.pairs.emplace_back (*id, *description);
 
@@ -253,53 +351,6 @@ BindingsRead readBindings (std::string_view text)
     return UnescapedBindingsReader (text).read();
 }
 
-// The framework's modifier words, in the order its descriptions list them.
-juce::String modifierPrefix (juce::ModifierKeys mods)
-{
-    juce::String prefix;
-    if (mods.isCtrlDown())
-        prefix << "ctrl + ";
-    if (mods.isShiftDown())
-        prefix << "shift + ";
-#if JUCE_MAC || JUCE_IOS
-    if (mods.isAltDown())
-        prefix << "option + ";
-    if (mods.isCommandDown())
-        prefix << "command + ";
-#else
-    if (mods.isAltDown())
-        prefix << "alt + ";
-#endif
-    return prefix;
-}
-
-// The framework reads the media keys by name but describes them as nothing where their key codes
-// are negative (Linux).
-juce::String mediaKeyName (int keyCode)
-{
-    using K = juce::KeyPress;
-    if (keyCode == K::playKey)
-        return "play";
-    if (keyCode == K::stopKey)
-        return "stop";
-    if (keyCode == K::fastForwardKey)
-        return "fast forward";
-    if (keyCode == K::rewindKey)
-        return "rewind";
-    return {};
-}
-
-// The framework's description of a key, with the media keys named as the framework reads them.
-juce::String describe (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() < 0)
-    {
-        const auto name = mediaKeyName (key.getKeyCode());
-        return name.isEmpty() ? juce::String() : modifierPrefix (key.getModifiers()) + name;
-    }
-    return key.getTextDescription();
-}
-
 // Lower case in every alphabet. The C library's own case mapping follows the process's locale,
 // which is plain "C" (ASCII only) in the application, so a Unicode locale is asked by name.
 juce::juce_wchar lowerCase (juce::juce_wchar c)
@@ -322,24 +373,6 @@ juce::juce_wchar lowerCase (juce::juce_wchar c)
     return (juce::juce_wchar) std::use_facet<std::ctype<wchar_t>> (unicode).tolower ((wchar_t) c);
 }
 
-// The file is read by a scanner without escapes, so a key whose own character is a double quote,
-// a backslash or a control character is stored in the framework's hexadecimal form ("#22"),
-// which reads back as the same key and keeps the file valid JSON. So is any other key whose
-// framework description reads back as a different key (number-pad delete reads as delete).
-juce::String storedDescription (const juce::KeyPress& key)
-{
-    if (key.getKeyCode() == 0)
-        return {};
-    auto description = describe (key);
-    if (description.isEmpty() || key.getKeyCode() < 0)
-        return description;
-    const auto last = description.getLastCharacter();
-    if (last == '"' || last == '\\' || last < 0x20 || last == 0x7f)
-        description = description.dropLastCharacters (1) + "#" + juce::String::toHexString (key.getKeyCode());
-    else if (juce::KeyPress::createFromDescription (description) != key)
-        description = modifierPrefix (key.getModifiers()) + "#" + juce::String::toHexString (key.getKeyCode());
-    return description;
-}
 } // namespace
 
 KeybindMap::KeybindMap()

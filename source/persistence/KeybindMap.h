@@ -70,9 +70,10 @@ public:
     juce::String keyHintSuffix (const std::string& firstActionId, const std::string& secondActionId) const;
 
     /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing.
-        The file is read as JSON, or, when it is not JSON, as earlier versions wrote it, without
-        escapes. A damaged file applies the bindings before the damaged spot; it is kept aside
-        before the next save replaces it, and the user is told which keys are back at their
+        The file is read as JSON (with the leniencies of the other data files), or, when it is not
+        JSON, as earlier versions wrote it, without escapes, where a key must be written as a
+        writer writes it. A damaged file applies the bindings before the damaged spot; it is kept
+        aside before the next save replaces it, and the user is told which keys are back at their
         defaults. */
     void loadFromFile();
 

@@ -158,7 +158,14 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
     {
         const char* name;
         std::function<std::string (const std::string& good)> bytes;
-        bool inKeyBindings = true; // damage in keybinds.json too, whose own form has no escapes
+        bool inKeyBindings = true;    // damage in keybinds.json too, whose own form has no escapes
+        const char* onlyIn = nullptr; // the one file whose reader counts it as damage
+    };
+    const auto withVolume = [] (const char* number) {
+        return [number] (const std::string& good) {
+            auto text = good;
+            return text.replace (text.find ("12"), 2, number);
+        };
     };
     const Damage damages[] = {
         { "truncated", [] (const std::string& good) { return good.substr (0, good.size() / 2); } },
@@ -184,12 +191,28 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
               return text.insert (text.find ('"') + 1, "Caf\\u00e\xc3\xa9");
           },
           false },
+        // A NUL, which no text of the programs can hold: read, it would cut the text short.
+        { "a NUL written as an escape",
+          [] (const std::string& good) {
+              auto text = good;
+              return text.insert (text.find ('"') + 1, "Bass\\u0000");
+          },
+          false },
+        // A number read as anything else would be written back changed. The preset files' own form
+        // reads numbers leniently, and the key bindings have none.
+        { "a number that is no number", withVolume ("1.2.3e1234567890"), true, "preferences.json" },
+        { "an exponent alone", withVolume ("e1234567890"), true, "preferences.json" },
+        { "a plus sign before 19 digits", withVolume ("+1234567890123456789"), true, "preferences.json" },
+        { "a number too long to keep", withVolume ("12345678901234567890"), true, "preferences.json" },
+        { "a number beyond what a double holds", withVolume ("1e999"), true, "preferences.json" },
     };
 
     for (const auto& file : dataFiles())
         for (const auto& damage : damages)
         {
             if (! damage.inKeyBindings && std::string_view (file.name) == "keybinds.json")
+                continue;
+            if (damage.onlyIn != nullptr && std::string_view (file.name) != damage.onlyIn)
                 continue;
             SCOPED_TRACE (std::string (file.name) + ", " + damage.name);
             fs::remove_all (dataFolder());
@@ -326,7 +349,6 @@ TEST_F (DamagedFiles, APreferenceFileIsReadExactlyOrKeptAsIs)
         { "the name alone", "{\"app_font\": \"" + name + "\", \"volume\":12}", true },
         // Escapes JSON does not have and raw control characters would be read as something else.
         { "an unknown escape", R"({"app_font": "Noto\qSans", "volume":12})", false },
-        { "a bell escape", R"({"midi_output_port": "C:\apps", "volume":12})", false },
         { "a raw control character", "{\"wave\": \"saw\x04tooth\", \"volume\":12}", false },
         { "half of a surrogate pair", R"({"app_font": "\ud83c", "volume":12})", false },
         // Read exactly: nothing is lost.
@@ -334,6 +356,7 @@ TEST_F (DamagedFiles, APreferenceFileIsReadExactlyOrKeptAsIs)
         { "single quotes", R"({"app_font": 'Noto Sans', "volume":12})", true },
         { "a leading zero", R"({"volume":012})", true },
         { "a surrogate pair", R"({"app_font": "\ud83c\udfb9", "volume":12})", true },
+        { "the bell escape of the framework's writer", R"({"midi_output_port": "bell \a", "volume":12})", true },
     };
     for (const auto& c : cases)
     {

@@ -40,7 +40,6 @@ TEST (GuardedJson, ReadsWhatTheFrameworkReads)
         { "UTF-8 outside ASCII", "{\"a\": [-1, \"\xc3\xa9\"]}", "{\"a\": [-1, \"\xc3\xa9\"]}" },
         { "a UTF-8 byte-order mark", "\xef\xbb\xbf[1]", "[1]" },
         { "white space after the value", "{\"a\": 1} \t\r\n", R"({"a": 1})" },
-        { "a long integer reads as null", "[1234567890123456789, - 1234567890123456789]", "[null, null]" },
     };
     for (const auto& c : cases)
     {
@@ -91,8 +90,7 @@ TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
         bool read;
     } cases[] = {
         { "an escape JSON does not have", R"({"app_font": "Noto\qSans"})", false },
-        { "a bell escape, as in a Windows path", R"({"folder": "C:\apps"})", false },
-        { "an unknown escape in a name", R"({"b\ase": "x"})", false },
+        { "an unknown escape in a name", R"({"b\qse": "x"})", false },
         { "an unknown escape in single quotes", R"({"a": 'x\q'})", false },
         { "a raw control character", "{\"wave\": \"saw\x04tooth\"}", false },
         { "a raw tab", "{\"wave\": \"a\tb\"}", false },
@@ -104,6 +102,7 @@ TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
         { "a letter among the digits", "{\"a\": \"Caf\\u00e\xc3\xa9\"}", false },
         { "a backslash at the end", "{\"a\": \"x\\", false },
         { "the escapes JSON has", R"({"a": "\" \\ \/ \b \f \n \r \t \u0041 \u00e9 \u0007"})", true },
+        { "the bell escape of the framework's writer", R"({"a": "bell \a", "b\a": 'x\a'})", true },
         { "a single-quote escape", R"({"a": 'it\'s', "b": "it\'s"})", true },
         { "a surrogate pair", R"({"a": "\ud83c\udfb9"})", true },
         { "control characters outside texts", "{\"a\":\t1,\r\n\"b\":\f2}", true },
@@ -123,6 +122,7 @@ TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
     EXPECT_EQ (pair["b"].toString().toStdString(), "\xf0\x9f\x8e\xb9");
     EXPECT_EQ (mup::parseJsonGuarded (R"({"a": "it\'s"})")["a"].toString(), "it's");
     EXPECT_EQ ((int) mup::parseJsonGuarded (R"({"volume": 012})")["volume"], 12);
+    EXPECT_EQ (mup::parseJsonGuarded (R"({"folder": "C:\apps"})")["folder"].toString(), "C:\x07pps");
 }
 
 TEST (GuardedJson, WhatTheFrameworkWritesReadsBack)
@@ -139,6 +139,63 @@ TEST (GuardedJson, WhatTheFrameworkWritesReadsBack)
     ASSERT_TRUE (back.isObject()) << written;
     EXPECT_EQ (back["text"].toString().toStdString(), text.toStdString());
     EXPECT_EQ ((int) back[juce::Identifier (juce::String::fromUTF8 ("key \x07 \xf0\x9f\x8e\xb9"))], 1);
+
+    // Files that other programs wrote with the framework's writer as it is, \a and all, read too.
+    for (const bool oneLine : { false, true })
+    {
+        const auto framework = juce::JSON::toString (settings, oneLine).toStdString();
+        ASSERT_NE (framework.find ("bell \\a,"), std::string::npos) << framework;
+        const auto read = mup::parseJsonGuarded (framework);
+        ASSERT_TRUE (read.isObject()) << framework;
+        EXPECT_EQ (read["text"].toString().toStdString(), text.toStdString());
+    }
+}
+
+TEST (GuardedJson, ANumberIsReadAsWrittenOrTheFileIsDamaged)
+{
+    // The reader turns a run of number characters that is no number into something else or
+    // accumulates it past its integers' range, and the next save would write what it made of it.
+    const struct
+    {
+        const char* name;
+        const char* number;
+        bool read;
+        double value = 0.0;
+    } cases[] = {
+        { "an exponent alone", "e1234567890", false },
+        { "two decimal points", "1.2.3e1234567890", false },
+        { "a plus sign", "+1234567890123456789", false },
+        { "a plus sign before a small number", "+5", false },
+        { "a minus between digits", "1-2", false },
+        { "two exponents", "1e5e5", false },
+        { "an exponent without digits", "1e+", false },
+        { "a decimal point first", ".5", false },
+        { "19 digits", "1234567890123456789", false },
+        { "19 digits after a minus and a space", "- 1234567890123456789", false },
+        { "a long integer part", "1234567890123456789012.5", false },
+        { "an exponent of ten digits", "1e1234567890", false },
+        { "zero with an exponent of ten digits", "0e-1234567890", false },
+        { "beyond the largest number", "1e999", false },
+        { "beyond the largest negative number", "-1.8e308", false },
+        { "too small to be told from zero", "1e-999", false },
+        { "18 digits", "-123456789012345678", true, -123456789012345678.0 },
+        { "leading zeros", "0000000000000000000012", true, 12.0 },
+        { "the largest number", "1.7976931348623157e308", true, 1.7976931348623157e308 },
+        { "a long fraction", "0.1234567890123456789012", true, 0.1234567890123456789012 },
+        { "an exponent with leading zeros", "25e-0000000000001", true, 2.5 },
+        { "a minus and white space", "-\t2.5E+1", true, -25.0 },
+        { "a decimal point last", "7.", true, 7.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto parsed = mup::parseJsonGuarded (std::string (R"({"volume": )") + c.number + R"(, "legato": false})");
+        EXPECT_EQ (parsed.isObject(), c.read);
+        if (c.read && parsed.isObject())
+        {
+            EXPECT_DOUBLE_EQ ((double) parsed["volume"], c.value);
+        }
+    }
 }
 
 TEST (GuardedJson, ReadsAllOfTheTextOrNothing)

@@ -182,7 +182,7 @@ TEST (JsonParser, Texts)
         { "\"line\nfeed\"", true, "line\nfeed" },
         { "\"\x01\x7f\"", true, "\x01\x7f" },
         { "\"\xe2\x99\xad \xf0\x9d\x84\x9e\"", true, "\xe2\x99\xad \xf0\x9d\x84\x9e" },
-        { "\"nul\0inside\""s, true, "nul\0inside"s },
+        { "\"nul\0inside\""s, false, "" },
         { R"("\q")", false, "" },
         { R"("\u12")", false, "" },
         { R"("\u12)", false, "" },
@@ -219,7 +219,6 @@ TEST (JsonParser, UnicodeEscapesGiveTheirCharacters)
         { "two bytes", R"("Caf\u00e9 bass")", true, "Caf\xc3\xa9 bass" },
         { "upper-case digits", R"("\u00C9\u266D")", true, "\xc3\x89\xe2\x99\xad" },
         { "ASCII and a control character", R"("\u0041\u0001")", true, "A\x01" },
-        { "NUL", R"("a\u0000b")", true, "a\0b"s },
         { "the last character before the surrogates", R"("\ud7ff")", true, "\xed\x9f\xbf" },
         { "the first character after them", R"("\ue000")", true, "\xee\x80\x80" },
         { "a surrogate pair", R"("\ud83c\udfb9!")", true, "\xf0\x9f\x8e\xb9!" },
@@ -250,12 +249,43 @@ TEST (JsonParser, UnicodeEscapesGiveTheirCharacters)
     }
 
     // Other malformed texts are no broken escape.
-    for (const std::string text : { R"("\q")", R"("no closing quote)", R"({"a" 1})" })
+    for (const std::string text : { R"("\q")", R"("no closing quote)", R"({"a" 1})", R"("a\u0000b")" })
     {
         JsonParser parser (text);
         JsonValue value;
         EXPECT_FALSE (parser.parse (value));
         EXPECT_FALSE (parser.brokenEscape) << text;
+    }
+}
+
+TEST (JsonParser, ANulInATextIsRefusedAndSaidToBeOne)
+{
+    // The program's texts end at a NUL: a name holding one would show cut short, and the rest
+    // would be written back behind it. Other control characters are kept.
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        R"("Bass\u0000Evil")",
+        "\"Bass\0Evil\""s,
+        R"({"name\u0000": "x"})",
+        R"({"presets": [{"name": "ok"}, {"name": "\u0000"}]})",
+    };
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        JsonParser parser (text);
+        JsonValue value;
+        EXPECT_FALSE (parser.parse (value));
+        EXPECT_TRUE (parser.nulInText);
+        EXPECT_FALSE (parser.brokenEscape);
+    }
+
+    for (const std::string text : { R"("\u0001")", "\"\x01\"", R"("\q")", R"("\u12")", "[1, 2" })
+    {
+        SCOPED_TRACE (text);
+        JsonParser parser (text);
+        JsonValue value;
+        parser.parse (value);
+        EXPECT_FALSE (parser.nulInText);
     }
 }
 
@@ -386,6 +416,8 @@ TEST (JsonWriter, EscapedTexts)
         { "tab\tlf\ncr\r", R"("tab\tlf\ncr\r")" },
         { "\x01 and \x1f", "\"\x01 and \x1f\"" },
         { "\xe2\x99\xad", "\"\xe2\x99\xad\"" },
+        // A NUL is left out, as the other writers leave it out: the reader refuses a text holding one.
+        { std::string ("nul\0", 4) + "s", R"("nuls")" },
         // Bytes that belong to no character become U+FFFD: the reader refuses text that is no UTF-8.
         { "caf\xe9 \xff", "\"caf\xef\xbf\xbd \xef\xbf\xbd\"" },
         { "cut \xe2\x99", "\"cut \xef\xbf\xbd\xef\xbf\xbd\"" },

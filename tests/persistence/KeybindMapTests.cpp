@@ -195,7 +195,9 @@ TEST_F (Keybinds, RebindingsSurviveSaveAndReload)
     expectDefaultsExcept ({ "play", "legato", "mute", "cycle_theme", "tab_fx", "octave_up", "jazz_symbols" });
 }
 
-TEST_F (Keybinds, EveryKeyTheReaderAcceptsSurvivesSaveAndReload)
+/** Every kind of key: named keys, function and number-pad keys, every character up to U+017F and
+    one beyond, each alone and with modifiers. */
+std::vector<KeyPress> everyKindOfKey()
 {
     using K = KeyPress;
     std::vector<int> codes { K::spaceKey, K::returnKey, K::escapeKey, K::backspaceKey, K::leftKey,
@@ -223,6 +225,12 @@ TEST_F (Keybinds, EveryKeyTheReaderAcceptsSurvivesSaveAndReload)
                             (int) (ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier | ModifierKeys::altModifier) })
         for (const int code : codes)
             keys.emplace_back (code, ModifierKeys (mods), 0);
+    return keys;
+}
+
+TEST_F (Keybinds, EveryKeyTheReaderAcceptsSurvivesSaveAndReload)
+{
+    const auto keys = everyKindOfKey();
 
     // One key per action and file, as many at a time as there are actions.
     const auto& entries = map().entries();
@@ -247,6 +255,34 @@ TEST_F (Keybinds, EveryKeyTheReaderAcceptsSurvivesSaveAndReload)
             EXPECT_EQ (map().get (entries[i].id), key)
                 << "key code " << std::hex << key.getKeyCode() << " with modifiers " << key.getModifiers().getRawFlags()
                 << " stored as '" << mup::jsonString (document, entries[i].id, "?") << "'";
+        }
+    }
+}
+
+TEST_F (Keybinds, EveryFileOfTheFrameworksKeyDescriptionsUnescapedReadsAsWritten)
+{
+    // Earlier versions wrote the framework's description of each key as it is, escaping nothing.
+    // A backslash key keeps every such file from reading as JSON, so each is read in that form.
+    const auto keys = everyKindOfKey();
+    const auto& entries = map().entries();
+    const auto actions = entries.size() - 1; // the last one holds the backslash key
+    for (std::size_t first = 0; first < keys.size(); first += actions)
+    {
+        const auto count = std::min (actions, keys.size() - first);
+        std::string text = "{\n";
+        for (std::size_t i = 0; i < count; ++i)
+            text += "  \"" + entries[i].id + "\": \"" + keys[first + i].getTextDescription().toStdString() + "\",\n";
+        text += "  \"" + entries.back().id + "\": \"" + KeyPress ('\\', ModifierKeys::shiftModifier, 0).getTextDescription().toStdString() + "\"\n}\n";
+
+        startWithFile (text);
+        ASSERT_FALSE (mup::isDataFileMarkedDamaged (keybindsFile().string())) << text;
+        EXPECT_EQ (map().get (entries.back().id), KeyPress ('\\', ModifierKeys::shiftModifier, 0));
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto written = keys[first + i].getTextDescription();
+            // A key the framework does not describe (a media key here) is written as nothing.
+            const auto expected = written.isEmpty() ? entries[i].defaultKey : KeyPress::createFromDescription (written);
+            EXPECT_EQ (map().get (entries[i].id), expected) << "written as '" << written << "'";
         }
     }
 }
@@ -336,13 +372,26 @@ TEST_F (Keybinds, AFileReadsAsJsonOrAsWrittenWithoutEscapesUpToAnyDamage)
         // its character between quotes.
         { "the backslash key", "{\n  \"legato\": \"\\\",\n  \"play\": \"P\"\n}\n", { { "legato", "\\" }, { "play", "P" } }, false },
         { "the backslash key with a modifier, last", "{\"play\": \"P\", \"legato\": \"ctrl + \\\"}", { { "play", "P" }, { "legato", "ctrl + \\" } }, false },
-        { "a backslash before a letter", R"({"play": "\P"})", { { "play", "P" } }, false },
         { "the double-quote key first", "{\n  \"mute\": \"\"\",\n  \"play\": \"P\",\n  \"legato\": \"L\"\n}\n", { { "mute", "\"" }, { "play", "P" }, { "legato", "L" } }, false },
         { "the double-quote key in the middle", "{\n  \"play\": \"P\",\n  \"mute\": \"\"\",\n  \"legato\": \"L\"\n}\n", { { "play", "P" }, { "mute", "\"" }, { "legato", "L" } }, false },
         { "the double-quote key last", "{\n  \"play\": \"P\",\n  \"legato\": \"L\",\n  \"mute\": \"\"\"\n}\n", { { "play", "P" }, { "legato", "L" }, { "mute", "\"" } }, false },
         { "the double-quote key with a modifier", "{\"mute\": \"shift + \"\", \"play\": \"P\"}", { { "mute", "shift + \"" }, { "play", "P" } }, false },
         { "vertical tab and form feed between tokens", "{\v\"legato\"\v:\f \"L\"\f,\f\"play\":\"P\"\v}\f", { { "legato", "L" }, { "play", "P" } }, false },
         { "a comma before the closing brace", R"({"play": "P",})", { { "play", "P" } }, false },
+
+        // JSON with the leniencies of the other data files reads as JSON, escapes and all.
+        { "an escape and a comma before the closing brace", R"({"mute": "\u00e9", "play": "P",})", { { "mute", "\xc3\xa9" }, { "play", "P" } }, false },
+        { "an escape between vertical tabs", "{\v\"mute\":\f\"\\u00e9\"\v}", { { "mute", "\xc3\xa9" } }, false },
+        { "an escape after a modifier", R"({"mute": "shift + \u00e9", "play": "P",})", { { "mute", "shift + \xc3\xa9" }, { "play", "P" } }, false },
+
+        // Without JSON, a value that is no key as a writer writes it is damage, not another key.
+        { "a backslash before a letter", R"({"play": "\P"})", {}, true },
+        { "a character written as a \\u code", "{\n  \"legato\": \"\\\",\n  \"mute\": \"\\u00e9\",\n  \"play\": \"P\"\n}\n", { { "legato", "\\" } }, true },
+        { "a NUL written as a \\u code", R"({"play": "P", "mute": "\u0000"})", { { "play", "P" } }, true },
+        { "a broken \\u code", R"({"play": "P", "mute": "\u00e", "legato": "L"})", { { "play", "P" } }, true },
+        { "a key name run into another word", "{\"legato\": \"\\\", \"play\": \"spacebar!\"}", { { "legato", "\\" } }, true },
+        { "names in another case", "{\"legato\": \"\\\", \"play\": \"Shift + Cursor LEFT\", \"mute\": \"p\"}", { { "legato", "\\" }, { "play", "shift + cursor left" }, { "mute", "P" } }, false },
+        { "another system's modifier names", "{\"legato\": \"\\\", \"play\": \"ctrl + option + command + 9\"}", { { "legato", "\\" }, { "play", "ctrl + option + command + 9" } }, false },
 
         // A file that departs from that shape gives the pairs before the damaged spot, never a pair
         // read out of step; the rest keep their defaults.

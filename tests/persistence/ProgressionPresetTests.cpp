@@ -129,15 +129,18 @@ TEST (PresetText, EveryFieldSurvivesARoundTrip)
 TEST (PresetText, AwkwardTextsReadBackAsWritten)
 {
     // A byte that is no UTF-8 cannot be written as it is (the reader refuses a library that is no
-    // UTF-8 whole): it becomes U+FFFD. Everything else comes back unchanged.
+    // UTF-8 whole): it becomes U+FFFD. A NUL, which the reader refuses too, is left out. Everything
+    // else comes back unchanged.
     auto preset = richProgression (mup::test::awkwardText() + std::string (100000, 'n'));
     preset.key = "caf\xe9";
+    preset.scale = std::string ("Ma\0jor", 6);
     preset.cells[0].function_label = mup::test::awkwardText() + "\xe2\x99";
     const auto text = mup::serializePreset (preset);
     EXPECT_TRUE (mup::isValidUtf8 (text));
 
     auto expected = preset;
     expected.key = "caf\xef\xbf\xbd";
+    expected.scale = "Major";
     expected.cells[0].function_label = mup::test::awkwardText() + "\xef\xbf\xbd\xef\xbf\xbd";
     EXPECT_EQ (readProgression (text), expected);
 }
@@ -150,8 +153,10 @@ TEST (PresetText, CharactersOtherWritersEscapeAreDecoded)
     EXPECT_EQ (preset.cells[0].root, "Bb");
     EXPECT_EQ (preset.cells[0].function_label, "\xe2\x99\xadVI");
 
-    // Half a character would be written back as a byte that is no UTF-8: the text is refused.
-    for (const std::string broken : { "Caf\\u00e\xc3\xa9 bass", "Caf\\u00e", "\\ud83c bass", "\\udfb9\\ud83c" })
+    // Half a character would be written back as a byte that is no UTF-8, and a NUL would cut the
+    // name short: the text is refused.
+    for (const std::string& broken : std::initializer_list<std::string> { "Caf\\u00e\xc3\xa9 bass", "Caf\\u00e", "\\ud83c bass", "\\udfb9\\ud83c", "Bass\\u0000Evil",
+                                                                          std::string ("Bass\0Evil", 9) })
     {
         SCOPED_TRACE (broken);
         auto untouched = richProgression ("untouched");
@@ -440,6 +445,8 @@ TEST (PresetFile, DamagedAndHostileFilesFailOrGiveAPlayablePreset)
         { "two documents", valid + valid, false },
         { "nested past the depth limit", std::string (100000, '[') + std::string (100000, ']'), false },
         { "larger than any preset file", valid + std::string (2 << 20, ' '), false },
+        { "a NUL in the name", R"({"version":1,"name":"Bass\u0000Evil","cells":[]})", false },
+        { "a NUL in a cell's label", cellsText (R"({"root":"C","function_label":"I\u0000"})"), false },
         { "trailing whitespace", valid + "\n\n", true },
         { "extreme integers",
           cellsText ("{\"root\":\"C\",\"rotation\":2147483647,\"base_octave\":-2147483648,\"voicing_idx\":99999999},"

@@ -264,7 +264,7 @@ TEST (SynthPresetText, CharactersOtherWritersEscapeAreDecoded)
 {
     EXPECT_EQ (read (R"({"name":"Caf\u00e9 pad \ud83c\udfb9"})").name, "Caf\xc3\xa9 pad \xf0\x9f\x8e\xb9");
 
-    for (const std::string broken : { "Caf\\u00e\xc3\xa9 pad", "\\ud83c pad", "\\udfb9" })
+    for (const std::string& broken : std::initializer_list<std::string> { "Caf\\u00e\xc3\xa9 pad", "\\ud83c pad", "\\udfb9", "Bass\\u0000Evil", std::string ("Bass\0Evil", 9) })
     {
         SCOPED_TRACE (broken);
         auto untouched = richPreset ("untouched");

@@ -6,6 +6,8 @@
 #include "theme/MupThemeJson.h"
 #include "theme/MupThemeJsonRead.h"
 
+#include "persistence/DataFileGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -183,9 +185,12 @@ TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
         { "deep nesting", R"({"version": 6, "themes": )" + std::string (200000, '[') + std::string (200000, ']') + "}",
           false, std::nullopt },
         { "unclosed nesting", R"({"version": 6, "themes": [)" + std::string (200000, '{'), false, std::nullopt },
-        { "a slot with thirty digits", theme (R"({"slot": 123456789012345678901234567890})"), true, std::nullopt },
-        { "an alpha with a huge exponent", theme (R"({"slot": 2, "alpha": 1e99999999999999})"), true,
-          TokenAssignment { 2, PaletteVariant::Base, 1.0f } },
+        // A number the reader cannot keep is damage, as a number it would misread is.
+        { "a slot with thirty digits", theme (R"({"slot": 123456789012345678901234567890})"), false, std::nullopt },
+        { "an alpha with a huge exponent", theme (R"({"slot": 2, "alpha": 1e99999999999999})"), false, std::nullopt },
+        { "an alpha beyond any number", theme (R"({"slot": 2, "alpha": 1e999})"), false, std::nullopt },
+        { "a slot that is no number", theme (R"({"slot": 1.2.3e1234567890})"), false, std::nullopt },
+        { "an assignment without a slot", theme (R"({"variant": "dark"})"), true, std::nullopt },
         { "a letter read as a digit", "[-z999999999999999999]", false, std::nullopt },
         { "a quote read as a digit", R"({"version": 6, "themes": [-",)" + std::string (100000, '['), false, std::nullopt },
         { "UTF-16 with a byte-order mark", mup::test::utf16WithByteOrderMark (mup::test::widen (theme (R"({"slot": 2})"))),
@@ -196,7 +201,7 @@ TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
           false, std::nullopt },
         { "text after the object", theme (R"({"slot": 2})") + R"(, "version": 5})", false, std::nullopt },
         // Texts the framework's reader would take for something else are damage.
-        { "an escape JSON does not have", theme (R"({"slot": 2, "v\ariant": "dark"})"), false, std::nullopt },
+        { "an escape JSON does not have", theme (R"({"slot": 2, "v\qariant": "dark"})"), false, std::nullopt },
         { "a raw control character", theme ("{\"slot\": 2, \"note\": \"a\x04z\"}"), false, std::nullopt },
         { "half of a surrogate pair", theme (R"({"slot": 2, "note": "\ud83c"})"), false, std::nullopt },
         { "a whole surrogate pair", theme (R"({"slot": 2, "note": "\ud83c\udfb9"})"), true,
@@ -222,7 +227,7 @@ TEST (ThemeReader, HostileFilesOnDiskNeitherCrashNorOverflow)
         const auto& definition = file->definitions.at ("odd");
         const bool slotWarned = std::find (definition.warnings.begin(), definition.warnings.end(), slotOutOfRange)
                                 != definition.warnings.end();
-        EXPECT_EQ (slotWarned, ! c.assignment.has_value()) << "a number the reader cannot take reads as absent";
+        EXPECT_EQ (slotWarned, ! c.assignment.has_value());
         if (c.assignment)
         {
             EXPECT_EQ (definition.assignments.at ("accent.major"), *c.assignment);
@@ -531,6 +536,50 @@ TEST (ThemeReader, CharactersAnotherProgramEscapesReadAsThemselves)
     const auto again = MupThemeJson::loadFromFile (file);
     ASSERT_TRUE (again.has_value()) << readBytes (file);
     EXPECT_EQ (again->themes, read->themes);
+}
+
+TEST (ThemeReader, AFileInTheFrameworksOwnJsonReadsWhole)
+{
+    // Other writers of the themes file hand it to the framework's JSON writer, which spells a bell
+    // \a (an escape JSON lacks), characters outside ASCII as \u codes and line ends as CR LF. Such
+    // a file set aside as damaged would cost the user every theme in it.
+    const auto object = [] (std::initializer_list<std::pair<const char*, juce::var>> members) {
+        auto* o = new juce::DynamicObject();
+        for (const auto& [name, value] : members)
+            o->setProperty (name, value);
+        return juce::var (o);
+    };
+    const auto name = juce::String::fromUTF8 ("Bell \x07 \"Tab\"\t \\ caf\xc3\xa9 \xf0\x9f\x8e\xb9 \x7f\x01");
+    juce::Array<juce::var> palette;
+    for (int slot = 0; slot < 16; ++slot)
+        palette.add (object ({ { "name", slot == 3 ? name : juce::String ("Slot") },
+                               { "dark", "102030" },
+                               { "base", "405060" },
+                               { "light", "708090" } }));
+    const auto theme = object ({ { "id", "bells" },
+                                 { "name", name },
+                                 { "description", name },
+                                 { "inspiration", "" },
+                                 { "palette", palette },
+                                 { "assignments", object ({ { "shadow", object ({ { "slot", 3 },
+                                                                                  { "variant", "dark" },
+                                                                                  { "alpha", (double) (140.0f / 255.0f) } }) } }) } });
+    const auto text = juce::JSON::toString (object ({ { "version", 6 }, { "defaultTheme", "bells" }, { "themes", juce::Array<juce::var> { theme } } }),
+                                            false, 15)
+                          .replace ("\n", "\r\n");
+    ASSERT_TRUE (text.contains ("Bell \\a")) << text;
+
+    const auto file = scratchFile ("framework-writer.json");
+    ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+    const auto read = MupThemeJson::loadFromFile (file);
+    ASSERT_TRUE (read.has_value()) << text;
+    EXPECT_FALSE (mup::isDataFileMarkedDamaged (file.getFullPathName().toStdString()));
+    const auto& definition = read->definitions.at ("bells");
+    EXPECT_EQ (definition.name, name.toStdString());
+    EXPECT_EQ (definition.description, name.toStdString());
+    EXPECT_EQ (definition.palette.slots[3].name, name.toStdString());
+    EXPECT_EQ (definition.assignments.at ("shadow"), (TokenAssignment { 3, PaletteVariant::Dark, 140.0f / 255.0f }));
+    EXPECT_TRUE (definition.warnings.empty());
 }
 
 TEST (ThemeWriter, OnlyRowsWithDefinitionsAreWritten)

@@ -95,14 +95,17 @@ TEST_F (FileChooserPictures, EveryTextReadsOnItsBackgroundInALightAndADarkTheme)
         // The folder is read on a thread of its own.
         auto* list = dialog.find<juce::ListBox>();
         ASSERT_NE (list, nullptr);
-        // Until the scan ends, each change it broadcasts looks again for the file to be saved (not
-        // there yet) and clears the selection; select only once it has finished and been heard.
         auto& contents = dialog.browser.getDisplayComponent()->directoryContentsList;
         for (int i = 0; i < 1000 && (contents.isStillLoading() || list->getModel()->getNumRows() < 4); ++i)
             settle (5);
         ASSERT_FALSE (contents.isStillLoading());
         ASSERT_EQ (list->getModel()->getNumRows(), 4);
-        settle (50);
+        // Each change the scan broadcasts looks again for the file to be saved (not there) and
+        // clears the selection, and the slice of the scan that found the folder's end broadcasts
+        // that after it said so. Stopping the browser's thread waits for that slice to return; its
+        // broadcast is then delivered here, before anything is selected.
+        ASSERT_TRUE (contents.getTimeSliceThread().stopThread (10000));
+        contents.dispatchPendingMessages();
         list->selectRow (1);
         settle (20);
         ASSERT_EQ (list->getSelectedRow(), 1);
