@@ -1150,6 +1150,8 @@ TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
         { "a broken character code", paletteFixture ("broken-escape.mupc"),
           "broken-escape.mupc is damaged: a character in one of its texts is written as a \\u code that is cut short "
           "or is only half of a character." },
+        { "a NUL in a text", paletteFixture ("nul-in-name.mupc"),
+          "nul-in-name.mupc is damaged: one of its texts holds a NUL character (\\u0000), which no name or label can hold." },
     };
     for (const auto& c : imports)
     {

@@ -295,6 +295,9 @@ bool PalettePresets::importFrom (const juce::File& file)
                  hasBrokenCharacterEscape (text))
             problem = file.getFileName() + " is damaged: a character in one of its texts is written as a \\u code "
                                            "that is cut short or is only half of a character.";
+        else if (hasNulInText (text))
+            problem = file.getFileName() + " is damaged: one of its texts holds a NUL character (\\u0000), which no name or "
+                                           "label can hold.";
         else if (! isProgressionPresetText (text) || ! mup::deserializePreset (text, preset))
             problem = file.getFileName() + " is not a progression preset.";
     }

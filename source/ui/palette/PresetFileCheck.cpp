@@ -103,4 +103,11 @@ bool hasBrokenCharacterEscape (std::string_view text)
     return ! parser.parse (root) && parser.brokenEscape;
 }
 
+bool hasNulInText (std::string_view text)
+{
+    JsonParser parser (text);
+    JsonValue root;
+    return ! parser.parse (root) && parser.nulInText;
+}
+
 } // namespace mup::ui

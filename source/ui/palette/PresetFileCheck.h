@@ -17,4 +17,8 @@ bool isProgressionPresetText (std::string_view text);
     four hexadecimal digits, or half of a surrogate pair): a damaged file rather than a foreign one. */
 bool hasBrokenCharacterEscape (std::string_view text);
 
+/** True when the text stops reading as JSON at a NUL in one of its texts (written \u0000, or the
+    byte itself), which no name or label can hold: a damaged file rather than a foreign one. */
+bool hasNulInText (std::string_view text);
+
 } // namespace mup::ui
