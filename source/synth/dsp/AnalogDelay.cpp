@@ -150,19 +150,9 @@ void AnalogDelay::process (float* left, float* right, int count) noexcept
         return;
     startBlock();
 
-    for (int done = 0; done < count;)
-    {
-        if (! referencePath && canRun())
-        {
-            const int n = std::min (kRun, count - done);
-            processRun (left + done, right != nullptr ? right + done : nullptr, n);
-            done += n;
-        }
-        else
-        {
-            processSample (left, right, done++);
-        }
-    }
+    delay_line::processInRuns (
+        left, right, count, kRun, [this] { return ! referencePath && canRun(); },
+        [this] (float* l, float* r, int n) { processRun (l, r, n); }, [this] (float* l, float* r, int i) { processSample (l, r, i); });
 
     if (! std::isfinite (feedbackSample + lowPassL[1] + lowPassR[1]) || std::fabs (lowPassL[1]) > 8.0f)
         clearLine();

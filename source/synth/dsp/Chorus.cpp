@@ -138,19 +138,9 @@ void Chorus::process (float* left, float* right, int count) noexcept
         return;
     startBlock();
 
-    for (int done = 0; done < count;)
-    {
-        if (! referencePath && canRun())
-        {
-            const int n = std::min (kRun, count - done);
-            processRun (left + done, right != nullptr ? right + done : nullptr, n);
-            done += n;
-        }
-        else
-        {
-            processSample (left, right, done++);
-        }
-    }
+    delay_line::processInRuns (
+        left, right, count, kRun, [this] { return ! referencePath && canRun(); },
+        [this] (float* l, float* r, int n) { processRun (l, r, n); }, [this] (float* l, float* r, int i) { processSample (l, r, i); });
 
     endBlock (count, delay_line::newestLevel (line.data(), kLineLength, writeIndex, count));
 }

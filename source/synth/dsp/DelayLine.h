@@ -173,6 +173,26 @@ struct CubicRun
     }
 };
 
+/** Goes through a block in runs of up to `maxRun` samples wherever `canRun` holds (everything has
+    settled) and one sample at a time wherever it does not (something glides or fades). */
+template <typename CanRun, typename Run, typename Step>
+void processInRuns (float* left, float* right, int count, int maxRun, CanRun canRun, Run run, Step step)
+{
+    for (int done = 0; done < count;)
+    {
+        if (canRun())
+        {
+            const int n = std::min (maxRun, count - done);
+            run (left + done, right != nullptr ? right + done : nullptr, n);
+            done += n;
+        }
+        else
+        {
+            step (left, right, done++);
+        }
+    }
+}
+
 /** A linear 30 ms fade towards 1 while enabled and towards 0 while disabled. */
 struct EnableFade
 {

@@ -153,19 +153,9 @@ void DigitalDelay::process (float* left, float* right, int count) noexcept
         return;
     startBlock();
 
-    for (int done = 0; done < count;)
-    {
-        if (! referencePath && canRun())
-        {
-            const int n = std::min (kRun, count - done);
-            processRun (left + done, right != nullptr ? right + done : nullptr, n);
-            done += n;
-        }
-        else
-        {
-            processSample (left, right, done++);
-        }
-    }
+    delay_line::processInRuns (
+        left, right, count, kRun, [this] { return ! referencePath && canRun(); },
+        [this] (float* l, float* r, int n) { processRun (l, r, n); }, [this] (float* l, float* r, int i) { processSample (l, r, i); });
 
     // Runaway or non-finite repeats clear the lines.
     if (! std::isfinite (toneStateL + toneStateR) || std::fabs (toneStateL) > 8.0f || std::fabs (toneStateR) > 8.0f)

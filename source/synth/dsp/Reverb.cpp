@@ -308,15 +308,20 @@ void Reverb::processGliding (float* left, float* right, int count, int& done) no
 {
     while (done < count && ! settled)
     {
-        const int i = done++;
         settled = ! advanceSmoothing();
-        const float inLeft = left[i];
-        const float inRight = right != nullptr ? right[i] : inLeft;
-        float tl = 0.0f;
-        float tr = 0.0f;
-        tick ((inLeft + inRight) * 0.5f * enable.gain, tl, tr);
-        delay_line::mixOutput (left, right, i, inLeft, inRight, tl, tr, current.dryGain, current.wetGain, enable.gain);
+        processSample (left, right, done++);
     }
+}
+
+/** One sample of the plate at the current values, mixed into the block. */
+void Reverb::processSample (float* left, float* right, int i) noexcept
+{
+    const float inLeft = left[i];
+    const float inRight = right != nullptr ? right[i] : inLeft;
+    float tl = 0.0f;
+    float tr = 0.0f;
+    tick ((inLeft + inRight) * 0.5f * enable.gain, tl, tr);
+    delay_line::mixOutput (left, right, i, inLeft, inRight, tl, tr, current.dryGain, current.wetGain, enable.gain);
 }
 
 Reverb::FixedRead Reverb::fixedRead (const Delay& d, float position) const noexcept
@@ -441,14 +446,7 @@ void Reverb::processSteady (float* left, float* right, int count) noexcept
     if (p.run == 0)
     {
         for (int i = 0; i < count; ++i)
-        {
-            const float inLeft = left[i];
-            const float inRight = right != nullptr ? right[i] : inLeft;
-            float tl = 0.0f;
-            float tr = 0.0f;
-            tick ((inLeft + inRight) * 0.5f * enable.gain, tl, tr);
-            delay_line::mixOutput (left, right, i, inLeft, inRight, tl, tr, current.dryGain, current.wetGain, enable.gain);
-        }
+            processSample (left, right, i);
         return;
     }
 

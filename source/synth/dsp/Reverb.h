@@ -215,6 +215,7 @@ private:
     SteadyReads planSteady() const noexcept;
     void processSteady (float* left, float* right, int count) noexcept;
     void processGliding (float* left, float* right, int count, int& done) noexcept;
+    void processSample (float* left, float* right, int i) noexcept;
     void nextModulation (float& sine, float& cosine) noexcept;
     bool advanceSmoothing() noexcept;
     void startBlock() noexcept;
