@@ -37,15 +37,16 @@ struct SpanLevel
 inline SpanLevel levelOf (const float* samples, int count) noexcept
 {
     // On the bit patterns, without the sign: zero is 0, and every value at or above the silence
-    // level, infinities and NaNs included, is at or above the level's own pattern.
-    const auto level = std::bit_cast<std::uint32_t> (kSilenceLevel);
-    std::uint32_t nonZero = 0;
-    std::uint32_t loud = 0;
+    // level, infinities and NaNs included, is at or above the level's own pattern. Both fit in a
+    // signed 32-bit integer, whose comparison every vector unit has.
+    const auto level = std::bit_cast<std::int32_t> (kSilenceLevel);
+    std::int32_t nonZero = 0;
+    std::int32_t loud = 0;
     for (int i = 0; i < count; ++i)
     {
-        const std::uint32_t magnitude = std::bit_cast<std::uint32_t> (samples[i]) & 0x7fffffffu;
+        const std::int32_t magnitude = std::bit_cast<std::int32_t> (samples[i]) & 0x7fffffff;
         nonZero |= magnitude;
-        loud |= magnitude >= level ? 1u : 0u;
+        loud |= magnitude >= level ? 1 : 0;
     }
     return { nonZero != 0, loud != 0 };
 }

@@ -400,12 +400,15 @@ void FxRack::writeInputRing (const float* left, const float* right, int count, b
     ringQuiet.note (! silent, count);
 
     int w = inputWrite.load (std::memory_order_relaxed);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count;)
     {
-        const float x = right != nullptr ? 0.5f * (left[i] + right[i]) : left[i];
-        inputRing[static_cast<size_t> (w)].store (x, std::memory_order_relaxed);
-        if (++w == kInputRingLength)
-            w = 0;
+        const int n = std::min (count - i, kInputRingLength - w);
+        for (int k = 0; k < n; ++k, ++i)
+        {
+            const float x = right != nullptr ? 0.5f * (left[i] + right[i]) : left[i];
+            inputRing[static_cast<size_t> (w + k)].store (x, std::memory_order_relaxed);
+        }
+        w = (w + n) % kInputRingLength;
     }
     inputWrite.store (w, std::memory_order_release);
 }

@@ -553,9 +553,11 @@ void Reverb::processSteady (float* left, float* right, int count) noexcept
 
 delay_line::SpanLevel Reverb::newestWritten (int count) const noexcept
 {
+    // Whatever sounds goes through the pre-delay first, so while anything does, one line tells.
     auto level = delay_line::newestLevel (samples.data() + preDelay.offset, preDelay.length, preDelay.writeIndex, count);
-    for (const auto& d : lines)
+    for (size_t k = 0; k < lines.size() && ! (level.nonZero && level.loud); ++k)
     {
+        const auto& d = lines[k];
         const auto l = delay_line::newestLevel (samples.data() + d.offset, d.length, d.writeIndex, count);
         level = { level.nonZero || l.nonZero, level.loud || l.loud };
     }
