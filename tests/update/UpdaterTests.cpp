@@ -456,63 +456,6 @@ TEST (ProgramFolder, ThatTheUpdateCannotChangeGetsNoDownloadAndNoRestart)
     EXPECT_TRUE (log.lines.contains ("MUP_Chords: Update 1.1.0 Is Available: " + reason)) << log.lines.joinIntoString ("\n");
 }
 
-namespace
-{
-// Runs `ask` in a process of its own in which `folder` is a read-only file system of its own (a
-// mount namespace of that process: nothing else sees it); none when the system cannot make one.
-std::optional<juce::String> onReadOnlyFileSystem (const juce::File& folder, const std::function<juce::String()>& ask)
-{
-    int ends[2];
-    if (::pipe2 (ends, O_CLOEXEC) != 0)
-        return std::nullopt;
-    const auto path = folder.getFullPathName().toStdString();
-    const uid_t user = ::geteuid();
-    const gid_t group = ::getegid();
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close (ends[0]);
-        const auto write = [] (const char* file, const std::string& text) {
-            const int fd = ::open (file, O_WRONLY | O_CLOEXEC);
-            const bool ok = fd >= 0 && ::write (fd, text.data(), text.size()) == (ssize_t) text.size();
-            if (fd >= 0)
-                ::close (fd);
-            return ok;
-        };
-        // Without root, a namespace of its own user lets the process mount.
-        bool alone = user == 0 ? ::unshare (CLONE_NEWNS) == 0
-                               : ::unshare (CLONE_NEWUSER | CLONE_NEWNS) == 0 && write ("/proc/self/setgroups", "deny")
-                                     && write ("/proc/self/uid_map", "0 " + std::to_string (user) + " 1")
-                                     && write ("/proc/self/gid_map", "0 " + std::to_string (group) + " 1");
-        alone = alone && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-                && ::mount ("tmpfs", path.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
-        if (! alone)
-            ::_exit (1);
-        const auto answer = ask().toStdString();
-        ::_exit (::write (ends[1], answer.data(), answer.size()) == (ssize_t) answer.size() ? 0 : 1);
-    }
-    ::close (ends[1]);
-    std::string answer;
-    char block[256];
-    for (ssize_t got; (got = ::read (ends[0], block, sizeof (block))) != 0;)
-    {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        answer.append (block, (size_t) got);
-    }
-    ::close (ends[0]);
-    int status = 0;
-    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (child <= 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return std::nullopt;
-    return juce::String::fromUTF8 (answer.c_str());
-}
-} // namespace
-
 TEST (ProgramFolder, MustBeOneThisUserMayChangeForAnArchiveInstall)
 {
     const juce::String howTo = ": Update It With Whatever Installed It There";
@@ -554,7 +497,8 @@ TEST (ProgramFolder, OnAReadOnlyFileSystemCannotTakeTheNewProgram)
 {
     const auto options = testOptions (scratchFolder ("read-only"), {});
     const auto folder = options.executableFile.getParentDirectory();
-    const auto problem = onReadOnlyFileSystem (folder, [&] { return Updater::programFolderProblem (options); });
+    const auto problem = inOwnMounts ([&] { return mountMemoryDisk (folder, "", MS_RDONLY); },
+                                      [&] { return Updater::programFolderProblem (options); });
     if (! problem.has_value())
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
     EXPECT_EQ (*problem, "MUP Chords Is In " + folder.getFullPathName()

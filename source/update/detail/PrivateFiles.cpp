@@ -117,9 +117,82 @@ int withGrowingBuffer (Lookup&& lookup)
     }
 }
 
-// Whether this user is in `group` and nobody else is: no other member listed, and no other user
-// whose own group it is. A group the system does not know, or one this user is not in (a system
-// group that set-group programs take on, say), may have anybody in it.
+// The next entry of the group or user database: 0 with `found` set, 0 with none at its end, or the
+// error that broke the listing off.
+#if JUCE_LINUX
+int nextGroup (struct group& entry, std::vector<char>& buffer, struct group*& found)
+{
+    return ::getgrent_r (&entry, buffer.data(), buffer.size(), &found);
+}
+
+int nextUser (struct passwd& entry, std::vector<char>& buffer, struct passwd*& found)
+{
+    return ::getpwent_r (&entry, buffer.data(), buffer.size(), &found);
+}
+#else
+// Without the reentrant calls: the entry is copied out of the library's own, under the lock.
+int nextGroup (struct group& entry, std::vector<char>&, struct group*& found)
+{
+    errno = 0;
+    const auto* next = ::getgrent();
+    found = next != nullptr ? &entry : nullptr;
+    if (next != nullptr)
+        entry = *next;
+    return next != nullptr || errno == ENOENT ? 0 : errno;
+}
+
+int nextUser (struct passwd& entry, std::vector<char>&, struct passwd*& found)
+{
+    errno = 0;
+    const auto* next = ::getpwent();
+    found = next != nullptr ? &entry : nullptr;
+    if (next != nullptr)
+        entry = *next;
+    return next != nullptr || errno == ENOENT ? 0 : errno;
+}
+#endif
+
+// Calls `each` with every entry of a database (the caller holds userDatabaseLock) until it returns
+// false; false when the listing broke off before its end.
+template <typename Entry, typename Rewind, typename Close, typename Next, typename Each>
+bool forEveryEntry (Rewind&& rewind, Close&& close, Next&& next, Each&& each)
+{
+    rewind();
+    bool whole = true;
+    for (bool more = true; more;)
+    {
+        const int result = withGrowingBuffer ([&] (std::vector<char>& buffer) {
+            Entry entry {};
+            Entry* found = nullptr;
+            const int error = next (entry, buffer, found);
+            more = error == 0 && found != nullptr && each (*found);
+            return error;
+        });
+        // The end of the listing may also show as "no such entry".
+        if (result != 0 && result != ENOENT)
+            whole = false;
+        more = more && result == 0;
+    }
+    close();
+    return whole;
+}
+
+template <typename Each>
+bool forEveryGroup (Each&& each)
+{
+    return forEveryEntry<struct group> ([] { ::setgrent(); }, [] { ::endgrent(); }, nextGroup, each);
+}
+
+template <typename Each>
+bool forEveryUser (Each&& each)
+{
+    return forEveryEntry<struct passwd> ([] { ::setpwent(); }, [] { ::endpwent(); }, nextUser, each);
+}
+
+// Whether this user is in `group` and nobody else is: no other member listed in any entry of the
+// group (two entries may share one number), and no other user whose own group it is. A group the
+// system does not know, one this user is not in (a system group that set-group programs take on,
+// say), and one whose entries or users cannot all be listed may have anybody in it.
 bool isThisUsersAlone (gid_t group)
 {
     if (group != ::getegid())
@@ -144,7 +217,7 @@ bool isThisUsersAlone (gid_t group)
         return result;
     });
 
-    bool known = false, others = false;
+    bool known = false;
     withGrowingBuffer ([&] (std::vector<char>& buffer) {
         struct group entry
         {
@@ -152,24 +225,32 @@ bool isThisUsersAlone (gid_t group)
         struct group* found = nullptr;
         const int result = ::getgrgid_r (group, &entry, buffer.data(), buffer.size(), &found);
         known = result == 0 && found != nullptr;
-        for (char** member = known ? found->gr_mem : nullptr; member != nullptr && *member != nullptr; ++member)
-            others = others || myName.empty() || myName != *member;
         return result;
     });
-    if (! known || others)
+    if (! known)
         return false;
 
-    ::setpwent();
-    while (const auto* user = ::getpwent())
-    {
-        if (user->pw_gid == group && user->pw_uid != me)
+    // The lookup by number gives only the first entry of that number: every entry is read. A
+    // listing that breaks off, or that lacks the entry the lookup found (a directory service that
+    // does not list its groups), is not the whole database.
+    bool listed = false, others = false;
+    const auto lookAtGroup = [&] (const struct group& entry) {
+        if (entry.gr_gid == group)
         {
-            others = true;
-            break;
+            listed = true;
+            for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member)
+                others = others || myName.empty() || myName != *member;
         }
-    }
-    ::endpwent();
-    return ! others;
+        return ! others;
+    };
+    if (! forEveryGroup (lookAtGroup) || others || ! listed)
+        return false;
+
+    const auto lookAtUser = [&] (const struct passwd& user) {
+        others = user.pw_gid == group && user.pw_uid != me;
+        return ! others;
+    };
+    return forEveryUser (lookAtUser) && ! others;
 }
 
 // Whether the folder carries an access list, which may give write access to anybody at all.
