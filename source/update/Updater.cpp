@@ -336,8 +336,10 @@ void Updater::noteRolledBackInstall()
         || note["program"].toString() != opts.executableFile.getFullPathName())
         return;
 
-    // The very file that was replaced is back in its place, moments later.
-    const auto version = note["version"].toString();
+    // The very file that was replaced is back in its place, moments later. Only a version this one
+    // would have updated to was ever noted: anything else in its place was not written here.
+    const auto& noted = note["version"];
+    const auto version = noted.isString() && isNewerVersion (noted.toString(), opts.version) ? noted.toString() : juce::String();
     const auto previous = note["previous"].toString();
     const auto at = storedStamp (note["at"]);
     const auto now = secondsNow (opts);

@@ -505,6 +505,50 @@ TEST (ProgramFolder, OnAReadOnlyFileSystemCannotTakeTheNewProgram)
                              + ", On A Read-Only File System: Update It With Whatever Installed It There");
 }
 
+TEST (UpdaterSettings, ANotedInstallWhoseVersionIsNoNewerVersionTextIsNotRememberedAsRolledBack)
+{
+    // This program was replaced moments ago and is back in its place: only a version it could
+    // have updated to is remembered as one that failed to start.
+    struct Case
+    {
+        const char* why;
+        const char* version; // JSON
+        const char* remembered;
+    };
+    const Case cases[] = {
+        { "a newer version", R"("1.1.0")", R"(["1.1.0"])" },
+        { "an object", R"({"a": 1})", "" },
+        { "a list", R"(["1.1.0"])", "" },
+        { "a number", "2", "" },
+        { "an empty text", R"("")", "" },
+        { "a text that is no version", R"("soon")", "" },
+        { "the running version", R"("1.0.0")", "" },
+        { "an older version", R"("0.9")", "" },
+    };
+    for (const auto& c : cases)
+    {
+        auto options = testOptions (scratchFolder ("noted"), fixedTransport (0, {}));
+        ASSERT_TRUE (options.executableFile.replaceWithText ("the program")) << c.why;
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::lstat (options.executableFile.getFullPathName().toRawUTF8(), &info), 0) << c.why;
+        const auto identity = juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino);
+        ASSERT_TRUE (options.settingsFile.create()) << c.why;
+        ASSERT_TRUE (options.settingsFile.replaceWithText (
+            R"({"installing_chords": {"version": )" + juce::String (c.version) + R"(, "from": "1.0.0", "program": )"
+            + juce::JSON::toString (options.executableFile.getFullPathName()) + R"(, "previous": ")" + identity
+            + R"(", "at": )" + juce::String (options.now()) + "}}"))
+            << c.why;
+
+        const Updater updater (options);
+        const auto settings = juce::JSON::parse (options.settingsFile);
+        EXPECT_TRUE (settings["installing_chords"].isVoid()) << c.why << ": the note is taken back";
+        const auto remembered = settings["rolled_back_chords"];
+        EXPECT_EQ (remembered.isVoid() ? juce::String() : juce::JSON::toString (remembered, true), c.remembered) << c.why;
+    }
+}
+
 //==============================================================================
 TEST (CheckIfDue, ChecksOnceADayAndStoresTheTimeFirst)
 {
