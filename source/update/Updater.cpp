@@ -624,36 +624,44 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
         return false;
     }
 
-    const auto folder = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
+    const auto folderPath = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
     detail::FolderRefusal refusal;
-    if (! detail::preparePrivateFolder (folder, &refusal))
+    // Held open from here on: the download is made, written, checked and named inside this very
+    // folder, whatever is done meanwhile to the folders on its path.
+    const auto folder = detail::DownloadFolder::prepare (folderPath, &refusal);
+    if (folder == nullptr)
     {
         errorOut = text::cantSave;
         if (reasonOut != nullptr)
             *reasonOut = refusal.describe();
         return false;
     }
-    const auto target = folder.getChildFile (name);
-    const auto partial = folder.getChildFile (name + ".part");
+    const auto target = folderPath.getChildFile (name);
+    const auto partialName = name + ".part";
+    auto because = [&] (const juce::String& why) {
+        if (reasonOut != nullptr)
+            *reasonOut = why;
+    };
 
     // A file left from before counts only as the install will read it: opened without a link,
     // this user's, and nobody else's to change.
-    if (target.existsAsFile() || target.isSymbolicLink())
+    if (const auto present = folder->openFile (name);
+        present != nullptr && present->sha512 (cancellation).equalsIgnoreCase (info.sha512))
     {
-        const auto present = detail::DownloadedFile::open (target);
-        if (present != nullptr && present->sha512 (cancellation).equalsIgnoreCase (info.sha512))
-        {
-            progress.store (1.0f);
-            fileOut = target;
-            return true;
-        }
-        target.deleteFile();
+        progress.store (1.0f);
+        fileOut = target;
+        return true;
     }
+    folder->remove (name);
 
     auto fail = [&] (const char* message) {
-        partial.deleteFile();
+        folder->remove (partialName);
         errorOut = message;
         return false;
+    };
+    auto failToWrite = [&] {
+        because (folderPath.getChildFile (partialName).getFullPathName() + " Can't Be Written");
+        return fail (text::cantSave);
     };
 
     juce::WebInputStream stream (juce::URL (info.url), false);
@@ -666,48 +674,43 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     if (total > options.maxDownloadBytes)
         return fail (text::tooLarge);
 
-    partial.deleteFile();
-    {
-        juce::FileOutputStream out (partial, 16384);
-        if (out.failedToOpen())
-        {
-            if (reasonOut != nullptr)
-                *reasonOut = partial.getFullPathName() + " Can't Be Written";
-            return fail (text::cantSave);
-        }
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        ::chmod (partial.getFullPathName().toRawUTF8(), 0600);
-#endif
+    int systemError = 0;
+    if (! folder->startFile (partialName, systemError))
+        return failToWrite();
 
-        juce::HeapBlock<char> block (kBlockBytes);
-        std::int64_t received = 0;
-        for (;;)
-        {
-            const int got = stream.read (block.get(), kBlockBytes);
-            if (cancellation != nullptr && cancellation->isCancelled())
-                return fail (text::cantReach);
-            if (got <= 0)
-                break;
-            received += got;
-            if (received > options.maxDownloadBytes)
-                return fail (text::tooLarge);
-            if (! out.write (block.get(), (size_t) got))
-                return fail (text::cantSave);
-            if (total >= 1)
-                progress.store ((float) ((double) received / (double) total));
-        }
-        out.flush();
-        if (out.getStatus().failed())
-            return fail (text::cantSave);
+    juce::HeapBlock<char> block (kBlockBytes);
+    std::int64_t received = 0;
+    for (;;)
+    {
+        const int got = stream.read (block.get(), kBlockBytes);
+        if (cancellation != nullptr && cancellation->isCancelled())
+            return fail (text::cantReach);
+        if (got <= 0)
+            break;
+        received += got;
+        if (received > options.maxDownloadBytes)
+            return fail (text::tooLarge);
+        if (! folder->write (block.get(), (size_t) got, systemError))
+            return failToWrite();
+        if (total >= 1)
+            progress.store ((float) ((double) received / (double) total));
     }
 
-    const auto digest = sha512Of (partial);
+    const auto digest = folder->sha512OfFile (cancellation);
     if (digest.isEmpty() || ! digest.equalsIgnoreCase (info.sha512))
         return fail (text::damaged);
-
-    target.deleteFile();
-    if (! partial.moveFileTo (target))
+    if (! folder->keepFileAs (name))
         return fail (text::cantSave);
+
+    // The install finds the download by its path: a folder moved away meanwhile, with another put
+    // in its place, would leave it reading something else.
+    if (! folder->isStillAt (folderPath))
+    {
+        folder->remove (name);
+        because (folderPath.getFullPathName() + " Was Moved Or Replaced During The Download");
+        errorOut = text::cantSave;
+        return false;
+    }
     progress.store (1.0f);
     fileOut = target;
     return true;

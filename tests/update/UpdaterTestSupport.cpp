@@ -272,6 +272,8 @@ FakeService::FakeService (std::string installer, juce::String latestVersion, juc
         }
         if (request.target.rfind ("/files/", 0) == 0)
         {
+            if (beforeInstaller)
+                beforeInstaller();
             ++downloads;
             auto reply = installerReply;
             if (reply.body.empty())

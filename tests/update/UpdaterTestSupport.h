@@ -134,6 +134,7 @@ public:
     juce::var manifest;                                 // set by the constructor; tests may replace it
     LoopbackServer::Reply installerReply;               // body filled in when empty
     std::function<LoopbackServer::Reply()> updateReply; // overrides the manifest reply when set
+    std::function<void()> beforeInstaller;              // runs before each installer reply, when set
     std::atomic<int> downloads { 0 };                   // requests for the installer so far
     std::unique_ptr<LoopbackServer> server;
 };

@@ -430,6 +430,49 @@ TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInsta
     }
 }
 
+TEST (DownloadFolder, ASwapOfTheFolderDuringTheDownloadRedirectsNothing)
+{
+    FakeService service (zipOf ({ { "MUP Chords", "new program" } }));
+    Gate gate;
+    service.beforeInstaller = [&] { gate.pass(); };
+    // The service's thread is let go however the test ends.
+    const std::unique_ptr<Gate, void (*) (Gate*)> letGo (&gate, [] (Gate* g) { g->release(); });
+    const auto base = scratchFolder ("swapped");
+    const auto options = testOptions (base, service.transport());
+    const auto downloads = options.downloadDir;
+    Updater updater (options);
+    updater.checkNow();
+
+    // The folder was made and checked; while the installer is on its way, the folder is moved
+    // aside and another put in its place, with the download's partial name leading to a file of
+    // this user's.
+    ASSERT_TRUE (gate.waitUntilEntered());
+    const auto aside = base.getChildFile ("moved aside");
+    ASSERT_EQ (std::rename (downloads.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (downloads.createDirectory());
+    ASSERT_EQ (::chmod (downloads.getFullPathName().toRawUTF8(), 0700), 0);
+    const auto victim = base.getChildFile ("notes.txt");
+    ASSERT_TRUE (victim.replaceWithText ("the user's own"));
+    ASSERT_EQ (::chmod (victim.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto partial = downloads.getChildFile ("MUP Chords 1.1.0.zip.part");
+    ASSERT_TRUE (victim.createSymbolicLink (partial, true));
+    gate.release();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }));
+
+    EXPECT_EQ (updater.state(), Updater::State::Error);
+    EXPECT_EQ (updater.statusText(), "Can't Save The Download");
+    EXPECT_EQ (updater.errorReason(), downloads.getFullPathName() + " Was Moved Or Replaced During The Download");
+    EXPECT_EQ (victim.loadFileAsString(), "the user's own");
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (victim.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0644u);
+    EXPECT_TRUE (partial.isSymbolicLink()) << "the folder put in its place is left as it was";
+    EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (aside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the download went with its folder";
+}
+
 TEST (ProgramFolder, ThatTheUpdateCannotChangeGetsNoDownloadAndNoRestart)
 {
     FakeService service;

@@ -7,6 +7,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #if JUCE_LINUX
 #include <sys/xattr.h>
@@ -523,6 +525,8 @@ bool writeAll (int fd, const char* bytes, size_t count)
         const auto done = ::write (fd, bytes, count);
         if (done < 0 && errno == EINTR)
             continue;
+        if (done == 0)
+            errno = ENOSPC;
         if (done <= 0)
             return false;
         bytes += done;
@@ -898,6 +902,25 @@ bool swapKeepingOld (int folder, const std::string& staged, const std::string& t
     ::renameat (folder, old.c_str(), folder, target.c_str());
     return false;
 }
+
+// A regular file of this user in the open `folder`, never through a link, that nobody else may
+// write to; null otherwise.
+std::unique_ptr<DownloadedFile> openDownloadedIn (Descriptor folder, const juce::File& file,
+                                                  const std::function<std::unique_ptr<DownloadedFile> (Descriptor, Descriptor)>& make)
+{
+    const auto name = file.getFileName().toStdString();
+    if (! folder.valid() || name.empty() || name == "." || name == "..")
+        return nullptr;
+    // Not blocking: a pipe put in the file's place would otherwise hold the open forever.
+    Descriptor content (::openat (folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info
+    {
+    };
+    if (! content.valid() || ::fstat (content.get(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return nullptr;
+    return make (std::move (folder), std::move (content));
+}
 #endif
 } // namespace
 
@@ -944,20 +967,153 @@ struct DownloadedFile::Handles
 
 std::unique_ptr<DownloadedFile> DownloadedFile::open (const juce::File& file)
 {
-    const auto name = file.getFileName().toStdString();
-    if (name.empty() || name == "." || name == "..")
-        return nullptr;
+    return openDownloadedIn (openPrivateFolder (file.getParentDirectory(), false), file, [&file] (Descriptor folder, Descriptor content) {
+        auto handles = std::make_unique<Handles>();
+        handles->folder = std::move (folder);
+        handles->content = std::move (content);
+        if (::fstat (handles->folder.get(), &handles->folderInfo) != 0 || ::fstat (handles->content.get(), &handles->contentInfo) != 0)
+            return std::unique_ptr<DownloadedFile>();
+        return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::move (handles)));
+    });
+}
+
+struct DownloadFolder::Handles
+{
+    juce::File path;
+    Descriptor folder, file;
+    std::string fileName;
+    struct stat folderInfo
+    {
+    };
+};
+
+std::unique_ptr<DownloadFolder> DownloadFolder::prepare (const juce::File& folder, FolderRefusal* refusal)
+{
     auto handles = std::make_unique<Handles>();
-    handles->folder = openPrivateFolder (file.getParentDirectory(), false);
-    if (! handles->folder.valid() || ::fstat (handles->folder.get(), &handles->folderInfo) != 0)
+    handles->path = folder;
+    handles->folder = openPrivateFolder (folder, true, refusal);
+    if (! handles->folder.valid())
         return nullptr;
-    // Not blocking: a pipe put in the file's place would otherwise hold the open forever.
-    handles->content = Descriptor (::openat (handles->folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    auto& info = handles->contentInfo;
-    if (! handles->content.valid() || ::fstat (handles->content.get(), &info) != 0 || ! S_ISREG (info.st_mode)
-        || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (::fstat (handles->folder.get(), &handles->folderInfo) != 0)
+    {
+        if (refusal != nullptr)
+            *refusal = { folder.getFullPathName(), kCantOpen };
         return nullptr;
-    return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::move (handles)));
+    }
+    return std::unique_ptr<DownloadFolder> (new DownloadFolder (std::move (handles)));
+}
+
+std::int64_t DownloadFolder::freeBytes() const
+{
+    struct statvfs room
+    {
+    };
+    if (::fstatvfs (handles->folder.get(), &room) != 0)
+        return -1;
+    return (std::int64_t) room.f_bavail * (std::int64_t) room.f_frsize;
+}
+
+std::unique_ptr<DownloadedFile> DownloadFolder::openFile (const juce::String& name) const
+{
+    const auto file = handles->path.getChildFile (name);
+    if (file.getParentDirectory() != handles->path)
+        return nullptr;
+    return openDownloadedIn (Descriptor (::fcntl (handles->folder.get(), F_DUPFD_CLOEXEC, 0)), file,
+                             [&] (Descriptor held, Descriptor content) {
+                                 auto opened = std::make_unique<DownloadedFile::Handles>();
+                                 opened->folder = std::move (held);
+                                 opened->content = std::move (content);
+                                 opened->folderInfo = handles->folderInfo;
+                                 if (::fstat (opened->content.get(), &opened->contentInfo) != 0)
+                                     return std::unique_ptr<DownloadedFile>();
+                                 return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::move (opened)));
+                             });
+}
+
+bool DownloadFolder::remove (const juce::String& name)
+{
+    const auto plain = name.toStdString();
+    if (! isPlainName (plain))
+        return false;
+    if (plain == handles->fileName)
+    {
+        handles->file = Descriptor();
+        handles->fileName.clear();
+    }
+    return removeTreeAt (handles->folder.get(), plain);
+}
+
+bool DownloadFolder::startFile (const juce::String& name, int& error)
+{
+    handles->file = Descriptor();
+    handles->fileName.clear();
+    const auto plain = name.toStdString();
+    if (! isPlainName (plain))
+    {
+        error = EINVAL;
+        return false;
+    }
+    // Made where nothing of its name is: a link or a file somebody left there is never written.
+    if (! removeTreeAt (handles->folder.get(), plain))
+    {
+        error = errno;
+        return false;
+    }
+    Descriptor file (::openat (handles->folder.get(), plain.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (! file.valid() || ::fchmod (file.get(), 0600) != 0)
+    {
+        error = errno;
+        if (file.valid())
+            ::unlinkat (handles->folder.get(), plain.c_str(), 0);
+        return false;
+    }
+    handles->file = std::move (file);
+    handles->fileName = plain;
+    return true;
+}
+
+bool DownloadFolder::write (const void* bytes, size_t count, int& error)
+{
+    if (! handles->file.valid())
+    {
+        error = EBADF;
+        return false;
+    }
+    if (writeAll (handles->file.get(), static_cast<const char*> (bytes), count))
+        return true;
+    error = errno;
+    return false;
+}
+
+juce::String DownloadFolder::sha512OfFile (const Cancellation* cancellation) const
+{
+    struct stat info
+    {
+    };
+    if (! handles->file.valid() || ::fstat (handles->file.get(), &info) != 0)
+        return {};
+    DescriptorStream in (handles->file.get(), (juce::int64) info.st_size);
+    return sha512OfStream (in, cancellation);
+}
+
+bool DownloadFolder::keepFileAs (const juce::String& name)
+{
+    const auto plain = name.toStdString();
+    if (! handles->file.valid() || ! isPlainName (plain)
+        || ::renameat (handles->folder.get(), handles->fileName.c_str(), handles->folder.get(), plain.c_str()) != 0)
+        return false;
+    handles->fileName = plain;
+    ::fsync (handles->folder.get());
+    return true;
+}
+
+bool DownloadFolder::isStillAt (const juce::File& folder) const
+{
+    const auto now = openPrivateFolder (folder, false);
+    struct stat info
+    {
+    };
+    return now.valid() && ::fstat (now.get(), &info) == 0 && sameFile (info, handles->folderInfo);
 }
 
 std::unique_ptr<juce::InputStream> DownloadedFile::read() const
@@ -1141,6 +1297,80 @@ std::unique_ptr<juce::InputStream> DownloadedFile::read() const { return std::ma
 
 bool DownloadedFile::isStillAtItsPath() const { return file.existsAsFile(); }
 
+struct DownloadFolder::Handles
+{
+    juce::File path;
+    std::unique_ptr<juce::FileOutputStream> out;
+    juce::File written;
+};
+
+std::unique_ptr<DownloadFolder> DownloadFolder::prepare (const juce::File& folder, FolderRefusal* refusal)
+{
+    if (! preparePrivateFolder (folder, refusal))
+        return nullptr;
+    auto handles = std::make_unique<Handles>();
+    handles->path = folder;
+    return std::unique_ptr<DownloadFolder> (new DownloadFolder (std::move (handles)));
+}
+
+std::int64_t DownloadFolder::freeBytes() const { return handles->path.getBytesFreeOnVolume(); }
+
+std::unique_ptr<DownloadedFile> DownloadFolder::openFile (const juce::String& name) const
+{
+    return DownloadedFile::open (handles->path.getChildFile (name));
+}
+
+bool DownloadFolder::remove (const juce::String& name)
+{
+    const auto file = handles->path.getChildFile (name);
+    if (file == handles->written)
+        handles->out.reset();
+    return ! file.exists() || file.deleteRecursively();
+}
+
+bool DownloadFolder::startFile (const juce::String& name, int& error)
+{
+    handles->out.reset();
+    handles->written = handles->path.getChildFile (name);
+    handles->written.deleteRecursively();
+    handles->out = std::make_unique<juce::FileOutputStream> (handles->written, 16384);
+    if (handles->out->failedToOpen())
+    {
+        handles->out.reset();
+        error = EACCES;
+        return false;
+    }
+    return true;
+}
+
+bool DownloadFolder::write (const void* bytes, size_t count, int& error)
+{
+    if (handles->out != nullptr && handles->out->write (bytes, count))
+        return true;
+    error = EIO;
+    return false;
+}
+
+juce::String DownloadFolder::sha512OfFile (const Cancellation* cancellation) const
+{
+    if (handles->out != nullptr)
+        handles->out->flush();
+    juce::FileInputStream in (handles->written);
+    return in.openedOk() ? sha512OfStream (in, cancellation) : juce::String();
+}
+
+bool DownloadFolder::keepFileAs (const juce::String& name)
+{
+    handles->out.reset();
+    const auto target = handles->path.getChildFile (name);
+    if (! handles->written.moveFileTo (target))
+        return false;
+    handles->written = target;
+    return true;
+}
+
+bool DownloadFolder::isStillAt (const juce::File& folder) const { return folder.isDirectory(); }
+
 struct UnpackedFolder::Handles
 {
 };
@@ -1196,6 +1426,13 @@ InstallFolder::InstallFolder (std::unique_ptr<Handles> h)
     : handles (std::move (h))
 {
 }
+
+DownloadFolder::DownloadFolder (std::unique_ptr<Handles> h)
+    : handles (std::move (h))
+{
+}
+
+DownloadFolder::~DownloadFolder() = default;
 
 InstallFolder::~InstallFolder() = default;
 

@@ -38,6 +38,54 @@ struct FolderRefusal
     fails, with `refusal` (when given) saying where and why. */
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal = nullptr);
 
+class DownloadedFile;
+
+/** A folder made private as preparePrivateFolder makes it, held open while a download is written
+    into it: the file is made, written, digested and named from that open folder, so nothing done
+    to the folders on its path meanwhile can redirect the write. */
+class DownloadFolder
+{
+public:
+    /** The folder, made and walked to as preparePrivateFolder does; null on a refusal. */
+    static std::unique_ptr<DownloadFolder> prepare (const juce::File& folder, FolderRefusal* refusal = nullptr);
+
+    ~DownloadFolder();
+    DownloadFolder (const DownloadFolder&) = delete;
+    DownloadFolder& operator= (const DownloadFolder&) = delete;
+
+    /** The bytes this user may still write on the folder's file system; -1 when unknown. */
+    std::int64_t freeBytes() const;
+
+    /** Opens `name` in the folder as DownloadedFile::open would; null when it is not such a file. */
+    std::unique_ptr<DownloadedFile> openFile (const juce::String& name) const;
+
+    /** Removes `name` and all it holds from the folder, never following a link. */
+    bool remove (const juce::String& name);
+
+    /** Makes `name` anew as this user's file alone (0600), where nothing of that name is left:
+        only this file is then written. False, with the system's error number, when it cannot. */
+    bool startFile (const juce::String& name, int& error);
+
+    /** Appends to the file begun by startFile; false, with the system's error number, when the
+        bytes cannot all be written. */
+    bool write (const void* bytes, size_t count, int& error);
+
+    /** The SHA-512 of what was written, read back from the file itself. */
+    juce::String sha512OfFile (const Cancellation* cancellation) const;
+
+    /** Gives the written file the name `name` in the folder, in place of a file of that name. */
+    bool keepFileAs (const juce::String& name);
+
+    /** The folder's path still leads to this folder, through folders nobody else can change. */
+    bool isStillAt (const juce::File& folder) const;
+
+private:
+    struct Handles;
+    explicit DownloadFolder (std::unique_ptr<Handles> handles);
+
+    std::unique_ptr<Handles> handles;
+};
+
 /** A downloaded file inside a private folder, opened once and never through a link: hashing,
     unpacking and handing it to an installer all use this one file, whatever happens to its name
     meanwhile. */
@@ -68,6 +116,7 @@ public:
 
 private:
     struct Handles;
+    friend class DownloadFolder;
     DownloadedFile (juce::File path, std::unique_ptr<Handles> handles);
 
     juce::File file;
