@@ -655,6 +655,9 @@ TEST_F (Install, AFailedInstallSaysWhyAndTheNextCheckSaysWhyItStillCannotInstall
 
 TEST_F (Install, AProgramDiskWithoutRoomIsToldOfBeforeTheRestartIsOfferedAndByTheInstall)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no copy of a process with threads start one, and the copy runs the update cycle";
+#endif
     // The program's folder is an 8 MiB disk of its own; the download folder is on another one.
     const auto folder = options.executableFile.getParentDirectory();
     const auto newProgram = juce::String::repeatedString ("n", 6 << 20);
@@ -663,7 +666,8 @@ TEST_F (Install, AProgramDiskWithoutRoomIsToldOfBeforeTheRestartIsOfferedAndByTh
     const auto where = folder.getFullPathName();
     const auto spaceFor = "There Isn't Enough Space In " + where + " For The New MUP Chords";
 
-    const auto answer = inOwnMounts ([&] { return mountMemoryDisk (folder, "size=8m,mode=0755"); }, [&] {
+    const auto mount = [&] { return mountMemoryDisk (folder, "size=8m,mode=0755"); };
+    const auto cycle = [&] {
         juce::StringArray seen;
         const auto program = oldProgram();
         Updater updater (options);
@@ -686,7 +690,10 @@ TEST_F (Install, AProgramDiskWithoutRoomIsToldOfBeforeTheRestartIsOfferedAndByTh
         filler.deleteFile();
         checkAndWait (updater);
         look ("room made");
-        return seen.joinIntoString ("\n"); });
+        return seen.joinIntoString ("\n");
+    };
+    service->server->publish();
+    const auto answer = inOwnMounts (mount, cycle);
     if (! answer.has_value())
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
 
@@ -711,11 +718,18 @@ TEST_F (Install, ADownloadThatCannotFitIsNotBegun)
     options.downloadDir = disk.getChildFile ("downloads");
     service = std::make_unique<FakeService> (std::string (2 << 20, 'z'), "1.1.0", "MUP%20Chords%201.1.0.zip");
     options.transport = service->transport();
-    const auto answer = inOwnMounts ([&] { return mountMemoryDisk (disk, "size=1m,mode=0700"); }, [&] {
-        Updater updater (options);
-        checkAndWait (updater);
-        return updater.statusText() + "\n" + updater.errorReason() + "\n"
-               + juce::String (options.downloadDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)); });
+    const auto mount = [&] { return mountMemoryDisk (disk, "size=1m,mode=0700"); };
+    // The check and the download on this thread: the process of its own starts no thread.
+    const auto checkAndDownload = [&] {
+        juce::File file;
+        juce::String error, why;
+        std::atomic<float> progress { 0.0f };
+        Updater::download (options, Updater::fetchInfo (options), file, error, progress, nullptr, &why);
+        return error + "\n" + why + "\n"
+               + juce::String (options.downloadDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories));
+    };
+    service->server->publish();
+    const auto answer = inOwnMounts (mount, checkAndDownload);
     if (! answer.has_value())
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
 
