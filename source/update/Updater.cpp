@@ -11,6 +11,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -97,6 +98,22 @@ juce::String downloadFileName (const juce::String& url)
     if (name.isEmpty() || name == "." || name == "..")
         return "MUP Update";
     return name;
+}
+
+bool isNoSpace (int systemError)
+{
+#ifdef EDQUOT
+    if (systemError == EDQUOT)
+        return true;
+#endif
+    return systemError == ENOSPC;
+}
+
+// What a file takes on disk, counted in whole blocks of the usual size.
+std::int64_t onDisk (std::int64_t bytes)
+{
+    constexpr std::int64_t kBlock = 4096;
+    return (juce::jmax (bytes, (std::int64_t) 0) + kBlock - 1) / kBlock * kBlock;
 }
 
 bool isWebAddress (const juce::String& url)
@@ -336,8 +353,10 @@ void Updater::noteRolledBackInstall()
         || note["program"].toString() != opts.executableFile.getFullPathName())
         return;
 
-    // The very file that was replaced is back in its place, moments later.
-    const auto version = note["version"].toString();
+    // The very file that was replaced is back in its place, moments later. Only a version this one
+    // would have updated to was ever noted: anything else in its place was not written here.
+    const auto& noted = note["version"];
+    const auto version = noted.isString() && isNewerVersion (noted.toString(), opts.version) ? noted.toString() : juce::String();
     const auto previous = note["previous"].toString();
     const auto at = storedStamp (note["at"]);
     const auto now = secondsNow (opts);
@@ -480,6 +499,17 @@ void Updater::start()
             juce::File file;
             juce::String errorText, why;
             const bool ok = download (options, info, file, errorText, *shared, &current.cancellation, &why);
+            // What the archive holds must fit where it is unpacked and installed; the download
+            // stays for a check once room was made.
+            if (const auto problem = ok ? spaceProblem (options, file) : juce::String(); problem.isNotEmpty())
+            {
+                post ([info, problem] (Updater& u) {
+                    u.installer = juce::File();
+                    u.checking = false;
+                    u.failBecause (text::availableElsewhere (info.latest), problem);
+                });
+                return;
+            }
             post ([ok, file, errorText, why] (Updater& u) {
                 u.installer = file;
                 u.checking = false;
@@ -563,7 +593,7 @@ void Updater::finishInstall (const InstallOutcome& outcome, const std::function<
     reason = {};
     if (outcome.error.isNotEmpty())
     {
-        fail (outcome.error);
+        failBecause (outcome.error, outcome.reason);
     }
     else
     {
@@ -622,36 +652,45 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
         return false;
     }
 
-    const auto folder = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
+    const auto folderPath = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
     detail::FolderRefusal refusal;
-    if (! detail::preparePrivateFolder (folder, &refusal))
+    // Held open from here on: the download is made, written, checked and named inside this very
+    // folder, whatever is done meanwhile to the folders on its path.
+    const auto folder = detail::DownloadFolder::prepare (folderPath, &refusal);
+    if (folder == nullptr)
     {
         errorOut = text::cantSave;
         if (reasonOut != nullptr)
             *reasonOut = refusal.describe();
         return false;
     }
-    const auto target = folder.getChildFile (name);
-    const auto partial = folder.getChildFile (name + ".part");
+    const auto target = folderPath.getChildFile (name);
+    const auto partialName = name + ".part";
+    auto because = [&] (const juce::String& why) {
+        if (reasonOut != nullptr)
+            *reasonOut = why;
+    };
 
     // A file left from before counts only as the install will read it: opened without a link,
     // this user's, and nobody else's to change.
-    if (target.existsAsFile() || target.isSymbolicLink())
+    if (const auto present = folder->openFile (name);
+        present != nullptr && present->sha512 (cancellation).equalsIgnoreCase (info.sha512))
     {
-        const auto present = detail::DownloadedFile::open (target);
-        if (present != nullptr && present->sha512 (cancellation).equalsIgnoreCase (info.sha512))
-        {
-            progress.store (1.0f);
-            fileOut = target;
-            return true;
-        }
-        target.deleteFile();
+        progress.store (1.0f);
+        fileOut = target;
+        return true;
     }
+    folder->remove (name);
 
     auto fail = [&] (const char* message) {
-        partial.deleteFile();
+        folder->remove (partialName);
         errorOut = message;
         return false;
+    };
+    auto failToWrite = [&] (int systemError) {
+        because (isNoSpace (systemError) ? text::noSpaceFor ("The Download", folderPath.getFullPathName())
+                                         : folderPath.getChildFile (partialName).getFullPathName() + " Can't Be Written");
+        return fail (text::cantSave);
     };
 
     juce::WebInputStream stream (juce::URL (info.url), false);
@@ -664,48 +703,49 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     if (total > options.maxDownloadBytes)
         return fail (text::tooLarge);
 
-    partial.deleteFile();
+    int systemError = 0;
+    if (! folder->startFile (partialName, systemError))
+        return failToWrite (systemError);
+    // A download that cannot fit is not begun: it would only fill the disk and fail.
+    if (const auto free = folder->freeBytes(); total > 0 && free >= 0 && total > free)
     {
-        juce::FileOutputStream out (partial, 16384);
-        if (out.failedToOpen())
-        {
-            if (reasonOut != nullptr)
-                *reasonOut = partial.getFullPathName() + " Can't Be Written";
-            return fail (text::cantSave);
-        }
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        ::chmod (partial.getFullPathName().toRawUTF8(), 0600);
-#endif
-
-        juce::HeapBlock<char> block (kBlockBytes);
-        std::int64_t received = 0;
-        for (;;)
-        {
-            const int got = stream.read (block.get(), kBlockBytes);
-            if (cancellation != nullptr && cancellation->isCancelled())
-                return fail (text::cantReach);
-            if (got <= 0)
-                break;
-            received += got;
-            if (received > options.maxDownloadBytes)
-                return fail (text::tooLarge);
-            if (! out.write (block.get(), (size_t) got))
-                return fail (text::cantSave);
-            if (total >= 1)
-                progress.store ((float) ((double) received / (double) total));
-        }
-        out.flush();
-        if (out.getStatus().failed())
-            return fail (text::cantSave);
+        because (text::noSpaceFor ("The Download", folderPath.getFullPathName(), total, free));
+        return fail (text::cantSave);
     }
 
-    const auto digest = sha512Of (partial);
+    juce::HeapBlock<char> block (kBlockBytes);
+    std::int64_t received = 0;
+    for (;;)
+    {
+        const int got = stream.read (block.get(), kBlockBytes);
+        if (cancellation != nullptr && cancellation->isCancelled())
+            return fail (text::cantReach);
+        if (got <= 0)
+            break;
+        received += got;
+        if (received > options.maxDownloadBytes)
+            return fail (text::tooLarge);
+        if (! folder->write (block.get(), (size_t) got, systemError))
+            return failToWrite (systemError);
+        if (total >= 1)
+            progress.store ((float) ((double) received / (double) total));
+    }
+
+    const auto digest = folder->sha512OfFile (cancellation);
     if (digest.isEmpty() || ! digest.equalsIgnoreCase (info.sha512))
         return fail (text::damaged);
-
-    target.deleteFile();
-    if (! partial.moveFileTo (target))
+    if (! folder->keepFileAs (name))
         return fail (text::cantSave);
+
+    // The install finds the download by its path: a folder moved away meanwhile, with another put
+    // in its place, would leave it reading something else.
+    if (! folder->isStillAt (folderPath))
+    {
+        folder->remove (name);
+        because (folderPath.getFullPathName() + " Was Moved Or Replaced During The Download");
+        errorOut = text::cantSave;
+        return false;
+    }
     progress.store (1.0f);
     fileOut = target;
     return true;
@@ -732,6 +772,54 @@ juce::String Updater::programFolderProblem (const Options& options)
     if (::faccessat (AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return name + " Is In " + folder + ", Which This User Can't Change" + howTo;
 #endif
+    // Whatever an earlier install left beside the program goes first, and the program itself is
+    // renamed: a folder anybody may write can still forbid both.
+    juce::File leftOver;
+    bool mayNotRename = false;
+    detail::findReplaceObstacles (options.executableFile.getParentDirectory(), options.executableFile.getFileName(), leftOver,
+                                  mayNotRename);
+    if (! isUnset (leftOver))
+        return text::leftOver (leftOver);
+    if (mayNotRename)
+        return text::mayNotRename (name, folder);
+    return {};
+}
+
+juce::String Updater::spaceProblem (const Options& options, const juce::File& archive)
+{
+    const auto os = options.os.isEmpty() ? systemOs() : options.os;
+    if (installerExtension (os) != ".zip")
+        return {};
+    const auto file = detail::DownloadedFile::open (archive);
+    if (file == nullptr)
+        return {};
+    const auto in = file->read();
+    juce::ZipFile zip (*in);
+
+    // The archive is unpacked beside itself; the program is then moved into its folder, or
+    // copied there from another file system.
+    std::int64_t unpacked = 0, program = 0;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto size = onDisk (entry->uncompressedSize);
+        unpacked += size;
+        const auto path = entry->filename.replaceCharacter ('\\', '/');
+        if (! options.isPlugin && ! entry->isSymbolicLink && path.fromLastOccurrenceOf ("/", false, false) == options.productName)
+            program = juce::jmax (program, size);
+    }
+
+    const auto downloads = isUnset (options.downloadDir) ? defaultDownloadDir() : options.downloadDir;
+    std::uint64_t downloadDevice = 0, programDevice = 0;
+    const auto downloadFree = detail::freeBytesNear (downloads, downloadDevice);
+    if (downloadFree >= 0 && unpacked > downloadFree)
+        return text::noSpaceFor ("The Unpacked Update", downloads.getFullPathName(), unpacked, downloadFree);
+    if (options.isPlugin || isUnset (options.executableFile))
+        return {};
+    const auto folder = options.executableFile.getParentDirectory();
+    const auto programFree = detail::freeBytesNear (folder, programDevice);
+    if (programFree >= 0 && programDevice != downloadDevice && program > programFree)
+        return text::noSpaceFor ("The New " + options.productName, folder.getFullPathName(), program, programFree);
     return {};
 }
 

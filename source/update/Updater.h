@@ -139,9 +139,16 @@ public:
                           juce::String* reasonOut = nullptr);
 
     /** Why the folder of the program the Linux install replaces cannot take a new program (this
-        user may not write it, or it is on a read-only file system), said for the user with where
-        the program is; empty when it can, and for every other kind of install. */
+        user may not write it, it is on a read-only file system, what an earlier install left
+        there cannot be removed, or the program may be renamed only by its owner), said for the
+        user with where the program is; empty when it can, and for every other kind of install. */
     static juce::String programFolderProblem (const Options& options);
+
+    /** Why the downloaded Linux archive cannot be installed for want of room: what it unpacks to
+        does not fit in the download folder, or the new program does not fit beside the old one
+        (on another file system than the download folder), by the archive's own listing. Empty
+        when it fits, when that cannot be told, and for every other kind of install. */
+    static juce::String spaceProblem (const Options& options, const juce::File& archive);
 
     /** The file's SHA-512 as 128 lower-case hexadecimal digits; empty when it cannot be read or
         the run was cancelled. */
@@ -178,10 +185,11 @@ private:
         bool quitNow = false;
         bool cancelled = false; // the updater went: nothing is reported
         juce::String error;
+        juce::String reason; // why, when the error alone cannot say
 
-        static InstallOutcome started() { return { true, false, {} }; }
-        static InstallOutcome gone() { return { false, true, {} }; }
-        static InstallOutcome failed (const char* message) { return { false, false, message }; }
+        static InstallOutcome started() { return { true, false, {}, {} }; }
+        static InstallOutcome gone() { return { false, true, {}, {} }; }
+        static InstallOutcome failed (const char* message, const juce::String& why = {}) { return { false, false, message, why }; }
     };
 
     /** Runs `step` only while the updater exists, and keeps it from going meanwhile; false when
@@ -254,5 +262,25 @@ inline constexpr const char* cantStart = "Can't Start The Installer";
 inline constexpr const char* installFailed = "The Update Could Not Be Installed";
 // The update the program's folder cannot take; programFolderProblem says why.
 inline juce::String availableElsewhere (const juce::String& latest) { return "Update " + latest + " Is Available"; }
+
+// Why an update cannot be put in place, said alike by the check before it and by the install.
+inline juce::String noSpaceFor (const juce::String& what, const juce::String& folder)
+{
+    return "There Isn't Enough Space In " + folder + " For " + what + ": Free Some Space, Then Check Again";
+}
+inline juce::String noSpaceFor (const juce::String& what, const juce::String& folder, std::int64_t needed, std::int64_t free)
+{
+    return "There Isn't Enough Space In " + folder + " For " + what + " (" + juce::File::descriptionOfSizeInBytes (needed)
+           + " Needed, " + juce::File::descriptionOfSizeInBytes (free) + " Free): Free Some Space, Then Check Again";
+}
+inline juce::String mayNotRename (const juce::String& productName, const juce::String& folder)
+{
+    return productName + " Is In " + folder
+           + ", Where Only Its Owner May Rename It: Update It With Whatever Installed It There";
+}
+inline juce::String leftOver (const juce::File& item)
+{
+    return item.getFullPathName() + " Is Left From An Earlier Update And This User Can't Remove It";
+}
 } // namespace text
 } // namespace mup::update

@@ -37,6 +37,60 @@ constexpr int kReopenPauseMs = 1000;
 // A new program that cannot run (built for another processor, a library missing) ends within this
 // time; then the program it replaced is put back and started instead.
 constexpr int kReplacementSettleMs = 3000;
+
+// Why the archive could not be unpacked into `folder`, for the user.
+juce::String whyNotUnpacked (const detail::UnpackFailure& failure, const juce::File& folder, std::int64_t limit)
+{
+    using Kind = detail::UnpackFailure::Kind;
+    switch (failure.kind)
+    {
+        case Kind::notAnArchive:
+            return "The Downloaded Update Is No Archive This Version Can Unpack";
+        case Kind::tooLarge:
+            return "The Update Unpacks To More Than " + juce::File::descriptionOfSizeInBytes (limit);
+        case Kind::unsafeEntry:
+            return "The Update Holds " + failure.entry + ", Which Can't Be Unpacked Safely";
+        case Kind::twice:
+            return "The Update Holds " + failure.entry + " More Than Once";
+        case Kind::noSpace:
+            return text::noSpaceFor ("The Unpacked Update", folder.getFullPathName());
+        case Kind::cantWrite:
+            return "The Update Can't Be Unpacked In " + folder.getFullPathName();
+        case Kind::none:
+        case Kind::cancelled:
+            break;
+    }
+    return {};
+}
+
+// Why `name` could not be replaced in `folder`, for the user.
+juce::String whyNotReplaced (const detail::ReplaceFailure& failure, const juce::File& folder, const juce::String& name)
+{
+    using Step = detail::ReplaceFailure::Step;
+    const auto path = folder.getFullPathName();
+    switch (failure.step)
+    {
+        case Step::clearStaged:
+            return text::leftOver (folder.getChildFile (name + ".new"));
+        case Step::clearOld:
+            return text::leftOver (folder.getChildFile (name + ".old"));
+        case Step::stage:
+            if (failure.isNoSpace())
+                return text::noSpaceFor ("The New " + name, path);
+            return "The New " + name + " Can't Be Written In " + path;
+        case Step::swap:
+            if (failure.isNoSpace())
+                return text::noSpaceFor ("The New " + name, path);
+            if (failure.isNotPermitted())
+                return text::mayNotRename (name, path);
+            return name + " In " + path + " Can't Be Replaced";
+        case Step::source:
+            return "The Unpacked " + name + " Was Changed Before It Was Installed";
+        case Step::none:
+            break;
+    }
+    return {};
+}
 } // namespace
 
 //==============================================================================
@@ -208,23 +262,25 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
     std::unique_ptr<detail::UnpackedFolder> unpacked;
     {
         const auto archive = file.read();
+        detail::UnpackFailure failure;
         unpacked = detail::unpackArchive (
             *archive, options.downloadDir.getChildFile ("unpacked-" + juce::File::createLegalFileName (job.latest)),
-            options.maxUnpackedBytes, [&] (double share) { progress.store ((float) share); }, &cancellation);
+            options.maxUnpackedBytes, [&] (double share) { progress.store ((float) share); }, &cancellation, &failure);
         if (cancellation.isCancelled())
             return InstallOutcome::gone();
         if (unpacked == nullptr)
-            return InstallOutcome::failed (text::installFailed);
+            return InstallOutcome::failed (text::installFailed, whyNotUnpacked (failure, options.downloadDir, options.maxUnpackedBytes));
     }
 
     // Only a plain file or folder is ever installed, never a link out of the archive; an archive
     // that holds either twice is refused, as nobody can tell which copy was meant.
-    bool ambiguous = false;
+    bool bundleTwice = false, programTwice = false;
     const auto bundleName = options.productName + ".vst3";
-    const auto bundle = unpacked->find (bundleName, Kind::folder, ambiguous);
-    const auto program = options.isPlugin ? juce::String() : unpacked->find (options.productName, Kind::file, ambiguous);
-    if (ambiguous)
-        return InstallOutcome::failed (text::installFailed);
+    const auto bundle = unpacked->find (bundleName, Kind::folder, bundleTwice);
+    const auto program = options.isPlugin ? juce::String() : unpacked->find (options.productName, Kind::file, programTwice);
+    if (bundleTwice || programTwice)
+        return InstallOutcome::failed (text::installFailed,
+                                       "The Update Holds " + (programTwice ? options.productName : bundleName) + " More Than Once");
 
     // What replaces installed files runs whole or not at all: an updater that goes meanwhile waits.
     InstallOutcome outcome;
@@ -247,11 +303,19 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
             // The program it replaces stays as ".old" until the new one has started.
             const auto& target = options.executableFile;
             const auto name = target.getFileName();
-            const auto folder = detail::InstallFolder::open (target.getParentDirectory());
+            const auto where = target.getParentDirectory();
+            const auto folder = detail::InstallFolder::open (where);
             bool hadOne = false;
-            if (program.isEmpty() || folder == nullptr || ! folder->replace (*unpacked, program, Kind::file, name, true, hadOne))
+            detail::ReplaceFailure failure;
+            if (program.isEmpty() || folder == nullptr || ! folder->replace (*unpacked, program, Kind::file, name, true, hadOne, &failure))
             {
                 outcome.error = text::installFailed;
+                if (program.isEmpty())
+                    outcome.reason = "The Update Holds No " + options.productName;
+                else if (folder == nullptr)
+                    outcome.reason = where.getFullPathName() + " Can't Be Opened";
+                else
+                    outcome.reason = whyNotReplaced (failure, where, name);
                 return;
             }
             // The new program would find this one running and quit at once: it starts once this

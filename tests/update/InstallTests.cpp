@@ -527,7 +527,7 @@ TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanCh
     }
 }
 
-TEST_F (Install, NoArchiveEntryIsWrittenThroughALink)
+TEST_F (Install, NoArchiveEntryIsWrittenThroughALinkNorOverAnother)
 {
     const auto outside = root.getChildFile ("outside");
     ASSERT_TRUE (outside.createDirectory());
@@ -537,16 +537,30 @@ TEST_F (Install, NoArchiveEntryIsWrittenThroughALink)
         const char* why;
         std::vector<ZipEntry> entries;
         bool installs;
+        const char* reason = ""; // on the card's message line when nothing is installed
     };
     const Case cases[] = {
-        { "a dangling link, then a file of its name", { { "MUP Chords", planted, true }, { "MUP Chords", "new program" } }, false },
+        { "a dangling link, then a file of its name",
+          { { "MUP Chords", planted, true }, { "MUP Chords", "new program" } },
+          false,
+          "The Update Holds MUP Chords, Which Can't Be Unpacked Safely" },
         { "a dangling link deeper down, then a file of its name",
           { { "lib/x/planted", planted, true }, { "lib/x/planted", "x" }, { "MUP Chords", "new program" } },
-          false },
+          false,
+          "The Update Holds lib/x/planted, Which Can't Be Unpacked Safely" },
         { "a link to a folder, then a file inside it",
           { { "lib", outside.getFullPathName(), true }, { "lib/planted", "x" }, { "MUP Chords", "new program" } },
-          false },
-        { "a file, then a file of the same name", { { "MUP Chords", "first" }, { "MUP Chords", "new program" } }, true },
+          false,
+          "The Update Holds lib/planted, Which Can't Be Unpacked Safely" },
+        // Which of the two was meant, nobody can tell; the last one is not taken on trust.
+        { "a file, then a file of the same path",
+          { { "MUP Chords", "first" }, { "MUP Chords", "new program" } },
+          false,
+          "The Update Holds MUP Chords More Than Once" },
+        { "a file deeper down twice",
+          { { "lib/data", "first" }, { "lib/data", "second" }, { "MUP Chords", "new program" } },
+          false,
+          "The Update Holds lib/data More Than Once" },
     };
     for (const auto& c : cases)
     {
@@ -563,12 +577,169 @@ TEST_F (Install, NoArchiveEntryIsWrittenThroughALink)
         else
         {
             EXPECT_EQ (updater->statusText(), "The Update Could Not Be Installed") << c.why;
+            EXPECT_EQ (updater->errorReason(), c.reason) << c.why;
             EXPECT_EQ (program.loadFileAsString(), "old program") << c.why;
             EXPECT_TRUE (launcher.requests.empty()) << c.why;
         }
         launcher.requests.clear();
         options.downloadDir.deleteRecursively();
     }
+}
+
+TEST_F (Install, AFailedInstallSaysWhyAndTheNextCheckSaysWhyItStillCannotInstall)
+{
+    // Causes the check before the download did not see, because they arose after it: the folder
+    // can be written, but what the install must rename or remove there cannot be.
+    const bool root = ::geteuid() == 0;
+    const auto folder = options.executableFile.getParentDirectory();
+    struct Case
+    {
+        const char* why;
+        std::function<void()> arrange;
+        juce::String reason; // the same after the install and after the next check
+        bool onlyAsRoot = false;
+    };
+    const Case cases[] = {
+        { "a program of another user's in their folder that anyone may write, with the sticky bit", [&] {
+             const auto path = folder.getFullPathName().toRawUTF8();
+             ASSERT_EQ (::chown (path, 65534, 65534), 0);
+             ASSERT_EQ (::chmod (path, 01777), 0);
+             ASSERT_EQ (::chown (options.executableFile.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+         },
+          "MUP Chords Is In " + folder.getFullPathName() + ", Where Only Its Owner May Rename It: Update It With Whatever Installed It There", true },
+        { "a program kept by an earlier install that cannot be removed", [&] {
+             const auto old = folder.getChildFile ("MUP Chords.old");
+             ASSERT_TRUE (old.getChildFile ("lib/part.so").create());
+             ASSERT_EQ (::chmod (old.getChildFile ("lib").getFullPathName().toRawUTF8(), 0555), 0);
+         },
+          folder.getChildFile ("MUP Chords.old").getFullPathName() + " Is Left From An Earlier Update And This User Can't Remove It" },
+    };
+    for (const auto& c : cases)
+    {
+        if (c.onlyAsRoot && ! root)
+            continue;
+        const auto program = oldProgram();
+        auto updater = ready (zipOf ({ { "MUP Chords", "new program" } }), "MUP%20Chords%201.1.0.zip");
+        c.arrange();
+
+        RecordedLog log;
+        {
+            const ScopedHeldToPermissions held;
+            EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false)) << c.why;
+        }
+        EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater->statusText(), "The Update Could Not Be Installed") << c.why;
+        EXPECT_EQ (updater->errorReason(), c.reason) << c.why;
+        EXPECT_TRUE (log.lines.contains ("MUP_Chords: The Update Could Not Be Installed: " + c.reason))
+            << c.why << ": " << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (program.loadFileAsString(), "old program") << c.why;
+        EXPECT_TRUE (launcher.requests.empty()) << c.why;
+
+        // No restart is offered that would fail the same way.
+        {
+            const ScopedHeldToPermissions held;
+            ASSERT_TRUE (checkAndWait (*updater)) << c.why;
+        }
+        EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater->statusText(), "Update 1.1.0 Is Available") << c.why;
+        EXPECT_EQ (updater->errorReason(), c.reason) << c.why;
+        EXPECT_FALSE (updater->installAndQuit ({})) << c.why;
+        EXPECT_EQ (service->downloads.load(), 1) << c.why << ": nothing more is downloaded";
+
+        ::chmod (folder.getChildFile ("MUP Chords.old/lib").getFullPathName().toRawUTF8(), 0755);
+        std::filesystem::remove_all (folder.getFullPathName().toStdString());
+        ASSERT_TRUE (folder.createDirectory()) << c.why;
+        options.downloadDir.deleteRecursively();
+    }
+}
+
+TEST_F (Install, AProgramDiskWithoutRoomIsToldOfBeforeTheRestartIsOfferedAndByTheInstall)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no copy of a process with threads start one, and the copy runs the update cycle";
+#endif
+    // The program's folder is an 8 MiB disk of its own; the download folder is on another one.
+    const auto folder = options.executableFile.getParentDirectory();
+    const auto newProgram = juce::String::repeatedString ("n", 6 << 20);
+    service = std::make_unique<FakeService> (zipOf ({ { "MUP Chords", newProgram } }), "1.1.0", "MUP%20Chords%201.1.0.zip");
+    options.transport = service->transport();
+    const auto where = folder.getFullPathName();
+    const auto spaceFor = "There Isn't Enough Space In " + where + " For The New MUP Chords";
+
+    const auto mount = [&] { return mountMemoryDisk (folder, "size=8m,mode=0755"); };
+    const auto cycle = [&] {
+        juce::StringArray seen;
+        const auto program = oldProgram();
+        Updater updater (options);
+        RecordedLog log;
+        const auto filler = folder.getChildFile ("filler");
+        const auto look = [&] (const char* when) {
+            seen.add (juce::String (when) + ": " + updater.statusText() + " | " + updater.errorReason());
+        };
+
+        checkAndWait (updater);
+        look ("with room");
+        // The room goes after the check, before the install.
+        filler.replaceWithText (juce::String::repeatedString ("f", 4 << 20));
+        installAndWait (updater);
+        look ("install");
+        seen.add ("program: " + program.loadFileAsString());
+        seen.add (juce::String ("logged: ") + (log.lines.contains ("MUP_Chords: The Update Could Not Be Installed: " + spaceFor + ": Free Some Space, Then Check Again") ? "yes" : "no"));
+        checkAndWait (updater);
+        look ("next check");
+        filler.deleteFile();
+        checkAndWait (updater);
+        look ("room made");
+        return seen.joinIntoString ("\n");
+    };
+    service->server->publish();
+    const auto answer = inOwnMounts (mount, cycle);
+    if (! answer.has_value())
+        GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
+
+    const auto lines = juce::StringArray::fromLines (*answer);
+    ASSERT_EQ (lines.size(), 6) << *answer;
+    EXPECT_EQ (lines[0], "with room: Restart To Update To 1.1.0 | ");
+    EXPECT_EQ (lines[1], "install: The Update Could Not Be Installed | " + spaceFor + ": Free Some Space, Then Check Again");
+    EXPECT_EQ (lines[2], "program: old program");
+    EXPECT_EQ (lines[3], "logged: yes");
+    EXPECT_TRUE (lines[4].startsWith ("next check: Update 1.1.0 Is Available | " + spaceFor + " (6"))
+        << lines[4];
+    EXPECT_TRUE (lines[4].endsWith (" Free): Free Some Space, Then Check Again")) << lines[4];
+    EXPECT_EQ (lines[5], "room made: Restart To Update To 1.1.0 | ");
+    EXPECT_EQ (service->downloads.load(), 1) << "the download is kept while there is no room for the program";
+}
+
+TEST_F (Install, ADownloadThatCannotFitIsNotBegun)
+{
+    // The download folder is on a 1 MiB disk of its own; the installer is twice that.
+    const auto disk = root.getChildFile ("small-disk");
+    ASSERT_TRUE (disk.createDirectory());
+    options.downloadDir = disk.getChildFile ("downloads");
+    service = std::make_unique<FakeService> (std::string (2 << 20, 'z'), "1.1.0", "MUP%20Chords%201.1.0.zip");
+    options.transport = service->transport();
+    const auto mount = [&] { return mountMemoryDisk (disk, "size=1m,mode=0700"); };
+    // The check and the download on this thread: the process of its own starts no thread.
+    const auto checkAndDownload = [&] {
+        juce::File file;
+        juce::String error, why;
+        std::atomic<float> progress { 0.0f };
+        Updater::download (options, Updater::fetchInfo (options), file, error, progress, nullptr, &why);
+        return error + "\n" + why + "\n"
+               + juce::String (options.downloadDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories));
+    };
+    service->server->publish();
+    const auto answer = inOwnMounts (mount, checkAndDownload);
+    if (! answer.has_value())
+        GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
+
+    const auto lines = juce::StringArray::fromLines (*answer);
+    ASSERT_EQ (lines.size(), 3) << *answer;
+    EXPECT_EQ (lines[0], "Can't Save The Download");
+    EXPECT_TRUE (lines[1].startsWith ("There Isn't Enough Space In " + options.downloadDir.getFullPathName() + " For The Download (2"))
+        << lines[1];
+    EXPECT_TRUE (lines[1].endsWith (" Free): Free Some Space, Then Check Again")) << lines[1];
+    EXPECT_EQ (lines[2], "0") << "nothing of it is left";
 }
 
 namespace

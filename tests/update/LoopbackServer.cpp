@@ -124,6 +124,11 @@ void LoopbackServer::serve()
     }
 }
 
+void LoopbackServer::publish()
+{
+    const std::lock_guard<std::mutex> published (handover);
+}
+
 void LoopbackServer::answer (int connection)
 {
     std::string head;
@@ -152,6 +157,9 @@ void LoopbackServer::answer (int connection)
     request.target = line.substr (space1 + 1, space2 - space1 - 1);
     request.headers = head.substr (firstLineEnd + 2);
 
+    {
+        const std::lock_guard<std::mutex> published (handover);
+    }
     const auto reply = handler (request);
     {
         std::unique_lock<std::mutex> guard (lock);

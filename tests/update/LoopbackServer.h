@@ -46,6 +46,11 @@ public:
     /** Waits (at most `timeoutMs`) until at least `count` requests have arrived. */
     bool waitForRequests (size_t count, int timeoutMs = 5000) const;
 
+    /** Hands what this thread set up for the handler (the replies a test changes) over to the
+        server's thread, for requests that come from another process. Within one process the
+        thread that sends a request was started after the set-up, which hands it over. */
+    void publish();
+
     /** A loopback port that nothing listens on (bound once, then released). */
     static int unusedPort();
 
@@ -58,6 +63,7 @@ private:
     int port = 0;
     std::atomic<bool> running { true };
     mutable std::mutex lock;
+    std::mutex handover; // taken by publish() and before each call of the handler
     mutable std::condition_variable changed;
     std::vector<Request> received;
     std::thread thread;

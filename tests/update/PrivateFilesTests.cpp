@@ -18,6 +18,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -466,6 +467,53 @@ TEST (PrivateFolder, AFolderItsGroupMayWriteIsTrustedOnlyWhenNobodyElseIsInTheGr
     if (shared.has_value())
     {
         EXPECT_EQ (reasonForGroupFolder (*shared, 0770, {}), "Can Be Changed By Others In Its Group") << "a group with another member";
+    }
+}
+
+TEST (PrivateFolder, EveryEntryOfTheFoldersGroupNumberCounts)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give itself a group of the test's own database";
+    // A group database of the test's own, seen only by a process of its own, in which this user
+    // is in the group of the folder above the download folder.
+    constexpr gid_t kGroup = 47003;
+    struct Case
+    {
+        const char* why;
+        const char* entries;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "one entry without another member", "shared-a:x:47003:\n", "" },
+        { "a second entry of the same number with another member", "shared-a:x:47003:\nshared-b:x:47003:someone\n",
+          "Can Be Changed By Others In Its Group" },
+        { "a second entry of the same number with only this user", "shared-a:x:47003:\nshared-b:x:47003:root\n", "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto base = scratchFolder ("same-number");
+        const auto database = base.getChildFile ("group");
+        // Lines end as the system writes them.
+        ASSERT_TRUE (database.replaceWithText ("root:x:0:\n" + juce::String (c.entries), false, false, "\n")) << c.why;
+        const auto folder = base.getChildFile ("shared");
+        makeFolder (folder);
+        ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), (uid_t) -1, kGroup), 0) << c.why;
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0770), 0) << c.why;
+
+        const auto reason = inOwnMounts (
+            [&] {
+                const gid_t groups[] = { kGroup };
+                return ::mount (database.getFullPathName().toRawUTF8(), "/etc/group", nullptr, MS_BIND, nullptr) == 0
+                       && ::setgroups (1, groups) == 0;
+            },
+            [&] {
+                detail::FolderRefusal refusal;
+                detail::preparePrivateFolder (folder.getChildFile ("downloads"), &refusal);
+                return refusal.describe();
+            });
+        if (! reason.has_value())
+            GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
+        EXPECT_EQ (*reason, juce::String (c.reason).isEmpty() ? juce::String() : folder.getFullPathName() + " " + c.reason) << c.why;
     }
 }
 

@@ -6,9 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if JUCE_LINUX
 #include <linux/capability.h>
@@ -76,6 +83,84 @@ struct ScopedHeldToPermissions::Saved
 ScopedHeldToPermissions::ScopedHeldToPermissions() = default;
 ScopedHeldToPermissions::~ScopedHeldToPermissions() = default;
 #endif
+
+namespace
+{
+// Runs every message already queued for this thread. The message queue wakes its thread through a
+// socket that a copy of the process shares: a message pending while the process is copied would
+// have its wake-up taken by the copy, leaving the original to wait for it for ever.
+void runQueuedMessages()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    auto ran = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([ran] { ran->store (true); });
+    mup::test::pumpMessagesUntil ([&] { return ran->load(); });
+}
+} // namespace
+
+std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, const std::function<juce::String()>& ask)
+{
+    // The process's exit codes: the answer was written, or the mounts could not be made.
+    constexpr int kAnswered = 0, kNoMounts = 3;
+    constexpr unsigned kMostSeconds = 120;
+    int ends[2];
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    runQueuedMessages();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close (ends[0]);
+        ::alarm (kMostSeconds);
+        const auto write = [] (const char* file, const std::string& text) {
+            const int fd = ::open (file, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::write (fd, text.data(), text.size()) == (ssize_t) text.size();
+            if (fd >= 0)
+                ::close (fd);
+            return ok;
+        };
+        // Without root, a namespace of its own user lets the process mount.
+        bool alone = user == 0 ? ::unshare (CLONE_NEWNS) == 0
+                               : ::unshare (CLONE_NEWUSER | CLONE_NEWNS) == 0 && write ("/proc/self/setgroups", "deny")
+                                     && write ("/proc/self/uid_map", "0 " + std::to_string (user) + " 1")
+                                     && write ("/proc/self/gid_map", "0 " + std::to_string (group) + " 1");
+        alone = alone && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 && mount();
+        if (! alone)
+            ::_exit (kNoMounts);
+        const auto answer = ask().toStdString();
+        runQueuedMessages();
+        ::_exit (::write (ends[1], answer.data(), answer.size()) == (ssize_t) answer.size() ? kAnswered : 1);
+    }
+    ::close (ends[1]);
+    std::string answer;
+    char block[256];
+    for (ssize_t got; child > 0 && (got = ::read (ends[0], block, sizeof (block))) != 0;)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        answer.append (block, (size_t) got);
+    }
+    ::close (ends[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (child <= 0 || (WIFEXITED (status) && WEXITSTATUS (status) == kNoMounts))
+        return std::nullopt;
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != kAnswered)
+        return juce::String ("(the process of its own failed or took too long: status " + std::to_string (status) + ")");
+    return juce::String::fromUTF8 (answer.c_str());
+}
+
+bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned long flags)
+{
+    return ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", flags, options) == 0;
+}
 
 bool lockFolder (const juce::File& folder)
 {
@@ -187,6 +272,8 @@ FakeService::FakeService (std::string installer, juce::String latestVersion, juc
         }
         if (request.target.rfind ("/files/", 0) == 0)
         {
+            if (beforeInstaller)
+                beforeInstaller();
             ++downloads;
             auto reply = installerReply;
             if (reply.body.empty())

@@ -64,6 +64,17 @@ private:
     std::unique_ptr<Saved> saved;
 };
 
+/** Runs `ask` in a process of its own whose mounts are its own (a mount namespace: nothing else
+    sees them), once `mount` has changed them there; none when the system lets no process mount a
+    file system of its own, or `mount` fails. The answer says so when the process fails or takes
+    longer than two minutes. The process is a copy of this one: `ask` may run updaters, and reach
+    loopback services of this process, whose threads go on meanwhile. */
+std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, const std::function<juce::String()>& ask);
+
+/** Mounts a memory file system of its own, with `options` ("size=8m", say), at `folder`: for use
+    inside inOwnMounts. */
+bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned long flags = 0);
+
 /** Makes `folder` one this user can read but not change (0555). */
 bool lockFolder (const juce::File& folder);
 
@@ -123,6 +134,7 @@ public:
     juce::var manifest;                                 // set by the constructor; tests may replace it
     LoopbackServer::Reply installerReply;               // body filled in when empty
     std::function<LoopbackServer::Reply()> updateReply; // overrides the manifest reply when set
+    std::function<void()> beforeInstaller;              // runs before each installer reply, when set
     std::atomic<int> downloads { 0 };                   // requests for the installer so far
     std::unique_ptr<LoopbackServer> server;
 };

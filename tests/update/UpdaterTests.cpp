@@ -430,6 +430,49 @@ TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInsta
     }
 }
 
+TEST (DownloadFolder, ASwapOfTheFolderDuringTheDownloadRedirectsNothing)
+{
+    FakeService service (zipOf ({ { "MUP Chords", "new program" } }));
+    Gate gate;
+    service.beforeInstaller = [&] { gate.pass(); };
+    // The service's thread is let go however the test ends.
+    const std::unique_ptr<Gate, void (*) (Gate*)> letGo (&gate, [] (Gate* g) { g->release(); });
+    const auto base = scratchFolder ("swapped");
+    const auto options = testOptions (base, service.transport());
+    const auto downloads = options.downloadDir;
+    Updater updater (options);
+    updater.checkNow();
+
+    // The folder was made and checked; while the installer is on its way, the folder is moved
+    // aside and another put in its place, with the download's partial name leading to a file of
+    // this user's.
+    ASSERT_TRUE (gate.waitUntilEntered());
+    const auto aside = base.getChildFile ("moved aside");
+    ASSERT_EQ (std::rename (downloads.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (downloads.createDirectory());
+    ASSERT_EQ (::chmod (downloads.getFullPathName().toRawUTF8(), 0700), 0);
+    const auto victim = base.getChildFile ("notes.txt");
+    ASSERT_TRUE (victim.replaceWithText ("the user's own"));
+    ASSERT_EQ (::chmod (victim.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto partial = downloads.getChildFile ("MUP Chords 1.1.0.zip.part");
+    ASSERT_TRUE (victim.createSymbolicLink (partial, true));
+    gate.release();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); }));
+
+    EXPECT_EQ (updater.state(), Updater::State::Error);
+    EXPECT_EQ (updater.statusText(), "Can't Save The Download");
+    EXPECT_EQ (updater.errorReason(), downloads.getFullPathName() + " Was Moved Or Replaced During The Download");
+    EXPECT_EQ (victim.loadFileAsString(), "the user's own");
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (victim.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0644u);
+    EXPECT_TRUE (partial.isSymbolicLink()) << "the folder put in its place is left as it was";
+    EXPECT_EQ (downloads.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (aside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the download went with its folder";
+}
+
 TEST (ProgramFolder, ThatTheUpdateCannotChangeGetsNoDownloadAndNoRestart)
 {
     FakeService service;
@@ -455,63 +498,6 @@ TEST (ProgramFolder, ThatTheUpdateCannotChangeGetsNoDownloadAndNoRestart)
     }
     EXPECT_TRUE (log.lines.contains ("MUP_Chords: Update 1.1.0 Is Available: " + reason)) << log.lines.joinIntoString ("\n");
 }
-
-namespace
-{
-// Runs `ask` in a process of its own in which `folder` is a read-only file system of its own (a
-// mount namespace of that process: nothing else sees it); none when the system cannot make one.
-std::optional<juce::String> onReadOnlyFileSystem (const juce::File& folder, const std::function<juce::String()>& ask)
-{
-    int ends[2];
-    if (::pipe2 (ends, O_CLOEXEC) != 0)
-        return std::nullopt;
-    const auto path = folder.getFullPathName().toStdString();
-    const uid_t user = ::geteuid();
-    const gid_t group = ::getegid();
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close (ends[0]);
-        const auto write = [] (const char* file, const std::string& text) {
-            const int fd = ::open (file, O_WRONLY | O_CLOEXEC);
-            const bool ok = fd >= 0 && ::write (fd, text.data(), text.size()) == (ssize_t) text.size();
-            if (fd >= 0)
-                ::close (fd);
-            return ok;
-        };
-        // Without root, a namespace of its own user lets the process mount.
-        bool alone = user == 0 ? ::unshare (CLONE_NEWNS) == 0
-                               : ::unshare (CLONE_NEWUSER | CLONE_NEWNS) == 0 && write ("/proc/self/setgroups", "deny")
-                                     && write ("/proc/self/uid_map", "0 " + std::to_string (user) + " 1")
-                                     && write ("/proc/self/gid_map", "0 " + std::to_string (group) + " 1");
-        alone = alone && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-                && ::mount ("tmpfs", path.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
-        if (! alone)
-            ::_exit (1);
-        const auto answer = ask().toStdString();
-        ::_exit (::write (ends[1], answer.data(), answer.size()) == (ssize_t) answer.size() ? 0 : 1);
-    }
-    ::close (ends[1]);
-    std::string answer;
-    char block[256];
-    for (ssize_t got; (got = ::read (ends[0], block, sizeof (block))) != 0;)
-    {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        answer.append (block, (size_t) got);
-    }
-    ::close (ends[0]);
-    int status = 0;
-    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    if (child <= 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
-        return std::nullopt;
-    return juce::String::fromUTF8 (answer.c_str());
-}
-} // namespace
 
 TEST (ProgramFolder, MustBeOneThisUserMayChangeForAnArchiveInstall)
 {
@@ -554,11 +540,56 @@ TEST (ProgramFolder, OnAReadOnlyFileSystemCannotTakeTheNewProgram)
 {
     const auto options = testOptions (scratchFolder ("read-only"), {});
     const auto folder = options.executableFile.getParentDirectory();
-    const auto problem = onReadOnlyFileSystem (folder, [&] { return Updater::programFolderProblem (options); });
+    const auto problem = inOwnMounts ([&] { return mountMemoryDisk (folder, "", MS_RDONLY); },
+                                      [&] { return Updater::programFolderProblem (options); });
     if (! problem.has_value())
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
     EXPECT_EQ (*problem, "MUP Chords Is In " + folder.getFullPathName()
                              + ", On A Read-Only File System: Update It With Whatever Installed It There");
+}
+
+TEST (UpdaterSettings, ANotedInstallWhoseVersionIsNoNewerVersionTextIsNotRememberedAsRolledBack)
+{
+    // This program was replaced moments ago and is back in its place: only a version it could
+    // have updated to is remembered as one that failed to start.
+    struct Case
+    {
+        const char* why;
+        const char* version; // JSON
+        const char* remembered;
+    };
+    const Case cases[] = {
+        { "a newer version", R"("1.1.0")", R"(["1.1.0"])" },
+        { "an object", R"({"a": 1})", "" },
+        { "a list", R"(["1.1.0"])", "" },
+        { "a number", "2", "" },
+        { "an empty text", R"("")", "" },
+        { "a text that is no version", R"("soon")", "" },
+        { "the running version", R"("1.0.0")", "" },
+        { "an older version", R"("0.9")", "" },
+    };
+    for (const auto& c : cases)
+    {
+        auto options = testOptions (scratchFolder ("noted"), fixedTransport (0, {}));
+        ASSERT_TRUE (options.executableFile.replaceWithText ("the program")) << c.why;
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::lstat (options.executableFile.getFullPathName().toRawUTF8(), &info), 0) << c.why;
+        const auto identity = juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino);
+        ASSERT_TRUE (options.settingsFile.create()) << c.why;
+        ASSERT_TRUE (options.settingsFile.replaceWithText (
+            R"({"installing_chords": {"version": )" + juce::String (c.version) + R"(, "from": "1.0.0", "program": )"
+            + juce::JSON::toString (options.executableFile.getFullPathName()) + R"(, "previous": ")" + identity
+            + R"(", "at": )" + juce::String (options.now()) + "}}"))
+            << c.why;
+
+        const Updater updater (options);
+        const auto settings = juce::JSON::parse (options.settingsFile);
+        EXPECT_TRUE (settings["installing_chords"].isVoid()) << c.why << ": the note is taken back";
+        const auto remembered = settings["rolled_back_chords"];
+        EXPECT_EQ (remembered.isVoid() ? juce::String() : juce::JSON::toString (remembered, true), c.remembered) << c.why;
+    }
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,8 +21,11 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #if JUCE_LINUX
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #endif
 #endif
@@ -117,9 +121,82 @@ int withGrowingBuffer (Lookup&& lookup)
     }
 }
 
-// Whether this user is in `group` and nobody else is: no other member listed, and no other user
-// whose own group it is. A group the system does not know, or one this user is not in (a system
-// group that set-group programs take on, say), may have anybody in it.
+// The next entry of the group or user database: 0 with `found` set, 0 with none at its end, or the
+// error that broke the listing off.
+#if JUCE_LINUX
+int nextGroup (struct group& entry, std::vector<char>& buffer, struct group*& found)
+{
+    return ::getgrent_r (&entry, buffer.data(), buffer.size(), &found);
+}
+
+int nextUser (struct passwd& entry, std::vector<char>& buffer, struct passwd*& found)
+{
+    return ::getpwent_r (&entry, buffer.data(), buffer.size(), &found);
+}
+#else
+// Without the reentrant calls: the entry is copied out of the library's own, under the lock.
+int nextGroup (struct group& entry, std::vector<char>&, struct group*& found)
+{
+    errno = 0;
+    const auto* next = ::getgrent();
+    found = next != nullptr ? &entry : nullptr;
+    if (next != nullptr)
+        entry = *next;
+    return next != nullptr || errno == ENOENT ? 0 : errno;
+}
+
+int nextUser (struct passwd& entry, std::vector<char>&, struct passwd*& found)
+{
+    errno = 0;
+    const auto* next = ::getpwent();
+    found = next != nullptr ? &entry : nullptr;
+    if (next != nullptr)
+        entry = *next;
+    return next != nullptr || errno == ENOENT ? 0 : errno;
+}
+#endif
+
+// Calls `each` with every entry of a database (the caller holds userDatabaseLock) until it returns
+// false; false when the listing broke off before its end.
+template <typename Entry, typename Rewind, typename Close, typename Next, typename Each>
+bool forEveryEntry (Rewind&& rewind, Close&& close, Next&& next, Each&& each)
+{
+    rewind();
+    bool whole = true;
+    for (bool more = true; more;)
+    {
+        const int result = withGrowingBuffer ([&] (std::vector<char>& buffer) {
+            Entry entry {};
+            Entry* found = nullptr;
+            const int error = next (entry, buffer, found);
+            more = error == 0 && found != nullptr && each (*found);
+            return error;
+        });
+        // The end of the listing may also show as "no such entry".
+        if (result != 0 && result != ENOENT)
+            whole = false;
+        more = more && result == 0;
+    }
+    close();
+    return whole;
+}
+
+template <typename Each>
+bool forEveryGroup (Each&& each)
+{
+    return forEveryEntry<struct group> ([] { ::setgrent(); }, [] { ::endgrent(); }, nextGroup, each);
+}
+
+template <typename Each>
+bool forEveryUser (Each&& each)
+{
+    return forEveryEntry<struct passwd> ([] { ::setpwent(); }, [] { ::endpwent(); }, nextUser, each);
+}
+
+// Whether this user is in `group` and nobody else is: no other member listed in any entry of the
+// group (two entries may share one number), and no other user whose own group it is. A group the
+// system does not know, one this user is not in (a system group that set-group programs take on,
+// say), and one whose entries or users cannot all be listed may have anybody in it.
 bool isThisUsersAlone (gid_t group)
 {
     if (group != ::getegid())
@@ -144,7 +221,7 @@ bool isThisUsersAlone (gid_t group)
         return result;
     });
 
-    bool known = false, others = false;
+    bool known = false;
     withGrowingBuffer ([&] (std::vector<char>& buffer) {
         struct group entry
         {
@@ -152,24 +229,32 @@ bool isThisUsersAlone (gid_t group)
         struct group* found = nullptr;
         const int result = ::getgrgid_r (group, &entry, buffer.data(), buffer.size(), &found);
         known = result == 0 && found != nullptr;
-        for (char** member = known ? found->gr_mem : nullptr; member != nullptr && *member != nullptr; ++member)
-            others = others || myName.empty() || myName != *member;
         return result;
     });
-    if (! known || others)
+    if (! known)
         return false;
 
-    ::setpwent();
-    while (const auto* user = ::getpwent())
-    {
-        if (user->pw_gid == group && user->pw_uid != me)
+    // The lookup by number gives only the first entry of that number: every entry is read. A
+    // listing that breaks off, or that lacks the entry the lookup found (a directory service that
+    // does not list its groups), is not the whole database.
+    bool listed = false, others = false;
+    const auto lookAtGroup = [&] (const struct group& entry) {
+        if (entry.gr_gid == group)
         {
-            others = true;
-            break;
+            listed = true;
+            for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member)
+                others = others || myName.empty() || myName != *member;
         }
-    }
-    ::endpwent();
-    return ! others;
+        return ! others;
+    };
+    if (! forEveryGroup (lookAtGroup) || others || ! listed)
+        return false;
+
+    const auto lookAtUser = [&] (const struct passwd& user) {
+        others = user.pw_gid == group && user.pw_uid != me;
+        return ! others;
+    };
+    return forEveryUser (lookAtUser) && ! others;
 }
 
 // Whether the folder carries an access list, which may give write access to anybody at all.
@@ -442,6 +527,8 @@ bool writeAll (int fd, const char* bytes, size_t count)
         const auto done = ::write (fd, bytes, count);
         if (done < 0 && errno == EINTR)
             continue;
+        if (done == 0)
+            errno = ENOSPC;
         if (done <= 0)
             return false;
         bytes += done;
@@ -465,46 +552,63 @@ class Unpacker
 {
 public:
     Unpacker (juce::ZipFile& zip, int rootFolder, std::int64_t limit, const std::function<void (double)>& onProgress,
-              const Cancellation* cancel)
+              const Cancellation* cancel, UnpackFailure& failureOut)
         : archive (zip)
         , root (rootFolder)
         , maxBytes (limit)
         , progress (onProgress)
         , cancellation (cancel)
+        , failure (failureOut)
     {
     }
 
     bool run()
     {
         if (archive.getNumEntries() == 0)
-            return false;
+            return fail (UnpackFailure::Kind::notAnArchive);
         // The sizes the archive declares are refused above the limit before anything is written;
         // what the entries really hold is counted as they are written.
         for (int i = 0; i < archive.getNumEntries(); ++i)
         {
             const auto size = archive.getEntry (i)->uncompressedSize;
             if (size < 0 || size > maxBytes - declared)
-                return false;
+                return fail (UnpackFailure::Kind::tooLarge);
             declared += size;
         }
         for (int i = 0; i < archive.getNumEntries(); ++i)
-            if (isCancelled() || ! place (i))
+        {
+            if (isCancelled())
+                return fail (UnpackFailure::Kind::cancelled);
+            if (! place (i))
                 return false;
+        }
         return true;
     }
 
 private:
     bool isCancelled() const { return cancellation != nullptr && cancellation->isCancelled(); }
 
+    bool fail (UnpackFailure::Kind kind, const juce::String& entry = {})
+    {
+        failure = { kind, entry };
+        return false;
+    }
+
+    // A write that failed: for want of room, or for another reason.
+    bool failToWrite (int error, const juce::String& entry)
+    {
+        return fail (error == ENOSPC || error == EDQUOT ? UnpackFailure::Kind::noSpace : UnpackFailure::Kind::cantWrite, entry);
+    }
+
     bool place (int index)
     {
         const auto* entry = archive.getEntry (index);
         const auto path = entry->filename.replaceCharacter ('\\', '/');
         if (path.startsWithChar ('/'))
-            return false;
+            return fail (UnpackFailure::Kind::unsafeEntry, path);
         std::vector<std::string> names;
         if (! namesOf ("/" + path, names) || names.size() > kMostNamesInAPath)
-            return false;
+            return fail (UnpackFailure::Kind::unsafeEntry, path);
         if (names.empty())
             return true;
 
@@ -518,76 +622,77 @@ private:
         for (const auto& name : names)
         {
             if (! folder.valid())
-                return false;
+                break;
             folder = folderWithin (folder.get(), name);
         }
         if (! folder.valid())
-            return false;
+            return errno == ENOTDIR || errno == ELOOP || errno == EEXIST ? fail (UnpackFailure::Kind::unsafeEntry, path)
+                                                                         : failToWrite (errno, path);
         if (isFolder)
             return true;
 
-        // A file of the same name from an earlier entry is replaced; a link or anything else there
-        // is never written through nor replaced.
+        // Whatever an earlier entry left in this place stays as it is: a second file of the same
+        // path leaves nobody able to tell which was meant, and a link or anything else there is
+        // never written through nor replaced.
         struct stat existing
         {
         };
         if (::fstatat (folder.get(), leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        {
-            if (! S_ISREG (existing.st_mode) || ::unlinkat (folder.get(), leaf.c_str(), 0) != 0)
-                return false;
-        }
-        else if (errno != ENOENT)
-        {
-            return false;
-        }
+            return fail (S_ISREG (existing.st_mode) ? UnpackFailure::Kind::twice : UnpackFailure::Kind::unsafeEntry, path);
+        if (errno != ENOENT)
+            return failToWrite (errno, path);
 
         std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (index));
         if (in == nullptr)
-            return false;
+            return fail (UnpackFailure::Kind::notAnArchive, path);
         if (entry->isSymbolicLink)
-            return placeLink (*in, entry->uncompressedSize, folder.get(), leaf);
-        return placeFile (*in, entry->uncompressedSize, folder.get(), leaf);
+            return placeLink (*in, entry->uncompressedSize, folder.get(), leaf, path);
+        return placeFile (*in, entry->uncompressedSize, folder.get(), leaf, path);
     }
 
-    bool placeLink (juce::InputStream& in, std::int64_t size, int folder, const std::string& name)
+    bool placeLink (juce::InputStream& in, std::int64_t size, int folder, const std::string& name, const juce::String& path)
     {
         if (size > kLongestLinkBytes)
-            return false;
+            return fail (UnpackFailure::Kind::unsafeEntry, path);
         std::string target ((size_t) size, '\0');
         if (size > 0 && in.read (target.data(), (int) size) != (int) size)
-            return false;
+            return fail (UnpackFailure::Kind::notAnArchive, path);
         if (target.empty() || target.find ('\0') != std::string::npos)
-            return false;
+            return fail (UnpackFailure::Kind::unsafeEntry, path);
         written += size;
-        return ::symlinkat (target.c_str(), folder, name.c_str()) == 0;
+        return ::symlinkat (target.c_str(), folder, name.c_str()) == 0 || failToWrite (errno, path);
     }
 
-    bool placeFile (juce::InputStream& in, std::int64_t size, int folder, const std::string& name)
+    bool placeFile (juce::InputStream& in, std::int64_t size, int folder, const std::string& name, const juce::String& path)
     {
         Descriptor out (::openat (folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (! out.valid())
-            return false;
+            return failToWrite (errno, path);
         juce::HeapBlock<char> block (kBlockBytes);
         std::int64_t copied = 0;
         for (;;)
         {
             const int got = in.read (block.get(), kBlockBytes);
             if (got < 0)
-                return false;
+                return fail (UnpackFailure::Kind::notAnArchive, path);
             if (got == 0)
                 break;
             copied += got;
             // An entry that holds more than it declared may hold anything: the limit counts what
             // is written, not what was announced.
-            if (copied > size || written + got > maxBytes || isCancelled())
-                return false;
+            if (copied > size)
+                return fail (UnpackFailure::Kind::notAnArchive, path);
+            if (written + got > maxBytes)
+                return fail (UnpackFailure::Kind::tooLarge, path);
+            if (isCancelled())
+                return fail (UnpackFailure::Kind::cancelled);
             if (! writeAll (out.get(), block.get(), (size_t) got))
-                return false;
+                return failToWrite (errno, path);
             written += got;
             if (progress && declared > 0)
                 progress ((double) written / (double) declared);
         }
-        return copied == size;
+        return copied == size || fail (UnpackFailure::Kind::notAnArchive, path);
     }
 
     juce::ZipFile& archive;
@@ -595,6 +700,7 @@ private:
     std::int64_t maxBytes, declared = 0, written = 0;
     const std::function<void (double)>& progress;
     const Cancellation* cancellation;
+    UnpackFailure& failure;
 };
 
 // The names inside the open `folder`, "." and ".." left out, in a fixed order; false when it
@@ -784,8 +890,18 @@ int exchangeAt (int folder, const char* a, const char* b)
 
 bool isUnsupported (int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
 
+// Runs `undo` and returns false, keeping the error number of the step that failed.
+template <typename Undo>
+bool undoKeepingError (Undo&& undo)
+{
+    const int error = errno;
+    undo();
+    errno = error;
+    return false;
+}
+
 // Puts `staged` in the place of `target` inside `folder` and keeps what `target` held as `old`,
-// while `target` always names one of the two whole.
+// while `target` always names one of the two whole. On failure errno tells why.
 bool swapKeepingOld (int folder, const std::string& staged, const std::string& target, const std::string& old)
 {
     if (exchangeAt (folder, staged.c_str(), target.c_str()) == 0)
@@ -793,8 +909,7 @@ bool swapKeepingOld (int folder, const std::string& staged, const std::string& t
         // `staged` now names the previous item.
         if (::renameat (folder, staged.c_str(), folder, old.c_str()) == 0)
             return true;
-        exchangeAt (folder, staged.c_str(), target.c_str());
-        return false;
+        return undoKeepingError ([&] { exchangeAt (folder, staged.c_str(), target.c_str()); });
     }
     if (! isUnsupported (errno))
         return false;
@@ -805,8 +920,7 @@ bool swapKeepingOld (int folder, const std::string& staged, const std::string& t
     {
         if (::renameat (folder, staged.c_str(), folder, target.c_str()) == 0)
             return true;
-        ::unlinkat (folder, old.c_str(), 0);
-        return false;
+        return undoKeepingError ([&] { ::unlinkat (folder, old.c_str(), 0); });
     }
 
     // A folder on a file system with neither: two renames in one folder, moments apart.
@@ -814,8 +928,72 @@ bool swapKeepingOld (int folder, const std::string& staged, const std::string& t
         return false;
     if (::renameat (folder, staged.c_str(), folder, target.c_str()) == 0)
         return true;
-    ::renameat (folder, old.c_str(), folder, target.c_str());
-    return false;
+    return undoKeepingError ([&] { ::renameat (folder, old.c_str(), folder, target.c_str()); });
+}
+
+// Whether this process may rename and remove what others own in a folder with the sticky bit.
+bool overridesOwnership()
+{
+#if JUCE_LINUX
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    return ::syscall (SYS_capget, &header, data) == 0 && (data[CAP_TO_INDEX (CAP_FOWNER)].effective & CAP_TO_MASK (CAP_FOWNER)) != 0;
+#else
+    return ::geteuid() == 0;
+#endif
+}
+
+// Whether this user may rename or remove the entry `info` inside the folder `folderInfo`, as far
+// as the sticky bit goes: there only the entry's owner and the folder's may.
+bool mayRenameIn (const struct stat& folderInfo, const struct stat& info)
+{
+    const auto me = ::geteuid();
+    return (folderInfo.st_mode & S_ISVTX) == 0 || info.st_uid == me || folderInfo.st_uid == me || overridesOwnership();
+}
+
+// Whether removeTreeAt would remove `name` inside `folder` whole, found without removing anything.
+bool canRemoveTreeAt (int folder, const std::string& name, size_t depth)
+{
+    struct stat folderInfo
+    {
+    };
+    struct stat info
+    {
+    };
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (::fstat (folder, &folderInfo) != 0 || ::faccessat (folder, ".", W_OK | X_OK, AT_EACCESS) != 0
+        || ! mayRenameIn (folderInfo, info))
+        return false;
+    if (! S_ISDIR (info.st_mode))
+        return true;
+    const auto inner = openFolderAt (folder, name);
+    std::vector<std::string> names;
+    if (depth > kMostNamesInAPath || ! inner.valid() || ! namesIn (inner.get(), names))
+        return false;
+    for (const auto& each : names)
+        if (! canRemoveTreeAt (inner.get(), each, depth + 1))
+            return false;
+    return true;
+}
+
+// A regular file of this user in the open `folder`, never through a link, that nobody else may
+// write to; null otherwise.
+std::unique_ptr<DownloadedFile> openDownloadedIn (Descriptor folder, const juce::File& file,
+                                                  const std::function<std::unique_ptr<DownloadedFile> (Descriptor, Descriptor)>& make)
+{
+    const auto name = file.getFileName().toStdString();
+    if (! folder.valid() || name.empty() || name == "." || name == "..")
+        return nullptr;
+    // Not blocking: a pipe put in the file's place would otherwise hold the open forever.
+    Descriptor content (::openat (folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info
+    {
+    };
+    if (! content.valid() || ::fstat (content.get(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return nullptr;
+    return make (std::move (folder), std::move (content));
 }
 #endif
 } // namespace
@@ -863,20 +1041,196 @@ struct DownloadedFile::Handles
 
 std::unique_ptr<DownloadedFile> DownloadedFile::open (const juce::File& file)
 {
-    const auto name = file.getFileName().toStdString();
-    if (name.empty() || name == "." || name == "..")
-        return nullptr;
+    return openDownloadedIn (openPrivateFolder (file.getParentDirectory(), false), file, [&file] (Descriptor folder, Descriptor content) {
+        auto handles = std::make_unique<Handles>();
+        handles->folder = std::move (folder);
+        handles->content = std::move (content);
+        if (::fstat (handles->folder.get(), &handles->folderInfo) != 0 || ::fstat (handles->content.get(), &handles->contentInfo) != 0)
+            return std::unique_ptr<DownloadedFile>();
+        return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::move (handles)));
+    });
+}
+
+struct DownloadFolder::Handles
+{
+    juce::File path;
+    Descriptor folder, file;
+    std::string fileName;
+    struct stat folderInfo
+    {
+    };
+};
+
+std::unique_ptr<DownloadFolder> DownloadFolder::prepare (const juce::File& folder, FolderRefusal* refusal)
+{
     auto handles = std::make_unique<Handles>();
-    handles->folder = openPrivateFolder (file.getParentDirectory(), false);
-    if (! handles->folder.valid() || ::fstat (handles->folder.get(), &handles->folderInfo) != 0)
+    handles->path = folder;
+    handles->folder = openPrivateFolder (folder, true, refusal);
+    if (! handles->folder.valid())
         return nullptr;
-    // Not blocking: a pipe put in the file's place would otherwise hold the open forever.
-    handles->content = Descriptor (::openat (handles->folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    auto& info = handles->contentInfo;
-    if (! handles->content.valid() || ::fstat (handles->content.get(), &info) != 0 || ! S_ISREG (info.st_mode)
-        || info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (::fstat (handles->folder.get(), &handles->folderInfo) != 0)
+    {
+        if (refusal != nullptr)
+            *refusal = { folder.getFullPathName(), kCantOpen };
         return nullptr;
-    return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::move (handles)));
+    }
+    return std::unique_ptr<DownloadFolder> (new DownloadFolder (std::move (handles)));
+}
+
+std::int64_t DownloadFolder::freeBytes() const
+{
+    struct statvfs room
+    {
+    };
+    if (::fstatvfs (handles->folder.get(), &room) != 0)
+        return -1;
+    return (std::int64_t) room.f_bavail * (std::int64_t) room.f_frsize;
+}
+
+std::unique_ptr<DownloadedFile> DownloadFolder::openFile (const juce::String& name) const
+{
+    const auto file = handles->path.getChildFile (name);
+    if (file.getParentDirectory() != handles->path)
+        return nullptr;
+    return openDownloadedIn (Descriptor (::fcntl (handles->folder.get(), F_DUPFD_CLOEXEC, 0)), file,
+                             [&] (Descriptor held, Descriptor content) {
+                                 auto opened = std::make_unique<DownloadedFile::Handles>();
+                                 opened->folder = std::move (held);
+                                 opened->content = std::move (content);
+                                 opened->folderInfo = handles->folderInfo;
+                                 if (::fstat (opened->content.get(), &opened->contentInfo) != 0)
+                                     return std::unique_ptr<DownloadedFile>();
+                                 return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::move (opened)));
+                             });
+}
+
+bool DownloadFolder::remove (const juce::String& name)
+{
+    const auto plain = name.toStdString();
+    if (! isPlainName (plain))
+        return false;
+    if (plain == handles->fileName)
+    {
+        handles->file = Descriptor();
+        handles->fileName.clear();
+    }
+    return removeTreeAt (handles->folder.get(), plain);
+}
+
+bool DownloadFolder::startFile (const juce::String& name, int& error)
+{
+    handles->file = Descriptor();
+    handles->fileName.clear();
+    const auto plain = name.toStdString();
+    if (! isPlainName (plain))
+    {
+        error = EINVAL;
+        return false;
+    }
+    // Made where nothing of its name is: a link or a file somebody left there is never written.
+    if (! removeTreeAt (handles->folder.get(), plain))
+    {
+        error = errno;
+        return false;
+    }
+    Descriptor file (::openat (handles->folder.get(), plain.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (! file.valid() || ::fchmod (file.get(), 0600) != 0)
+    {
+        error = errno;
+        if (file.valid())
+            ::unlinkat (handles->folder.get(), plain.c_str(), 0);
+        return false;
+    }
+    handles->file = std::move (file);
+    handles->fileName = plain;
+    return true;
+}
+
+bool DownloadFolder::write (const void* bytes, size_t count, int& error)
+{
+    if (! handles->file.valid())
+    {
+        error = EBADF;
+        return false;
+    }
+    if (writeAll (handles->file.get(), static_cast<const char*> (bytes), count))
+        return true;
+    error = errno;
+    return false;
+}
+
+juce::String DownloadFolder::sha512OfFile (const Cancellation* cancellation) const
+{
+    struct stat info
+    {
+    };
+    if (! handles->file.valid() || ::fstat (handles->file.get(), &info) != 0)
+        return {};
+    DescriptorStream in (handles->file.get(), (juce::int64) info.st_size);
+    return sha512OfStream (in, cancellation);
+}
+
+bool DownloadFolder::keepFileAs (const juce::String& name)
+{
+    const auto plain = name.toStdString();
+    if (! handles->file.valid() || ! isPlainName (plain)
+        || ::renameat (handles->folder.get(), handles->fileName.c_str(), handles->folder.get(), plain.c_str()) != 0)
+        return false;
+    handles->fileName = plain;
+    ::fsync (handles->folder.get());
+    return true;
+}
+
+bool DownloadFolder::isStillAt (const juce::File& folder) const
+{
+    const auto now = openPrivateFolder (folder, false);
+    struct stat info
+    {
+    };
+    return now.valid() && ::fstat (now.get(), &info) == 0 && sameFile (info, handles->folderInfo);
+}
+
+void findReplaceObstacles (const juce::File& folder, const juce::String& name, juce::File& leftOver, bool& mayNotRename)
+{
+    leftOver = juce::File();
+    mayNotRename = false;
+    const auto target = name.toStdString();
+    const Descriptor held (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (! held.valid() || ! isPlainName (target))
+        return;
+    for (const auto* suffix : { ".new", ".old" })
+        if (! canRemoveTreeAt (held.get(), target + suffix, 0))
+        {
+            leftOver = folder.getChildFile (name + suffix);
+            return;
+        }
+    struct stat folderInfo
+    {
+    };
+    struct stat info
+    {
+    };
+    if (::fstat (held.get(), &folderInfo) == 0 && ::fstatat (held.get(), target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        mayNotRename = ! mayRenameIn (folderInfo, info);
+}
+
+std::int64_t freeBytesNear (const juce::File& folder, std::uint64_t& device)
+{
+    device = 0;
+    auto existing = folder;
+    while (! existing.isDirectory() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+    const auto path = existing.getFullPathName();
+    struct statvfs room
+    {
+    };
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::statvfs (path.toRawUTF8(), &room) != 0 || ::stat (path.toRawUTF8(), &info) != 0)
+        return -1;
+    device = (std::uint64_t) info.st_dev;
+    return (std::int64_t) room.f_bavail * (std::int64_t) room.f_frsize;
 }
 
 std::unique_ptr<juce::InputStream> DownloadedFile::read() const
@@ -923,14 +1277,24 @@ struct UnpackedFolder::Handles
 };
 
 std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
-                                               const std::function<void (double)>& progress, const Cancellation* cancellation)
+                                               const std::function<void (double)>& progress, const Cancellation* cancellation,
+                                               UnpackFailure* failureOut)
 {
+    UnpackFailure unused;
+    auto& failure = failureOut != nullptr ? *failureOut : unused;
+    failure = {};
     auto parent = openPrivateFolder (destination.getParentDirectory(), false);
     const auto name = destination.getFileName().toStdString();
     if (! parent.valid() || ! isPlainName (name))
+    {
+        failure.kind = UnpackFailure::Kind::cantWrite;
         return nullptr;
+    }
     if (! removeTreeAt (parent.get(), name) || ::mkdirat (parent.get(), name.c_str(), 0700) != 0)
+    {
+        failure.kind = errno == ENOSPC || errno == EDQUOT ? UnpackFailure::Kind::noSpace : UnpackFailure::Kind::cantWrite;
         return nullptr;
+    }
 
     auto handles = std::make_unique<UnpackedFolder::Handles>();
     handles->root = openFolderAt (parent.get(), name);
@@ -939,9 +1303,12 @@ std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const
     // From here on the folder goes with this object, whatever fails.
     std::unique_ptr<UnpackedFolder> unpacked (new UnpackedFolder (std::move (handles)));
     if (! unpacked->handles->root.valid())
+    {
+        failure.kind = UnpackFailure::Kind::cantWrite;
         return nullptr;
+    }
     juce::ZipFile zip (archive);
-    if (! Unpacker (zip, unpacked->handles->root.get(), maxBytes, progress, cancellation).run())
+    if (! Unpacker (zip, unpacked->handles->root.get(), maxBytes, progress, cancellation, failure).run())
         return nullptr;
     return unpacked;
 }
@@ -979,14 +1346,22 @@ std::unique_ptr<InstallFolder> InstallFolder::open (const juce::File& folder)
 }
 
 bool InstallFolder::replace (const UnpackedFolder& source, const juce::String& relativePath, UnpackedFolder::Kind kind,
-                             const juce::String& name, bool executable, bool& hadPrevious)
+                             const juce::String& name, bool executable, bool& hadPrevious, ReplaceFailure* failureOut)
 {
+    ReplaceFailure unused;
+    auto& failure = failureOut != nullptr ? *failureOut : unused;
+    failure = {};
+    const auto failAt = [&failure] (ReplaceFailure::Step step) {
+        failure = { step, errno };
+        return false;
+    };
+
     hadPrevious = false;
     const int folder = handles->folder.get();
     const auto target = name.toStdString();
     const auto staged = target + ".new", old = target + ".old";
     if (! isPlainName (target))
-        return false;
+        return failAt (ReplaceFailure::Step::source);
 
     std::string leaf;
     const auto from = source.handles->parentOf (relativePath, leaf);
@@ -994,23 +1369,31 @@ bool InstallFolder::replace (const UnpackedFolder& source, const juce::String& r
     {
     };
     if (! from.valid() || ::fstatat (from.get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! isOfKind (info, kind))
-        return false;
+        return failAt (ReplaceFailure::Step::source);
 
     // What an install that stopped halfway left behind goes first.
-    if (! removeTreeAt (folder, staged) || ! removeTreeAt (folder, old))
-        return false;
+    if (! removeTreeAt (folder, staged))
+        return failAt (ReplaceFailure::Step::clearStaged);
+    if (! removeTreeAt (folder, old))
+        return failAt (ReplaceFailure::Step::clearOld);
     const bool isStaged = (::renameat (from.get(), leaf.c_str(), folder, staged.c_str()) == 0
                            || (errno == EXDEV && copyAt (from.get(), leaf, folder, staged)))
                           && flushAt (folder, staged, executable);
+    if (! isStaged)
+    {
+        failAt (ReplaceFailure::Step::stage);
+        removeTreeAt (folder, staged);
+        return false;
+    }
     struct stat present
     {
     };
-    hadPrevious = isStaged && ::fstatat (folder, target.c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool swapped = isStaged
-                         && (hadPrevious ? swapKeepingOld (folder, staged, target, old)
-                                         : ::renameat (folder, staged.c_str(), folder, target.c_str()) == 0);
+    hadPrevious = ::fstatat (folder, target.c_str(), &present, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool swapped = hadPrevious ? swapKeepingOld (folder, staged, target, old)
+                                     : ::renameat (folder, staged.c_str(), folder, target.c_str()) == 0;
     if (! swapped)
     {
+        failAt (ReplaceFailure::Step::swap);
         removeTreeAt (folder, staged);
         hadPrevious = false;
         return false;
@@ -1060,13 +1443,104 @@ std::unique_ptr<juce::InputStream> DownloadedFile::read() const { return std::ma
 
 bool DownloadedFile::isStillAtItsPath() const { return file.existsAsFile(); }
 
+struct DownloadFolder::Handles
+{
+    juce::File path;
+    std::unique_ptr<juce::FileOutputStream> out;
+    juce::File written;
+};
+
+std::unique_ptr<DownloadFolder> DownloadFolder::prepare (const juce::File& folder, FolderRefusal* refusal)
+{
+    if (! preparePrivateFolder (folder, refusal))
+        return nullptr;
+    auto handles = std::make_unique<Handles>();
+    handles->path = folder;
+    return std::unique_ptr<DownloadFolder> (new DownloadFolder (std::move (handles)));
+}
+
+std::int64_t DownloadFolder::freeBytes() const { return handles->path.getBytesFreeOnVolume(); }
+
+std::unique_ptr<DownloadedFile> DownloadFolder::openFile (const juce::String& name) const
+{
+    return DownloadedFile::open (handles->path.getChildFile (name));
+}
+
+bool DownloadFolder::remove (const juce::String& name)
+{
+    const auto file = handles->path.getChildFile (name);
+    if (file == handles->written)
+        handles->out.reset();
+    return ! file.exists() || file.deleteRecursively();
+}
+
+bool DownloadFolder::startFile (const juce::String& name, int& error)
+{
+    handles->out.reset();
+    handles->written = handles->path.getChildFile (name);
+    handles->written.deleteRecursively();
+    handles->out = std::make_unique<juce::FileOutputStream> (handles->written, 16384);
+    if (handles->out->failedToOpen())
+    {
+        handles->out.reset();
+        error = EACCES;
+        return false;
+    }
+    return true;
+}
+
+bool DownloadFolder::write (const void* bytes, size_t count, int& error)
+{
+    if (handles->out != nullptr && handles->out->write (bytes, count))
+        return true;
+    error = EIO;
+    return false;
+}
+
+juce::String DownloadFolder::sha512OfFile (const Cancellation* cancellation) const
+{
+    if (handles->out != nullptr)
+        handles->out->flush();
+    juce::FileInputStream in (handles->written);
+    return in.openedOk() ? sha512OfStream (in, cancellation) : juce::String();
+}
+
+bool DownloadFolder::keepFileAs (const juce::String& name)
+{
+    handles->out.reset();
+    const auto target = handles->path.getChildFile (name);
+    if (! handles->written.moveFileTo (target))
+        return false;
+    handles->written = target;
+    return true;
+}
+
+bool DownloadFolder::isStillAt (const juce::File& folder) const { return folder.isDirectory(); }
+
+void findReplaceObstacles (const juce::File&, const juce::String&, juce::File& leftOver, bool& mayNotRename)
+{
+    leftOver = juce::File();
+    mayNotRename = false;
+}
+
+std::int64_t freeBytesNear (const juce::File& folder, std::uint64_t& device)
+{
+    device = 0;
+    auto existing = folder;
+    while (! existing.isDirectory() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+    return existing.getBytesFreeOnVolume();
+}
+
 struct UnpackedFolder::Handles
 {
 };
 
 std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream&, const juce::File&, std::int64_t, const std::function<void (double)>&,
-                                               const Cancellation*)
+                                               const Cancellation*, UnpackFailure* failure)
 {
+    if (failure != nullptr)
+        failure->kind = UnpackFailure::Kind::cantWrite;
     return nullptr;
 }
 
@@ -1080,9 +1554,12 @@ struct InstallFolder::Handles
 
 std::unique_ptr<InstallFolder> InstallFolder::open (const juce::File&) { return nullptr; }
 
-bool InstallFolder::replace (const UnpackedFolder&, const juce::String&, UnpackedFolder::Kind, const juce::String&, bool, bool& hadPrevious)
+bool InstallFolder::replace (const UnpackedFolder&, const juce::String&, UnpackedFolder::Kind, const juce::String&, bool, bool& hadPrevious,
+                             ReplaceFailure* failure)
 {
     hadPrevious = false;
+    if (failure != nullptr)
+        *failure = { ReplaceFailure::Step::source, 0 };
     return false;
 }
 
@@ -1115,6 +1592,24 @@ InstallFolder::InstallFolder (std::unique_ptr<Handles> h)
     : handles (std::move (h))
 {
 }
+
+DownloadFolder::DownloadFolder (std::unique_ptr<Handles> h)
+    : handles (std::move (h))
+{
+}
+
+DownloadFolder::~DownloadFolder() = default;
+
+bool ReplaceFailure::isNoSpace() const
+{
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return true;
+#endif
+    return error == ENOSPC;
+}
+
+bool ReplaceFailure::isNotPermitted() const { return error == EPERM || error == EACCES; }
 
 InstallFolder::~InstallFolder() = default;
 

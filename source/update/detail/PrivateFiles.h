@@ -38,6 +38,54 @@ struct FolderRefusal
     fails, with `refusal` (when given) saying where and why. */
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal = nullptr);
 
+class DownloadedFile;
+
+/** A folder made private as preparePrivateFolder makes it, held open while a download is written
+    into it: the file is made, written, digested and named from that open folder, so nothing done
+    to the folders on its path meanwhile can redirect the write. */
+class DownloadFolder
+{
+public:
+    /** The folder, made and walked to as preparePrivateFolder does; null on a refusal. */
+    static std::unique_ptr<DownloadFolder> prepare (const juce::File& folder, FolderRefusal* refusal = nullptr);
+
+    ~DownloadFolder();
+    DownloadFolder (const DownloadFolder&) = delete;
+    DownloadFolder& operator= (const DownloadFolder&) = delete;
+
+    /** The bytes this user may still write on the folder's file system; -1 when unknown. */
+    std::int64_t freeBytes() const;
+
+    /** Opens `name` in the folder as DownloadedFile::open would; null when it is not such a file. */
+    std::unique_ptr<DownloadedFile> openFile (const juce::String& name) const;
+
+    /** Removes `name` and all it holds from the folder, never following a link. */
+    bool remove (const juce::String& name);
+
+    /** Makes `name` anew as this user's file alone (0600), where nothing of that name is left:
+        only this file is then written. False, with the system's error number, when it cannot. */
+    bool startFile (const juce::String& name, int& error);
+
+    /** Appends to the file begun by startFile; false, with the system's error number, when the
+        bytes cannot all be written. */
+    bool write (const void* bytes, size_t count, int& error);
+
+    /** The SHA-512 of what was written, read back from the file itself. */
+    juce::String sha512OfFile (const Cancellation* cancellation) const;
+
+    /** Gives the written file the name `name` in the folder, in place of a file of that name. */
+    bool keepFileAs (const juce::String& name);
+
+    /** The folder's path still leads to this folder, through folders nobody else can change. */
+    bool isStillAt (const juce::File& folder) const;
+
+private:
+    struct Handles;
+    explicit DownloadFolder (std::unique_ptr<Handles> handles);
+
+    std::unique_ptr<Handles> handles;
+};
+
 /** A downloaded file inside a private folder, opened once and never through a link: hashing,
     unpacking and handing it to an installer all use this one file, whatever happens to its name
     meanwhile. */
@@ -68,6 +116,7 @@ public:
 
 private:
     struct Handles;
+    friend class DownloadFolder;
     DownloadedFile (juce::File path, std::unique_ptr<Handles> handles);
 
     juce::File file;
@@ -77,6 +126,25 @@ private:
 /** The SHA-512 of what `in` holds from its current position, read in 64 KiB blocks; empty when
     it cannot be read or the run was cancelled. */
 juce::String sha512OfStream (juce::InputStream& in, const Cancellation* cancellation);
+
+/** Why an archive could not be unpacked. */
+struct UnpackFailure
+{
+    enum class Kind
+    {
+        none,
+        notAnArchive, // empty, or no zip archive at all
+        tooLarge,     // more content than allowed
+        unsafeEntry,  // a link on the way or in the place of an entry, a climbing or too deep path
+        twice,        // two entries of the same path: which one was meant, nobody can tell
+        noSpace,      // the file system of the unpack folder is full
+        cantWrite,    // the unpack folder cannot be made or written for another reason
+        cancelled
+    };
+
+    Kind kind = Kind::none;
+    juce::String entry; // the archive's path of the entry at fault, when one is
+};
 
 /** A folder an archive was unpacked into, held open: entries are found in it and moved out of it
     from that open folder, never by a path from the root, so whoever changes the folders above it
@@ -103,7 +171,8 @@ public:
 private:
     struct Handles;
     friend std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream&, const juce::File&, std::int64_t,
-                                                          const std::function<void (double)>&, const Cancellation*);
+                                                          const std::function<void (double)>&, const Cancellation*,
+                                                          UnpackFailure*);
     friend class InstallFolder;
     explicit UnpackedFolder (std::unique_ptr<Handles> handles);
 
@@ -113,11 +182,45 @@ private:
 /** Unpacks the zip archive read from `archive` into `destination`, made anew (0700) inside its
     private folder. No entry is written through a link: an entry whose way or place is a link
     (one the archive made, say) fails the whole archive, as do an entry that climbs out of the
-    folder, an empty or broken archive, an entry whose content is not the size it declares, and
-    more than `maxBytes` of content in all. `progress` hears the share unpacked so far (0 to 1).
-    Null, with `destination` removed, on any failure or when the run was cancelled. */
+    folder, an empty or broken archive, two entries of the same path, an entry whose content is
+    not the size it declares, and more than `maxBytes` of content in all. `progress` hears the
+    share unpacked so far (0 to 1). Null, with `destination` removed and `failure` (when given)
+    saying why, on any failure or when the run was cancelled. */
 std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
-                                               const std::function<void (double)>& progress, const Cancellation* cancellation);
+                                               const std::function<void (double)>& progress, const Cancellation* cancellation,
+                                               UnpackFailure* failure = nullptr);
+
+/** Why an item could not be put in place: the step that failed and the system's error number. */
+struct ReplaceFailure
+{
+    enum class Step
+    {
+        none,
+        source,      // the unpacked item is not there, or not of its kind
+        clearStaged, // a ".new" left by an earlier install cannot be removed
+        clearOld,    // a ".old" left by an earlier install cannot be removed
+        stage,       // the new item cannot be moved or copied next to the one it replaces
+        swap         // the item in place cannot be renamed
+    };
+
+    Step step = Step::none;
+    int error = 0;
+
+    /** The file system had no room (or this user no quota) left. */
+    bool isNoSpace() const;
+    /** This user may not rename or remove the item, though the folder is writable. */
+    bool isNotPermitted() const;
+};
+
+/** What in `folder` would keep an install from replacing the item `name` there, found without
+    changing anything: an item left as `name` + ".new" or ".old" that this user cannot remove
+    (`leftOver` is then set to it), or an item `name` this user may not rename, in a folder with
+    the sticky bit that belongs to somebody else (`mayNotRename` is set). */
+void findReplaceObstacles (const juce::File& folder, const juce::String& name, juce::File& leftOver, bool& mayNotRename);
+
+/** The bytes this user may still write on the file system that holds `folder`, or the nearest
+    folder above it that exists; -1 when unknown. The file system's identity goes to `device`. */
+std::int64_t freeBytesNear (const juce::File& folder, std::uint64_t& device);
 
 /** The folder that holds an installed item, held open while the item is replaced, so that every
     step of the replacement happens in that one folder. */
@@ -138,9 +241,9 @@ public:
         one is removed first) while the staged one takes its name, and the folder is flushed. At
         every instant `name` holds the whole previous item or the whole new one. `hadPrevious`
         tells whether ".old" now holds the previous item. False, with nothing changed but a stale
-        ".old" gone, when any step fails. */
+        ".old" gone, when any step fails; then `failure` (when given) says which and why. */
     bool replace (const UnpackedFolder& source, const juce::String& relativePath, UnpackedFolder::Kind kind,
-                  const juce::String& name, bool executable, bool& hadPrevious);
+                  const juce::String& name, bool executable, bool& hadPrevious, ReplaceFailure* failure = nullptr);
 
     /** Puts `name` + ".old" back in the place of `name`, in one step. */
     bool putBack (const juce::String& name);
