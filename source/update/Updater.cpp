@@ -593,6 +593,15 @@ void Updater::finishInstall (const InstallOutcome& outcome, const std::function<
     reason = {};
     if (outcome.error.isNotEmpty())
     {
+        // An install that failed in putting the update in place is not offered again as it was: the
+        // next check looks at the program's folder again and, if nothing it can see stands in the
+        // way, downloads the update afresh.
+        if (outcome.error == text::installFailed && ! isUnset (installer))
+        {
+            if (const auto folder = detail::DownloadFolder::prepare (installer.getParentDirectory()); folder != nullptr)
+                folder->remove (installer.getFileName());
+            installer = juce::File();
+        }
         failBecause (outcome.error, outcome.reason);
     }
     else

@@ -283,6 +283,8 @@ TEST_F (Install, ALinuxArchiveWithoutTheProgramWithItTwiceWithAClimbingOrTooDeep
     {
         auto updater = ready (bytes, "MUP%20Chords%201.1.0.zip");
         updater->setVst3Folder (plugins);
+        const auto download = updater->downloadedFile();
+        ASSERT_TRUE (download.existsAsFile());
         EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
         EXPECT_EQ (updater->state(), Updater::State::Error);
         EXPECT_EQ (updater->statusText(), "The Update Could Not Be Installed");
@@ -291,7 +293,7 @@ TEST_F (Install, ALinuxArchiveWithoutTheProgramWithItTwiceWithAClimbingOrTooDeep
         EXPECT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").existsAsFile());
         EXPECT_FALSE (plugins.getChildFile ("MUP Chords.vst3").isSymbolicLink());
         EXPECT_TRUE (launcher.requests.empty());
-        EXPECT_TRUE (updater->downloadedFile().existsAsFile());
+        EXPECT_FALSE (download.exists()) << "a download whose install failed is not kept";
         EXPECT_FALSE (options.downloadDir.getChildFile ("unpacked-1.1.0").exists());
         EXPECT_FALSE (root.getChildFile ("escaped").exists());
         options.downloadDir.deleteRecursively();
@@ -653,6 +655,27 @@ TEST_F (Install, AFailedInstallSaysWhyAndTheNextCheckSaysWhyItStillCannotInstall
     }
 }
 
+// A cause no check can see before the install (here an update without the program in it): the
+// failed install says why, and the next check downloads the update afresh rather than offering the
+// very download that failed.
+TEST_F (Install, AFailedInstallWhoseCauseNoCheckSeesIsDownloadedAfresh)
+{
+    const auto program = oldProgram();
+    auto updater = ready (zipOf ({ { "Something Else", "not the program" } }), "MUP%20Chords%201.1.0.zip");
+    const auto download = updater->downloadedFile();
+    ASSERT_TRUE (download.existsAsFile());
+
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
+    EXPECT_EQ (updater->statusText(), "The Update Could Not Be Installed");
+    EXPECT_EQ (updater->errorReason(), "The Update Holds No MUP Chords");
+    EXPECT_FALSE (download.exists()) << "the download that failed is not kept";
+    EXPECT_EQ (program.loadFileAsString(), "old program");
+
+    ASSERT_TRUE (checkAndWait (*updater));
+    EXPECT_EQ (service->downloads.load(), 2) << "downloaded afresh";
+    EXPECT_EQ (updater->state(), Updater::State::Ready) << updater->statusText();
+}
+
 TEST_F (Install, AProgramDiskWithoutRoomIsToldOfBeforeTheRestartIsOfferedAndByTheInstall)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -707,7 +730,7 @@ TEST_F (Install, AProgramDiskWithoutRoomIsToldOfBeforeTheRestartIsOfferedAndByTh
         << lines[4];
     EXPECT_TRUE (lines[4].endsWith (" Free): Free Some Space, Then Check Again")) << lines[4];
     EXPECT_EQ (lines[5], "room made: Restart To Update To 1.1.0 | ");
-    EXPECT_EQ (service->downloads.load(), 1) << "the download is kept while there is no room for the program";
+    EXPECT_EQ (service->downloads.load(), 2) << "downloaded afresh after the failed install, then kept while there is no room for the program";
 }
 
 TEST_F (Install, ADownloadThatCannotFitIsNotBegun)

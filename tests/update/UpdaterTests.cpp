@@ -712,11 +712,6 @@ TEST (CheckIfDue, AStampNoClockCouldHaveWrittenCountsAsNeverChecked)
     const Case cases[] = {
         { "1e300", true },
         { "-1e300", true },
-        { "1e999", true },
-        { "-1e999", true },
-        { "9223372036854775807", true },
-        { "-9223372036854775807", true },
-        { "-9223372036854775808", true },
         { "9.2e18", true },
         { "-9.2e18", true },
         { "-1", true },
@@ -768,7 +763,10 @@ TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserCh
                                   "{\"checks_enabled\": false, \"x\": \"" + std::string (1 << 20, 'x') + "\"}",
                                   "{\"checks_enabled\": false}, \"last_check_chords\": 17}",
                                   "{\"checks_enabled\": false, \"x\": \"caf\xe9\"}",
-                                  R"({"checks_enabled": false, "x": "C:\apps"})",
+                                  R"({"checks_enabled": false, "x": "C:\qpps"})",
+                                  // Numbers the reader cannot keep are damage too, not a stamp to check from.
+                                  R"({"last_check_chords": 1e999})",
+                                  R"({"last_check_chords": 9223372036854775807})",
                                   "{\"checks_enabled\": false, \"x\": \"a\x04z\"}" };
     for (const auto& content : cases)
     {
