@@ -89,6 +89,8 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
     fileReports = std::make_unique<FileReportDialogs>();
     window.reset();
     window = std::make_unique<MainWindow> (getApplicationName());
+    // Keys and clicks that the display library read while the window waited for a reply reach it.
+    displayQueueWatch = std::make_unique<platform::DisplayQueueWatch>();
 
     if (! request)
         return;
@@ -105,6 +107,7 @@ void MupChordsApplication::shutdown()
     // No box can open any more: what the last writes report goes to the standard error stream.
     fileReports.reset();
     prefsFlush();
+    displayQueueWatch.reset();
     window.reset();
     quitSignals.reset();
 }

@@ -5,6 +5,7 @@
 #include "app/InfoPane.h"
 #include "app/MainWindow.h"
 #include "persistence/seams/FileReportDialogs.h"
+#include "platform/DisplayQueueWatch.h"
 #include "platform/InstanceLock.h"
 #include "platform/QuitSignalPipe.h"
 
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<FileReportDialogs> fileReports;
     std::unique_ptr<platform::QuitSignalPipe> quitSignals;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<platform::DisplayQueueWatch> displayQueueWatch;
     std::unique_ptr<SnapshotTimer> snapshotTimer;
 };
 

@@ -2,6 +2,7 @@
 // SIGINT and SIGTERM as on the close button.
 #include "persistence/Prefs.h"
 #include "persistence/seams/FileReportDialogs.h"
+#include "platform/DisplayQueueWatch.h"
 #include "platform/InstanceLock.h"
 #include "platform/QuitSignalPipe.h"
 #include "theme_editor/ThemeEditorWindow.h"
@@ -32,11 +33,14 @@ public:
         quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
         fileReports = std::make_unique<FileReportDialogs>();
         window = std::make_unique<ThemeEditorWindow>();
+        // Keys and clicks that the display library read while the window waited for a reply reach it.
+        displayQueueWatch = std::make_unique<platform::DisplayQueueWatch>();
     }
 
     void shutdown() override
     {
         fileReports.reset();
+        displayQueueWatch.reset();
         window.reset();
         quitSignals.reset();
     }
@@ -47,6 +51,7 @@ private:
     std::unique_ptr<FileReportDialogs> fileReports;
     std::unique_ptr<platform::QuitSignalPipe> quitSignals;
     std::unique_ptr<ThemeEditorWindow> window;
+    std::unique_ptr<platform::DisplayQueueWatch> displayQueueWatch;
 };
 
 } // namespace mup::theme_editor

@@ -278,7 +278,15 @@ TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
     // Ctrl+1 ... Ctrl+8 as the key editor lists them: Scale, Palette, Sound, MIDI, Humanize,
     // Settings, About, FX. Under X11 Ctrl+2 to Ctrl+7 arrive as control characters and Ctrl+8 as DEL.
     // A tab switch paints within a moment, but a sanitizer build can take far longer: wait until
-    // the strip has become `wanted` (or, with none, differs from `before`) and holds still.
+    // the strip has become `wanted` (or, with none, differs from `before` and shows more than the
+    // blank of a window not painted yet) and holds still.
+    const auto painted = [] (const juce::Image& image) {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y) != image.getPixelAt (0, 0))
+                    return true;
+        return false;
+    };
     const auto stripOnceSettled = [&] (const juce::Image& before, const juce::Image* wanted) {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) mup::test::scaledMs (3000);
         auto picture = tabStrip();
@@ -286,7 +294,7 @@ TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
         {
             juce::Thread::sleep (150);
             const auto next = tabStrip();
-            const bool arrived = wanted != nullptr ? same (next, *wanted) : ! same (next, before);
+            const bool arrived = wanted != nullptr ? same (next, *wanted) : ! same (next, before) && painted (next);
             if (arrived && same (next, picture))
                 return next;
             picture = next;

@@ -1,12 +1,15 @@
 // The FX page's cards on their own: the digital delay's synced and free times and echoes, the plot
 // drag; the analog delay's repeat levels and input waves; the chorus voices; the reverb's texts,
-// plot drags and room.
+// plot drags and room; how their animations are paced.
 #include "SoundTestSupport.h"
 #include "platform/Clock.h"
 #include "ui/sound/AnalogDelayCard.h"
 #include "ui/sound/ChorusCard.h"
 #include "ui/sound/DigitalDelayCard.h"
+#include "ui/controls/FramePacer.h"
 #include "ui/sound/ReverbCard.h"
+
+#include <limits>
 
 namespace mup::test
 {
@@ -194,6 +197,54 @@ TEST_F (FxCards, ChorusAnimationStepsWithTheClock)
     ASSERT_TRUE (ui::settleUntil ([&] { return card.getPhase() > 0.03; })) << "no tick";
     EXPECT_NEAR (card.getPhase(), 0.07, 1e-9) << "a stall counts as a tenth of a second at most";
     EXPECT_NEAR (card.getHitLevel(), 0.75f, 1e-6f) << "the hit fades by the same step";
+}
+
+// The animated cards keep their own rate while their paint is cheap and slow down when it is dear,
+// so that a slow paint cannot keep the message thread from the window's keys and clicks.
+TEST_F (FxCards, AnimationFramesWaitLongerWhenPaintingIsDear)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> paints;
+        int expectedMs;
+    };
+    const Case cases[] = {
+        { "never painted", {}, 16 },
+        { "cheap paints", { 2.0, 3.0, 2.5 }, 16 },
+        { "a quarter of a frame", { 4.0, 4.0 }, 16 },
+        { "one dear paint among cheap ones", { 3.0, 70.0 }, 16 },
+        { "the first paint of the page, then cheap ones", { 70.0, 3.0 }, 16 },
+        { "dear paints", { 75.0, 80.0 }, 600 },
+        { "dear, then cheap again", { 75.0, 80.0, 3.0, 3.0 }, 16 },
+        { "just over a quarter", { 5.0, 5.0 }, 40 },
+        { "paints slower than any frame", { 900.0, 900.0 }, 2000 },
+        { "a broken reading is ignored", { 3.0, 3.0, -1.0, std::numeric_limits<double>::quiet_NaN() }, 16 },
+    };
+    for (const auto& c : cases)
+    {
+        mup::ui::controls::FramePacer pacer (60);
+        for (const double ms : c.paints)
+            pacer.notePaint (ms);
+        EXPECT_EQ (pacer.intervalMs(), c.expectedMs) << c.what;
+    }
+
+    struct Ticker : juce::Timer
+    {
+        void timerCallback() override {}
+    } ticker;
+    mup::ui::controls::FramePacer pacer (60);
+    pacer.pace (ticker);
+    EXPECT_FALSE (ticker.isTimerRunning()) << "a stopped timer stays stopped";
+    pacer.start (ticker);
+    EXPECT_EQ (ticker.getTimerInterval(), 16);
+    pacer.notePaint (50.0);
+    pacer.notePaint (50.0);
+    pacer.pace (ticker);
+    EXPECT_EQ (ticker.getTimerInterval(), 400);
+    pacer.notePaint (2.0);
+    pacer.pace (ticker);
+    EXPECT_EQ (ticker.getTimerInterval(), 16);
 }
 
 TEST_F (FxCards, ChorusEditsReportOnceAndQuietSetsNever)

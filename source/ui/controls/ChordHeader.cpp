@@ -268,6 +268,7 @@ void ChordHeader::resized()
 void ChordHeader::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("ChordHeader::paint");
+    const controls::FramePacer::PaintTimer timed (pacer);
     const auto k = inks();
 
     // The animation repaints only the figure row: redraw just that and skip text and chips.
@@ -492,7 +493,7 @@ void ChordHeader::applyTimerRate()
         return;
     timerHz = rate;
     if (rate > 0)
-        startTimerHz (rate);
+        pacer.start (*this);
     else
         stopTimer();
 }
@@ -508,7 +509,10 @@ void ChordHeader::timerCallback()
         applyTimerRate();
     }
     if (timerHz == kAnimatedHz)
+    {
         advance();
+        pacer.pace (*this);
+    }
 }
 
 void ChordHeader::advance()

@@ -4,6 +4,8 @@
 // padlock and shortcut-badge painters that other widgets share. Message thread only.
 #pragma once
 
+#include "ui/controls/FramePacer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -126,6 +128,7 @@ private:
     bool figuresAnimated = false;
     float phase = 0.5f;
     int timerHz = 0;
+    controls::FramePacer pacer { 20 }; // the figures turn at 20 frames a second where painting allows
     int ticksSinceShowingCheck = 0;
     FigurePlacement placement;
     bool placed = false;

@@ -169,7 +169,7 @@ void AnalogDelayCard::updateTimer()
     else if (! isTimerRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        startTimerHz (60);
+        pacer.start (*this);
     }
 }
 
@@ -184,6 +184,7 @@ void AnalogDelayCard::timerCallback()
                                  2000.0 * juce::MathConstants<double>::pi);
     repaint (plotBounds);
     updateTimer();
+    pacer.pace (*this);
 }
 
 //==============================================================================
@@ -289,6 +290,7 @@ void AnalogDelayCard::resized()
 void AnalogDelayCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("AnalogDelayCard::paint");
+    const controls::FramePacer::PaintTimer timed (pacer);
     const float titleRight = paintFrame (g);
     sound::drawTitleTag (g, busTag, titleRight + 8.0f, titleBounds());
     sound::drawPlotPanel (g, plotBounds);

@@ -3,6 +3,7 @@
 // the distance: quieter by the feedback, smoother by the warmth, swaying with the wobble.
 #pragma once
 
+#include "ui/controls/FramePacer.h"
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SwitchToggle.h"
 #include "ui/sound/EffectCard.h"
@@ -66,6 +67,7 @@ private:
     std::vector<Hit> hits;
     double wobblePhase = 0.0;
     double lastTickMs = 0.0;
+    controls::FramePacer pacer { 60 };
     bool animated = true;
     juce::Rectangle<int> plotBounds;
     juce::Path wave, stroked;

@@ -144,7 +144,7 @@ void ChorusCard::updateTimer()
     else if (! isTimerRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        startTimerHz (60);
+        pacer.start (*this);
     }
 }
 
@@ -162,6 +162,7 @@ void ChorusCard::timerCallback()
     hitLevel = std::max (hitLevel - kHitDecayPerSecond * (float) step, 0.0f);
     repaint (plotBounds);
     updateTimer();
+    pacer.pace (*this);
 }
 
 void ChorusCard::resized()
@@ -192,6 +193,7 @@ void ChorusCard::resized()
 void ChorusCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("ChorusCard::paint");
+    const controls::FramePacer::PaintTimer timed (pacer);
     paintFrame (g);
     if (captionBounds.getWidth() >= kCaptionLeastWidth)
     {

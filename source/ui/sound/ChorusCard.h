@@ -3,6 +3,7 @@
 // over the last three seconds, spread by its stereo position, thicker for a moment after a note.
 #pragma once
 
+#include "ui/controls/FramePacer.h"
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/sound/EffectCard.h"
@@ -46,6 +47,7 @@ private:
 
     double lfoPhase = 0.0;
     double lastTickMs = 0.0;
+    controls::FramePacer pacer { 60 };
     float hitLevel = 0.0f;
     bool animated = true;
     juce::Rectangle<int> plotBounds, captionBounds;

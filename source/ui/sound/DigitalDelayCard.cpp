@@ -223,7 +223,7 @@ void DigitalDelayCard::noteHit (float level)
     if (hits.size() > (size_t) kMaxHits)
         hits.erase (hits.begin());
     if (isShowing() && ! isTimerRunning())
-        startTimerHz (60);
+        pacer.start (*this);
     repaint (plotBounds);
 }
 
@@ -333,7 +333,7 @@ void DigitalDelayCard::visibilityChanged()
     if (! isShowing())
         stopTimer();
     else if (! hits.empty() && nowSeconds() - hits.back().seconds <= kAnimateFor)
-        startTimerHz (60);
+        pacer.start (*this);
 }
 
 void DigitalDelayCard::timerCallback()
@@ -341,6 +341,8 @@ void DigitalDelayCard::timerCallback()
     MUP_TRACE_SCOPE ("DigitalDelayCard::timerCallback");
     if (! isShowing() || hits.empty() || nowSeconds() - hits.back().seconds > kAnimateFor)
         stopTimer();
+    else
+        pacer.pace (*this);
     repaint (plotBounds);
 }
 
@@ -399,6 +401,7 @@ void DigitalDelayCard::resized()
 void DigitalDelayCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("DigitalDelayCard::paint");
+    const controls::FramePacer::PaintTimer timed (pacer);
     const float titleRight = paintFrame (g);
     const auto header = titleBounds();
     sound::drawTitleTag (g, busTag, titleRight + 8.0f, header);

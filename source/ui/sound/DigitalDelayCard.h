@@ -4,6 +4,7 @@
 // sets time and feedback by dragging, and note hits make the dry bar and then each echo glow.
 #pragma once
 
+#include "ui/controls/FramePacer.h"
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SwitchToggle.h"
 #include "ui/sound/EffectCard.h"
@@ -90,6 +91,7 @@ private:
     double tempoBpm = 120.0;
     double lastFreeMs = 375.0;
     std::vector<Hit> hits;
+    controls::FramePacer pacer { 60 };
     bool dragging = false;
     juce::Rectangle<int> plotBounds;
 

@@ -362,7 +362,7 @@ void ReverbCard::updateTimer()
         if (! isTimerRunning())
         {
             lastTickMs = mup::platform::wallClock().millisecondCounter();
-            startTimerHz (30);
+            pacer.start (*this);
         }
     }
     else
@@ -390,6 +390,7 @@ void ReverbCard::timerCallback()
     roomScale += (targetScale (sizeKnob.getValue()) - roomScale) * 0.15f;
     roomPhase = std::fmod (roomPhase + step, std::clamp (decayKnob.getValue() * 1.2, 2.2, 6.0));
     repaint (plotBounds);
+    pacer.pace (*this);
 }
 
 //==============================================================================
@@ -484,6 +485,7 @@ void ReverbCard::resized()
 void ReverbCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("ReverbCard::paint");
+    const controls::FramePacer::PaintTimer timed (pacer);
     const float titleRight = paintFrame (g);
     const auto content = frame();
     sound::drawTitleTag (g, busTag, titleRight + 8.0f,

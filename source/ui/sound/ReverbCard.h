@@ -6,6 +6,7 @@
 #pragma once
 
 #include "synth/dsp/Reverb.h"
+#include "ui/controls/FramePacer.h"
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/sound/EffectCard.h"
@@ -146,6 +147,7 @@ private:
     float roomScale = 1.0f;
     double roomPhase = 0.0;
     double lastTickMs = 0.0;
+    controls::FramePacer pacer { 30 };
     bool dragging = false;
     float dragSeconds = 0.0f;
     float dragStartX = 0.0f;
