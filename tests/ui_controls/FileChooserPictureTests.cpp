@@ -100,13 +100,14 @@ TEST_F (FileChooserPictures, EveryTextReadsOnItsBackgroundInALightAndADarkTheme)
             settle (5);
         ASSERT_FALSE (contents.isStillLoading());
         ASSERT_EQ (list->getModel()->getNumRows(), 4);
-        // Each change the scan broadcasts looks again for the file to be saved (not there) and
-        // clears the selection, and the slice of the scan that found the folder's end broadcasts
-        // that after it said so. Stopping the browser's thread waits for that slice to return; its
-        // broadcast is then delivered here, before anything is selected.
+        // The file to be saved is not there yet, so the list keeps waiting for it, and each change
+        // the contents broadcast (the scan's last slice broadcasts after it said it was done) looks
+        // for it again and clears the selection. Stopping the browser's thread waits for that slice
+        // to return and its broadcast is delivered here; choosing a file that is there then ends the
+        // wait, so no later broadcast clears the row.
         ASSERT_TRUE (contents.getTimeSliceThread().stopThread (10000));
         contents.dispatchPendingMessages();
-        list->selectRow (1);
+        dialog.browser.getDisplayComponent()->setSelectedFile (contents.getFile (1));
         settle (20);
         ASSERT_EQ (list->getSelectedRow(), 1);
 
