@@ -85,7 +85,13 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
     }
 
     // SIGINT and SIGTERM quit as the close button does, so the preferences are flushed.
-    quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
+    quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] {
+        // Keys typed before the signal still count.
+        if (displayQueueWatch != nullptr)
+            displayQueueWatch->afterPendingInput ([this] { systemRequestedQuit(); });
+        else
+            systemRequestedQuit();
+    });
     fileReports = std::make_unique<FileReportDialogs>();
     window.reset();
     window = std::make_unique<MainWindow> (getApplicationName());

@@ -6,12 +6,16 @@
 
 #include "platform/DisplayQueueWatch.h"
 
+#include <utility>
+
 namespace mup::platform
 {
 
 namespace
 {
 constexpr int kLookIntervalMs = 40;
+constexpr int kInputCheckIntervalMs = 10;
+constexpr int kMostInputChecks = 200; // two seconds
 
 #if JUCE_LINUX || JUCE_BSD
 ::Display* frameworkDisplay()
@@ -58,17 +62,63 @@ DisplayQueueWatch::~DisplayQueueWatch()
 #endif
 }
 
+void DisplayQueueWatch::afterPendingInput (std::function<void()> then)
+{
+    if (! isWatching() || inputHandedOn())
+    {
+        then();
+        return;
+    }
+    if (afterInput.empty())
+    {
+        inputChecks = 0;
+        startTimer (kInputCheckIntervalMs);
+    }
+    afterInput.push_back (std::move (then));
+}
+
 void DisplayQueueWatch::timerCallback()
+{
+    if (afterInput.empty())
+    {
+        wakeForQueuedEvents();
+        return;
+    }
+    if (inputHandedOn() || ++inputChecks >= kMostInputChecks)
+    {
+        startTimer (kLookIntervalMs);
+        for (const auto& then : std::exchange (afterInput, {}))
+            then();
+    }
+}
+
+bool DisplayQueueWatch::inputHandedOn()
+{
+#if JUCE_LINUX || JUCE_BSD
+    if (auto* display = frameworkDisplay())
+    {
+        {
+            // Everything the server sent before this round trip is in the queue afterwards.
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xSync (display, False);
+        }
+        return ! wakeForQueuedEvents();
+    }
+#endif
+    return true;
+}
+
+bool DisplayQueueWatch::wakeForQueuedEvents()
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* display = frameworkDisplay();
     if (display == nullptr)
-        return;
+        return false;
     auto& x = *juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
     // Only what is queued already: this neither reads nor writes the connection.
     if (x.xEventsQueued (display, QueuedAlready) <= 0)
-        return;
+        return false;
     // A message to a window of no component: the framework reads it, with everything queued before
     // it, and passes it by.
     XEvent wake {};
@@ -80,6 +130,9 @@ void DisplayQueueWatch::timerCallback()
     x.xSendEvent (display, (::Window) window, False, NoEventMask, &wake);
     x.xFlush (display);
     ++wakes;
+    return true;
+#else
+    return false;
 #endif
 }
 

@@ -12,6 +12,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+#include <vector>
+
 namespace mup::platform
 {
 
@@ -32,12 +35,23 @@ public:
     /** How many times it found events waiting and woke the message loop for them. */
     int wakeCount() const noexcept { return wakes; }
 
+    /** Runs `then` on the message thread once every event the display server sent before this call
+        has been handed to the window (at once when none waits; after about two seconds at most):
+        a quit asked for by a signal comes after the keys typed before it. */
+    void afterPendingInput (std::function<void()> then);
+
 private:
     void timerCallback() override;
+    /** True when nothing the server sent so far waits in the queue; otherwise wakes the loop. */
+    bool inputHandedOn();
+    /** Wakes the message loop to read the queue when events wait in it; true when it did. */
+    bool wakeForQueuedEvents();
 
     unsigned long window = 0; // an input-only window of the framework's connection, never shown
     unsigned long wakeAtom = 0;
     int wakes = 0;
+    std::vector<std::function<void()>> afterInput;
+    int inputChecks = 0;
 };
 
 } // namespace mup::platform

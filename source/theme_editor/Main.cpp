@@ -30,7 +30,13 @@ public:
             quit();
             return;
         }
-        quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] { systemRequestedQuit(); });
+        quitSignals = std::make_unique<platform::QuitSignalPipe> ([this] {
+            // Keys typed before the signal still count.
+            if (displayQueueWatch != nullptr)
+                displayQueueWatch->afterPendingInput ([this] { systemRequestedQuit(); });
+            else
+                systemRequestedQuit();
+        });
         fileReports = std::make_unique<FileReportDialogs>();
         window = std::make_unique<ThemeEditorWindow>();
         // Keys and clicks that the display library read while the window waited for a reply reach it.

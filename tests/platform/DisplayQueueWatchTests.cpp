@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 // Xlib's macros (None, Bool, Status ...) come last, after the test framework has its own names.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,4 +85,27 @@ TEST (DisplayQueueWatch, HandsEventsStrandedInTheDisplayQueueToTheMessageLoop)
 
     strandAnEvent (display);
     EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return queuedAlready (display) == 0; }, 2000)) << "a second time";
+}
+
+TEST (DisplayQueueWatch, RunsWhatComesAfterTheInputOnceTheInputIsHandedOn)
+{
+    ShownWindow shown;
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    if (display == nullptr)
+        GTEST_SKIP() << "no display";
+    mup::platform::DisplayQueueWatch watch;
+    ASSERT_TRUE (watch.isWatching());
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return queuedAlready (display) == 0; }, 2000));
+
+    // An event waiting (a key typed just before a quit signal): what comes after runs only once
+    // the event has been read, each thing asked for once.
+    strandAnEvent (display);
+    std::vector<int> queuedWhenCalled;
+    watch.afterPendingInput ([&] { queuedWhenCalled.push_back (queuedAlready (display)); });
+    watch.afterPendingInput ([&] { queuedWhenCalled.push_back (queuedAlready (display)); });
+    EXPECT_TRUE (queuedWhenCalled.empty()) << "ran with the event still waiting";
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return queuedWhenCalled.size() == 2; }, 3000));
+    mup::test::pumpMessagesFor (50);
+    EXPECT_EQ (queuedWhenCalled, (std::vector<int> { 0, 0 }));
 }
