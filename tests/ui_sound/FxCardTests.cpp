@@ -3,10 +3,10 @@
 // plot drags and room; how their animations are paced.
 #include "SoundTestSupport.h"
 #include "platform/Clock.h"
+#include "ui/controls/FramePacer.h"
 #include "ui/sound/AnalogDelayCard.h"
 #include "ui/sound/ChorusCard.h"
 #include "ui/sound/DigitalDelayCard.h"
-#include "ui/controls/FramePacer.h"
 #include "ui/sound/ReverbCard.h"
 
 #include <limits>

@@ -19,7 +19,9 @@ namespace mup::ui::controls
 class FramePacer
 {
 public:
-    explicit FramePacer (int framesPerSecond) : frameMs (1000 / std::max (framesPerSecond, 1)) {}
+    explicit FramePacer (int framesPerSecond)
+        : frameMs (1000 / std::max (framesPerSecond, 1))
+    {}
 
     /** Notes one paint's cost. The lesser of the last two counts, so that one dear paint (the whole
         component when its page first shows) does not slow the animation that follows. */
@@ -44,7 +46,10 @@ public:
     class PaintTimer
     {
     public:
-        explicit PaintTimer (FramePacer& p) : pacer (p), start (juce::Time::getMillisecondCounterHiRes()) {}
+        explicit PaintTimer (FramePacer& p)
+            : pacer (p)
+            , start (juce::Time::getMillisecondCounterHiRes())
+        {}
         ~PaintTimer() { pacer.notePaint (juce::Time::getMillisecondCounterHiRes() - start); }
         PaintTimer (const PaintTimer&) = delete;
         PaintTimer& operator= (const PaintTimer&) = delete;
