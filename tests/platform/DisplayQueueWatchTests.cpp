@@ -50,6 +50,12 @@ void strandAnEvent (::Display* display)
     x.xSync (display, False);
 }
 
+::Display* frameworkDisplay()
+{
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    return system != nullptr ? system->getDisplay() : nullptr;
+}
+
 int queuedAlready (::Display* display)
 {
     juce::XWindowSystemUtilities::ScopedXLock lock;
@@ -61,8 +67,7 @@ int queuedAlready (::Display* display)
 TEST (DisplayQueueWatch, HandsEventsStrandedInTheDisplayQueueToTheMessageLoop)
 {
     ShownWindow shown;
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    auto* display = frameworkDisplay();
     if (display == nullptr)
         GTEST_SKIP() << "no display";
     mup::test::pumpMessagesFor (100);
@@ -90,8 +95,7 @@ TEST (DisplayQueueWatch, HandsEventsStrandedInTheDisplayQueueToTheMessageLoop)
 TEST (DisplayQueueWatch, RunsWhatComesAfterTheInputOnceTheInputIsHandedOn)
 {
     ShownWindow shown;
-    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = system != nullptr ? system->getDisplay() : nullptr;
+    auto* display = frameworkDisplay();
     if (display == nullptr)
         GTEST_SKIP() << "no display";
     mup::platform::DisplayQueueWatch watch;
