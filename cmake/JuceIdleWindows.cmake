@@ -14,22 +14,7 @@ option(MUP_JUCE_IDLE_WINDOWS "Compile JUCE's Linux window peer so that its timer
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT MUP_JUCE_IDLE_WINDOWS)
     return()
 endif()
-
-# Replaces `before` by `after` in the variable `text_var`; `before` must occur exactly once.
-# A miss is appended to `failures_var`.
-function(mup_juce_replace_once text_var failures_var file before after)
-    string(FIND "${${text_var}}" "${before}" first)
-    string(FIND "${${text_var}}" "${before}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        string(REGEX MATCH "[^\n]+" first_line "${before}")
-        string(STRIP "${first_line}" first_line)
-        list(APPEND ${failures_var} "${file}: \"${first_line}\"")
-        set(${failures_var} "${${failures_var}}" PARENT_SCOPE)
-        return()
-    endif()
-    string(REPLACE "${before}" "${after}" replaced "${${text_var}}")
-    set(${text_var} "${replaced}" PARENT_SCOPE)
-endfunction()
+include(JucePatch)
 
 # Says why the module compiles unpatched. `failures` lists what was not found: a file, or the first
 # line of a text to replace.
@@ -49,20 +34,10 @@ set(_mup_copy_dir "${CMAKE_BINARY_DIR}/juce_idle_windows/juce_gui_basics")
 set(_mup_peer_file "native/juce_linux_Windowing.cpp")
 set(_mup_vblank_file "windows/juce_VBlankAttachement.cpp")
 
-# Another JUCE version may name or place these files differently. Only files that exist become
-# configure dependencies: a missing one would make every build ask for a file no rule makes.
+# Another JUCE version may name or place these files differently.
 set(_mup_failures)
-foreach(_mup_file IN ITEMS peer vblank)
-    set(_mup_path "${_mup_module_dir}/${_mup_${_mup_file}_file}")
-    if(EXISTS "${_mup_path}")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_mup_path}")
-        file(READ "${_mup_path}" _mup_${_mup_file})
-        # JUCE's sources end their lines with CR LF; the text below is compared with LF endings.
-        string(REPLACE "\r\n" "\n" _mup_${_mup_file} "${_mup_${_mup_file}}")
-    else()
-        list(APPEND _mup_failures "${_mup_${_mup_file}_file}: no such file")
-    endif()
-endforeach()
+mup_juce_read_module_file(_mup_peer _mup_failures "${_mup_module_dir}" ${_mup_peer_file})
+mup_juce_read_module_file(_mup_vblank _mup_failures "${_mup_module_dir}" ${_mup_vblank_file})
 if(_mup_failures)
     mup_juce_idle_windows_unpatched("${_mup_module_dir}" "${_mup_failures}")
     return()
@@ -309,17 +284,7 @@ if(_mup_failures)
     return()
 endif()
 
-# The unchanged files keep their time stamps, and the patched ones are written only when their
-# text differs, so reconfiguring does not rebuild the module.
-file(COPY "${_mup_module_dir}/" DESTINATION "${_mup_copy_dir}"
-    PATTERN "juce_linux_Windowing.cpp" EXCLUDE
-    PATTERN "juce_VBlankAttachement.cpp" EXCLUDE)
-foreach(_mup_file IN ITEMS peer vblank)
-    set(_mup_target "${_mup_copy_dir}/${_mup_${_mup_file}_file}")
-    file(WRITE "${_mup_target}.new" "${_mup_${_mup_file}}")
-    file(COPY_FILE "${_mup_target}.new" "${_mup_target}" ONLY_IF_DIFFERENT)
-    file(REMOVE "${_mup_target}.new")
-endforeach()
-
-set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${_mup_copy_dir}/juce_gui_basics.cpp")
+mup_juce_use_patched_copy(juce_gui_basics "${_mup_module_dir}" "${_mup_copy_dir}"
+    ${_mup_peer_file} _mup_peer
+    ${_mup_vblank_file} _mup_vblank)
 message(STATUS "JUCE's Linux window peer: timer sleeps while idle (patched copy in ${_mup_copy_dir})")

@@ -8,6 +8,7 @@ if(JUCE_VERSION VERSION_LESS 7 OR NOT JUCE_VERSION VERSION_LESS 8)
     message(FATAL_ERROR "JUCE 7 is required, found ${JUCE_VERSION}")
 endif()
 include(JuceIdleWindows)
+include(JuceMessageLoopHook)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MUP_JUCE_LINUX_DEPS REQUIRED IMPORTED_TARGET libcurl libpng libjpeg)
 

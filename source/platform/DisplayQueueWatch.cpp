@@ -6,18 +6,25 @@
 
 #include "platform/DisplayQueueWatch.h"
 
-#include <utility>
+#if (JUCE_LINUX || JUCE_BSD) && MUP_JUCE_MESSAGE_LOOP_HOOK
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+#define MUP_DISPLAY_QUEUE_WATCH 1
+
+namespace juce
+{
+// Set by the watch, called by the framework's message loop before it sleeps.
+extern bool (*juce_messageLoopIdleHook)();
+} // namespace juce
+#endif
 
 namespace mup::platform
 {
 
 namespace
 {
-constexpr int kLookIntervalMs = 40;
-constexpr int kInputCheckIntervalMs = 10;
-constexpr int kMostInputChecks = 200; // two seconds
+#if MUP_DISPLAY_QUEUE_WATCH
+DisplayQueueWatch* theWatch = nullptr; // touched on the message thread only
 
-#if JUCE_LINUX || JUCE_BSD
 ::Display* frameworkDisplay()
 {
     auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
@@ -28,109 +35,77 @@ constexpr int kMostInputChecks = 200; // two seconds
 
 DisplayQueueWatch::DisplayQueueWatch()
 {
-#if JUCE_LINUX || JUCE_BSD
-    auto* display = frameworkDisplay();
-    if (display == nullptr)
+#if MUP_DISPLAY_QUEUE_WATCH
+    jassert (theWatch == nullptr);
+    if (frameworkDisplay() == nullptr || theWatch != nullptr)
         return;
-    auto& x = *juce::X11Symbols::getInstance();
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        XSetWindowAttributes attributes {};
-        window = x.xCreateWindow (display, x.xRootWindow (display, x.xDefaultScreen (display)), 0, 0, 1, 1, 0, CopyFromParent,
-                                  InputOnly, nullptr, 0, &attributes);
-        wakeAtom = x.xInternAtom (display, "MUP_DISPLAY_QUEUE_WAKE", False);
-        x.xFlush (display);
-    }
-    if (window != 0)
-        startTimer (kLookIntervalMs);
+    theWatch = this;
+    juce::juce_messageLoopIdleHook = &DisplayQueueWatch::onMessageLoopIdle;
+    watching = true;
 #endif
 }
 
 DisplayQueueWatch::~DisplayQueueWatch()
 {
-    stopTimer();
-#if JUCE_LINUX || JUCE_BSD
-    if (window == 0)
+#if MUP_DISPLAY_QUEUE_WATCH
+    if (! watching)
         return;
-    if (auto* display = frameworkDisplay())
-    {
-        auto& x = *juce::X11Symbols::getInstance();
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        x.xDestroyWindow (display, (::Window) window);
-        x.xFlush (display);
-    }
+    juce::juce_messageLoopIdleHook = nullptr;
+    theWatch = nullptr;
 #endif
 }
 
-void DisplayQueueWatch::afterPendingInput (std::function<void()> then)
+bool DisplayQueueWatch::onMessageLoopIdle()
 {
-    if (! isWatching() || inputHandedOn())
-    {
-        then();
-        return;
-    }
-    if (afterInput.empty())
-    {
-        inputChecks = 0;
-        startTimer (kInputCheckIntervalMs);
-    }
-    afterInput.push_back (std::move (then));
+#if MUP_DISPLAY_QUEUE_WATCH
+    return theWatch != nullptr && theWatch->handQueuedEventsOn();
+#else
+    return false;
+#endif
 }
 
-void DisplayQueueWatch::timerCallback()
+void DisplayQueueWatch::afterPendingInput (const std::function<void()>& then)
 {
-    if (afterInput.empty())
-    {
-        wakeForQueuedEvents();
-        return;
-    }
-    if (inputHandedOn() || ++inputChecks >= kMostInputChecks)
-    {
-        startTimer (kLookIntervalMs);
-        for (const auto& then : std::exchange (afterInput, {}))
-            then();
-    }
-}
-
-bool DisplayQueueWatch::inputHandedOn()
-{
-#if JUCE_LINUX || JUCE_BSD
-    if (auto* display = frameworkDisplay())
+#if MUP_DISPLAY_QUEUE_WATCH
+    if (auto* display = watching ? frameworkDisplay() : nullptr)
     {
         {
             // Everything the server sent before this round trip is in the queue afterwards.
             juce::XWindowSystemUtilities::ScopedXLock lock;
             juce::X11Symbols::getInstance()->xSync (display, False);
         }
-        return ! wakeForQueuedEvents();
+        handQueuedEventsOn();
     }
 #endif
-    return true;
+    then();
 }
 
-bool DisplayQueueWatch::wakeForQueuedEvents()
+bool DisplayQueueWatch::handQueuedEventsOn()
 {
-#if JUCE_LINUX || JUCE_BSD
+#if MUP_DISPLAY_QUEUE_WATCH
     auto* display = frameworkDisplay();
     if (display == nullptr)
         return false;
     auto& x = *juce::X11Symbols::getInstance();
+    int connection = -1;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        // Only what is queued already: this neither reads nor writes the connection.
+        if (x.xEventsQueued (display, QueuedAlready) <= 0)
+            return false;
+        connection = x.xConnectionNumber (display);
+    }
+    // The framework's own reader of the connection, as if its descriptor had become readable: it
+    // takes events until neither the queue nor the connection holds any.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
+    ++handOns;
+    // Events still queued had no reader (the connection is closing): the loop must not come back
+    // for them at once, forever.
+    auto* still = frameworkDisplay();
+    if (still == nullptr)
+        return true;
     juce::XWindowSystemUtilities::ScopedXLock lock;
-    // Only what is queued already: this neither reads nor writes the connection.
-    if (x.xEventsQueued (display, QueuedAlready) <= 0)
-        return false;
-    // A message to a window of no component: the framework reads it, with everything queued before
-    // it, and passes it by.
-    XEvent wake {};
-    wake.xclient.type = ClientMessage;
-    wake.xclient.display = display;
-    wake.xclient.window = (::Window) window;
-    wake.xclient.message_type = (Atom) wakeAtom;
-    wake.xclient.format = 32;
-    x.xSendEvent (display, (::Window) window, False, NoEventMask, &wake);
-    x.xFlush (display);
-    ++wakes;
-    return true;
+    return x.xEventsQueued (still, QueuedAlready) <= 0;
 #else
     return false;
 #endif

@@ -3,55 +3,48 @@
 // The framework's message loop reads the display connection when its descriptor becomes readable.
 // Whenever something on the message thread waits on the connection for a reply (a paint, a focus
 // change), the display library reads the events that came before the reply into a queue of its
-// own; the descriptor is then no longer readable, and those events (a key typed, a click) stay in
-// the queue until other traffic arrives: a mouse move seconds later, or never. The watch looks at
-// that queue on the message thread a few times a second and, finding events in it, sends itself a
-// message through the display server, whose arrival makes the descriptor readable, so that the
-// framework reads the whole queue. Without a display it does nothing.
+// own; the descriptor is then no longer readable, and those events (a key typed, a click) would stay
+// in the queue until other traffic arrives: a mouse move seconds later, or never. The watch looks at
+// that queue each time the message loop has nothing left to dispatch, just before it would sleep,
+// and hands what it finds to the framework's reader of the connection. The look reads nothing from
+// the connection and sets no timer: an idle program is not woken for it. Without a display, or with
+// a message loop that has no idle hook (see cmake/JuceMessageLoopHook.cmake), it does nothing.
 #pragma once
 
-#include <juce_events/juce_events.h>
-
 #include <functional>
-#include <vector>
 
 namespace mup::platform
 {
 
-class DisplayQueueWatch : private juce::Timer
+class DisplayQueueWatch
 {
 public:
     /** Call on the message thread once the framework has its display connection (after the first
-        window was made). */
+        window was made). One watch at a time. */
     DisplayQueueWatch();
-    ~DisplayQueueWatch() override;
+    ~DisplayQueueWatch();
 
     DisplayQueueWatch (const DisplayQueueWatch&) = delete;
     DisplayQueueWatch& operator= (const DisplayQueueWatch&) = delete;
 
     /** False without a display connection to watch. */
-    bool isWatching() const noexcept { return window != 0; }
+    bool isWatching() const noexcept { return watching; }
 
-    /** How many times it found events waiting and woke the message loop for them. */
-    int wakeCount() const noexcept { return wakes; }
+    /** How many times it found events waiting and handed them on. */
+    int handOnCount() const noexcept { return handOns; }
 
-    /** Runs `then` on the message thread once every event the display server sent before this call
-        has been handed to the window (at once when none waits; after about two seconds at most):
-        a quit asked for by a signal comes after the keys typed before it. */
-    void afterPendingInput (std::function<void()> then);
+    /** Hands every event the display server sent before this call to the window, then runs `then`
+        (at once when there is no display): a quit asked for by a signal comes after the keys typed
+        before it. Call on the message thread. */
+    void afterPendingInput (const std::function<void()>& then);
 
 private:
-    void timerCallback() override;
-    /** True when nothing the server sent so far waits in the queue; otherwise wakes the loop. */
-    bool inputHandedOn();
-    /** Wakes the message loop to read the queue when events wait in it; true when it did. */
-    bool wakeForQueuedEvents();
+    static bool onMessageLoopIdle();
+    /** Hands the events waiting in the display library's queue to the framework; true when any were. */
+    bool handQueuedEventsOn();
 
-    unsigned long window = 0; // an input-only window of the framework's connection, never shown
-    unsigned long wakeAtom = 0;
-    int wakes = 0;
-    std::vector<std::function<void()>> afterInput;
-    int inputChecks = 0;
+    bool watching = false;
+    int handOns = 0;
 };
 
 } // namespace mup::platform

@@ -310,9 +310,12 @@ TEST (MidiEngineLifetime, NoCallbackRunsAfterTheEngineIsDestroyed)
     engine->addListener (&listener);
     ASSERT_TRUE (engine->openInputPort ("Keys"));
 
+    // A bounded burst: the framework's queue removes a message by moving all the others, so a
+    // feeder without end outruns a slow message thread (a sanitizer build) for good.
+    constexpr int kMostMessages = 4000;
     std::atomic<bool> stop { false };
     std::thread feeder ([&] {
-        for (int n = 0; ! stop; ++n)
+        for (int n = 0; n < kMostMessages && ! stop; ++n)
         {
             loop->sendToInput ("Keys", juce::MidiMessage::noteOn (1, 36 + n % 48, (juce::uint8) 100));
             std::this_thread::sleep_for (std::chrono::microseconds (50));

@@ -1,5 +1,5 @@
 // Events that the display library read into its own queue while the message thread waited for a
-// reply are handed to the framework by the watch, instead of waiting for other traffic.
+// reply reach the window through the watch, instead of waiting for other traffic.
 #include "platform/DisplayQueueWatch.h"
 
 #include "JuceTestSupport.h"
@@ -15,40 +15,29 @@
 namespace
 {
 
-/** A window of the framework on the screen, so that it has its display connection. */
+/** A window of the framework on the screen, so that it has its display connection, counting the
+    close requests that reach it: the event that shows what the framework has read. */
 struct ShownWindow
 {
+    struct Counting : juce::Component
+    {
+        void userTriedToCloseWindow() override { ++closeRequests; }
+        int closeRequests = 0;
+    };
+
     ShownWindow()
     {
         component.setBounds (0, 0, 120, 80);
-        component.addToDesktop (0);
+        component.addToDesktop (juce::ComponentPeer::windowHasCloseButton);
         component.setVisible (true);
     }
     ~ShownWindow() { component.removeFromDesktop(); }
-    juce::Component component;
-};
 
-/** Leaves an event in the display library's queue of the framework's connection, as a round trip
-    on the message thread does: sent to the server, read back while waiting for a reply. */
-void strandAnEvent (::Display* display)
-{
-    auto& x = *juce::X11Symbols::getInstance();
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    // A message to a window of this connection's own, with no mask, comes back to it alone; the
-    // round trip after it reads it into the queue and leaves the connection with nothing to read.
-    const auto root = x.xRootWindow (display, x.xDefaultScreen (display));
-    const auto helper = x.xCreateWindow (display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, nullptr, 0, nullptr);
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.window = helper;
-    event.xclient.message_type = x.xInternAtom (display, "MUP_TEST_STRANDED", False);
-    event.xclient.format = 32;
-    x.xSendEvent (display, helper, False, NoEventMask, &event);
-    x.xSync (display, False);
-    x.xDestroyWindow (display, helper);
-    x.xSync (display, False);
-}
+    int closeRequests() const { return component.closeRequests; }
+    ::Window nativeWindow() { return (::Window) component.getPeer()->getNativeHandle(); }
+
+    Counting component;
+};
 
 ::Display* frameworkDisplay()
 {
@@ -62,9 +51,36 @@ int queuedAlready (::Display* display)
     return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
 }
 
+enum class Arrival
+{
+    stranded, // read into the display library's queue, as a round trip on the message thread does
+    onItsWay, // sent, not yet read by anyone
+};
+
+/** Asks the window to close, as a window manager does, through the framework's own connection. */
+void sendCloseRequest (::Display* display, ::Window window, Arrival arrival)
+{
+    auto& x = *juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = window;
+    event.xclient.message_type = x.xInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) x.xInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    // Sent with no mask, it comes back to this connection alone.
+    x.xSendEvent (display, window, False, NoEventMask, &event);
+    if (arrival == Arrival::stranded)
+        x.xSync (display, False); // the event comes before the reply, and so into the queue
+    else
+        x.xFlush (display);
+}
+
 } // namespace
 
-TEST (DisplayQueueWatch, HandsEventsStrandedInTheDisplayQueueToTheMessageLoop)
+TEST (DisplayQueueWatch, HandsEventsStrandedInTheDisplayQueueToTheWindow)
 {
     ShownWindow shown;
     auto* display = frameworkDisplay();
@@ -73,23 +89,18 @@ TEST (DisplayQueueWatch, HandsEventsStrandedInTheDisplayQueueToTheMessageLoop)
     mup::test::pumpMessagesFor (100);
 
     // Without the watch the stranded event stays where it is while nothing else arrives.
-    strandAnEvent (display);
+    sendCloseRequest (display, shown.nativeWindow(), Arrival::stranded);
     ASSERT_GT (queuedAlready (display), 0);
     mup::test::pumpMessagesFor (300);
-    EXPECT_GT (queuedAlready (display), 0) << "the message loop read it without help: nothing to show";
+    ASSERT_EQ (shown.closeRequests(), 0) << "the message loop read it without help: nothing to show";
 
     mup::platform::DisplayQueueWatch watch;
     ASSERT_TRUE (watch.isWatching());
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return queuedAlready (display) == 0; }, 2000));
-    EXPECT_GE (watch.wakeCount(), 1);
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return shown.closeRequests() == 1; }, 2000));
+    EXPECT_GE (watch.handOnCount(), 1);
 
-    // Once the queue is empty, it stays quiet.
-    const int wakes = watch.wakeCount();
-    mup::test::pumpMessagesFor (200);
-    EXPECT_EQ (watch.wakeCount(), wakes);
-
-    strandAnEvent (display);
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return queuedAlready (display) == 0; }, 2000)) << "a second time";
+    sendCloseRequest (display, shown.nativeWindow(), Arrival::stranded);
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return shown.closeRequests() == 2; }, 2000)) << "a second time";
 }
 
 TEST (DisplayQueueWatch, RunsWhatComesAfterTheInputOnceTheInputIsHandedOn)
@@ -100,16 +111,21 @@ TEST (DisplayQueueWatch, RunsWhatComesAfterTheInputOnceTheInputIsHandedOn)
         GTEST_SKIP() << "no display";
     mup::platform::DisplayQueueWatch watch;
     ASSERT_TRUE (watch.isWatching());
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return queuedAlready (display) == 0; }, 2000));
+    mup::test::pumpMessagesFor (100);
 
-    // An event waiting (a key typed just before a quit signal): what comes after runs only once
-    // the event has been read, each thing asked for once.
-    strandAnEvent (display);
-    std::vector<int> queuedWhenCalled;
-    watch.afterPendingInput ([&] { queuedWhenCalled.push_back (queuedAlready (display)); });
-    watch.afterPendingInput ([&] { queuedWhenCalled.push_back (queuedAlready (display)); });
-    EXPECT_TRUE (queuedWhenCalled.empty()) << "ran with the event still waiting";
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return queuedWhenCalled.size() == 2; }, 3000));
-    mup::test::pumpMessagesFor (50);
-    EXPECT_EQ (queuedWhenCalled, (std::vector<int> { 0, 0 }));
+    // An event sent before (a key typed just before a quit signal): what comes after runs once it
+    // has reached the window, each thing asked for once.
+    int sent = 0;
+    for (auto arrival : { Arrival::stranded, Arrival::onItsWay })
+    {
+        SCOPED_TRACE (arrival == Arrival::stranded ? "stranded" : "on its way");
+        sendCloseRequest (display, shown.nativeWindow(), arrival);
+        ++sent;
+        std::vector<int> seenWhenCalled;
+        watch.afterPendingInput ([&] { seenWhenCalled.push_back (shown.closeRequests()); });
+        watch.afterPendingInput ([&] { seenWhenCalled.push_back (shown.closeRequests()); });
+        mup::test::pumpMessagesFor (50);
+        EXPECT_EQ (seenWhenCalled, (std::vector<int> { sent, sent }));
+        EXPECT_EQ (shown.closeRequests(), sent);
+    }
 }
