@@ -31,7 +31,8 @@ double median (std::vector<double> values)
 
 } // namespace
 
-void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName)
+void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName,
+                  const std::string& preferences)
 {
     const char* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == '\0')
@@ -45,13 +46,13 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
         return;
     }
 
-    std::vector<double> percent, load;
+    std::vector<double> percent, wakes, mainWakes, load;
     std::string failure;
     for (auto _ : state)
     {
         for (int attempt = 0; (int) percent.size() < kLaunches && attempt < kLaunches + kSpareLaunches; ++attempt)
         {
-            IdleProcess app (executable, lockName);
+            IdleProcess app (executable, lockName, preferences);
             if (! app.failure().empty())
             {
                 failure = app.failure();
@@ -63,16 +64,20 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
 
             const double loadBefore = IdleProcess::machineLoad();
             const auto before = app.cpuTicks();
+            const auto wakesBefore = app.wakeups();
             const auto from = Clock::now();
             std::this_thread::sleep_for (kWindow);
             const auto after = app.cpuTicks();
+            const auto wakesAfter = app.wakeups();
             const double seconds = std::chrono::duration<double> (Clock::now() - from).count();
-            if (! before || ! after || ! app.running())
+            if (! before || ! after || ! wakesBefore || ! wakesAfter || ! app.running())
             {
                 failure = "the application ended while it was measured: " + app.outputTail();
                 break;
             }
             percent.push_back (100.0 * (double) (*after - *before) / (double) IdleProcess::ticksPerSecond() / seconds);
+            wakes.push_back ((double) (wakesAfter->all - wakesBefore->all) / seconds);
+            mainWakes.push_back ((double) (wakesAfter->main - wakesBefore->main) / seconds);
             load.push_back ((loadBefore + IdleProcess::machineLoad()) / 2.0);
             if (! app.quit (kQuitTimeout))
             {
@@ -92,6 +97,8 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
     state.counters["cpu_pct"] = median (percent);
     state.counters["cpu_pct_min"] = *std::min_element (percent.begin(), percent.end());
     state.counters["cpu_pct_max"] = *std::max_element (percent.begin(), percent.end());
+    state.counters["wakes_per_s"] = median (wakes);
+    state.counters["main_wakes_per_s"] = median (mainWakes);
     state.counters["load1"] = median (load);
 }
 

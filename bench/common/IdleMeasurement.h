@@ -13,7 +13,11 @@ namespace mup::bench
 
 /** Runs the measurement for one benchmark. The time column is the processor time taken per second
     of idling (10 ms is 1 % of a core); counters: cpu_pct (median of the launches), its lowest and
-    highest, and load1, the machine's one-minute load average during the runs. */
-void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName);
+    highest, wakes_per_s and main_wakes_per_s (how often the whole process and its message thread
+    were woken, as context switches per second; medians), and load1, the machine's one-minute load
+    average during the runs. `preferences`, when not empty, is the preferences file each launch
+    starts with (as `{"animate_laser_graphs": false}`). */
+void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName,
+                  const std::string& preferences = {});
 
 } // namespace mup::bench

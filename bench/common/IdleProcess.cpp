@@ -53,12 +53,26 @@ bool waitForFreeLock (const std::string& lockName)
 
 } // namespace
 
-IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockName)
+IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockName, const std::string& preferences)
 {
     if (home.path().empty())
     {
         problem = "cannot create a home folder";
         return;
+    }
+    if (! preferences.empty())
+    {
+        // The data folder the applications use on Linux when XDG_CONFIG_HOME is not set.
+        const auto folder = home.path() / ".config" / "MUP_Chords";
+        std::error_code error;
+        fs::create_directories (folder, error);
+        std::ofstream file (folder / "preferences.json");
+        file << preferences;
+        if (error || ! file.flush())
+        {
+            problem = "cannot write the preferences file in " + folder.string();
+            return;
+        }
     }
 
     if (! waitForFreeLock (lockName))
@@ -139,6 +153,41 @@ std::optional<long long> IdleProcess::cpuTicks() const
     if (! fields)
         return std::nullopt;
     return utime + stime;
+}
+
+std::optional<IdleProcess::Wakeups> IdleProcess::wakeups() const
+{
+    if (child <= 0 || exited)
+        return std::nullopt;
+    const auto countOf = [] (const fs::path& status) -> std::optional<long long> {
+        std::ifstream file (status);
+        std::string line;
+        long long total = 0;
+        int found = 0;
+        while (std::getline (file, line))
+            for (const char* field : { "voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:" })
+                if (line.rfind (field, 0) == 0)
+                {
+                    total += std::atoll (line.c_str() + std::char_traits<char>::length (field));
+                    ++found;
+                }
+        return found == 2 ? std::optional<long long> (total) : std::nullopt;
+    };
+    const fs::path tasks = "/proc/" + std::to_string (child) + "/task";
+    Wakeups counts;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator (tasks, error))
+    {
+        const auto count = countOf (task.path() / "status");
+        if (! count)
+            continue; // a thread that ended meanwhile
+        counts.all += *count;
+        if (task.path().filename() == std::to_string (child))
+            counts.main = *count;
+    }
+    if (error || counts.all == 0)
+        return std::nullopt;
+    return counts;
 }
 
 long IdleProcess::ticksPerSecond()

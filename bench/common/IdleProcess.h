@@ -19,8 +19,10 @@ namespace mup::bench
 class IdleProcess
 {
 public:
-    /** `lockName` is the application's name as the framework files its lock ("MUP Chords"). */
-    IdleProcess (const std::filesystem::path& executable, const std::string& lockName);
+    /** `lockName` is the application's name as the framework files its lock ("MUP Chords").
+        `preferences`, when not empty, is the text of the preferences file the application finds in
+        its data folder at start. */
+    IdleProcess (const std::filesystem::path& executable, const std::string& lockName, const std::string& preferences = {});
     ~IdleProcess();
 
     IdleProcess (const IdleProcess&) = delete;
@@ -33,6 +35,15 @@ public:
     /** User plus system time of the whole process so far, in clock ticks; nothing once it ended. */
     std::optional<long long> cpuTicks() const;
     static long ticksPerSecond();
+
+    /** Context switches so far: each is a thread going to sleep (or put aside), so these count how
+        often the process was woken. Nothing once it ended. */
+    struct Wakeups
+    {
+        long long all = 0; // every thread that runs now
+        long long main = 0; // the main thread, the framework's message thread
+    };
+    std::optional<Wakeups> wakeups() const;
 
     /** The orderly quit (both applications turn SIGTERM into it); false when it did not end in time. */
     bool quit (std::chrono::seconds timeout);

@@ -1,8 +1,9 @@
-// MUP Chords left alone with no chord sounding, once with an audio device and once without: what
-// share of a processor core it takes. The device is a private JACK server on the dummy driver,
+// MUP Chords left alone with no chord sounding, once with an audio device and once without, each with
+// the chord header's animation on (the default) and off: what share of a processor core it takes
+// and how often it is woken. The device is a private JACK server on the dummy driver,
 // running 512-sample cycles at 48 kHz as a sound card would, which the application finds through
 // JACK_DEFAULT_SERVER; without a device that variable names a server that does not run (a machine
-// with a sound card would still give the application its card). The third measurement is the
+// with a sound card would still give the application its card). The last measurement is the
 // floor: a client of the same server that only clears its two outputs each cycle, which is what
 // being woken for every cycle costs before anything is rendered. Needs jackd and a display:
 //
@@ -139,6 +140,13 @@ std::filesystem::path application()
     return mup::bench::programPath ("MUP_CHORDS_APP", MUP_CHORDS_APP_PATH);
 }
 
+/** The argument `animation`: 1 leaves the preferences at their defaults (the chord header's figures
+    animate), 0 starts the application with that animation off, so nothing of its own repaints. */
+std::string preferencesFor (const benchmark::State& state)
+{
+    return state.range (0) != 0 ? std::string() : std::string (R"({"animate_laser_graphs": false})");
+}
+
 void AppIdleWithAudioDevice (benchmark::State& state)
 {
     DummyJackServer server;
@@ -148,17 +156,17 @@ void AppIdleWithAudioDevice (benchmark::State& state)
         return;
     }
     ScopedVariable jackServer ("JACK_DEFAULT_SERVER", server.name());
-    mup::bench::measureIdle (state, application(), "MUP Chords");
+    mup::bench::measureIdle (state, application(), "MUP Chords", preferencesFor (state));
 }
-BENCHMARK (AppIdleWithAudioDevice)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (AppIdleWithAudioDevice)->ArgName ("animation")->Arg (1)->Arg (0)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 void AppIdleWithoutAudioDevice (benchmark::State& state)
 {
     ScopedVariable jackServer ("JACK_DEFAULT_SERVER", "mup-bench-no-server-" + std::to_string (::getpid()));
     ScopedVariable noStart ("JACK_NO_START_SERVER", "1");
-    mup::bench::measureIdle (state, application(), "MUP Chords");
+    mup::bench::measureIdle (state, application(), "MUP Chords", preferencesFor (state));
 }
-BENCHMARK (AppIdleWithoutAudioDevice)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (AppIdleWithoutAudioDevice)->ArgName ("animation")->Arg (1)->Arg (0)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 /** A client that writes silence to two output ports connected to the server's playback ports. */
 class EmptyClient
