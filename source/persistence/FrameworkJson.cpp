@@ -5,6 +5,7 @@
 #include "persistence/Utf8.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -71,9 +72,27 @@ bool isNumberText (std::string_view token)
     return i == token.size();
 }
 
+// Whether the framework's reader makes a finite value of a number it keeps within its digit limits.
+// A number with a point or an exponent goes to its double reader, which reads the mantissa and the
+// exponent apart and makes an infinity of any exponent above 309 before it looks at the mantissa:
+// "0e400" and "0.01e310" are infinite to it, and written back as null. The reader itself is asked,
+// so the rule is exactly its own; an integer is read into 64 bits and is always finite.
+bool frameworkReadsFinite (std::string_view token)
+{
+    if (token.find_first_of (".eE") == std::string_view::npos)
+        return true;
+    // The JSON reader reads the sign itself and hands the double reader what follows it.
+    if (token.front() == '-')
+        token.remove_prefix (1);
+    const std::string digits (token);
+    auto text = juce::CharPointer_ASCII (digits.c_str());
+    return std::isfinite (juce::CharacterFunctions::readDoubleValue (text));
+}
+
 // Whether the framework's reader keeps the number as written. It accumulates the integer part in
 // 64 bits and the exponent in 32 bits without overflow checks (undefined behaviour past 18 and 9
-// significant digits), and a value beyond what a double holds becomes an infinity or a zero.
+// significant digits), and a value beyond what a double holds becomes an infinity or a zero, as does
+// a number whose exponent alone is beyond it.
 bool frameworkKeepsNumber (std::string_view token)
 {
     std::size_t i = token.front() == '-' ? 1 : 0;
@@ -97,7 +116,8 @@ bool frameworkKeepsNumber (std::string_view token)
     }
 
     double value = 0.0;
-    return std::from_chars (token.data(), token.data() + token.size(), value).ec == std::errc();
+    return std::from_chars (token.data(), token.data() + token.size(), value).ec == std::errc()
+           && frameworkReadsFinite (token);
 }
 
 // The escape at `at` (a backslash) as the framework's reader should see it, with `at` moved past

@@ -16,7 +16,8 @@ namespace mup
     our files, does not parse, holds a text with a raw control character, an escape JSON does not
     have (the single-quote and bell escapes aside), \u0000 or half of a surrogate pair, holds a run
     of number characters that is no number or a number the reader cannot keep (more than 18 integer
-    digits, an exponent of more than nine digits, a value beyond what a double holds), or holds
+    digits, an exponent of more than nine digits, a value beyond what a double holds, an exponent
+    that the reader makes an infinity of whatever the mantissa, as in 0e400), or holds
     anything but white space after the top-level value gives a void var: whatever the reader made
     of it would be written back changed. */
 juce::var parseJsonGuarded (std::string_view text);

@@ -168,60 +168,96 @@ juce::String storedDescription (const juce::KeyPress& key)
     return description;
 }
 
+// The keys that the key editor and the key hints show under a name of their own instead of the
+// framework's description of them, which is given first.
+struct ShownName
+{
+    const char* description;
+    const char* shown; // UTF-8
+};
+
+constexpr ShownName kShownNames[] = {
+    { "cursor left", "\u2190" },
+    { "cursor right", "\u2192" },
+    { "cursor up", "\u2191" },
+    { "cursor down", "\u2193" },
+    { "spacebar", "Space" },
+};
+
 // The modifier words writers put before a key's name, in their order, on every system: a file
 // written on one system may be read on another.
 constexpr const char* kWrittenModifiers[] = { "ctrl + ", "shift + ", "alt + ", "option + ", "command + " };
 
-// Whether a description read from a file without escapes is a key as a writer writes it: the
-// framework's description, which writers that escape nothing write, or this program's stored form
-// (letter case aside, as the framework reads either). Read as a key, anything else would be
-// taken for another one: "\u00e9" for the 9 key, "\P" for P.
-bool isWrittenKeyDescription (const juce::String& description)
+// The key that a description read from keybinds.json names: the key a writer writes it for (the
+// framework's description, which earlier versions and writers that escape nothing wrote, or this
+// program's stored form; letter case aside, as the framework reads either, and with any system's
+// modifier words), or else the key that the key editor shows it for ("Space", an arrow). Nothing
+// for any other text: the framework would take its last character for the key ("Space" for E,
+// "Esc" for C, "\P" for P) and the next save would write that key. An empty description is an
+// action without a key.
+std::optional<juce::KeyPress> keyNamedBy (const juce::String& description)
 {
-    const auto key = juce::KeyPress::createFromDescription (description);
-    if (! key.isValid())
-        return description.isEmpty(); // an action without a key
+    if (description.isEmpty())
+        return juce::KeyPress();
 
+    const auto read = juce::KeyPress::createFromDescription (description);
     auto name = description;
     for (const auto* word : kWrittenModifiers)
         if (name.startsWithIgnoreCase (word))
             name = name.substring ((int) std::strlen (word));
-    const juce::KeyPress plain (key.getKeyCode());
-    if (name.equalsIgnoreCase (describe (plain)) || name.equalsIgnoreCase (storedDescription (plain)))
-        return true;
-    // The framework describes number-pad delete as "numpad delete" and reads that as delete.
-    return key.getKeyCode() == juce::KeyPress::deleteKey
-           && name.equalsIgnoreCase (describe (juce::KeyPress (juce::KeyPress::numberPadDelete)));
+
+    // The framework's reading comes first, so that a text the writer writes always names the key it
+    // was written for; then number-pad delete, whose description the framework reads as delete, and
+    // the keys shown under a name of their own.
+    std::vector<int> candidates { read.getKeyCode(), juce::KeyPress::numberPadDelete };
+    for (const auto& shown : kShownNames)
+        candidates.push_back (juce::KeyPress::createFromDescription (shown.description).getKeyCode());
+
+    for (const int code : candidates)
+    {
+        if (code == 0)
+            continue;
+        const juce::KeyPress plain (code);
+        const juce::KeyPress key (code, read.getModifiers(), 0);
+        if (name.equalsIgnoreCase (describe (plain)) || name.equalsIgnoreCase (storedDescription (plain))
+            || description.equalsIgnoreCase (KeybindMap::keyDescription (key)))
+            return key;
+    }
+    return std::nullopt;
 }
 
-using BindingPairs = std::vector<std::pair<std::string, std::string>>;
-
-// The (action id, key description) pairs of a keybinds.json text in file order, as far as it reads.
+// The (action id, key) pairs of a keybinds.json text in file order, as far as it reads.
 struct BindingsRead
 {
-    BindingPairs pairs;
-    std::size_t damagedAt = std::string_view::npos; // where the text departs from its shape
+    std::vector<std::pair<std::string, juce::KeyPress>> pairs;
+    std::size_t damagedAt = std::string_view::npos; // where a text without escapes departs from its shape
+    std::vector<std::string> unnamed;               // ids whose description in a JSON text names no key
 };
 
 // A file that reads as JSON, with the leniencies of the other data files (a comma before a closing
 // brace, vertical tab and form feed between tokens), reads as JSON: that is what this program
-// writes and what a hand edit with escapes ("\\" for the backslash, "\u00e9") is. Nothing unless
-// the whole text is one object whose values are all texts.
-std::optional<BindingPairs> jsonBindingPairs (std::string_view text)
+// writes and what a hand edit with escapes ("\\" for the backslash, "\u2190") is. Every pair of
+// it is read; one whose description names no key is left out and noted. Nothing unless the whole
+// text is one object whose values are all texts.
+std::optional<BindingsRead> jsonBindings (std::string_view text)
 {
     const auto document = parseJsonGuarded (text);
     auto* object = document.getDynamicObject();
     if (object == nullptr)
         return std::nullopt;
 
-    BindingPairs pairs;
+    BindingsRead result;
     for (const auto& property : object->getProperties())
     {
         if (! property.value.isString())
             return std::nullopt;
-        pairs.emplace_back (property.name.toString().toStdString(), property.value.toString().toStdString());
+        auto id = property.name.toString().toStdString();
+        if (const auto key = keyNamedBy (property.value.toString()))
+            result.pairs.emplace_back (std::move (id), *key);
+        else
+            result.unnamed.push_back (std::move (id));
     }
-    return pairs;
+    return result;
 }
 
 // The white space of the files written by earlier versions: JSON's four bytes and also vertical tab
@@ -235,7 +271,7 @@ bool isFileSpace (char c)
 // up to the next double quote, so "\" is the backslash key, and the double-quote key itself is
 // written as its character between quotes ("""; "shift + """ with a modifier). Such a file is not
 // JSON. It is read as far as it keeps that shape; where it departs from it (a missing colon or
-// comma, a doubled comma, text after the closing brace, a cut, a description no writer writes) the
+// comma, a doubled comma, text after the closing brace, a cut, a description that names no key) the
 // pairs before that spot are read and the reading stops, so no pair is ever read out of step, a
 // key taking the next pair's description, and no key is read as another. Text that is not UTF-8
 // ends the reading in the same way: the framework's decoding and key-description parsing rely on
@@ -276,9 +312,10 @@ public:
             const auto description = quoted (true);
             if (! description)
                 return damagedAt (pairStart);
-            if (! isWrittenKeyDescription (juce::String::fromUTF8 (description->data(), (int) description->size())))
+            const auto key = keyNamedBy (juce::String::fromUTF8 (description->data(), (int) description->size()));
+            if (! key)
                 return damagedAt (pairStart);
-            result.pairs.emplace_back (*id, *description);
+            result.pairs.emplace_back (*id, *key);
 
             skipSpace();
             if (pos < text.size() && text[pos] == ',')
@@ -346,8 +383,8 @@ private:
 BindingsRead readBindings (std::string_view text)
 {
     text = withoutUtf8ByteOrderMark (text);
-    if (auto pairs = jsonBindingPairs (text))
-        return { std::move (*pairs), std::string_view::npos };
+    if (auto read = jsonBindings (text))
+        return std::move (*read);
     return UnescapedBindingsReader (text).read();
 }
 
@@ -454,16 +491,9 @@ juce::String KeybindMap::keyDescription (const juce::KeyPress& key)
         return "-";
 
     const auto description = describe (key);
-    if (description.equalsIgnoreCase ("cursor left"))
-        return juce::String::charToString ((juce::juce_wchar) 0x2190);
-    if (description.equalsIgnoreCase ("cursor right"))
-        return juce::String::charToString ((juce::juce_wchar) 0x2192);
-    if (description.equalsIgnoreCase ("cursor up"))
-        return juce::String::charToString ((juce::juce_wchar) 0x2191);
-    if (description.equalsIgnoreCase ("cursor down"))
-        return juce::String::charToString ((juce::juce_wchar) 0x2193);
-    if (description.equalsIgnoreCase ("spacebar"))
-        return "Space";
+    for (const auto& name : kShownNames)
+        if (description.equalsIgnoreCase (name.description))
+            return juce::String::fromUTF8 (name.shown);
     return description;
 }
 
@@ -507,17 +537,38 @@ bool KeybindMap::applyBindings (const std::string& text, std::string& inUse)
 {
     const auto read = readBindings (text);
     std::vector<bool> applied (table.size(), false);
-    for (const auto& [id, description] : read.pairs)
+    for (const auto& [id, key] : read.pairs)
     {
-        const auto key = juce::KeyPress::createFromDescription (juce::String::fromUTF8 (description.data(), (int) description.size()));
         if (auto* e = findMutable (id); e != nullptr && key.isValid())
         {
             e->currentKey = key;
             applied[(std::size_t) (e - table.data())] = true;
         }
     }
+
+    const auto namesOf = [] (const std::vector<const KeybindEntry*>& entries) {
+        juce::String names;
+        for (const auto* e : entries)
+            names << (names.isEmpty() ? "" : ", ") << juce::String::fromUTF8 (e->description.c_str()) << " ("
+                  << keyDescription (e->defaultKey) << ")";
+        return names.toStdString();
+    };
+
     if (read.damagedAt == std::string_view::npos)
-        return true;
+    {
+        // Read whole as JSON: only the actions whose key it does not name are lost. An action this
+        // version does not know is left out whatever its key.
+        std::vector<const KeybindEntry*> unnamed;
+        for (const auto& id : read.unnamed)
+            if (const auto* e = findEntry (id); e != nullptr)
+                unnamed.push_back (e);
+        if (unnamed.empty())
+            return true;
+        inUse = "The key bindings file gives these key bindings a key that MUP Chords does not know, so they are back "
+                "at their defaults: "
+                + namesOf (unnamed) + ". The other key bindings in it are in use.";
+        return false;
+    }
 
     // Which keys stopped working: the actions named past the damaged spot that were not read
     // before it, or, when nothing there can be made out, every action the file did not set.
@@ -532,24 +583,14 @@ bool KeybindMap::applyBindings (const std::string& text, std::string& inUse)
                 lost.push_back (&table[i]);
 
     if (std::find (applied.begin(), applied.end(), true) == applied.end())
-    {
         inUse = "The key bindings file could not be read, so every key binding is back at its default.";
-    }
     else if (lost.empty())
-    {
         inUse = "The key bindings file is damaged after its key bindings; every key binding in it was read and is "
                 "in use.";
-    }
     else
-    {
-        juce::String names;
-        for (const auto* e : lost)
-            names << (names.isEmpty() ? "" : ", ") << juce::String::fromUTF8 (e->description.c_str()) << " ("
-                  << keyDescription (e->defaultKey) << ")";
         inUse = "The key bindings file is damaged, so these key bindings could not be read from it and are back at "
                 "their defaults: "
-                + names.toStdString() + ". The key bindings read before the damaged spot are in use.";
-    }
+                + namesOf (lost) + ". The key bindings read before the damaged spot are in use.";
     return false;
 }
 

@@ -71,10 +71,11 @@ public:
 
     /** Applies the bindings of keybinds.json over the current keys; a missing file changes nothing.
         The file is read as JSON (with the leniencies of the other data files), or, when it is not
-        JSON, as earlier versions wrote it, without escapes, where a key must be written as a
-        writer writes it. A damaged file applies the bindings before the damaged spot; it is kept
-        aside before the next save replaces it, and the user is told which keys are back at their
-        defaults. */
+        JSON, as earlier versions wrote it, without escapes. In either form a key is named as a
+        writer writes it or as the key editor shows it ("Space"); any other text is damage. A
+        damaged file applies every binding that names a key (JSON) or the bindings before the
+        damaged spot (without escapes); it is kept aside before the next save replaces it, and the
+        user is told which keys are back at their defaults. */
     void loadFromFile();
 
     /** Replaces keybinds.json with every action's current key, through a temporary file. False

@@ -205,6 +205,7 @@ TEST_F (DamagedFiles, AFileThatCouldNotBeReadIsKeptAsideOnceBeforeItIsWrittenOve
         { "a plus sign before 19 digits", withVolume ("+1234567890123456789"), true, "preferences.json" },
         { "a number too long to keep", withVolume ("12345678901234567890"), true, "preferences.json" },
         { "a number beyond what a double holds", withVolume ("1e999"), true, "preferences.json" },
+        { "zero with an exponent the framework reads as infinite", withVolume ("0e400"), true, "preferences.json" },
     };
 
     for (const auto& file : dataFiles())

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -178,6 +181,19 @@ TEST (GuardedJson, ANumberIsReadAsWrittenOrTheFileIsDamaged)
         { "beyond the largest number", "1e999", false },
         { "beyond the largest negative number", "-1.8e308", false },
         { "too small to be told from zero", "1e-999", false },
+        // The framework's double reader makes an infinity of any exponent above 309 before it
+        // looks at the mantissa, so a number that is zero or small enough to be finite is read as
+        // infinite when its exponent carries it.
+        { "zero with an exponent of 400", "0e400", false },
+        { "zero with a signed capital exponent", "0E+401", false },
+        { "negative zero with a large exponent", "-0.0e310", false },
+        { "a small mantissa with an exponent of 310", "0.01e310", false },
+        { "leading zeros and an exponent of 310", "00.000000001e310", false },
+        { "zero with an exponent of 309", "0e309", true, 0.0 },
+        { "a small mantissa with an exponent of 309", "0.01e309", true, 1e307 },
+        { "the largest number with its exponent at 309", "0.17976931348623157e309", true, 1.7976931348623157e308 },
+        { "the largest number as an integer and an exponent", "17976931348623157e292", true, 1.7976931348623157e308 },
+        { "zero with a large negative exponent", "0e-999999999", true, 0.0 },
         { "18 digits", "-123456789012345678", true, -123456789012345678.0 },
         { "leading zeros", "0000000000000000000012", true, 12.0 },
         { "the largest number", "1.7976931348623157e308", true, 1.7976931348623157e308 },
@@ -196,6 +212,35 @@ TEST (GuardedJson, ANumberIsReadAsWrittenOrTheFileIsDamaged)
             EXPECT_DOUBLE_EQ ((double) parsed["volume"], c.value);
         }
     }
+}
+
+TEST (GuardedJson, ANumberIsRefusedExactlyWhenTheFrameworkReadsItAsInfinite)
+{
+    // Every mantissa with every exponent near the framework's limits, each number in range for a
+    // double: the guard refuses it exactly when the framework's own reader, unguarded, makes an
+    // infinity of it.
+    const char* const mantissas[] = { "0", "00", "0.", "0.0", "0.000", "1", "9.5", "0.01", "0.000000001",
+                                      "123456789012345678", "0.17976931348623157", "1.7976931348623157",
+                                      "1.7976931348623159", "0.0000000000000000001" };
+    const char* const exponents[] = { "e-999999999", "e-400", "e-309", "e-308", "e-307", "e0", "e290", "e307",
+                                      "e308", "E308", "e309", "E+309", "e310", "e+00000000310", "e311", "e400",
+                                      "E999999999" };
+    int refused = 0;
+    for (const char* sign : { "", "-" })
+        for (const char* mantissa : mantissas)
+            for (const char* exponent : exponents)
+            {
+                const auto number = std::string (sign) + mantissa + exponent;
+                double value = 0.0;
+                if (std::from_chars (number.data(), number.data() + number.size(), value).ec != std::errc())
+                    continue; // beyond what a double holds: refused whatever the framework makes of it
+                SCOPED_TRACE (number);
+                const auto framework = (double) juce::JSON::parse (juce::String ("[" + number + "]"))[0];
+                const auto guarded = mup::parseJsonGuarded ("{\"volume\": " + number + "}");
+                EXPECT_EQ (guarded.isObject(), std::isfinite (framework));
+                refused += guarded.isObject() ? 0 : 1;
+            }
+    EXPECT_GT (refused, 0);
 }
 
 TEST (GuardedJson, ReadsAllOfTheTextOrNothing)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -280,11 +281,98 @@ TEST_F (Keybinds, EveryFileOfTheFrameworksKeyDescriptionsUnescapedReadsAsWritten
         for (std::size_t i = 0; i < count; ++i)
         {
             const auto written = keys[first + i].getTextDescription();
-            // A key the framework does not describe (a media key here) is written as nothing.
-            const auto expected = written.isEmpty() ? entries[i].defaultKey : KeyPress::createFromDescription (written);
+            // A key the framework does not describe (a media key here) is written as nothing. The
+            // others read as the key they were written for, although the framework itself reads
+            // "numpad delete" as delete.
+            const auto expected = written.isEmpty() ? entries[i].defaultKey : keys[first + i];
             EXPECT_EQ (map().get (entries[i].id), expected) << "written as '" << written << "'";
         }
     }
+}
+
+TEST_F (Keybinds, EveryKeyAsTheKeyEditorShowsItReadsAsThatKey)
+{
+    // A hand edit copies what the key editor shows: "Space", the arrows, "numpad delete".
+    const auto keys = everyKindOfKey();
+    const auto& entries = map().entries();
+    for (std::size_t first = 0; first < keys.size(); first += entries.size())
+    {
+        const auto count = std::min (entries.size(), keys.size() - first);
+        juce::var file (new juce::DynamicObject());
+        for (std::size_t i = 0; i < count; ++i)
+            file.getDynamicObject()->setProperty (juce::String (entries[i].id), KeybindMap::keyDescription (keys[first + i]));
+
+        startWithFile (juce::JSON::toString (file).toStdString());
+        ASSERT_FALSE (mup::isDataFileMarkedDamaged (keybindsFile().string())) << readFile (keybindsFile());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto& shown = keys[first + i];
+            EXPECT_EQ (map().get (entries[i].id), shown) << "shown as '" << KeybindMap::keyDescription (shown) << "'";
+        }
+    }
+}
+
+TEST_F (Keybinds, AKeyTextNamesAKeyAsTheProgramWritesOrShowsItOrIsDamage)
+{
+    // The framework reads the last character of a name it does not know as the key: "Esc" would
+    // bind C and the next save would write C. In either form of the file such a text is damage.
+    const auto none = std::optional<KeyPress>();
+    const struct
+    {
+        const char* what;
+        const char* text;
+        std::optional<KeyPress> key; // none: damage
+    } cases[] = {
+        { "the space bar as the key editor shows it", "Space", KeyPress (KeyPress::spaceKey) },
+        { "the space bar as shown, in another case", "sPACE", KeyPress (KeyPress::spaceKey) },
+        { "the space bar as written", "spacebar", KeyPress (KeyPress::spaceKey) },
+        { "the space bar as written, with a modifier", "shift + spacebar", KeyPress (KeyPress::spaceKey, ModifierKeys::shiftModifier, 0) },
+        { "the shown name with a modifier, which is never shown", "shift + Space", none },
+        { "the left arrow as shown", "\u2190", KeyPress (KeyPress::leftKey) },
+        { "the right arrow as shown", "\u2192", KeyPress (KeyPress::rightKey) },
+        { "the up arrow as shown", "\u2191", KeyPress (KeyPress::upKey) },
+        { "the down arrow as shown", "\u2193", KeyPress (KeyPress::downKey) },
+        { "an arrow with a modifier, which is never shown", "shift + \u2190", none },
+        { "number-pad delete as shown and as earlier versions wrote it", "numpad delete", KeyPress (KeyPress::numberPadDelete) },
+        { "number-pad delete with a modifier", "ctrl + numpad delete", KeyPress (KeyPress::numberPadDelete, ModifierKeys::ctrlModifier, 0) },
+        { "delete", "delete", KeyPress (KeyPress::deleteKey) },
+        { "the minus key, whose text is also shown for no key", "-", KeyPress ('-') },
+        { "no key: the action keeps its default", "", KeyPress() },
+        { "a character the writer writes in hexadecimal", "#e9", KeyPress (0xe9) },
+        { "that character as itself", "\u00e9", none },
+        { "Esc", "Esc", none },
+        { "Enter", "Enter", none },
+        { "Left", "Left", none },
+        { "Del", "Del", none },
+        { "a name with two spaces", "cursor  up", none },
+        { "a name and another word", "Space bar", none },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto text = juce::String (juce::CharPointer_UTF8 (c.text)).toStdString();
+        const auto expectPlay = [&] {
+            EXPECT_EQ (map().get ("play"), c.key && c.key->isValid() ? *c.key : map().findEntry ("play")->defaultKey);
+            EXPECT_EQ (mup::isDataFileMarkedDamaged (keybindsFile().string()), ! c.key);
+        };
+
+        // As JSON every other pair is still read.
+        startWithFile ("{\"legato\": \"L\", \"play\": \"" + text + "\", \"mute\": \"M\"}");
+        expectPlay();
+        EXPECT_EQ (map().get ("legato"), key ("L"));
+        EXPECT_EQ (map().get ("mute"), key ("M"));
+
+        // Without escapes the reading stops there.
+        startWithFile ("{\"legato\": \"\\\", \"play\": \"" + text + "\", \"mute\": \"M\"}");
+        expectPlay();
+        EXPECT_EQ (map().get ("legato"), key ("\\"));
+        EXPECT_EQ (map().get ("mute"), c.key ? key ("M") : map().findEntry ("mute")->defaultKey);
+    }
+
+    // An action this version does not know is left out whatever its key.
+    startWithFile (R"({"nope": "Esc", "play": "P"})");
+    EXPECT_EQ (map().get ("play"), key ("P"));
+    EXPECT_FALSE (mup::isDataFileMarkedDamaged (keybindsFile().string()));
 }
 
 TEST_F (Keybinds, MediaKeysAreWrittenByName)
@@ -380,9 +468,9 @@ TEST_F (Keybinds, AFileReadsAsJsonOrAsWrittenWithoutEscapesUpToAnyDamage)
         { "a comma before the closing brace", R"({"play": "P",})", { { "play", "P" } }, false },
 
         // JSON with the leniencies of the other data files reads as JSON, escapes and all.
-        { "an escape and a comma before the closing brace", R"({"mute": "\u00e9", "play": "P",})", { { "mute", "\xc3\xa9" }, { "play", "P" } }, false },
-        { "an escape between vertical tabs", "{\v\"mute\":\f\"\\u00e9\"\v}", { { "mute", "\xc3\xa9" } }, false },
-        { "an escape after a modifier", R"({"mute": "shift + \u00e9", "play": "P",})", { { "mute", "shift + \xc3\xa9" }, { "play", "P" } }, false },
+        { "an escape and a comma before the closing brace", R"({"mute": "\u004d", "play": "P",})", { { "mute", "M" }, { "play", "P" } }, false },
+        { "an escape between vertical tabs", "{\v\"mute\":\f\"\\u0023e9\"\v}", { { "mute", "#e9" } }, false },
+        { "an escape after a modifier", R"({"mute": "shift + \u0023e9", "play": "P",})", { { "mute", "shift + #e9" }, { "play", "P" } }, false },
 
         // Without JSON, a value that is no key as a writer writes it is damage, not another key.
         { "a backslash before a letter", R"({"play": "\P"})", {}, true },
@@ -460,6 +548,13 @@ TEST_F (Keybinds, ADamagedFileNamesTheKeysThatAreBackAtTheirDefaults)
         { "nothing readable", "garbage", {}, { "Play chord" }, "every key binding is back at its default" },
         { "a missing colon in the first pair", R"({"play" "P", "mute": "M"})", {}, { "Play chord", "Toggle Mute" }, "every key binding is back at its default" },
         { "text after the object", "{\"play\": \"P\"} trailing", { "Toggle Mute (escape)" }, { "Play chord" }, "back at their defaults" },
+        // In JSON only the actions whose text names no key are lost.
+        { "JSON naming keys that are no keys",
+          R"({"play": "Space", "mute": "Esc", "legato": "L", "nope": "Enter", "next_key": "Left"})",
+          { "Toggle Mute (escape)", "Next key (])" },
+          { "Play chord", "Toggle Legato", "Enter" },
+          "these key bindings a key that MUP Chords does not know, so they are back at their defaults" },
+        { "JSON naming only a key that is no key", R"({"play": "Spce"})", { "Play chord (Space)" }, { "Toggle Mute" }, "The other key bindings in it are in use" },
     };
     for (const auto& c : cases)
     {
