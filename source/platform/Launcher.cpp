@@ -131,18 +131,28 @@ void becomeDetached (int keep, int limit)
     sigprocmask (SIG_SETMASK, &none, nullptr);
 }
 
-void report (int fd, int code)
+// What the report pipe carries when a start failed: one record, written in one piece (a pipe
+// never splits so small a write). The first record tells: a failed exec is reported before the
+// installer's supervisor reports that it ended.
+struct Report
+{
+    int kind = 0; // a StartFailure::Kind
+    int error = 0;
+};
+
+void report (int fd, StartFailure::Kind kind, int error)
 {
     if (fd >= 0)
     {
-        [[maybe_unused]] auto n = write (fd, &code, sizeof (code));
+        const Report record { (int) kind, error };
+        [[maybe_unused]] auto n = write (fd, &record, sizeof (record));
     }
 }
 
 [[noreturn]] void execOrReport (Argv& argv, int reportFd)
 {
     execv (argv.file(), argv.get());
-    report (reportFd, errno == 0 ? ENOEXEC : errno);
+    report (reportFd, StartFailure::Kind::cannotRun, errno == 0 ? ENOEXEC : errno);
     _exit (127);
 }
 
@@ -202,7 +212,10 @@ Start runAndSettle (Argv& program, int settleMs, int reportFd, pid_t& child)
     const auto start = runAndSettle (program, settleMs, reportFd, installer);
     if (start == Start::Failed)
     {
-        report (reportFd, installer < 0 ? errno : ECHILD);
+        if (installer < 0)
+            report (reportFd, StartFailure::Kind::noProcess, errno);
+        else
+            report (reportFd, StartFailure::Kind::failed, 0);
         _exit (1);
     }
     close (reportFd);
@@ -272,26 +285,31 @@ enum class Mode
 // Double fork: the grandchild is adopted by init, so nothing is left to reap. A close-on-exec pipe
 // carries errno back when exec fails (or a code when the installer failed while settling) and
 // reaches its end without a byte once the program runs.
-bool spawnDetached (Mode mode, const juce::StringArray& arguments, const juce::StringArray& then = {},
+bool spawnDetached (StartFailure& failure, Mode mode, const juce::StringArray& arguments, const juce::StringArray& then = {},
                     int settleMs = 0, int pauseMs = 0, pid_t waitFor = 0, const std::string& previous = {})
 {
+    const auto fail = [&failure] (StartFailure::Kind kind, int error) {
+        failure = { kind, error };
+        return false;
+    };
     Argv program (arguments), afterwards (then);
     if (program.empty() || (! then.isEmpty() && afterwards.empty()))
-        return false;
+        return fail (StartFailure::Kind::cannotRun, ENOENT);
     const int limit = descriptorLimit();
 
     // Close-on-exec from the start: a program another thread starts meanwhile must not hold the
     // write end, or this read would wait for that program to end.
     int pipeEnds[2];
     if (makeReportPipe (pipeEnds) != 0)
-        return false;
+        return fail (StartFailure::Kind::noProcess, errno);
 
     const pid_t child = fork();
     if (child < 0)
     {
+        const int error = errno;
         close (pipeEnds[0]);
         close (pipeEnds[1]);
-        return false;
+        return fail (StartFailure::Kind::noProcess, error);
     }
     if (child == 0)
     {
@@ -300,7 +318,7 @@ bool spawnDetached (Mode mode, const juce::StringArray& arguments, const juce::S
         const pid_t grandchild = fork();
         if (grandchild < 0)
         {
-            report (pipeEnds[1], errno);
+            report (pipeEnds[1], StartFailure::Kind::noProcess, errno);
             _exit (1);
         }
         if (grandchild > 0)
@@ -325,24 +343,35 @@ bool spawnDetached (Mode mode, const juce::StringArray& arguments, const juce::S
     {
     }
 
-    int error = 0;
+    Report record;
     ssize_t got;
     do
-        got = read (pipeEnds[0], &error, sizeof (error));
+        got = read (pipeEnds[0], &record, sizeof (record));
     while (got < 0 && errno == EINTR);
     close (pipeEnds[0]);
-    return got == 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    if (got == (ssize_t) sizeof (record))
+        return fail ((StartFailure::Kind) record.kind, record.error);
+    if (got != 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return fail (StartFailure::Kind::noProcess, 0);
+    failure = {};
+    return true;
 }
 
-// A program that can only be tried once this process has gone is checked as far as can be now.
-bool isExecutableFile (const juce::String& path)
+// A program that can only be tried once this process has gone is checked as far as can be now:
+// 0 when it is an executable file given by its full path, else the error exec would give.
+int whyNotExecutable (const juce::String& path)
 {
     struct stat info
     {
     };
     const auto raw = path.toStdString();
-    return juce::File::isAbsolutePath (path) && stat (raw.c_str(), &info) == 0 && S_ISREG (info.st_mode)
-           && access (raw.c_str(), X_OK) == 0;
+    if (! juce::File::isAbsolutePath (path))
+        return ENOENT;
+    if (stat (raw.c_str(), &info) != 0)
+        return errno;
+    if (! S_ISREG (info.st_mode))
+        return EACCES;
+    return access (raw.c_str(), X_OK) == 0 ? 0 : errno;
 }
 #endif
 } // namespace
@@ -375,7 +404,8 @@ bool SystemLauncher::openFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.exists())
         return false;
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    return spawnDetached (Mode::Now, openerArguments (file.getFullPathName()));
+    StartFailure unused;
+    return spawnDetached (unused, Mode::Now, openerArguments (file.getFullPathName()));
 #else
     return file.startAsProcess();
 #endif
@@ -386,7 +416,8 @@ bool SystemLauncher::openLink (const juce::String& url)
     if (! isWebLink (url))
         return false;
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    return spawnDetached (Mode::Now, openerArguments (url.trim()));
+    StartFailure unused;
+    return spawnDetached (unused, Mode::Now, openerArguments (url.trim()));
 #else
     return juce::URL (url.trim()).launchInDefaultBrowser();
 #endif
@@ -396,73 +427,97 @@ bool SystemLauncher::revealFile (const juce::File& file)
 {
     if (file.getFullPathName().isEmpty())
         return false;
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    StartFailure unused;
+#endif
 #if JUCE_MAC
-    return spawnDetached (Mode::Now, { "open", "-R", file.getFullPathName() });
+    return spawnDetached (unused, Mode::Now, { "open", "-R", file.getFullPathName() });
 #elif JUCE_LINUX || JUCE_BSD
     const auto folder = file.isDirectory() ? file : file.getParentDirectory();
-    return spawnDetached (Mode::Now, openerArguments (folder.getFullPathName()));
+    return spawnDetached (unused, Mode::Now, openerArguments (folder.getFullPathName()));
 #else
     file.revealToUser();
     return true;
 #endif
 }
 
-bool SystemLauncher::startProgram (const juce::StringArray& arguments)
+bool SystemLauncher::startProgram (const juce::StringArray& arguments, StartFailure* failure)
 {
+    StartFailure unused;
+    auto& why = failure != nullptr ? *failure : unused;
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    return spawnDetached (Mode::Now, arguments);
+    return spawnDetached (why, Mode::Now, arguments);
 #else
     juce::ChildProcess process;
-    return process.start (arguments, 0);
-#endif
-}
-
-bool SystemLauncher::startInstaller (const InstallerStart& start)
-{
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    return spawnDetached (Mode::Installer, start.program, start.afterwards, std::max (0, start.settleMs),
-                          std::max (0, start.pauseMs));
-#else
-    return startProgram (start.program);
-#endif
-}
-
-bool SystemLauncher::startWhenGone (const ReplacementStart& start)
-{
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    if (start.waitFor <= 0 || start.program.isEmpty() || ! isExecutableFile (start.program[0]))
-        return false;
-    const auto previous = start.previous.getFullPathName();
-    if (previous.isNotEmpty() && ! juce::File::isAbsolutePath (previous))
-        return false;
-    return spawnDetached (Mode::WhenGone, start.program, {}, std::max (0, start.settleMs), 0, (pid_t) start.waitFor,
-                          previous.toStdString());
-#else
-    juce::ignoreUnused (start);
+    if (process.start (arguments, 0))
+        return true;
+    why = { StartFailure::Kind::cannotRun, 0 };
     return false;
 #endif
 }
 
-bool RecordingLauncher::record (Request request)
+bool SystemLauncher::startInstaller (const InstallerStart& start, StartFailure* failure)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    StartFailure unused;
+    return spawnDetached (failure != nullptr ? *failure : unused, Mode::Installer, start.program, start.afterwards,
+                          std::max (0, start.settleMs), std::max (0, start.pauseMs));
+#else
+    return startProgram (start.program, failure);
+#endif
+}
+
+bool SystemLauncher::startWhenGone (const ReplacementStart& start, StartFailure* failure)
+{
+    StartFailure unused;
+    auto& why = failure != nullptr ? *failure : unused;
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto previous = start.previous.getFullPathName();
+    if (start.waitFor <= 0 || (previous.isNotEmpty() && ! juce::File::isAbsolutePath (previous)))
+    {
+        why = { StartFailure::Kind::noProcess, EINVAL };
+        return false;
+    }
+    if (const int error = start.program.isEmpty() ? ENOENT : whyNotExecutable (start.program[0]); error != 0)
+    {
+        why = { StartFailure::Kind::cannotRun, error };
+        return false;
+    }
+    return spawnDetached (why, Mode::WhenGone, start.program, {}, std::max (0, start.settleMs), 0, (pid_t) start.waitFor,
+                          previous.toStdString());
+#else
+    juce::ignoreUnused (start);
+    why = { StartFailure::Kind::noProcess, 0 };
+    return false;
+#endif
+}
+
+bool RecordingLauncher::record (Request request, StartFailure* failureOut)
 {
     request.thread = std::this_thread::get_id();
     requests.push_back (std::move (request));
+    if (failureOut != nullptr)
+        *failureOut = result ? StartFailure() : failure;
     return result;
 }
 
 bool RecordingLauncher::openFile (const juce::File& file) { return record ({ Kind::OpenFile, { file.getFullPathName() } }); }
 bool RecordingLauncher::openLink (const juce::String& url) { return record ({ Kind::OpenLink, { url } }); }
 bool RecordingLauncher::revealFile (const juce::File& file) { return record ({ Kind::RevealFile, { file.getFullPathName() } }); }
-bool RecordingLauncher::startProgram (const juce::StringArray& arguments) { return record ({ Kind::StartProgram, arguments }); }
 
-bool RecordingLauncher::startInstaller (const InstallerStart& start)
+bool RecordingLauncher::startProgram (const juce::StringArray& arguments, StartFailure* failureOut)
 {
-    return record ({ Kind::StartInstaller, start.program, start.afterwards, start.settleMs });
+    return record ({ Kind::StartProgram, arguments }, failureOut);
 }
 
-bool RecordingLauncher::startWhenGone (const ReplacementStart& start)
+bool RecordingLauncher::startInstaller (const InstallerStart& start, StartFailure* failureOut)
 {
-    return record ({ Kind::StartWhenGone, start.program, {}, start.settleMs, start.waitFor, start.previous });
+    return record ({ Kind::StartInstaller, start.program, start.afterwards, start.settleMs }, failureOut);
+}
+
+bool RecordingLauncher::startWhenGone (const ReplacementStart& start, StartFailure* failureOut)
+{
+    return record ({ Kind::StartWhenGone, start.program, {}, start.settleMs, start.waitFor, start.previous }, failureOut);
 }
 
 ScopedLauncher::ScopedLauncher (Launcher& replacement)

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -34,6 +35,21 @@ struct ReplacementStart
     int settleMs = 0;
 };
 
+/** Why a program was not started. */
+struct StartFailure
+{
+    enum class Kind
+    {
+        none,
+        cannotRun, // the program could not be executed; `error` says why (ENOENT: there is none)
+        noProcess, // the system made no process for it; `error` says why, when it told
+        failed     // it ran, and ended with a failure within its settling time
+    };
+
+    Kind kind = Kind::none;
+    int error = 0;
+};
+
 class Launcher
 {
 public:
@@ -47,14 +63,15 @@ public:
     virtual bool revealFile (const juce::File& file) = 0;
     // Starts a program detached: arguments[0] is the program (a path, or a name looked up in PATH),
     // the rest its arguments. True only once the program's own process runs: a program that cannot
-    // be executed gives false. A file is executed as it is, never handed to a shell.
-    virtual bool startProgram (const juce::StringArray& arguments) = 0;
+    // be executed gives false. A file is executed as it is, never handed to a shell. Whatever
+    // starts a program says why it did not, in `failure` when given.
+    virtual bool startProgram (const juce::StringArray& arguments, StartFailure* failure = nullptr) = 0;
     // Starts an installer detached. True only once the installer's own process runs and has not
     // failed within the settling time (the caller waits that long at most).
-    virtual bool startInstaller (const InstallerStart& start) = 0;
+    virtual bool startInstaller (const InstallerStart& start, StartFailure* failure = nullptr) = 0;
     // Starts a replacement of the running program detached. True when the program is an
     // executable file given by its full path and the waiting process runs.
-    virtual bool startWhenGone (const ReplacementStart& start) = 0;
+    virtual bool startWhenGone (const ReplacementStart& start, StartFailure* failure = nullptr) = 0;
 };
 
 // The launcher the program uses; tests swap in a RecordingLauncher with ScopedLauncher.
@@ -70,15 +87,16 @@ public:
     bool openFile (const juce::File& file) override;
     bool openLink (const juce::String& url) override;
     bool revealFile (const juce::File& file) override;
-    bool startProgram (const juce::StringArray& arguments) override;
-    bool startInstaller (const InstallerStart& start) override;
-    bool startWhenGone (const ReplacementStart& start) override;
+    bool startProgram (const juce::StringArray& arguments, StartFailure* failure = nullptr) override;
+    bool startInstaller (const InstallerStart& start, StartFailure* failure = nullptr) override;
+    bool startWhenGone (const ReplacementStart& start, StartFailure* failure = nullptr) override;
 
     // The argument list openFile/openLink/revealFile would start, for the tests of this class.
     static juce::StringArray openerArguments (const juce::String& target);
 };
 
-// Records every request and starts nothing; answers with `result`.
+// Records every request and starts nothing; answers with `result`, and a start that fails says
+// `failure`.
 class RecordingLauncher final : public Launcher
 {
 public:
@@ -106,15 +124,16 @@ public:
     bool openFile (const juce::File& file) override;
     bool openLink (const juce::String& url) override;
     bool revealFile (const juce::File& file) override;
-    bool startProgram (const juce::StringArray& arguments) override;
-    bool startInstaller (const InstallerStart& start) override;
-    bool startWhenGone (const ReplacementStart& start) override;
+    bool startProgram (const juce::StringArray& arguments, StartFailure* failure = nullptr) override;
+    bool startInstaller (const InstallerStart& start, StartFailure* failure = nullptr) override;
+    bool startWhenGone (const ReplacementStart& start, StartFailure* failure = nullptr) override;
 
     std::vector<Request> requests;
     bool result = true;
+    StartFailure failure { StartFailure::Kind::cannotRun, ENOENT };
 
 private:
-    bool record (Request request);
+    bool record (Request request, StartFailure* failureOut = nullptr);
 };
 
 // Makes `replacement` the program's launcher for the scope's lifetime.

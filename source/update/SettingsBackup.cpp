@@ -2,9 +2,16 @@
 #include "update/SettingsBackup.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace mup::update
 {
@@ -14,22 +21,149 @@ namespace
 {
 bool isHiddenName (const juce::String& name) { return name.startsWithChar ('.'); }
 
-bool copyOneFile (const fs::path& from, const fs::path& to)
+// What a file or folder of the backup takes on disk, counted in whole blocks of the usual size.
+constexpr std::int64_t kDiskBlockBytes = 4096;
+std::int64_t takenOnDisk (std::int64_t bytes)
 {
-    std::error_code error;
-    return fs::copy_file (from, to, fs::copy_options::overwrite_existing, error) && ! error;
+    return (std::max (bytes, (std::int64_t) 0) + kDiskBlockBytes - 1) / kDiskBlockBytes * kDiskBlockBytes;
 }
-} // namespace
 
-bool copyTree (const juce::File& source, const juce::File& destination, const juce::File& skip)
+bool fail (BackupFailure& failure, BackupFailure::Step step, const juce::File& item, int error)
 {
-    if (! destination.createDirectory())
+    failure.step = step;
+    failure.item = item;
+    failure.error = error;
+    return false;
+}
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+// A settings file opened for reading; never blocking, so a pipe put in its place cannot hold the
+// backup up. -1 with errno set when it cannot be opened.
+int openToRead (const juce::File& file)
+{
+    return ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool writeWhole (int fd, const char* bytes, size_t count)
+{
+    while (count > 0)
+    {
+        const auto done = ::write (fd, bytes, count);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done == 0)
+            errno = ENOSPC;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        count -= (size_t) done;
+    }
+    return true;
+}
+
+// Copies the file `from` to `to`, with its permissions: written under a hidden name beside `to`
+// (the tree copy takes no hidden names) and then renamed.
+bool copyOneFile (const juce::File& from, const juce::File& to, BackupFailure& failure)
+{
+    const int in = openToRead (from);
+    if (in < 0)
+        return fail (failure, BackupFailure::Step::readFile, from, errno);
+    const auto temporary = to.getSiblingFile ("." + to.getFileName() + ".part");
+    const auto temporaryPath = temporary.getFullPathName().toStdString();
+    struct stat info
+    {
+    };
+    if (const int notAFile = ::fstat (in, &info) != 0 ? errno : S_ISREG (info.st_mode) ? 0
+                                                                                       : EINVAL;
+        notAFile != 0)
+    {
+        ::close (in);
+        return fail (failure, BackupFailure::Step::readFile, from, notAFile);
+    }
+    const int out = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0)
+    {
+        const int error = errno;
+        ::close (in);
+        return fail (failure, BackupFailure::Step::write, to, error);
+    }
+
+    std::vector<char> block (65536);
+    bool ok = true;
+    for (;;)
+    {
+        const auto got = ::read (in, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            ok = fail (failure, BackupFailure::Step::readFile, from, errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        if (! writeWhole (out, block.data(), (size_t) got))
+        {
+            ok = fail (failure, BackupFailure::Step::write, to, errno);
+            break;
+        }
+    }
+    ::close (in);
+    if (ok && ::fchmod (out, info.st_mode & 0777) != 0)
+        ok = fail (failure, BackupFailure::Step::write, to, errno);
+    // A full disk may show only when the file is closed.
+    if (::close (out) != 0 && ok)
+        ok = fail (failure, BackupFailure::Step::write, to, errno);
+    if (ok && ::rename (temporaryPath.c_str(), to.getFullPathName().toRawUTF8()) != 0)
+        ok = fail (failure, BackupFailure::Step::write, to, errno);
+    if (! ok)
+        ::unlink (temporaryPath.c_str());
+    return ok;
+}
+
+bool canRead (const juce::File& file, BackupFailure& failure)
+{
+    const int in = openToRead (file);
+    if (in < 0)
+        return fail (failure, BackupFailure::Step::readFile, file, errno);
+    ::close (in);
+    return true;
+}
+#else
+bool copyOneFile (const juce::File& from, const juce::File& to, BackupFailure& failure)
+{
+    std::error_code error;
+    if (fs::copy_file (from.getFullPathName().toStdString(), to.getFullPathName().toStdString(),
+                       fs::copy_options::overwrite_existing, error)
+        && ! error)
+        return true;
+    return fail (failure, BackupFailure::Step::write, to, error.value());
+}
+
+bool canRead (const juce::File& file, BackupFailure& failure)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() || fail (failure, BackupFailure::Step::readFile, file, EACCES);
+}
+#endif
+
+// Walks `source` as a backup copies it: into `destination` when one is given, otherwise only
+// looking that all it would copy can be read. `bytes` counts what the copy takes on disk.
+bool walkTree (const juce::File& source, const juce::File* destination, const juce::File& skip, std::int64_t& bytes,
+               BackupFailure& failure)
+{
+    if (destination != nullptr && ! makeFolders (*destination, &failure))
+    {
+        // Inside a backup the folder above exists: this is a failure to write the backup.
+        failure.step = BackupFailure::Step::write;
+        failure.item = *destination;
         return false;
+    }
+    bytes += kDiskBlockBytes;
 
     std::error_code error;
-    bool ok = true;
-    for (fs::directory_iterator it (source.getFullPathName().toStdString(), error), end; ! error && it != end;
-         it.increment (error))
+    fs::directory_iterator it (source.getFullPathName().toStdString(), error);
+    for (const fs::directory_iterator end; ! error && it != end; it.increment (error))
     {
         const auto& entry = *it;
         const juce::File item (juce::String (entry.path().string()));
@@ -40,10 +174,7 @@ bool copyTree (const juce::File& source, const juce::File& destination, const ju
         std::error_code statusError;
         const auto own = entry.symlink_status (statusError);
         if (statusError)
-        {
-            ok = false;
-            continue;
-        }
+            return fail (failure, BackupFailure::Step::readFile, item, statusError.value());
         // A link is judged by what it points to; a link to a folder is never followed.
         const auto seen = fs::is_symlink (own) ? entry.status (statusError) : own;
         if (statusError)
@@ -51,19 +182,65 @@ bool copyTree (const juce::File& source, const juce::File& destination, const ju
 
         if (fs::is_directory (seen))
         {
-            if (! fs::is_symlink (own))
-                ok = copyTree (item, destination.getChildFile (name), skip) && ok;
+            if (fs::is_symlink (own))
+                continue;
+            const auto inside = destination != nullptr ? destination->getChildFile (name) : juce::File();
+            if (! walkTree (item, destination != nullptr ? &inside : nullptr, skip, bytes, failure))
+                return false;
         }
         else if (fs::is_regular_file (seen))
         {
             const auto size = fs::file_size (entry.path(), statusError);
             if (statusError)
-                ok = false;
-            else if ((std::int64_t) size <= maxBackupFileBytes)
-                ok = copyOneFile (entry.path(), destination.getChildFile (name).getFullPathName().toStdString()) && ok;
+                return fail (failure, BackupFailure::Step::readFile, item, statusError.value());
+            if ((std::int64_t) size > maxBackupFileBytes)
+                continue;
+            bytes += takenOnDisk ((std::int64_t) size);
+            const bool copied = destination != nullptr ? copyOneFile (item, destination->getChildFile (name), failure)
+                                                       : canRead (item, failure);
+            if (! copied)
+                return false;
         }
     }
-    return ok && ! error;
+    return ! error || fail (failure, BackupFailure::Step::readFolder, source, error.value());
+}
+} // namespace
+
+bool makeFolders (const juce::File& folder, BackupFailure* failureOut)
+{
+    BackupFailure unused;
+    auto& failure = failureOut != nullptr ? *failureOut : unused;
+    std::vector<juce::File> missing;
+    auto existing = folder;
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+    {
+        missing.push_back (existing);
+        existing = existing.getParentDirectory();
+    }
+    failure.existing = existing;
+    if (! existing.isDirectory())
+        return fail (failure, BackupFailure::Step::makeFolder, folder, ENOTDIR);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    {
+        std::error_code error;
+        fs::create_directory (it->getFullPathName().toStdString(), error);
+        if (error)
+            return fail (failure, BackupFailure::Step::makeFolder, folder, error.value());
+    }
+    return true;
+}
+
+bool copyTree (const juce::File& source, const juce::File& destination, const juce::File& skip, BackupFailure* failure)
+{
+    BackupFailure unused;
+    std::int64_t bytes = 0;
+    return walkTree (source, &destination, skip, bytes, failure != nullptr ? *failure : unused);
+}
+
+bool canCopyTree (const juce::File& source, const juce::File& skip, std::int64_t& bytes, BackupFailure* failure)
+{
+    BackupFailure unused;
+    return walkTree (source, nullptr, skip, bytes, failure != nullptr ? *failure : unused);
 }
 
 juce::String backupFolderName (std::int64_t secondsSinceEpoch, const juce::String& productName, const juce::String& version)

@@ -475,9 +475,12 @@ void Updater::start()
         }
         else if (info.updateAvailable && isNewerVersion (info.latest, options.version) && ! passedOver.contains (info.latest))
         {
-            // The install could not put the new program in place: nothing is downloaded, and no
-            // restart is offered that would only fail.
-            if (const auto problem = programFolderProblem (options); problem.isNotEmpty())
+            // The install could not put the new program in place, or back up the settings first:
+            // nothing is downloaded, and no restart is offered that would only fail.
+            auto problem = programFolderProblem (options);
+            if (problem.isEmpty())
+                problem = backupProblem (options);
+            if (problem.isNotEmpty())
             {
                 post ([info, problem] (Updater& u) {
                     u.manifest = info;
@@ -501,9 +504,9 @@ void Updater::start()
             const bool ok = download (options, info, file, errorText, *shared, &current.cancellation, &why);
             // What the archive holds must fit where it is unpacked and installed; the download
             // stays for a check once room was made.
-            if (const auto problem = ok ? spaceProblem (options, file) : juce::String(); problem.isNotEmpty())
+            if (const auto noRoom = ok ? spaceProblem (options, file) : juce::String(); noRoom.isNotEmpty())
             {
-                post ([info, problem] (Updater& u) {
+                post ([info, problem = noRoom] (Updater& u) {
                     u.installer = juce::File();
                     u.checking = false;
                     u.failBecause (text::availableElsewhere (info.latest), problem);
@@ -593,15 +596,11 @@ void Updater::finishInstall (const InstallOutcome& outcome, const std::function<
     reason = {};
     if (outcome.error.isNotEmpty())
     {
-        // An install that failed in putting the update in place is not offered again as it was: the
-        // next check looks at the program's folder again and, if nothing it can see stands in the
-        // way, downloads the update afresh.
-        if (outcome.error == text::installFailed && ! isUnset (installer))
-        {
-            if (const auto folder = detail::DownloadFolder::prepare (installer.getParentDirectory()); folder != nullptr)
-                folder->remove (installer.getFileName());
+        // The install removed a download it could not put in place or start: the next check looks at
+        // the program's folder again and, if nothing it can see stands in the way, downloads the
+        // update afresh.
+        if (outcome.droppedDownload)
             installer = juce::File();
-        }
         failBecause (outcome.error, outcome.reason);
     }
     else
@@ -696,9 +695,22 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
         errorOut = message;
         return false;
     };
-    auto failToWrite = [&] (int systemError) {
-        because (isNoSpace (systemError) ? text::noSpaceFor ("The Download", folderPath.getFullPathName())
-                                         : folderPath.getChildFile (partialName).getFullPathName() + " Can't Be Written");
+    // The folder held open was removed, or moved, while the download was on its way: nothing more
+    // can be made in it, or what is made there would not be found by its path.
+    auto lostFolder = [&]() -> juce::String {
+        const auto path = folderPath.getFullPathName();
+        if (folder->wasRemoved())
+            return path + (folderPath.exists() ? " Was Replaced During The Download" : " Was Removed During The Download");
+        if (! folder->isStillAt (folderPath))
+            return path + " Was Moved Or Replaced During The Download";
+        return {};
+    };
+    auto failToWrite = [&] (int systemError, const juce::String& written) {
+        if (const auto lost = lostFolder(); lost.isNotEmpty())
+            because (lost);
+        else
+            because (isNoSpace (systemError) ? text::noSpaceFor ("The Download", folderPath.getFullPathName())
+                                             : folderPath.getChildFile (written).getFullPathName() + " Can't Be Written");
         return fail (text::cantSave);
     };
 
@@ -714,7 +726,7 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
 
     int systemError = 0;
     if (! folder->startFile (partialName, systemError))
-        return failToWrite (systemError);
+        return failToWrite (systemError, partialName);
     // A download that cannot fit is not begun: it would only fill the disk and fail.
     if (const auto free = folder->freeBytes(); total > 0 && free >= 0 && total > free)
     {
@@ -735,7 +747,7 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
         if (received > options.maxDownloadBytes)
             return fail (text::tooLarge);
         if (! folder->write (block.get(), (size_t) got, systemError))
-            return failToWrite (systemError);
+            return failToWrite (systemError, partialName);
         if (total >= 1)
             progress.store ((float) ((double) received / (double) total));
     }
@@ -743,15 +755,15 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     const auto digest = folder->sha512OfFile (cancellation);
     if (digest.isEmpty() || ! digest.equalsIgnoreCase (info.sha512))
         return fail (text::damaged);
-    if (! folder->keepFileAs (name))
-        return fail (text::cantSave);
+    if (! folder->keepFileAs (name, systemError))
+        return failToWrite (systemError, name);
 
     // The install finds the download by its path: a folder moved away meanwhile, with another put
     // in its place, would leave it reading something else.
-    if (! folder->isStillAt (folderPath))
+    if (const auto lost = lostFolder(); lost.isNotEmpty())
     {
         folder->remove (name);
-        because (folderPath.getFullPathName() + " Was Moved Or Replaced During The Download");
+        because (lost);
         errorOut = text::cantSave;
         return false;
     }
@@ -784,11 +796,11 @@ juce::String Updater::programFolderProblem (const Options& options)
     // Whatever an earlier install left beside the program goes first, and the program itself is
     // renamed: a folder anybody may write can still forbid both.
     juce::File leftOver;
-    bool mayNotRename = false;
+    bool ofAnotherUser = false, mayNotRename = false;
     detail::findReplaceObstacles (options.executableFile.getParentDirectory(), options.executableFile.getFileName(), leftOver,
-                                  mayNotRename);
+                                  ofAnotherUser, mayNotRename);
     if (! isUnset (leftOver))
-        return text::leftOver (leftOver);
+        return text::leftOver (leftOver, ofAnotherUser);
     if (mayNotRename)
         return text::mayNotRename (name, folder);
     return {};

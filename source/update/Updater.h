@@ -115,9 +115,16 @@ public:
 
     /** Copies the settings folders into a new dated folder in backupsDir and prunes old backups.
         Returns the new folder; none when nothing was copied or when the copy failed (then `errorOut`
-        says so). */
-    juce::File backupSettings (juce::String& errorOut);
-    static juce::File backupSettings (const Options& options, juce::String& errorOut);
+        says so, and `reasonOut`, when given, says why: the file or folder at fault and what is
+        wrong with it). */
+    juce::File backupSettings (juce::String& errorOut, juce::String* reasonOut = nullptr);
+    static juce::File backupSettings (const Options& options, juce::String& errorOut, juce::String* reasonOut = nullptr);
+
+    /** Why the settings could not be backed up before an install, as backupSettings would say it,
+        found without writing anything: a file or folder of the settings this user cannot read, a
+        backups folder that cannot be made or written, or too little room for the copy. Empty when
+        nothing stands in the way, and when there is nothing to back up. */
+    static juce::String backupProblem (const Options& options);
 
     static juce::Array<juce::File> defaultSettingsFolders();
 
@@ -185,11 +192,12 @@ private:
         bool quitNow = false;
         bool cancelled = false; // the updater went: nothing is reported
         juce::String error;
-        juce::String reason; // why, when the error alone cannot say
+        juce::String reason;          // why, when the error alone cannot say
+        bool droppedDownload = false; // the download is not offered again as it was
 
-        static InstallOutcome started() { return { true, false, {}, {} }; }
-        static InstallOutcome gone() { return { false, true, {}, {} }; }
-        static InstallOutcome failed (const char* message, const juce::String& why = {}) { return { false, false, message, why }; }
+        static InstallOutcome started() { return { true, false, {}, {}, false }; }
+        static InstallOutcome gone() { return { false, true, {}, {}, false }; }
+        static InstallOutcome failed (const char* message, const juce::String& why = {}) { return { false, false, message, why, false }; }
     };
 
     /** Runs `step` only while the updater exists, and keeps it from going meanwhile; false when
@@ -278,9 +286,10 @@ inline juce::String mayNotRename (const juce::String& productName, const juce::S
     return productName + " Is In " + folder
            + ", Where Only Its Owner May Rename It: Update It With Whatever Installed It There";
 }
-inline juce::String leftOver (const juce::File& item)
+inline juce::String leftOver (const juce::File& item, bool ofAnotherUser = false)
 {
-    return item.getFullPathName() + " Is Left From An Earlier Update And This User Can't Remove It";
+    return item.getFullPathName() + (ofAnotherUser ? " Belongs To Another User" : " Is Left From An Earlier Update")
+           + " And This User Can't Remove It";
 }
 } // namespace text
 } // namespace mup::update

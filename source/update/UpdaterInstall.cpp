@@ -9,8 +9,15 @@
 #include "platform/Clock.h"
 #include "platform/Launcher.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
 
 namespace mup::update
 {
@@ -71,9 +78,9 @@ juce::String whyNotReplaced (const detail::ReplaceFailure& failure, const juce::
     switch (failure.step)
     {
         case Step::clearStaged:
-            return text::leftOver (folder.getChildFile (name + ".new"));
+            return text::leftOver (folder.getChildFile (name + ".new"), failure.ofAnotherUser);
         case Step::clearOld:
-            return text::leftOver (folder.getChildFile (name + ".old"));
+            return text::leftOver (folder.getChildFile (name + ".old"), failure.ofAnotherUser);
         case Step::stage:
             if (failure.isNoSpace())
                 return text::noSpaceFor ("The New " + name, path);
@@ -90,6 +97,109 @@ juce::String whyNotReplaced (const detail::ReplaceFailure& failure, const juce::
             break;
     }
     return {};
+}
+
+bool isNoRoom (int error)
+{
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return true;
+#endif
+    return error == ENOSPC;
+}
+
+bool isNotAllowed (int error) { return error == EACCES || error == EPERM; }
+
+// Why the settings could not be backed up into `backups`, for the user.
+juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& backups)
+{
+    using Step = BackupFailure::Step;
+    const auto item = failure.item.getFullPathName();
+    const auto folder = backups.getFullPathName();
+    switch (failure.step)
+    {
+        case Step::noFolder:
+            return "There Is No Folder To Keep The Settings Backup In";
+        case Step::readFolder:
+        case Step::readFile:
+            return (isNotAllowed (failure.error) ? "This User Can't Read " + item : item + " Can't Be Read")
+                   + ", So The Settings Can't Be Backed Up";
+        case Step::makeFolder:
+        {
+            const auto existing = failure.existing.getFullPathName();
+            if (failure.error == ENOTDIR)
+                return failure.existing == failure.item ? item + " Is Not A Folder"
+                                                        : item + " Can't Be Made, As " + existing + " Is Not A Folder";
+            if (isNotAllowed (failure.error))
+                return item + " Can't Be Made In " + existing + ", Which This User Can't Change";
+            if (failure.error == EROFS)
+                return item + " Can't Be Made In " + existing + ", On A Read-Only File System";
+            if (isNoRoom (failure.error))
+                return text::noSpaceFor ("The Settings Backup", existing);
+            return item + " Can't Be Made";
+        }
+        case Step::write:
+            if (isNoRoom (failure.error))
+                return text::noSpaceFor ("The Settings Backup", folder);
+            if (isNotAllowed (failure.error))
+                return "The Settings Can't Be Backed Up In " + folder + ", Which This User Can't Change";
+            if (failure.error == EROFS)
+                return "The Settings Can't Be Backed Up In " + folder + ", On A Read-Only File System";
+            return "The Settings Backup Can't Be Written In " + folder;
+        case Step::none:
+            break;
+    }
+    return {};
+}
+
+// Why `program` was not started, for the user: `purpose` names what it was to do ("The
+// Installer"), `endedText` says what its failing at once means.
+juce::String whyNotStarted (const mup::platform::StartFailure& failure, const juce::String& program, const juce::String& purpose,
+                            const juce::String& endedText)
+{
+    using Kind = mup::platform::StartFailure::Kind;
+    switch (failure.kind)
+    {
+        case Kind::cannotRun:
+            if (failure.error == ENOENT || failure.error == ENOTDIR)
+                return program + " Does Not Exist";
+            if (isNotAllowed (failure.error))
+                return "This User May Not Run " + program;
+            if (failure.error == ENOEXEC)
+                return program + " Is No Program This Computer Can Run";
+            return program + " Can't Be Run";
+        case Kind::noProcess:
+            if (failure.error == EAGAIN)
+                return "The System Runs Too Many Processes To Start " + purpose;
+            if (failure.error == ENOMEM)
+                return "There Isn't Enough Memory To Start " + purpose;
+            if (failure.error == EMFILE || failure.error == ENFILE)
+                return "Too Many Files Are Open To Start " + purpose;
+            break;
+        case Kind::failed:
+            return endedText;
+        case Kind::none:
+            break;
+    }
+    return "The System Could Not Start " + purpose;
+}
+
+// The downloaded installer, handed over by its path, no longer names what was verified.
+juce::String movedBeforeStart (const juce::File& installer)
+{
+    return installer.getFullPathName() + " Was Moved Or Replaced Before The Installer Could Open It";
+}
+
+// The settings folders a backup copies: those that exist, the backups folder and what is inside
+// it left out.
+juce::Array<juce::File> foldersToBackUp (const Updater::Options& options)
+{
+    const auto folders = options.settingsFolders.isEmpty() ? Updater::defaultSettingsFolders() : options.settingsFolders;
+    juce::Array<juce::File> toCopy;
+    for (const auto& folder : folders)
+        if (folder.isDirectory() && folder != options.backupsDir && ! folder.isAChildOf (options.backupsDir))
+            toCopy.add (folder);
+    return toCopy;
 }
 } // namespace
 
@@ -115,46 +225,106 @@ juce::Array<juce::File> Updater::defaultSettingsFolders()
     return folders;
 }
 
-juce::File Updater::backupSettings (juce::String& errorOut) { return backupSettings (opts, errorOut); }
+juce::File Updater::backupSettings (juce::String& errorOut, juce::String* reasonOut)
+{
+    return backupSettings (opts, errorOut, reasonOut);
+}
 
-juce::File Updater::backupSettings (const Options& options, juce::String& errorOut)
+juce::File Updater::backupSettings (const Options& options, juce::String& errorOut, juce::String* reasonOut)
 {
     errorOut = {};
-    const auto folders = options.settingsFolders.isEmpty() ? defaultSettingsFolders() : options.settingsFolders;
+    if (reasonOut != nullptr)
+        *reasonOut = {};
+    const auto toCopy = foldersToBackUp (options);
     const auto& backups = options.backupsDir;
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-
-    juce::Array<juce::File> toCopy;
-    for (const auto& folder : folders)
-        if (folder.isDirectory() && folder != backups && ! folder.isAChildOf (backups))
-            toCopy.add (folder);
     if (toCopy.isEmpty())
         return {};
+
+    BackupFailure failure;
+    const auto fail = [&] {
+        errorOut = text::backupFailed;
+        if (reasonOut != nullptr)
+            *reasonOut = whyNotBackedUp (failure, backups);
+        return juce::File();
+    };
     if (backups.getFullPathName().isEmpty())
     {
-        errorOut = text::backupFailed;
-        return {};
+        failure.step = BackupFailure::Step::noFolder;
+        return fail();
     }
+    if (! makeFolders (backups, &failure))
+        return fail();
 
     // A second backup in the same minute gets "(2)"; the version's dots are no file extension.
     const auto destination = backups.getNonexistentChildFile (
         backupFolderName (nowInSeconds (options), options.productName, options.version), {}, true);
 
-    bool ok = true;
     for (const auto& folder : toCopy)
     {
         const auto relative = folder.isAChildOf (home) ? folder.getRelativePathFrom (home) : folder.getFileName();
-        ok = copyTree (folder, destination.getChildFile (relative), backups) && ok;
-    }
-    if (! ok)
-    {
-        removeItem (destination);
-        errorOut = text::backupFailed;
-        return {};
+        if (! copyTree (folder, destination.getChildFile (relative), backups, &failure))
+        {
+            removeItem (destination);
+            return fail();
+        }
     }
 
     pruneBackups (backups, destination, options.productName, options.keepBackups);
     return destination;
+}
+
+juce::String Updater::backupProblem (const Options& options)
+{
+    const auto toCopy = foldersToBackUp (options);
+    const auto& backups = options.backupsDir;
+    if (toCopy.isEmpty())
+        return {};
+
+    BackupFailure failure;
+    if (backups.getFullPathName().isEmpty())
+    {
+        failure.step = BackupFailure::Step::noFolder;
+        return whyNotBackedUp (failure, backups);
+    }
+
+    // The backups folder is made, as makeFolders makes it, in the nearest folder that exists.
+    auto existing = backups;
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+    const auto refused = [&] (int error) {
+        failure.step = existing == backups ? BackupFailure::Step::write : BackupFailure::Step::makeFolder;
+        failure.item = backups;
+        failure.existing = existing;
+        failure.error = error;
+        return whyNotBackedUp (failure, backups);
+    };
+    if (! existing.isDirectory())
+    {
+        failure = { BackupFailure::Step::makeFolder, backups, existing, ENOTDIR };
+        return whyNotBackedUp (failure, backups);
+    }
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto path = existing.getFullPathName().toStdString();
+    struct statvfs fileSystem
+    {
+    };
+    if (::statvfs (path.c_str(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0)
+        return refused (EROFS);
+    if (::faccessat (AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return refused (errno);
+#endif
+
+    std::int64_t needed = 0;
+    for (const auto& folder : toCopy)
+        if (! canCopyTree (folder, backups, needed, &failure))
+            return whyNotBackedUp (failure, backups);
+
+    std::uint64_t device = 0;
+    const auto free = detail::freeBytesNear (backups, device);
+    if (free >= 0 && needed > free)
+        return text::noSpaceFor ("The Settings Backup", backups.getFullPathName(), needed, free);
+    return {};
 }
 
 //==============================================================================
@@ -170,14 +340,16 @@ Updater::InstallOutcome Updater::install (const InstallJob& job, std::atomic<flo
 {
     // Everything below reads this one opened file: the digest is of the bytes that are unpacked
     // or handed over, whatever is done to its name meanwhile.
-    const auto file = detail::DownloadedFile::open (job.installer);
+    juce::String notOpened;
+    const auto file = detail::DownloadedFile::open (job.installer, &notOpened);
     if (file == nullptr)
-        return InstallOutcome::failed (text::damaged);
+        return InstallOutcome::failed (text::damaged, notOpened);
     const auto digest = file->sha512 (&cancellation);
     if (cancellation.isCancelled())
         return InstallOutcome::gone();
     if (digest.isEmpty() || job.sha512.isEmpty() || ! digest.equalsIgnoreCase (job.sha512))
-        return InstallOutcome::failed (text::damaged);
+        return InstallOutcome::failed (text::damaged, digest.isEmpty() ? job.installer.getFullPathName() + " Can't Be Read"
+                                                                       : job.installer.getFullPathName() + " Was Changed After It Was Downloaded");
 
     // Only the kind of installer this system installs is ever started; the download refuses any
     // other, so this holds unless the folder's content changed meanwhile.
@@ -186,18 +358,27 @@ Updater::InstallOutcome Updater::install (const InstallJob& job, std::atomic<flo
         return InstallOutcome::failed (text::noDownload);
 
     beginInstalling();
-    juce::String backupError;
-    backupSettings (job.options, backupError);
+    // A backup that fails keeps the download: the next check finds what stands in the way of the
+    // backup, and offers the restart again only once nothing does.
+    juce::String backupError, backupReason;
+    backupSettings (job.options, backupError, &backupReason);
     if (backupError.isNotEmpty())
-        return InstallOutcome::failed (text::backupFailed);
+        return InstallOutcome::failed (text::backupFailed, backupReason);
     if (cancellation.isCancelled())
         return InstallOutcome::gone();
 
-    if (extension == ".zip")
-        return installArchive (job, *file, progress, cancellation, whileAlive);
-    if (extension == ".pkg")
-        return installPackage (job, *file, whileAlive);
-    return installProgram (job, *file, whileAlive);
+    auto outcome = extension == ".zip"   ? installArchive (job, *file, progress, cancellation, whileAlive)
+                   : extension == ".pkg" ? installPackage (job, *file, whileAlive)
+                                         : installProgram (job, *file, whileAlive);
+    // A verified update that could not be put in place or started is not offered again as it was:
+    // the cause may lie in what was downloaded, so the next check looks again and downloads it
+    // afresh. It goes from the folder it was opened in, whatever its path leads to by now.
+    if (outcome.error == text::installFailed || outcome.error == text::cantStart)
+    {
+        file->remove();
+        outcome.droppedDownload = true;
+    }
+    return outcome;
 }
 
 Updater::InstallOutcome Updater::installProgram (const InstallJob& job, const detail::DownloadedFile& file,
@@ -211,10 +392,20 @@ Updater::InstallOutcome Updater::installProgram (const InstallJob& job, const de
     if (job.customVst3Folder)
         arguments.add ("/VST3DIR=" + job.vst3Folder.getFullPathName());
 
-    bool started = false;
-    if (! whileAlive ([&] { started = file.isStillAtItsPath() && mup::platform::launcher().startProgram (arguments); }))
+    bool started = false, moved = false;
+    mup::platform::StartFailure failure;
+    const bool alive = whileAlive ([&] {
+        moved = ! file.isStillAtItsPath();
+        started = ! moved && mup::platform::launcher().startProgram (arguments, &failure);
+    });
+    if (! alive)
         return InstallOutcome::gone();
-    return started ? InstallOutcome::started() : InstallOutcome::failed (text::cantStart);
+    if (started)
+        return InstallOutcome::started();
+    const auto installer = file.path().getFullPathName();
+    return InstallOutcome::failed (text::cantStart, moved ? movedBeforeStart (file.path())
+                                                          : whyNotStarted (failure, installer, "The Installer",
+                                                                           installer + " Ended With A Failure As Soon As It Started"));
 }
 
 Updater::InstallOutcome Updater::installPackage (const InstallJob& job, const detail::DownloadedFile& file,
@@ -243,10 +434,19 @@ Updater::InstallOutcome Updater::installPackage (const InstallJob& job, const de
 
     // The installer opens the package by its path: only while that still names the verified
     // file, in folders nobody else can change, is it handed over.
-    bool started = false;
-    if (! whileAlive ([&] { started = file.isStillAtItsPath() && mup::platform::launcher().startInstaller (start); }))
+    bool started = false, moved = false;
+    mup::platform::StartFailure failure;
+    const bool alive = whileAlive ([&] {
+        moved = ! file.isStillAtItsPath();
+        started = ! moved && mup::platform::launcher().startInstaller (start, &failure);
+    });
+    if (! alive)
         return InstallOutcome::gone();
-    return started ? InstallOutcome::started() : InstallOutcome::failed (text::cantStart);
+    if (started)
+        return InstallOutcome::started();
+    return InstallOutcome::failed (text::cantStart, moved ? movedBeforeStart (file.path())
+                                                          : whyNotStarted (failure, start.program[0], "The Installer",
+                                                                           "The Installer Could Not Open " + package));
 }
 
 Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const detail::DownloadedFile& file,
@@ -261,11 +461,10 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
     // The folder goes with `unpacked`.
     std::unique_ptr<detail::UnpackedFolder> unpacked;
     {
-        const auto archive = file.read();
         detail::UnpackFailure failure;
-        unpacked = detail::unpackArchive (
-            *archive, options.downloadDir.getChildFile ("unpacked-" + juce::File::createLegalFileName (job.latest)),
-            options.maxUnpackedBytes, [&] (double share) { progress.store ((float) share); }, &cancellation, &failure);
+        unpacked = detail::unpackBeside (
+            file, "unpacked-" + juce::File::createLegalFileName (job.latest), options.maxUnpackedBytes,
+            [&] (double share) { progress.store ((float) share); }, &cancellation, &failure);
         if (cancellation.isCancelled())
             return InstallOutcome::gone();
         if (unpacked == nullptr)
@@ -329,12 +528,15 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
             // then knows not to offer this version any more.
             if (hadOne)
                 noteInstalling (options, job.latest, start.previous);
-            if (! mup::platform::launcher().startWhenGone (start))
+            mup::platform::StartFailure notStarted;
+            if (! mup::platform::launcher().startWhenGone (start, &notStarted))
             {
                 forgetInstalling (options);
                 if (hadOne)
                     folder->putBack (name);
                 outcome.error = text::cantStart;
+                outcome.reason = whyNotStarted (notStarted, target.getFullPathName(), "The New " + options.productName,
+                                                "The New " + options.productName + " Ended With A Failure As Soon As It Started");
                 return;
             }
             installed = true;
@@ -342,7 +544,7 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
         }
 
         if (installed)
-            file.path().deleteFile();
+            file.remove();
     });
     return alive ? outcome : InstallOutcome::gone();
 }

@@ -142,12 +142,33 @@ TEST (Launcher, StartsAProgramFromAnArgumentListWithoutAShell)
     folder.deleteRecursively();
 }
 
-TEST (Launcher, AProgramThatCannotStartIsReportedAsAFailure)
+TEST (Launcher, AProgramThatCannotStartIsReportedAsAFailureThatSaysWhy)
 {
+    const auto folder = freshFolder ("cannotstart");
+    const auto notExecutable = folder.getChildFile ("not-executable");
+    ASSERT_TRUE (notExecutable.replaceWithText ("#!/bin/sh\n"));
+    struct Case
+    {
+        const char* why;
+        juce::StringArray program;
+        int error;
+    };
+    const Case cases[] = {
+        { "missing", { "/nonexistent/mup-no-such-program" }, ENOENT },
+        { "no program at all", {}, ENOENT },
+        { "a file that may not be run", { notExecutable.getFullPathName() }, EACCES },
+        { "a folder", { folder.getFullPathName() }, EACCES },
+    };
     SystemLauncher system;
-    EXPECT_FALSE (system.startProgram ({ "/nonexistent/mup-no-such-program" }));
-    EXPECT_FALSE (system.startProgram ({}));
+    for (const auto& c : cases)
+    {
+        StartFailure failure;
+        EXPECT_FALSE (system.startProgram (c.program, &failure)) << c.why;
+        EXPECT_EQ (failure.kind, StartFailure::Kind::cannotRun) << c.why;
+        EXPECT_EQ (failure.error, c.error) << c.why;
+    }
     EXPECT_FALSE (system.openFile (juce::File ("/nonexistent/file.pdf")));
+    folder.deleteRecursively();
 }
 
 TEST (Launcher, AStartedProgramHoldsNoOpenFileOfThisProcess)
@@ -198,18 +219,20 @@ TEST (Launcher, ItsReportPipeIsCloseOnExecFromTheStart)
 
 TEST (Launcher, AnInstallerCountsAsStartedOnlyOnceItsOwnProcessRuns)
 {
+    using Kind = StartFailure::Kind;
     struct Case
     {
         const char* why;
         juce::StringArray program;
         bool started, runsAfterwards;
+        Kind failure;
     };
     const Case cases[] = {
-        { "missing", { "/nonexistent/mup-installer" }, false, false },
-        { "fails at once", { "/bin/sh", "-c", "exit 3" }, false, false },
-        { "killed at once", { "/bin/sh", "-c", "kill -9 $$" }, false, false },
-        { "done at once", { "/bin/true" }, true, true },
-        { "still running when the settling time ends", { "/bin/sleep", "0.6" }, true, true },
+        { "missing", { "/nonexistent/mup-installer" }, false, false, Kind::cannotRun },
+        { "fails at once", { "/bin/sh", "-c", "exit 3" }, false, false, Kind::failed },
+        { "killed at once", { "/bin/sh", "-c", "kill -9 $$" }, false, false, Kind::failed },
+        { "done at once", { "/bin/true" }, true, true, Kind::none },
+        { "still running when the settling time ends", { "/bin/sleep", "0.6" }, true, true, Kind::none },
     };
     for (const auto& c : cases)
     {
@@ -223,7 +246,9 @@ TEST (Launcher, AnInstallerCountsAsStartedOnlyOnceItsOwnProcessRuns)
 
         SystemLauncher system;
         const auto before = std::chrono::steady_clock::now();
-        EXPECT_EQ (system.startInstaller (start), c.started) << c.why;
+        StartFailure failure;
+        EXPECT_EQ (system.startInstaller (start, &failure), c.started) << c.why;
+        EXPECT_EQ (failure.kind, c.failure) << c.why;
         EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::milliseconds (500))
             << c.why << ": the settling time bounds the wait, not the installer";
         if (c.runsAfterwards)
@@ -251,15 +276,31 @@ TEST (Launcher, AProgramThatReplacesThisOneStartsOnlyOnceTheProcessHasGone)
     endProcess (running);
     EXPECT_TRUE (waitForFile (marker));
 
-    // Nothing waits for a program that could never be started.
+    // Nothing waits for a program that could never be started, and the failure says why.
     const int self = (int) ::getpid();
-    EXPECT_FALSE (system.startWhenGone ({ self, { "/nonexistent/mup-new" } }));
-    EXPECT_FALSE (system.startWhenGone ({ self, { "touch", marker.getFullPathName() } })) << "not a full path";
-    EXPECT_FALSE (system.startWhenGone ({ self, { folder.getFullPathName() } })) << "a folder";
     const auto text = folder.getChildFile ("not-executable");
     text.replaceWithText ("#!/bin/sh\n");
-    EXPECT_FALSE (system.startWhenGone ({ self, { text.getFullPathName() } }));
-    EXPECT_FALSE (system.startWhenGone ({ 0, { touch.getFullPathName(), marker.getFullPathName() } }));
+    struct Case
+    {
+        const char* why;
+        ReplacementStart start;
+        StartFailure::Kind kind;
+        int error;
+    };
+    const Case cases[] = {
+        { "missing", { self, { "/nonexistent/mup-new" } }, StartFailure::Kind::cannotRun, ENOENT },
+        { "not a full path", { self, { "touch", marker.getFullPathName() } }, StartFailure::Kind::cannotRun, ENOENT },
+        { "a folder", { self, { folder.getFullPathName() } }, StartFailure::Kind::cannotRun, EACCES },
+        { "a file that may not be run", { self, { text.getFullPathName() } }, StartFailure::Kind::cannotRun, EACCES },
+        { "no process to wait for", { 0, { touch.getFullPathName(), marker.getFullPathName() } }, StartFailure::Kind::noProcess, EINVAL },
+    };
+    for (const auto& c : cases)
+    {
+        StartFailure failure;
+        EXPECT_FALSE (system.startWhenGone (c.start, &failure)) << c.why;
+        EXPECT_EQ (failure.kind, c.kind) << c.why;
+        EXPECT_EQ (failure.error, c.error) << c.why;
+    }
     folder.deleteRecursively();
 }
 
@@ -322,7 +363,10 @@ TEST (Launcher, AFileWithoutARecognisedHeaderIsNeverHandedToAShell)
     ASSERT_TRUE (writeExecutable (file, "touch '" + marker.getFullPathName() + "'\n"));
 
     SystemLauncher system;
-    EXPECT_FALSE (system.startProgram ({ file.getFullPathName() }));
+    StartFailure failure;
+    EXPECT_FALSE (system.startProgram ({ file.getFullPathName() }, &failure));
+    EXPECT_EQ (failure.kind, StartFailure::Kind::cannotRun);
+    EXPECT_EQ (failure.error, ENOEXEC);
     InstallerStart start;
     start.program = { file.getFullPathName() };
     start.settleMs = 300;

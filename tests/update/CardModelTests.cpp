@@ -127,24 +127,30 @@ TEST_F (CardInstall, WhileTheDownloadIsCheckedAgainTheButtonWaits)
 
 TEST_F (CardInstall, AnInstallerThatDoesNotStartLeavesTheApplicationOpen)
 {
+    const auto package = updater->downloadedFile().getFullPathName();
     launcher.result = false;
+    launcher.failure = { mup::platform::StartFailure::Kind::failed, 0 };
     model->clickButton();
     ASSERT_TRUE (settled());
     EXPECT_EQ (quits, 0);
     EXPECT_EQ (model->view().status, "Can't Start The Installer");
     EXPECT_EQ (model->view().buttonText, "Check Now");
-    EXPECT_EQ (model->view().message, "") << "an error shows in the status line only";
+    EXPECT_EQ (model->view().message, "The Installer Could Not Open " + package) << "the message line says why";
 }
 
 TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
 {
-    options.settingsFolders = { options.settingsFile.getParentDirectory().getSiblingFile ("settings") };
-    ASSERT_TRUE (options.settingsFolders[0].getChildFile ("p.json").create());
-    options.backupsDir = options.settingsFolders[0].getChildFile ("p.json").getChildFile ("Backups");
+    const auto settings = options.settingsFile.getParentDirectory().getSiblingFile ("settings");
+    options.settingsFolders = { settings };
+    ASSERT_TRUE (settings.getChildFile ("preferences.json").create());
+    options.backupsDir = settings.getChildFile ("p.json").getChildFile ("Backups");
     updater = std::make_unique<Updater> (options);
     ASSERT_TRUE (checkAndWait (*updater));
+    ASSERT_EQ (updater->state(), Updater::State::Ready);
     model = std::make_unique<UpdatesCardModel> (*updater);
     model->onQuit = [this] { ++quits; };
+    // After the check, a file takes the place of a folder the backup needs.
+    ASSERT_TRUE (settings.getChildFile ("p.json").create());
 
     model->clickButton();
     ASSERT_TRUE (settled());
@@ -152,6 +158,8 @@ TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
     EXPECT_EQ (model->view().status, "Settings Backup Failed");
     EXPECT_EQ (model->view().buttonText, "Check Now");
     EXPECT_FALSE (model->view().buttonPrimary);
+    EXPECT_EQ (model->view().message, options.backupsDir.getFullPathName() + " Can't Be Made, As "
+                                          + settings.getChildFile ("p.json").getFullPathName() + " Is Not A Folder");
 }
 
 TEST_F (CardInstall, AnInstallerForAnotherSystemShowsAnErrorAndNeverQuits)

@@ -99,12 +99,14 @@ TEST_F (Install, AnInstallerThatDoesNotStartIsReportedAndTheApplicationStays)
 {
     options.os = "mac";
     auto updater = ready ("pkg bytes", "Setup.pkg");
+    const auto download = updater->downloadedFile();
     launcher.result = false;
     EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
     ASSERT_EQ (launcher.requests.size(), 1u) << "nothing else is tried that could only seem to start";
     EXPECT_EQ (updater->state(), Updater::State::Error);
     EXPECT_EQ (updater->statusText(), "Can't Start The Installer");
-    EXPECT_TRUE (updater->downloadedFile().existsAsFile());
+    EXPECT_EQ (updater->errorReason(), "/usr/bin/open Does Not Exist");
+    EXPECT_FALSE (download.exists()) << "not offered again as it was";
 }
 
 TEST_F (Install, AWindowsInstallerGetsItsSwitchesAsSeparateArguments)
@@ -185,9 +187,10 @@ TEST_F (Install, AFailedBackupStopsTheInstall)
 {
     options.os = "mac";
     root.getChildFile ("settings/MUP_Chords/preferences.json").create();
-    root.getChildFile ("blocker").replaceWithText ("x");
     options.backupsDir = root.getChildFile ("blocker/Backups");
     auto updater = ready ("pkg bytes", "Setup.pkg");
+    // After the check, a file takes the place of a folder the backup needs.
+    root.getChildFile ("blocker").replaceWithText ("x");
 
     EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
     EXPECT_TRUE (launcher.requests.empty());
@@ -197,14 +200,249 @@ TEST_F (Install, AFailedBackupStopsTheInstall)
     EXPECT_TRUE (updater->downloadedFile().existsAsFile()) << "kept for another try";
 }
 
+// Causes that arose after the check: the install says why and keeps the download, and every check
+// says the same, offering no restart, until the cause is mended; then the download kept is offered.
+TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
+{
+    const auto settings = root.getChildFile ("settings/MUP_Chords");
+    const auto preferences = settings.getChildFile ("preferences.json");
+    const auto presets = settings.getChildFile ("presets");
+    const auto blocker = root.getChildFile ("blocker");
+    const auto locked = root.getChildFile ("locked");
+    const auto mode = [] (const juce::File& item, mode_t bits) {
+        ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), bits), 0) << item.getFullPathName();
+    };
+    struct Case
+    {
+        const char* why;
+        juce::File backups;
+        std::function<void()> arrange, mend;
+        juce::String reason; // the same after the install and after each check
+    };
+    const Case cases[] = {
+        { "a settings file this user cannot read", options.backupsDir, [&] { mode (preferences, 0); }, [&] { mode (preferences, 0644); },
+          "This User Can't Read " + preferences.getFullPathName() + ", So The Settings Can't Be Backed Up" },
+        { "a settings folder this user cannot read", options.backupsDir, [&] { mode (presets, 0); }, [&] { mode (presets, 0755); },
+          "This User Can't Read " + presets.getFullPathName() + ", So The Settings Can't Be Backed Up" },
+        { "a file where the folder that holds the backups must go", blocker.getChildFile ("Backups"),
+          [&] { ASSERT_TRUE (blocker.replaceWithText ("x")); }, [&] { ASSERT_TRUE (blocker.deleteFile()); },
+          blocker.getChildFile ("Backups").getFullPathName() + " Can't Be Made, As " + blocker.getFullPathName() + " Is Not A Folder" },
+        { "the backups folder is to be made where this user may not", locked.getChildFile ("Backups"),
+          [&] {
+              ASSERT_TRUE (locked.createDirectory());
+              mode (locked, 0555);
+          },
+          [&] { mode (locked, 0755); },
+          locked.getChildFile ("Backups").getFullPathName() + " Can't Be Made In " + locked.getFullPathName() + ", Which This User Can't Change" },
+        { "a backups folder this user cannot change", locked.getChildFile ("Backups"),
+          [&] {
+              ASSERT_TRUE (locked.getChildFile ("Backups").createDirectory());
+              mode (locked.getChildFile ("Backups"), 0555);
+          },
+          [&] { mode (locked.getChildFile ("Backups"), 0755); },
+          "The Settings Can't Be Backed Up In " + locked.getChildFile ("Backups").getFullPathName() + ", Which This User Can't Change" },
+    };
+    // The backup comes before every kind of installer; a package stands for them all.
+    options.os = "mac";
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (settings.createDirectory()) << c.why;
+        ASSERT_TRUE (preferences.replaceWithText ("{}")) << c.why;
+        ASSERT_TRUE (presets.getChildFile ("user.json").create()) << c.why;
+        options.backupsDir = c.backups;
+        auto updater = ready ("pkg bytes", "Setup.pkg");
+        const auto download = updater->downloadedFile();
+        c.arrange();
+
+        RecordedLog log;
+        {
+            const ScopedHeldToPermissions held;
+            EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false)) << c.why;
+        }
+        EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater->statusText(), "Settings Backup Failed") << c.why;
+        EXPECT_EQ (updater->errorReason(), c.reason) << c.why;
+        EXPECT_TRUE (log.lines.contains ("MUP_Chords: Settings Backup Failed: " + c.reason)) << c.why << ": " << log.lines.joinIntoString ("\n");
+        EXPECT_TRUE (launcher.requests.empty()) << c.why;
+        EXPECT_TRUE (download.existsAsFile()) << c.why << ": kept for another try";
+        EXPECT_EQ (c.backups.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.why << ": no half-made backup is left";
+
+        {
+            const ScopedHeldToPermissions held;
+            ASSERT_TRUE (checkAndWait (*updater)) << c.why;
+        }
+        EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater->statusText(), "Update 1.1.0 Is Available") << c.why;
+        EXPECT_EQ (updater->errorReason(), c.reason) << c.why;
+        EXPECT_FALSE (updater->installAndQuit ({})) << c.why;
+
+        c.mend();
+        {
+            const ScopedHeldToPermissions held;
+            ASSERT_TRUE (checkAndWait (*updater)) << c.why;
+        }
+        EXPECT_EQ (updater->statusText(), "Restart To Update To 1.1.0") << c.why << ": " << updater->errorReason();
+        EXPECT_EQ (service->downloads.load(), 1) << c.why << ": the download kept is offered again";
+
+        for (const auto& folder : { options.downloadDir, settings, locked })
+            std::filesystem::remove_all (folder.getFullPathName().toStdString());
+    }
+}
+
+TEST_F (Install, ABackupWithoutRoomIsToldOfByTheInstallAndByTheNextCheck)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no copy of a process with threads start one, and the copy runs the update cycle";
+#endif
+    // The backups are kept on a 1 MiB disk of their own; the settings grow past that after the check.
+    const auto disk = root.getChildFile ("small-disk");
+    ASSERT_TRUE (disk.createDirectory());
+    options.os = "mac";
+    options.backupsDir = disk.getChildFile ("Backups");
+    const auto settings = root.getChildFile ("settings/MUP_Chords");
+    ASSERT_TRUE (settings.createDirectory());
+    ASSERT_TRUE (settings.getChildFile ("preferences.json").replaceWithText ("{}"));
+    service = std::make_unique<FakeService> ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
+    options.transport = service->transport();
+    const auto spaceFor = "There Isn't Enough Space In " + options.backupsDir.getFullPathName() + " For The Settings Backup";
+
+    const auto mount = [&] { return mountMemoryDisk (disk, "size=1m,mode=0700"); };
+    const auto cycle = [&] {
+        juce::StringArray seen;
+        Updater updater (options);
+        RecordedLog log;
+        const auto grown = settings.getChildFile ("sounds.bin");
+        const auto look = [&] (const char* when) {
+            seen.add (juce::String (when) + ": " + updater.statusText() + " | " + updater.errorReason());
+        };
+
+        checkAndWait (updater);
+        look ("with room");
+        const auto download = updater.downloadedFile();
+        grown.replaceWithText (juce::String::repeatedString ("s", 2 << 20));
+        installAndWait (updater);
+        look ("install");
+        seen.add (juce::String ("kept: ") + (download.existsAsFile() ? "yes" : "no"));
+        seen.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
+        seen.add (juce::String ("logged: ") + (log.lines.contains ("MUP_Chords: Settings Backup Failed: " + spaceFor + ": Free Some Space, Then Check Again") ? "yes" : "no"));
+        checkAndWait (updater);
+        look ("next check");
+        grown.deleteFile();
+        checkAndWait (updater);
+        look ("room made");
+        return seen.joinIntoString ("\n");
+    };
+    service->server->publish();
+    const auto answer = inOwnMounts (mount, cycle);
+    if (! answer.has_value())
+        GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
+
+    const auto lines = juce::StringArray::fromLines (*answer);
+    ASSERT_EQ (lines.size(), 7) << *answer;
+    EXPECT_EQ (lines[0], "with room: Restart To Update To 1.1.0 | ");
+    EXPECT_EQ (lines[1], "install: Settings Backup Failed | " + spaceFor + ": Free Some Space, Then Check Again");
+    EXPECT_EQ (lines[2], "kept: yes");
+    EXPECT_EQ (lines[3], "backups: 0") << "no half-made backup is left";
+    EXPECT_EQ (lines[4], "logged: yes");
+    EXPECT_TRUE (lines[5].startsWith ("next check: Update 1.1.0 Is Available | " + spaceFor + " (2")) << lines[5];
+    EXPECT_TRUE (lines[5].endsWith (" Free): Free Some Space, Then Check Again")) << lines[5];
+    EXPECT_EQ (lines[6], "room made: Restart To Update To 1.1.0 | ");
+    EXPECT_EQ (service->downloads.load(), 1) << "the download kept is offered again";
+}
+
+// A start that fails may fail for what was downloaded: the install says why, and the next check
+// downloads the update afresh rather than offering the very download that failed.
+TEST_F (Install, AStartThatFailsSaysWhyAndTheNextCheckDownloadsAfresh)
+{
+    using Kind = mup::platform::StartFailure::Kind;
+    const auto program = options.executableFile.getFullPathName();
+    struct Case
+    {
+        const char *why, *os, *fileName;
+        mup::platform::StartFailure failure;
+        std::function<juce::String (const juce::String& download)> reason;
+    };
+    const Case cases[] = {
+        { "the new program may not be run", "linux", "MUP%20Chords%201.1.0.zip", { Kind::cannotRun, EACCES }, [&] (const juce::String&) { return "This User May Not Run " + program; } },
+        { "no process can wait for this one to end", "linux", "MUP%20Chords%201.1.0.zip", { Kind::noProcess, EAGAIN }, [] (const juce::String&) { return juce::String ("The System Runs Too Many Processes To Start The New MUP Chords"); } },
+        { "the system's installer refuses the package", "mac", "Setup.pkg", { Kind::failed, 0 }, [] (const juce::String& download) { return "The Installer Could Not Open " + download; } },
+        { "an installer built for another processor", "win", "Setup.exe", { Kind::cannotRun, ENOEXEC }, [] (const juce::String& download) { return download + " Is No Program This Computer Can Run"; } },
+    };
+    for (const auto& c : cases)
+    {
+        oldProgram();
+        options.os = c.os;
+        const bool archive = juce::String (c.fileName).endsWith (".zip");
+        auto updater = ready (archive ? zipOf ({ { "MUP Chords", "new program" } }) : std::string ("installer bytes"), c.fileName);
+        const auto download = updater->downloadedFile();
+        launcher.result = false;
+        launcher.failure = c.failure;
+
+        RecordedLog log;
+        EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false)) << c.why;
+        const auto reason = c.reason (download.getFullPathName());
+        EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater->statusText(), "Can't Start The Installer") << c.why;
+        EXPECT_EQ (updater->errorReason(), reason) << c.why;
+        EXPECT_TRUE (log.lines.contains ("MUP_Chords: Can't Start The Installer: " + reason)) << c.why << ": " << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (options.executableFile.loadFileAsString(), "old program") << c.why;
+        EXPECT_FALSE (download.exists()) << c.why << ": the download that failed is not kept";
+
+        launcher.result = true;
+        ASSERT_TRUE (checkAndWait (*updater)) << c.why;
+        EXPECT_EQ (service->downloads.load(), 2) << c.why << ": downloaded afresh";
+        EXPECT_EQ (updater->state(), Updater::State::Ready) << c.why << ": " << updater->statusText();
+
+        launcher.requests.clear();
+        options.downloadDir.deleteRecursively();
+    }
+}
+
+// The download folder is reached through a link of the user's own, which the user points at
+// another folder while the install runs: the download that failed is removed from the folder it
+// was checked in, and a file of the same name in the other folder stays.
+TEST_F (Install, ADownloadWhoseInstallFailedIsRemovedFromTheFolderItWasCheckedIn)
+{
+    const auto first = root.getChildFile ("disk-a"), second = root.getChildFile ("disk-b");
+    ASSERT_TRUE (first.createDirectory());
+    ASSERT_TRUE (second.getChildFile ("downloads").createDirectory());
+    const auto link = root.getChildFile ("cache");
+    ASSERT_EQ (::symlink ("disk-a", link.getFullPathName().toRawUTF8()), 0);
+    options.downloadDir = link.getChildFile ("downloads");
+    const auto program = oldProgram();
+    auto updater = ready (zipOf ({ { "Something Else", "not the program" } }), "MUP%20Chords%201.1.0.zip");
+    const auto checked = first.getChildFile ("downloads/MUP Chords 1.1.0.zip");
+    ASSERT_TRUE (checked.existsAsFile());
+    const auto sameName = second.getChildFile ("downloads/MUP Chords 1.1.0.zip");
+    ASSERT_TRUE (sameName.replaceWithText ("the user's own"));
+
+    updater->onChange = [&] {
+        if (updater->state() != Updater::State::Installing)
+            return;
+        const auto repointed = root.getChildFile ("cache.new");
+        ASSERT_EQ (::symlink ("disk-b", repointed.getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (std::rename (repointed.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    };
+    EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
+    EXPECT_EQ (updater->errorReason(), "The Update Holds No MUP Chords");
+    EXPECT_EQ (juce::File (link.getFullPathName()).getLinkedTarget(), second) << "the link was pointed elsewhere meanwhile";
+    EXPECT_EQ (sameName.loadFileAsString(), "the user's own");
+    EXPECT_FALSE (checked.exists()) << "the download that failed is not kept";
+    EXPECT_EQ (second.getChildFile ("downloads").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (first.getChildFile ("downloads").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (program.loadFileAsString(), "old program");
+}
+
 TEST_F (Install, OnlyTheVerifiedBytesAreEverStarted)
 {
     options.os = "mac";
     auto updater = ready ("pkg bytes", "Setup.pkg");
-    ASSERT_TRUE (updater->downloadedFile().replaceWithText ("swapped after the check"));
+    const auto download = updater->downloadedFile();
+    ASSERT_TRUE (download.replaceWithText ("swapped after the check"));
     EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
     EXPECT_TRUE (launcher.requests.empty());
     EXPECT_EQ (updater->statusText(), "Download Was Damaged, Try Again");
+    EXPECT_EQ (updater->errorReason(), download.getFullPathName() + " Was Changed After It Was Downloaded");
 }
 
 TEST_F (Install, NothingHappensUnlessReady)
@@ -311,7 +549,7 @@ TEST_F (Install, AReplacedProgramThatCannotStartIsPutBack)
     EXPECT_EQ (updater->statusText(), "Can't Start The Installer");
     EXPECT_EQ (program.loadFileAsString(), "old program");
     EXPECT_FALSE (program.getSiblingFile ("MUP Chords.old").exists());
-    EXPECT_TRUE (updater->downloadedFile().existsAsFile()) << "kept for another try";
+    EXPECT_FALSE (options.downloadDir.getChildFile ("MUP Chords 1.1.0.zip").exists()) << "not offered again as it was";
 }
 
 namespace
@@ -488,10 +726,12 @@ TEST_F (Install, AVersionThatFailedToStartAndWasPutBackIsNotOfferedAgainButANewe
 TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanChange)
 {
     const auto elsewhere = root.getChildFile ("elsewhere");
+    const auto download = options.downloadDir.getChildFile ("MUP Chords 1.1.0.zip").getFullPathName();
     struct Case
     {
         const char* why;
         std::function<void (const juce::File& downloaded)> change;
+        juce::String reason;
     };
     const Case cases[] = {
         { "the file replaced by a link to the same bytes elsewhere", [&] (const juce::File& downloaded) {
@@ -499,10 +739,12 @@ TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanCh
              ASSERT_TRUE (elsewhere.createDirectory());
              ASSERT_TRUE (downloaded.moveFileTo (copy));
              ASSERT_TRUE (copy.createSymbolicLink (downloaded, true));
-         } },
+         },
+          download + " Is A Link" },
         { "the file made writable by others", [] (const juce::File& downloaded) {
              ASSERT_EQ (::chmod (downloaded.getFullPathName().toRawUTF8(), 0666), 0);
-         } },
+         },
+          download + " Can Be Changed By Another User" },
         { "the folder replaced by a link to it inside a folder anyone may change", [&] (const juce::File& downloaded) {
              const auto folder = downloaded.getParentDirectory();
              ASSERT_TRUE (elsewhere.createDirectory());
@@ -510,7 +752,8 @@ TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanCh
              ASSERT_EQ (std::rename (folder.getFullPathName().toRawUTF8(), moved.getFullPathName().toRawUTF8()), 0);
              ASSERT_EQ (::chmod (elsewhere.getFullPathName().toRawUTF8(), 0777), 0);
              ASSERT_TRUE (moved.createSymbolicLink (folder, true));
-         } },
+         },
+          elsewhere.getFullPathName() + " Can Be Changed By Another User" },
     };
     for (const auto& c : cases)
     {
@@ -521,6 +764,7 @@ TEST_F (Install, OnlyTheDownloadedFileIsReadAndOnlyThroughFoldersNobodyElseCanCh
         EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false)) << c.why;
         EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
         EXPECT_EQ (updater->statusText(), "Download Was Damaged, Try Again") << c.why;
+        EXPECT_EQ (updater->errorReason(), c.reason) << c.why;
         EXPECT_EQ (program.loadFileAsString(), "old program") << c.why;
         EXPECT_TRUE (launcher.requests.empty()) << c.why;
 
@@ -615,6 +859,15 @@ TEST_F (Install, AFailedInstallSaysWhyAndTheNextCheckSaysWhyItStillCannotInstall
              ASSERT_EQ (::chmod (old.getChildFile ("lib").getFullPathName().toRawUTF8(), 0555), 0);
          },
           folder.getChildFile ("MUP Chords.old").getFullPathName() + " Is Left From An Earlier Update And This User Can't Remove It" },
+        { "a program another user kept there, in their folder that anyone may write, with the sticky bit", [&] {
+             const auto path = folder.getFullPathName().toRawUTF8();
+             ASSERT_EQ (::chown (path, 65534, 65534), 0);
+             ASSERT_EQ (::chmod (path, 01777), 0);
+             const auto old = folder.getChildFile ("MUP Chords.old");
+             ASSERT_TRUE (old.replaceWithText ("their program"));
+             ASSERT_EQ (::chown (old.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+         },
+          folder.getChildFile ("MUP Chords.old").getFullPathName() + " Belongs To Another User And This User Can't Remove It", true },
     };
     for (const auto& c : cases)
     {

@@ -183,6 +183,12 @@ void LoopbackServer::answer (int connection)
         return;
     }
     sendAll (connection, reply.body.substr (0, (size_t) reply.stallAfterBytes));
+    if (reply.midway)
+    {
+        reply.midway();
+        sendAll (connection, reply.body.substr ((size_t) reply.stallAfterBytes));
+        return;
+    }
     std::unique_lock<std::mutex> guard (lock);
     changed.wait (guard, [this] { return ! running; });
 }

@@ -20,9 +20,10 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "application/json";
-        bool sendLength = true;    // without a length the body ends when the connection closes
-        int stallMs = 0;           // wait this long (or until the server stops) before answering
-        long stallAfterBytes = -1; // send this much of the body, then wait until the server stops
+        bool sendLength = true;       // without a length the body ends when the connection closes
+        int stallMs = 0;              // wait this long (or until the server stops) before answering
+        long stallAfterBytes = -1;    // send this much of the body, then wait until the server stops
+        std::function<void()> midway; // when set, runs once stallAfterBytes were sent; then the rest is sent
     };
 
     struct Request

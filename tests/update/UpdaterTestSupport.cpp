@@ -162,6 +162,11 @@ bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned lo
     return ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", flags, options) == 0;
 }
 
+bool mountSizelessDisk (const juce::File& folder, const char* options)
+{
+    return ::mount ("ramfs", folder.getFullPathName().toRawUTF8(), "ramfs", 0, options) == 0;
+}
+
 bool lockFolder (const juce::File& folder)
 {
     return ::chmod (folder.getFullPathName().toRawUTF8(), 0555) == 0;

@@ -75,6 +75,10 @@ std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, con
     inside inOwnMounts. */
 bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned long flags = 0);
 
+/** Mounts a memory file system without a size, which counts no blocks at all, at `folder`: for use
+    inside inOwnMounts. */
+bool mountSizelessDisk (const juce::File& folder, const char* options);
+
 /** Makes `folder` one this user can read but not change (0555). */
 bool lockFolder (const juce::File& folder);
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -473,6 +474,71 @@ TEST (DownloadFolder, ASwapOfTheFolderDuringTheDownloadRedirectsNothing)
     EXPECT_EQ (aside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the download went with its folder";
 }
 
+TEST (DownloadFolder, RemovedOrReplacedByAFileDuringTheDownloadIsSaid)
+{
+    struct Case
+    {
+        const char* why;
+        bool whileWritten;   // after the download's file was begun, or before
+        bool replacedByFile; // a file put in the folder's place, or nothing
+        const char* said;
+    };
+    const Case cases[] = {
+        { "removed before the file was begun", false, false, " Was Removed During The Download" },
+        { "replaced by a file before the file was begun", false, true, " Was Replaced During The Download" },
+        { "removed while the file was written", true, false, " Was Removed During The Download" },
+        { "replaced by a file while the file was written", true, true, " Was Replaced During The Download" },
+    };
+    for (const auto& c : cases)
+    {
+        FakeService service (std::string (4 * 65536, 'z'));
+        const auto options = testOptions (scratchFolder ("lost"), service.transport());
+        const auto downloads = options.downloadDir;
+        const auto change = [&] {
+            std::filesystem::remove_all (downloads.getFullPathName().toStdString());
+            if (c.replacedByFile)
+                downloads.replaceWithText ("a file of the user's");
+        };
+        Gate gate;
+        // The service's thread is let go however the test ends.
+        const std::unique_ptr<Gate, void (*) (Gate*)> letGo (&gate, [] (Gate* g) { g->release(); });
+        if (c.whileWritten)
+        {
+            // Once a quarter has arrived and the download's file exists, the folder goes; then the
+            // rest follows.
+            service.installerReply.stallAfterBytes = 65536;
+            service.installerReply.midway = [&] {
+                const auto partial = downloads.getChildFile ("MUP Chords 1.1.0.zip.part");
+                for (int waited = 0; ! partial.existsAsFile() && waited < 10000; waited += 10)
+                    juce::Thread::sleep (10);
+                change();
+            };
+        }
+        else
+        {
+            service.beforeInstaller = [&] { gate.pass(); };
+        }
+        Updater updater (options);
+        RecordedLog log;
+        updater.checkNow();
+        if (! c.whileWritten)
+        {
+            ASSERT_TRUE (gate.waitUntilEntered()) << c.why;
+            change();
+            gate.release();
+        }
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); })) << c.why;
+
+        const auto reason = downloads.getFullPathName() + c.said;
+        EXPECT_EQ (updater.state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater.statusText(), "Can't Save The Download") << c.why;
+        EXPECT_EQ (updater.errorReason(), reason) << c.why;
+        EXPECT_TRUE (log.lines.contains ("MUP_Chords: Can't Save The Download: " + reason)) << c.why << ": " << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (downloads.existsAsFile(), c.replacedByFile) << c.why << ": what the user put there stays";
+        EXPECT_FALSE (downloads.isDirectory()) << c.why << ": nothing is made again";
+    }
+}
+
 TEST (ProgramFolder, ThatTheUpdateCannotChangeGetsNoDownloadAndNoRestart)
 {
     FakeService service;
@@ -546,6 +612,45 @@ TEST (ProgramFolder, OnAReadOnlyFileSystemCannotTakeTheNewProgram)
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
     EXPECT_EQ (*problem, "MUP Chords Is In " + folder.getFullPathName()
                              + ", On A Read-Only File System: Update It With Whatever Installed It There");
+}
+
+TEST (FreeSpace, AFileSystemThatCountsNoBlocksIsNotTakenForAFullOne)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no copy of a process with threads start one, and the copy runs the update cycle";
+#endif
+    // A memory disk without a size tells of no blocks and no free ones: its room is unknown, and
+    // a real shortage shows when the file is written.
+    struct Case
+    {
+        const char* why;
+        std::function<juce::File (const Updater::Options&)> disk;
+        const char* mode;
+    };
+    const Case cases[] = {
+        { "the program's folder", [] (const Updater::Options& o) { return o.executableFile.getParentDirectory(); }, "mode=0755" },
+        { "the download folder", [] (const Updater::Options& o) { return o.downloadDir; }, "mode=0700" },
+    };
+    for (const auto& c : cases)
+    {
+        FakeService service (zipOf ({ { "MUP Chords", "new program" } }));
+        const auto options = testOptions (scratchFolder ("sizeless"), service.transport());
+        const auto disk = c.disk (options);
+        ASSERT_TRUE (disk.createDirectory()) << c.why;
+        const auto mount = [&] { return mountSizelessDisk (disk, c.mode); };
+        const auto cycle = [&] {
+            options.executableFile.replaceWithText ("old program");
+            Updater updater (options);
+            checkAndWait (updater);
+            return updater.statusText() + " | " + updater.errorReason();
+        };
+        service.server->publish();
+        const auto answer = inOwnMounts (mount, cycle);
+        if (! answer.has_value())
+            GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
+        EXPECT_EQ (*answer, "Restart To Update To 1.1.0 | ") << c.why;
+        EXPECT_EQ (service.downloads.load(), 1) << c.why;
+    }
 }
 
 TEST (UpdaterSettings, ANotedInstallWhoseVersionIsNoNewerVersionTextIsNotRememberedAsRolledBack)

@@ -90,6 +90,8 @@ constexpr const char* kOwnedByOther = "Belongs To Another User";
 constexpr const char* kLinkOfOther = "Is A Link That Belongs To Another User";
 constexpr const char* kTooManyLinks = "Goes Through Too Many Links";
 constexpr const char* kNotAFolder = "Is Not A Folder";
+constexpr const char* kNotAFile = "Is Not A File";
+constexpr const char* kIsALink = "Is A Link";
 constexpr const char* kMissing = "Does Not Exist";
 constexpr const char* kCantMake = "Can't Be Made";
 constexpr const char* kCantOpen = "Can't Be Opened";
@@ -977,22 +979,53 @@ bool canRemoveTreeAt (int folder, const std::string& name, size_t depth)
     return true;
 }
 
-// A regular file of this user in the open `folder`, never through a link, that nobody else may
-// write to; null otherwise.
-std::unique_ptr<DownloadedFile> openDownloadedIn (Descriptor folder, const juce::File& file,
-                                                  const std::function<std::unique_ptr<DownloadedFile> (Descriptor, Descriptor)>& make)
+// Whether `name` inside `folder` belongs to another user.
+bool isAnotherUsersAt (int folder, const std::string& name)
 {
-    const auto name = file.getFileName().toStdString();
-    if (! folder.valid() || name.empty() || name == "." || name == "..")
-        return nullptr;
-    // Not blocking: a pipe put in the file's place would otherwise hold the open forever.
-    Descriptor content (::openat (folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     {
     };
-    if (! content.valid() || ::fstat (content.get(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid()
-        || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return ::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_uid != ::geteuid();
+}
+
+// The bytes this user may still write on a file system; -1 when it counts no blocks at all (a
+// memory disk without a size), which tells nothing of its room.
+std::int64_t bytesFree (const struct statvfs& room)
+{
+    if (room.f_blocks == 0)
+        return -1;
+    return (std::int64_t) room.f_bavail * (std::int64_t) room.f_frsize;
+}
+
+// A regular file of this user in the open `folder`, never through a link, that nobody else may
+// write to; null otherwise, with `why` (when given) saying what is wrong with the file.
+std::unique_ptr<DownloadedFile> openDownloadedIn (Descriptor folder, const juce::File& file, juce::String* why,
+                                                  const std::function<std::unique_ptr<DownloadedFile> (Descriptor, Descriptor)>& make)
+{
+    const auto refuse = [&] (const char* reason) -> std::unique_ptr<DownloadedFile> {
+        if (why != nullptr)
+            *why = file.getFullPathName() + " " + reason;
         return nullptr;
+    };
+    const auto name = file.getFileName().toStdString();
+    if (! folder.valid() || ! isPlainName (name))
+        return refuse (kCantOpen);
+    // Not blocking: a pipe put in the file's place would otherwise hold the open forever.
+    Descriptor content (::openat (folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (! content.valid())
+        return refuse (errno == ENOENT ? kMissing : errno == ELOOP ? kIsALink
+                                                                   : kCantOpen);
+    struct stat info
+    {
+    };
+    if (::fstat (content.get(), &info) != 0)
+        return refuse (kCantOpen);
+    if (! S_ISREG (info.st_mode))
+        return refuse (kNotAFile);
+    if (info.st_uid != ::geteuid())
+        return refuse (kOwnedByOther);
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return refuse (kOthersCanWrite);
     return make (std::move (folder), std::move (content));
 }
 #endif
@@ -1039,11 +1072,19 @@ struct DownloadedFile::Handles
     };
 };
 
-std::unique_ptr<DownloadedFile> DownloadedFile::open (const juce::File& file)
+std::unique_ptr<DownloadedFile> DownloadedFile::open (const juce::File& file, juce::String* why)
 {
-    return openDownloadedIn (openPrivateFolder (file.getParentDirectory(), false), file, [&file] (Descriptor folder, Descriptor content) {
+    FolderRefusal refusal;
+    auto folder = openPrivateFolder (file.getParentDirectory(), false, &refusal);
+    if (! folder.valid())
+    {
+        if (why != nullptr)
+            *why = refusal.describe();
+        return nullptr;
+    }
+    return openDownloadedIn (std::move (folder), file, why, [&file] (Descriptor opened, Descriptor content) {
         auto handles = std::make_unique<Handles>();
-        handles->folder = std::move (folder);
+        handles->folder = std::move (opened);
         handles->content = std::move (content);
         if (::fstat (handles->folder.get(), &handles->folderInfo) != 0 || ::fstat (handles->content.get(), &handles->contentInfo) != 0)
             return std::unique_ptr<DownloadedFile>();
@@ -1084,7 +1125,7 @@ std::int64_t DownloadFolder::freeBytes() const
     };
     if (::fstatvfs (handles->folder.get(), &room) != 0)
         return -1;
-    return (std::int64_t) room.f_bavail * (std::int64_t) room.f_frsize;
+    return bytesFree (room);
 }
 
 std::unique_ptr<DownloadedFile> DownloadFolder::openFile (const juce::String& name) const
@@ -1092,7 +1133,7 @@ std::unique_ptr<DownloadedFile> DownloadFolder::openFile (const juce::String& na
     const auto file = handles->path.getChildFile (name);
     if (file.getParentDirectory() != handles->path)
         return nullptr;
-    return openDownloadedIn (Descriptor (::fcntl (handles->folder.get(), F_DUPFD_CLOEXEC, 0)), file,
+    return openDownloadedIn (Descriptor (::fcntl (handles->folder.get(), F_DUPFD_CLOEXEC, 0)), file, nullptr,
                              [&] (Descriptor held, Descriptor content) {
                                  auto opened = std::make_unique<DownloadedFile::Handles>();
                                  opened->folder = std::move (held);
@@ -1170,15 +1211,30 @@ juce::String DownloadFolder::sha512OfFile (const Cancellation* cancellation) con
     return sha512OfStream (in, cancellation);
 }
 
-bool DownloadFolder::keepFileAs (const juce::String& name)
+bool DownloadFolder::keepFileAs (const juce::String& name, int& error)
 {
     const auto plain = name.toStdString();
-    if (! handles->file.valid() || ! isPlainName (plain)
-        || ::renameat (handles->folder.get(), handles->fileName.c_str(), handles->folder.get(), plain.c_str()) != 0)
+    if (! handles->file.valid() || ! isPlainName (plain))
+    {
+        error = EINVAL;
         return false;
+    }
+    if (::renameat (handles->folder.get(), handles->fileName.c_str(), handles->folder.get(), plain.c_str()) != 0)
+    {
+        error = errno;
+        return false;
+    }
     handles->fileName = plain;
     ::fsync (handles->folder.get());
     return true;
+}
+
+bool DownloadFolder::wasRemoved() const
+{
+    struct stat info
+    {
+    };
+    return ::fstat (handles->folder.get(), &info) == 0 && info.st_nlink == 0;
 }
 
 bool DownloadFolder::isStillAt (const juce::File& folder) const
@@ -1190,9 +1246,11 @@ bool DownloadFolder::isStillAt (const juce::File& folder) const
     return now.valid() && ::fstat (now.get(), &info) == 0 && sameFile (info, handles->folderInfo);
 }
 
-void findReplaceObstacles (const juce::File& folder, const juce::String& name, juce::File& leftOver, bool& mayNotRename)
+void findReplaceObstacles (const juce::File& folder, const juce::String& name, juce::File& leftOver, bool& ofAnotherUser,
+                           bool& mayNotRename)
 {
     leftOver = juce::File();
+    ofAnotherUser = false;
     mayNotRename = false;
     const auto target = name.toStdString();
     const Descriptor held (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -1202,6 +1260,7 @@ void findReplaceObstacles (const juce::File& folder, const juce::String& name, j
         if (! canRemoveTreeAt (held.get(), target + suffix, 0))
         {
             leftOver = folder.getChildFile (name + suffix);
+            ofAnotherUser = isAnotherUsersAt (held.get(), target + suffix);
             return;
         }
     struct stat folderInfo
@@ -1230,7 +1289,7 @@ std::int64_t freeBytesNear (const juce::File& folder, std::uint64_t& device)
     if (path.isEmpty() || ::statvfs (path.toRawUTF8(), &room) != 0 || ::stat (path.toRawUTF8(), &info) != 0)
         return -1;
     device = (std::uint64_t) info.st_dev;
-    return (std::int64_t) room.f_bavail * (std::int64_t) room.f_frsize;
+    return bytesFree (room);
 }
 
 std::unique_ptr<juce::InputStream> DownloadedFile::read() const
@@ -1252,10 +1311,30 @@ bool DownloadedFile::isStillAtItsPath() const
            && sameFile (fileNow, handles->contentInfo);
 }
 
+bool DownloadedFile::remove() const
+{
+    const auto name = file.getFileName().toStdString();
+    struct stat now
+    {
+    };
+    if (! isPlainName (name) || ::fstatat (handles->folder.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    // The folder is this user's alone: nobody else can put another file in the name meanwhile.
+    if (! sameFile (now, handles->contentInfo) || ::unlinkat (handles->folder.get(), name.c_str(), 0) != 0)
+        return false;
+    ::fsync (handles->folder.get());
+    return true;
+}
+
 struct UnpackedFolder::Handles
 {
     Descriptor parent, root;
     std::string name;
+
+    // Unpacks `archive` into the folder `name`, made anew inside the open folder `parent`.
+    static std::unique_ptr<UnpackedFolder> unpackInto (Descriptor parent, const std::string& name, juce::InputStream& archive,
+                                                       std::int64_t maxBytes, const std::function<void (double)>& progress,
+                                                       const Cancellation* cancellation, UnpackFailure& failure);
 
     // The folder that holds the entry `relativePath`, reached from the root without a link.
     Descriptor parentOf (const juce::String& relativePath, std::string& leaf) const
@@ -1276,15 +1355,12 @@ struct UnpackedFolder::Handles
     }
 };
 
-std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
-                                               const std::function<void (double)>& progress, const Cancellation* cancellation,
-                                               UnpackFailure* failureOut)
+std::unique_ptr<UnpackedFolder> UnpackedFolder::Handles::unpackInto (Descriptor parent, const std::string& name,
+                                                                     juce::InputStream& archive, std::int64_t maxBytes,
+                                                                     const std::function<void (double)>& progress,
+                                                                     const Cancellation* cancellation, UnpackFailure& failure)
 {
-    UnpackFailure unused;
-    auto& failure = failureOut != nullptr ? *failureOut : unused;
     failure = {};
-    auto parent = openPrivateFolder (destination.getParentDirectory(), false);
-    const auto name = destination.getFileName().toStdString();
     if (! parent.valid() || ! isPlainName (name))
     {
         failure.kind = UnpackFailure::Kind::cantWrite;
@@ -1311,6 +1387,25 @@ std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const
     if (! Unpacker (zip, unpacked->handles->root.get(), maxBytes, progress, cancellation, failure).run())
         return nullptr;
     return unpacked;
+}
+
+std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const juce::File& destination, std::int64_t maxBytes,
+                                               const std::function<void (double)>& progress, const Cancellation* cancellation,
+                                               UnpackFailure* failureOut)
+{
+    UnpackFailure unused;
+    return UnpackedFolder::Handles::unpackInto (openPrivateFolder (destination.getParentDirectory(), false), destination.getFileName().toStdString(),
+                                                archive, maxBytes, progress, cancellation, failureOut != nullptr ? *failureOut : unused);
+}
+
+std::unique_ptr<UnpackedFolder> unpackBeside (const DownloadedFile& file, const juce::String& name, std::int64_t maxBytes,
+                                              const std::function<void (double)>& progress, const Cancellation* cancellation,
+                                              UnpackFailure* failureOut)
+{
+    UnpackFailure unused;
+    const auto archive = file.read();
+    return UnpackedFolder::Handles::unpackInto (Descriptor (::fcntl (file.handles->folder.get(), F_DUPFD_CLOEXEC, 0)), name.toStdString(), *archive,
+                                                maxBytes, progress, cancellation, failureOut != nullptr ? *failureOut : unused);
 }
 
 UnpackedFolder::~UnpackedFolder()
@@ -1372,10 +1467,15 @@ bool InstallFolder::replace (const UnpackedFolder& source, const juce::String& r
         return failAt (ReplaceFailure::Step::source);
 
     // What an install that stopped halfway left behind goes first.
+    const auto failToClear = [&] (ReplaceFailure::Step step, const std::string& leftOver) {
+        failAt (step);
+        failure.ofAnotherUser = isAnotherUsersAt (folder, leftOver);
+        return false;
+    };
     if (! removeTreeAt (folder, staged))
-        return failAt (ReplaceFailure::Step::clearStaged);
+        return failToClear (ReplaceFailure::Step::clearStaged, staged);
     if (! removeTreeAt (folder, old))
-        return failAt (ReplaceFailure::Step::clearOld);
+        return failToClear (ReplaceFailure::Step::clearOld, old);
     const bool isStaged = (::renameat (from.get(), leaf.c_str(), folder, staged.c_str()) == 0
                            || (errno == EXDEV && copyAt (from.get(), leaf, folder, staged)))
                           && flushAt (folder, staged, executable);
@@ -1432,16 +1532,22 @@ struct DownloadedFile::Handles
 {
 };
 
-std::unique_ptr<DownloadedFile> DownloadedFile::open (const juce::File& file)
+std::unique_ptr<DownloadedFile> DownloadedFile::open (const juce::File& file, juce::String* why)
 {
     if (! file.existsAsFile())
+    {
+        if (why != nullptr)
+            *why = file.getFullPathName() + " Does Not Exist";
         return nullptr;
+    }
     return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::make_unique<Handles>()));
 }
 
 std::unique_ptr<juce::InputStream> DownloadedFile::read() const { return std::make_unique<juce::FileInputStream> (file); }
 
 bool DownloadedFile::isStillAtItsPath() const { return file.existsAsFile(); }
+
+bool DownloadedFile::remove() const { return file.deleteFile(); }
 
 struct DownloadFolder::Handles
 {
@@ -1505,21 +1611,27 @@ juce::String DownloadFolder::sha512OfFile (const Cancellation* cancellation) con
     return in.openedOk() ? sha512OfStream (in, cancellation) : juce::String();
 }
 
-bool DownloadFolder::keepFileAs (const juce::String& name)
+bool DownloadFolder::keepFileAs (const juce::String& name, int& error)
 {
     handles->out.reset();
     const auto target = handles->path.getChildFile (name);
     if (! handles->written.moveFileTo (target))
+    {
+        error = EIO;
         return false;
+    }
     handles->written = target;
     return true;
 }
 
 bool DownloadFolder::isStillAt (const juce::File& folder) const { return folder.isDirectory(); }
 
-void findReplaceObstacles (const juce::File&, const juce::String&, juce::File& leftOver, bool& mayNotRename)
+bool DownloadFolder::wasRemoved() const { return ! handles->path.isDirectory(); }
+
+void findReplaceObstacles (const juce::File&, const juce::String&, juce::File& leftOver, bool& ofAnotherUser, bool& mayNotRename)
 {
     leftOver = juce::File();
+    ofAnotherUser = false;
     mayNotRename = false;
 }
 
@@ -1538,6 +1650,14 @@ struct UnpackedFolder::Handles
 
 std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream&, const juce::File&, std::int64_t, const std::function<void (double)>&,
                                                const Cancellation*, UnpackFailure* failure)
+{
+    if (failure != nullptr)
+        failure->kind = UnpackFailure::Kind::cantWrite;
+    return nullptr;
+}
+
+std::unique_ptr<UnpackedFolder> unpackBeside (const DownloadedFile&, const juce::String&, std::int64_t, const std::function<void (double)>&,
+                                              const Cancellation*, UnpackFailure* failure)
 {
     if (failure != nullptr)
         failure->kind = UnpackFailure::Kind::cantWrite;

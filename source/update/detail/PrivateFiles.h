@@ -39,6 +39,8 @@ struct FolderRefusal
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal = nullptr);
 
 class DownloadedFile;
+class UnpackedFolder;
+struct UnpackFailure;
 
 /** A folder made private as preparePrivateFolder makes it, held open while a download is written
     into it: the file is made, written, digested and named from that open folder, so nothing done
@@ -53,7 +55,8 @@ public:
     DownloadFolder (const DownloadFolder&) = delete;
     DownloadFolder& operator= (const DownloadFolder&) = delete;
 
-    /** The bytes this user may still write on the folder's file system; -1 when unknown. */
+    /** The bytes this user may still write on the folder's file system; -1 when unknown (a file
+        system that counts no blocks, as a memory disk without a size may). */
     std::int64_t freeBytes() const;
 
     /** Opens `name` in the folder as DownloadedFile::open would; null when it is not such a file. */
@@ -73,11 +76,15 @@ public:
     /** The SHA-512 of what was written, read back from the file itself. */
     juce::String sha512OfFile (const Cancellation* cancellation) const;
 
-    /** Gives the written file the name `name` in the folder, in place of a file of that name. */
-    bool keepFileAs (const juce::String& name);
+    /** Gives the written file the name `name` in the folder, in place of a file of that name.
+        False, with the system's error number, when it cannot. */
+    bool keepFileAs (const juce::String& name, int& error);
 
     /** The folder's path still leads to this folder, through folders nobody else can change. */
     bool isStillAt (const juce::File& folder) const;
+
+    /** The folder was removed while it was held: nothing more can be made in it. */
+    bool wasRemoved() const;
 
 private:
     struct Handles;
@@ -94,8 +101,9 @@ class DownloadedFile
 public:
     /** Opens `file` when its folder is private as preparePrivateFolder leaves it (nothing is
         created or changed) and the file is a regular file of this user that nobody else may write
-        to, never through a link of its own; null otherwise. */
-    static std::unique_ptr<DownloadedFile> open (const juce::File& file);
+        to, never through a link of its own; null otherwise, with `why` (when given) naming the
+        folder or file at fault and what is wrong with it. */
+    static std::unique_ptr<DownloadedFile> open (const juce::File& file, juce::String* why = nullptr);
 
     ~DownloadedFile();
     DownloadedFile (const DownloadedFile&) = delete;
@@ -112,11 +120,19 @@ public:
         installer that is given the path opens what was checked. */
     bool isStillAtItsPath() const;
 
+    /** Removes the file's name from the folder it was opened in, held since, while that name still
+        names the opened file: whatever is done meanwhile to the folders on its path, nothing else
+        is removed. True when the name is gone. */
+    bool remove() const;
+
     const juce::File& path() const { return file; }
 
 private:
     struct Handles;
     friend class DownloadFolder;
+    friend std::unique_ptr<UnpackedFolder> unpackBeside (const DownloadedFile&, const juce::String&, std::int64_t,
+                                                         const std::function<void (double)>&, const Cancellation*,
+                                                         UnpackFailure*);
     DownloadedFile (juce::File path, std::unique_ptr<Handles> handles);
 
     juce::File file;
@@ -173,6 +189,9 @@ private:
     friend std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream&, const juce::File&, std::int64_t,
                                                           const std::function<void (double)>&, const Cancellation*,
                                                           UnpackFailure*);
+    friend std::unique_ptr<UnpackedFolder> unpackBeside (const DownloadedFile&, const juce::String&, std::int64_t,
+                                                         const std::function<void (double)>&, const Cancellation*,
+                                                         UnpackFailure*);
     friend class InstallFolder;
     explicit UnpackedFolder (std::unique_ptr<Handles> handles);
 
@@ -190,6 +209,12 @@ std::unique_ptr<UnpackedFolder> unpackArchive (juce::InputStream& archive, const
                                                const std::function<void (double)>& progress, const Cancellation* cancellation,
                                                UnpackFailure* failure = nullptr);
 
+/** Unpacks the opened archive `file` as unpackArchive does, into the folder `name` made anew in the
+    folder the archive was opened in, held since: not wherever that folder's path leads by then. */
+std::unique_ptr<UnpackedFolder> unpackBeside (const DownloadedFile& file, const juce::String& name, std::int64_t maxBytes,
+                                              const std::function<void (double)>& progress, const Cancellation* cancellation,
+                                              UnpackFailure* failure = nullptr);
+
 /** Why an item could not be put in place: the step that failed and the system's error number. */
 struct ReplaceFailure
 {
@@ -205,6 +230,7 @@ struct ReplaceFailure
 
     Step step = Step::none;
     int error = 0;
+    bool ofAnotherUser = false; // a ".new" or ".old" that stays belongs to another user
 
     /** The file system had no room (or this user no quota) left. */
     bool isNoSpace() const;
@@ -214,12 +240,15 @@ struct ReplaceFailure
 
 /** What in `folder` would keep an install from replacing the item `name` there, found without
     changing anything: an item left as `name` + ".new" or ".old" that this user cannot remove
-    (`leftOver` is then set to it), or an item `name` this user may not rename, in a folder with
-    the sticky bit that belongs to somebody else (`mayNotRename` is set). */
-void findReplaceObstacles (const juce::File& folder, const juce::String& name, juce::File& leftOver, bool& mayNotRename);
+    (`leftOver` is then set to it, and `ofAnotherUser` tells whether it is another user's), or an
+    item `name` this user may not rename, in a folder with the sticky bit that belongs to somebody
+    else (`mayNotRename` is set). */
+void findReplaceObstacles (const juce::File& folder, const juce::String& name, juce::File& leftOver, bool& ofAnotherUser,
+                           bool& mayNotRename);
 
 /** The bytes this user may still write on the file system that holds `folder`, or the nearest
-    folder above it that exists; -1 when unknown. The file system's identity goes to `device`. */
+    folder above it that exists; -1 when unknown (as for a file system that counts no blocks). The
+    file system's identity goes to `device`. */
 std::int64_t freeBytesNear (const juce::File& folder, std::uint64_t& device);
 
 /** The folder that holds an installed item, held open while the item is replaced, so that every
