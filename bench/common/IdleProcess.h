@@ -40,7 +40,7 @@ public:
         often the process was woken. Nothing once it ended. */
     struct Wakeups
     {
-        long long all = 0; // every thread that runs now
+        long long all = 0;  // every thread that runs now
         long long main = 0; // the main thread, the framework's message thread
     };
     std::optional<Wakeups> wakeups() const;
