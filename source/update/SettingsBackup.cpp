@@ -1,6 +1,8 @@
 // Settings backup: the tree copy and the pruning of old backups.
 #include "update/SettingsBackup.h"
 
+#include "update/detail/PrivateFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -44,23 +46,6 @@ int openToRead (const juce::File& file)
     return ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
-bool writeWhole (int fd, const char* bytes, size_t count)
-{
-    while (count > 0)
-    {
-        const auto done = ::write (fd, bytes, count);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done == 0)
-            errno = ENOSPC;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        count -= (size_t) done;
-    }
-    return true;
-}
-
 // Copies the file `from` to `to`, with its permissions: written under a hidden name beside `to`
 // (the tree copy takes no hidden names) and then renamed.
 bool copyOneFile (const juce::File& from, const juce::File& to, BackupFailure& failure)
@@ -102,7 +87,7 @@ bool copyOneFile (const juce::File& from, const juce::File& to, BackupFailure& f
         }
         if (got == 0)
             break;
-        if (! writeWhole (out, block.data(), (size_t) got))
+        if (! detail::writeAll (out, block.data(), (size_t) got))
         {
             ok = fail (failure, BackupFailure::Step::write, to, errno);
             break;

@@ -100,15 +100,6 @@ juce::String downloadFileName (const juce::String& url)
     return name;
 }
 
-bool isNoSpace (int systemError)
-{
-#ifdef EDQUOT
-    if (systemError == EDQUOT)
-        return true;
-#endif
-    return systemError == ENOSPC;
-}
-
 // What a file takes on disk, counted in whole blocks of the usual size.
 std::int64_t onDisk (std::int64_t bytes)
 {
@@ -709,8 +700,8 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
         if (const auto lost = lostFolder(); lost.isNotEmpty())
             because (lost);
         else
-            because (isNoSpace (systemError) ? text::noSpaceFor ("The Download", folderPath.getFullPathName())
-                                             : folderPath.getChildFile (written).getFullPathName() + " Can't Be Written");
+            because (detail::isNoSpaceError (systemError) ? text::noSpaceFor ("The Download", folderPath.getFullPathName())
+                                                          : folderPath.getChildFile (written).getFullPathName() + " Can't Be Written");
         return fail (text::cantSave);
     };
 

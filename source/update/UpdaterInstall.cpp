@@ -99,15 +99,6 @@ juce::String whyNotReplaced (const detail::ReplaceFailure& failure, const juce::
     return {};
 }
 
-bool isNoRoom (int error)
-{
-#ifdef EDQUOT
-    if (error == EDQUOT)
-        return true;
-#endif
-    return error == ENOSPC;
-}
-
 bool isNotAllowed (int error) { return error == EACCES || error == EPERM; }
 
 // Why the settings could not be backed up into `backups`, for the user.
@@ -134,12 +125,12 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& bac
                 return item + " Can't Be Made In " + existing + ", Which This User Can't Change";
             if (failure.error == EROFS)
                 return item + " Can't Be Made In " + existing + ", On A Read-Only File System";
-            if (isNoRoom (failure.error))
+            if (detail::isNoSpaceError (failure.error))
                 return text::noSpaceFor ("The Settings Backup", existing);
             return item + " Can't Be Made";
         }
         case Step::write:
-            if (isNoRoom (failure.error))
+            if (detail::isNoSpaceError (failure.error))
                 return text::noSpaceFor ("The Settings Backup", folder);
             if (isNotAllowed (failure.error))
                 return "The Settings Can't Be Backed Up In " + folder + ", Which This User Can't Change";

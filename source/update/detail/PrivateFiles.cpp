@@ -522,23 +522,6 @@ private:
     juce::int64 length, position = 0;
 };
 
-bool writeAll (int fd, const char* bytes, size_t count)
-{
-    while (count > 0)
-    {
-        const auto done = ::write (fd, bytes, count);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done == 0)
-            errno = ENOSPC;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        count -= (size_t) done;
-    }
-    return true;
-}
-
 // The folder `name` inside `parent`, made when missing; never a link.
 Descriptor folderWithin (int parent, const std::string& name)
 {
@@ -1720,14 +1703,33 @@ DownloadFolder::DownloadFolder (std::unique_ptr<Handles> h)
 
 DownloadFolder::~DownloadFolder() = default;
 
-bool ReplaceFailure::isNoSpace() const
+bool isNoSpaceError (int systemError)
 {
 #ifdef EDQUOT
-    if (error == EDQUOT)
+    if (systemError == EDQUOT)
         return true;
 #endif
-    return error == ENOSPC;
+    return systemError == ENOSPC;
 }
+
+bool writeAll (int fd, const char* bytes, size_t count)
+{
+    while (count > 0)
+    {
+        const auto done = ::write (fd, bytes, count);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done == 0)
+            errno = ENOSPC;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        count -= (size_t) done;
+    }
+    return true;
+}
+
+bool ReplaceFailure::isNoSpace() const { return isNoSpaceError (error); }
 
 bool ReplaceFailure::isNotPermitted() const { return error == EPERM || error == EACCES; }
 

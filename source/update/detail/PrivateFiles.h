@@ -286,4 +286,10 @@ private:
 
     std::unique_ptr<Handles> handles;
 };
+/** Whether a system error says the file system had no room left, or this user no quota. */
+bool isNoSpaceError (int systemError);
+
+/** Writes all `count` bytes, again after an interruption or a short write; false with errno set
+    (ENOSPC for a write that wrote nothing) when it could not. */
+bool writeAll (int fd, const char* bytes, size_t count);
 } // namespace mup::update::detail
