@@ -232,7 +232,7 @@ void AnalogDelay::processSample (float* left, float* right, int i) noexcept
 /** A run of samples once everything has settled: the same arithmetic as `processSample`, a stage
     at a time. Every read reaches back at least the shortest time (0.04 s), far past the run's start,
     so all of them can come before any of the run's writes. */
-void AnalogDelay::processRun (float* left, float* right, int count) noexcept
+MUP_DSP_WIDE void AnalogDelay::processRun (float* left, float* right, int count) noexcept
 {
     const float wowDepth = kWowSeconds * sampleRate;
     const float flutterDepth = kFlutterSeconds * sampleRate;

@@ -5,8 +5,21 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define MUP_DSP_INLINE [[gnu::always_inline]] inline
+#define MUP_DSP_LAMBDA_INLINE __attribute__ ((always_inline))
 #elif defined(_MSC_VER)
 #define MUP_DSP_INLINE __forceinline
+#define MUP_DSP_LAMBDA_INLINE
 #else
 #define MUP_DSP_INLINE inline
+#define MUP_DSP_LAMBDA_INLINE
+#endif
+
+// The render loops of the effects that keep running while the application idles (the plate and the
+// tape delay, whose hiss never stops) are also compiled for AVX2 where the processor has it, chosen
+// once at load time: wider vectors for the same operations, so the same results to the bit (AVX2
+// brings no fused multiply-add). The helpers they call must be inlined into them to share it.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && defined(__linux__) && ! defined(__AVX2__)
+#define MUP_DSP_WIDE [[gnu::target_clones ("avx2", "default")]]
+#else
+#define MUP_DSP_WIDE
 #endif

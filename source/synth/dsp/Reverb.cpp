@@ -440,7 +440,7 @@ Reverb::SteadyReads Reverb::planSteady() const noexcept
 }
 
 /** The settled plate, a stage at a time over runs of samples (see the header). */
-void Reverb::processSteady (float* left, float* right, int count) noexcept
+MUP_DSP_WIDE void Reverb::processSteady (float* left, float* right, int count) noexcept
 {
     const SteadyReads p = planSteady();
     if (p.run == 0)
@@ -487,7 +487,7 @@ void Reverb::processSteady (float* left, float* right, int count) noexcept
 
         // The feedback each half passes the other, one sample late: before the run, the last one
         // of the previous run, then this run's own, read from before the run.
-        const auto feedbackBack = [&] (Line delay2, FixedRead at, float& feedback, std::array<float, kRun>& back) {
+        const auto feedbackBack = [&] (Line delay2, FixedRead at, float& feedback, std::array<float, kRun>& back) MUP_DSP_LAMBDA_INLINE {
             readRun (lines[delay2], at, lines[delay2].writeIndex + 1, v.data(), n);
             back[0] = feedback;
             for (int i = 1; i < n; ++i)
@@ -498,7 +498,7 @@ void Reverb::processSteady (float* left, float* right, int count) noexcept
         feedbackBack (RightDelay2, p.rightDelay2, rightFeedback, rightBack);
 
         const auto half = [&] (Line modLine, float modRef, const std::array<float, kRun>& wobble, const std::array<float, kRun>& back,
-                               Line delay1, FixedRead delay1Read, float& dampState, Line allpassLine, FixedRead allpassRead, Line delay2) {
+                               Line delay1, FixedRead delay1Read, float& dampState, Line allpassLine, FixedRead allpassRead, Line delay2) MUP_DSP_LAMBDA_INLINE {
             Delay& m = lines[modLine];
             for (int i = 0; i < n; ++i)
             {
@@ -527,7 +527,7 @@ void Reverb::processSteady (float* left, float* right, int count) noexcept
         half (LeftModAllpass, 672.0f, sines, rightBack, LeftDelay1, p.leftDelay1, leftDamp, LeftAllpass, p.leftAllpass, LeftDelay2);
         half (RightModAllpass, 908.0f, cosines, leftBack, RightDelay1, p.rightDelay1, rightDamp, RightAllpass, p.rightAllpass, RightDelay2);
 
-        const auto sumTaps = [&] (const std::array<Tap, 7>& taps, const std::array<FixedRead, 7>& reads, std::array<float, kRun>& out) {
+        const auto sumTaps = [&] (const std::array<Tap, 7>& taps, const std::array<FixedRead, 7>& reads, std::array<float, kRun>& out) MUP_DSP_LAMBDA_INLINE {
             std::fill_n (out.begin(), n, 0.0f);
             for (size_t k = 0; k < taps.size(); ++k)
             {
