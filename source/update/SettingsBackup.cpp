@@ -191,17 +191,24 @@ bool walkTree (const juce::File& source, const juce::File* destination, const ju
 }
 } // namespace
 
+juce::File nearestExisting (const juce::File& folder, std::vector<juce::File>* missing)
+{
+    auto existing = folder;
+    while (! existing.exists() && ! existing.isSymbolicLink() && existing.getParentDirectory() != existing)
+    {
+        if (missing != nullptr)
+            missing->push_back (existing);
+        existing = existing.getParentDirectory();
+    }
+    return existing;
+}
+
 bool makeFolders (const juce::File& folder, BackupFailure* failureOut)
 {
     BackupFailure unused;
     auto& failure = failureOut != nullptr ? *failureOut : unused;
     std::vector<juce::File> missing;
-    auto existing = folder;
-    while (! existing.exists() && existing.getParentDirectory() != existing)
-    {
-        missing.push_back (existing);
-        existing = existing.getParentDirectory();
-    }
+    const auto existing = nearestExisting (folder, &missing);
     failure.existing = existing;
     if (! existing.isDirectory())
         return fail (failure, BackupFailure::Step::makeFolder, folder, ENOTDIR);

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace mup::update
 {
@@ -29,6 +30,11 @@ struct BackupFailure
     juce::File item, existing;
     int error = 0;
 };
+
+/** Where making `folder` starts: the folder itself or the nearest one above it that is there. A link
+    that leads nowhere counts as there, as nothing can be made through it; the folders below it
+    that are missing are added to `missing` (when given), the nearest first. */
+juce::File nearestExisting (const juce::File& folder, std::vector<juce::File>* missing = nullptr);
 
 /** Makes `folder` and the folders above it that are missing. False when it cannot, with `failure`
     (when given) saying where and why (step makeFolder). */

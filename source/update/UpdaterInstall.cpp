@@ -280,9 +280,7 @@ juce::String Updater::backupProblem (const Options& options)
     }
 
     // The backups folder is made, as makeFolders makes it, in the nearest folder that exists.
-    auto existing = backups;
-    while (! existing.exists() && existing.getParentDirectory() != existing)
-        existing = existing.getParentDirectory();
+    const auto existing = nearestExisting (backups);
     const auto refused = [&] (int error) {
         failure.step = existing == backups ? BackupFailure::Step::write : BackupFailure::Step::makeFolder;
         failure.item = backups;

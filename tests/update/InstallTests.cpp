@@ -241,6 +241,15 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
           },
           [&] { mode (locked.getChildFile ("Backups"), 0755); },
           "The Settings Can't Be Backed Up In " + locked.getChildFile ("Backups").getFullPathName() + ", Which This User Can't Change" },
+        { "a link that leads nowhere where the backups folder goes", locked.getChildFile ("Backups"),
+          [&] {
+              ASSERT_TRUE (locked.createDirectory());
+              ASSERT_EQ (::symlink (root.getChildFile ("nowhere").getFullPathName().toRawUTF8(),
+                                    locked.getChildFile ("Backups").getFullPathName().toRawUTF8()),
+                         0);
+          },
+          [&] { ASSERT_TRUE (locked.getChildFile ("Backups").deleteFile()); },
+          locked.getChildFile ("Backups").getFullPathName() + " Is Not A Folder" },
     };
     // The backup comes before every kind of installer; a package stands for them all.
     options.os = "mac";
