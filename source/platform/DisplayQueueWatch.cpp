@@ -41,17 +41,25 @@ DisplayQueueWatch::DisplayQueueWatch()
         return;
     theWatch = this;
     juce::juce_messageLoopIdleHook = &DisplayQueueWatch::onMessageLoopIdle;
-    watching = true;
 #endif
 }
 
 DisplayQueueWatch::~DisplayQueueWatch()
 {
 #if MUP_DISPLAY_QUEUE_WATCH
-    if (! watching)
+    if (! isWatching())
         return;
     juce::juce_messageLoopIdleHook = nullptr;
     theWatch = nullptr;
+#endif
+}
+
+bool DisplayQueueWatch::isWatching() const noexcept
+{
+#if MUP_DISPLAY_QUEUE_WATCH
+    return theWatch == this;
+#else
+    return false;
 #endif
 }
 
@@ -67,7 +75,7 @@ bool DisplayQueueWatch::onMessageLoopIdle()
 void DisplayQueueWatch::afterPendingInput (const std::function<void()>& then)
 {
 #if MUP_DISPLAY_QUEUE_WATCH
-    if (auto* display = watching ? frameworkDisplay() : nullptr)
+    if (auto* display = isWatching() ? frameworkDisplay() : nullptr)
     {
         {
             // Everything the server sent before this round trip is in the queue afterwards.

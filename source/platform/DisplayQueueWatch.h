@@ -28,7 +28,7 @@ public:
     DisplayQueueWatch& operator= (const DisplayQueueWatch&) = delete;
 
     /** False without a display connection to watch. */
-    bool isWatching() const noexcept { return watching; }
+    bool isWatching() const noexcept;
 
     /** How many times it found events waiting and handed them on. */
     int handOnCount() const noexcept { return handOns; }
@@ -43,7 +43,6 @@ private:
     /** Hands the events waiting in the display library's queue to the framework; true when any were. */
     bool handQueuedEventsOn();
 
-    bool watching = false;
     int handOns = 0;
 };
 

@@ -99,8 +99,6 @@ juce::String whyNotReplaced (const detail::ReplaceFailure& failure, const juce::
     return {};
 }
 
-bool isNotAllowed (int error) { return error == EACCES || error == EPERM; }
-
 // Why the settings could not be backed up into `backups`, for the user.
 juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& backups)
 {
@@ -113,7 +111,7 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& bac
             return "There Is No Folder To Keep The Settings Backup In";
         case Step::readFolder:
         case Step::readFile:
-            return (isNotAllowed (failure.error) ? "This User Can't Read " + item : item + " Can't Be Read")
+            return (detail::isNotPermittedError (failure.error) ? "This User Can't Read " + item : item + " Can't Be Read")
                    + ", So The Settings Can't Be Backed Up";
         case Step::makeFolder:
         {
@@ -121,7 +119,7 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& bac
             if (failure.error == ENOTDIR)
                 return failure.existing == failure.item ? item + " Is Not A Folder"
                                                         : item + " Can't Be Made, As " + existing + " Is Not A Folder";
-            if (isNotAllowed (failure.error))
+            if (detail::isNotPermittedError (failure.error))
                 return item + " Can't Be Made In " + existing + ", Which This User Can't Change";
             if (failure.error == EROFS)
                 return item + " Can't Be Made In " + existing + ", On A Read-Only File System";
@@ -132,7 +130,7 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& bac
         case Step::write:
             if (detail::isNoSpaceError (failure.error))
                 return text::noSpaceFor ("The Settings Backup", folder);
-            if (isNotAllowed (failure.error))
+            if (detail::isNotPermittedError (failure.error))
                 return "The Settings Can't Be Backed Up In " + folder + ", Which This User Can't Change";
             if (failure.error == EROFS)
                 return "The Settings Can't Be Backed Up In " + folder + ", On A Read-Only File System";
@@ -154,7 +152,7 @@ juce::String whyNotStarted (const mup::platform::StartFailure& failure, const ju
         case Kind::cannotRun:
             if (failure.error == ENOENT || failure.error == ENOTDIR)
                 return program + " Does Not Exist";
-            if (isNotAllowed (failure.error))
+            if (detail::isNotPermittedError (failure.error))
                 return "This User May Not Run " + program;
             if (failure.error == ENOEXEC)
                 return program + " Is No Program This Computer Can Run";
@@ -175,10 +173,32 @@ juce::String whyNotStarted (const mup::platform::StartFailure& failure, const ju
     return "The System Could Not Start " + purpose;
 }
 
-// The downloaded installer, handed over by its path, no longer names what was verified.
-juce::String movedBeforeStart (const juce::File& installer)
+// What came of handing the verified download over by its path.
+struct VerifiedStart
 {
-    return installer.getFullPathName() + " Was Moved Or Replaced Before The Installer Could Open It";
+    bool alive = false;   // the updater was still there to start it
+    bool started = false; // else `why` says why not
+    juce::String why;
+};
+
+// Runs `start` through `whileAlive`, only while the download's path still leads to the file that was
+// verified (the installer opens it by that path). `program` names what `start` runs; `endedText`
+// says what its failing at once means.
+VerifiedStart startVerified (const detail::DownloadedFile& file, const std::function<bool (const std::function<void()>&)>& whileAlive,
+                             const std::function<bool (mup::platform::StartFailure&)>& start, const juce::String& program,
+                             const juce::String& endedText)
+{
+    VerifiedStart result;
+    bool moved = false;
+    mup::platform::StartFailure failure;
+    result.alive = whileAlive ([&] {
+        moved = ! file.isStillAtItsPath();
+        result.started = ! moved && start (failure);
+    });
+    if (result.alive && ! result.started)
+        result.why = moved ? file.path().getFullPathName() + " Was Moved Or Replaced Before The Installer Could Open It"
+                           : whyNotStarted (failure, program, "The Installer", endedText);
+    return result;
 }
 
 // The settings folders a backup copies: those that exist, the backups folder and what is inside
@@ -381,20 +401,13 @@ Updater::InstallOutcome Updater::installProgram (const InstallJob& job, const de
     if (job.customVst3Folder)
         arguments.add ("/VST3DIR=" + job.vst3Folder.getFullPathName());
 
-    bool started = false, moved = false;
-    mup::platform::StartFailure failure;
-    const bool alive = whileAlive ([&] {
-        moved = ! file.isStillAtItsPath();
-        started = ! moved && mup::platform::launcher().startProgram (arguments, &failure);
-    });
-    if (! alive)
-        return InstallOutcome::gone();
-    if (started)
-        return InstallOutcome::started();
     const auto installer = file.path().getFullPathName();
-    return InstallOutcome::failed (text::cantStart, moved ? movedBeforeStart (file.path())
-                                                          : whyNotStarted (failure, installer, "The Installer",
-                                                                           installer + " Ended With A Failure As Soon As It Started"));
+    const auto start = startVerified (
+        file, whileAlive, [&] (auto& failure) { return mup::platform::launcher().startProgram (arguments, &failure); }, installer,
+        installer + " Ended With A Failure As Soon As It Started");
+    if (! start.alive)
+        return InstallOutcome::gone();
+    return start.started ? InstallOutcome::started() : InstallOutcome::failed (text::cantStart, start.why);
 }
 
 Updater::InstallOutcome Updater::installPackage (const InstallJob& job, const detail::DownloadedFile& file,
@@ -423,19 +436,12 @@ Updater::InstallOutcome Updater::installPackage (const InstallJob& job, const de
 
     // The installer opens the package by its path: only while that still names the verified
     // file, in folders nobody else can change, is it handed over.
-    bool started = false, moved = false;
-    mup::platform::StartFailure failure;
-    const bool alive = whileAlive ([&] {
-        moved = ! file.isStillAtItsPath();
-        started = ! moved && mup::platform::launcher().startInstaller (start, &failure);
-    });
-    if (! alive)
+    const auto handedOver = startVerified (
+        file, whileAlive, [&] (auto& failure) { return mup::platform::launcher().startInstaller (start, &failure); },
+        start.program[0], "The Installer Could Not Open " + package);
+    if (! handedOver.alive)
         return InstallOutcome::gone();
-    if (started)
-        return InstallOutcome::started();
-    return InstallOutcome::failed (text::cantStart, moved ? movedBeforeStart (file.path())
-                                                          : whyNotStarted (failure, start.program[0], "The Installer",
-                                                                           "The Installer Could Not Open " + package));
+    return handedOver.started ? InstallOutcome::started() : InstallOutcome::failed (text::cantStart, handedOver.why);
 }
 
 Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const detail::DownloadedFile& file,

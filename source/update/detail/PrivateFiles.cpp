@@ -1039,6 +1039,23 @@ juce::String sha512OfStream (juce::InputStream& in, const Cancellation* cancella
 }
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+bool writeAll (int fd, const char* bytes, size_t count)
+{
+    while (count > 0)
+    {
+        const auto done = ::write (fd, bytes, count);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done == 0)
+            errno = ENOSPC;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        count -= (size_t) done;
+    }
+    return true;
+}
+
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal)
 {
     return openPrivateFolder (folder, true, refusal).valid();
@@ -1712,26 +1729,11 @@ bool isNoSpaceError (int systemError)
     return systemError == ENOSPC;
 }
 
-bool writeAll (int fd, const char* bytes, size_t count)
-{
-    while (count > 0)
-    {
-        const auto done = ::write (fd, bytes, count);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done == 0)
-            errno = ENOSPC;
-        if (done <= 0)
-            return false;
-        bytes += done;
-        count -= (size_t) done;
-    }
-    return true;
-}
+bool isNotPermittedError (int systemError) { return systemError == EPERM || systemError == EACCES; }
 
 bool ReplaceFailure::isNoSpace() const { return isNoSpaceError (error); }
 
-bool ReplaceFailure::isNotPermitted() const { return error == EPERM || error == EACCES; }
+bool ReplaceFailure::isNotPermitted() const { return isNotPermittedError (error); }
 
 InstallFolder::~InstallFolder() = default;
 

@@ -289,7 +289,12 @@ private:
 /** Whether a system error says the file system had no room left, or this user no quota. */
 bool isNoSpaceError (int systemError);
 
+/** Whether a system error says this user may not do what was asked. */
+bool isNotPermittedError (int systemError);
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 /** Writes all `count` bytes, again after an interruption or a short write; false with errno set
     (ENOSPC for a write that wrote nothing) when it could not. */
 bool writeAll (int fd, const char* bytes, size_t count);
+#endif
 } // namespace mup::update::detail
