@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "persistence/Prefs.h"
 #include "platform/Dialogs.h"
+#include "platform/GraphicalDisplay.h"
 
 #include <iostream>
 
@@ -64,6 +65,15 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
     if (request && request->error.isNotEmpty())
     {
         std::cerr << "MUP Chords: " << request->error << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    // Without a display there is no window to make: say so before anything else is touched.
+    if (const auto missing = platform::missingDisplayMessage ("MUP Chords"); missing.isNotEmpty())
+    {
+        std::cerr << missing << std::endl;
         setApplicationReturnValue (1);
         quit();
         return;

@@ -3,11 +3,14 @@
 #include "persistence/Prefs.h"
 #include "persistence/seams/FileReportDialogs.h"
 #include "platform/DisplayQueueWatch.h"
+#include "platform/GraphicalDisplay.h"
 #include "platform/InstanceLock.h"
 #include "platform/QuitSignalPipe.h"
 #include "theme_editor/ThemeEditorWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
 
 namespace mup::theme_editor
 {
@@ -23,6 +26,14 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Without a display there is no window to make: say so before anything else is touched.
+        if (const auto missing = platform::missingDisplayMessage ("MUP Theme Editor"); missing.isNotEmpty())
+        {
+            std::cerr << missing << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
         // A second instance on the same data folder steps back and leaves the first as it is.
         instanceLock = std::make_unique<platform::InstanceLock> (juce::File (juce::String (prefsDir())), getApplicationName());
         if (! instanceLock->isHeld())

@@ -4,6 +4,7 @@
 #include "E2eSupport.h"
 
 #include "JuceTestSupport.h"
+#include "TestDisplay.h"
 #include "TestHome.h"
 #include "TimeLimits.h"
 #include "ui/DisplayWatch.h"
@@ -118,6 +119,36 @@ TEST_F (AppEndToEnd, ASnapshotSizeOutsideTheSaneRangeIsRefusedWithAMessage)
         EXPECT_TRUE (run.errors().contains (juce::String ("--snapshot-size ") + size)) << run.errors();
         EXPECT_FALSE (folder.exists());
     }
+}
+
+TEST_F (AppEndToEnd, WithoutADisplayItSaysWhichItCouldNotOpenAndLeavesEveryFileAsItWas)
+{
+    seedPrefs (R"({"color_theme": "natural"})");
+    const auto filesAtHome = [] {
+        juce::StringArray found;
+        for (const auto& entry : juce::RangedDirectoryIterator (home(), true, "*", juce::File::findFilesAndDirectories))
+            found.add (entry.getFile().getFullPathName() + " " + juce::String (entry.getFileSize()) + " "
+                       + juce::String (entry.getModificationTime().toMilliseconds()));
+        found.sort (false);
+        return found;
+    };
+    const auto before = filesAtHome();
+    const auto display = juce::String (mup::test::unusedDisplayName());
+    const auto pictures = scratch.getChildFile ("pictures");
+    for (const auto& args : { juce::StringArray {}, juce::StringArray { "--snapshots", pictures.getFullPathName() } })
+    {
+        SCOPED_TRACE (args.joinIntoString (" ").toStdString());
+        juce::StringArray argv { "env", "DISPLAY=" + display };
+        argv.addArray (app (args));
+        AppProcess run (argv, scratch.getChildFile ("logs"));
+        const auto status = run.waitForExit (10000);
+        ASSERT_TRUE (status.has_value()) << "still running, or ended by a signal: " << run.errors();
+        EXPECT_EQ (*status, 1);
+        EXPECT_TRUE (run.errors().contains ("MUP Chords needs a graphical display")) << run.errors();
+        EXPECT_TRUE (run.errors().contains ("\"" + display + "\"")) << run.errors();
+        EXPECT_FALSE (pictures.exists());
+    }
+    EXPECT_EQ (filesAtHome(), before);
 }
 
 TEST_F (AppEndToEnd, OneInstancePerDataFolderSoSnapshotsBesideARunningOneNeedAHomeOfTheirOwn)

@@ -97,4 +97,14 @@ void claimTestDisplay()
     primeWindowManagerAtoms();
 }
 
+std::string unusedDisplayName()
+{
+    for (int number = 4093;; ++number)
+    {
+        const auto n = std::to_string (number);
+        if (access (("/tmp/.X" + n + "-lock").c_str(), F_OK) != 0 && access (("/tmp/.X11-unix/X" + n).c_str(), F_OK) != 0)
+            return ":" + n;
+    }
+}
+
 } // namespace mup::test

@@ -1,6 +1,8 @@
 // Gives a test process a display of its own from the pool that scripts/with-displays starts.
 #pragma once
 
+#include <string>
+
 namespace mup::test
 {
 
@@ -11,5 +13,9 @@ namespace mup::test
     window manager, so windows open on a bare virtual display. Call before the framework opens the
     display. */
 void claimTestDisplay();
+
+/** A display name (":N") that no X server of this machine serves: neither its lock file nor its
+    socket exists. For tests of a program started where it cannot open a display. */
+std::string unusedDisplayName();
 
 } // namespace mup::test

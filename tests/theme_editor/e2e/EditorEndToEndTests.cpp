@@ -1,6 +1,7 @@
 // MUP Theme Editor as a user starts it: the program under the test's display with the test's
 // own HOME, its console output, a screen picture, keys from xdotool, an orderly SIGINT, and one
 // editor per data folder.
+#include "TestDisplay.h"
 #include "TestHome.h"
 #include "TimeLimits.h"
 #include "theme/MupDesign.h"
@@ -358,4 +359,19 @@ TEST (EditorEndToEnd, PutsOneWindowOnTheScreenOnce)
     EXPECT_EQ (watch.events().size(), 1u) << seen;
     EXPECT_EQ (watch.events()[0].title, "MUP Theme Editor") << seen;
     EXPECT_TRUE (editor.stop (SIGINT, std::chrono::seconds (10)).has_value());
+}
+
+TEST (EditorEndToEnd, WithoutADisplayItSaysWhichItCouldNotOpenAndWritesNothing)
+{
+    const auto home = juce::File (juce::String (mup::test::testHome().string()));
+    const auto display = juce::String (mup::test::unusedDisplayName());
+    juce::ChildProcess editor;
+    ASSERT_TRUE (editor.start ({ "env", "DISPLAY=" + display, MUP_THEME_EDITOR_PATH },
+                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto console = editor.readAllProcessOutput();
+    ASSERT_TRUE (editor.waitForProcessToFinish (10000)) << console;
+    EXPECT_EQ (editor.getExitCode(), 1u) << console;
+    EXPECT_TRUE (console.contains ("MUP Theme Editor needs a graphical display")) << console;
+    EXPECT_TRUE (console.contains ("\"" + display + "\"")) << console;
+    EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << console;
 }
