@@ -222,6 +222,11 @@ std::optional<juce::KeyPress> keyNamedBy (const juce::String& description)
         if (name.equalsIgnoreCase (describe (plain)) || name.equalsIgnoreCase (storedDescription (plain))
             || description.equalsIgnoreCase (KeybindMap::keyDescription (key)))
             return key;
+        // The writer's hexadecimal form names its key exactly, whatever the key: it stands for any
+        // key whose description reads back as another one, which can depend on the modifiers ('/'
+        // typed with shift is described as '/' alone, and so written "shift + #2f").
+        if (code == read.getKeyCode() && name.equalsIgnoreCase ("#" + juce::String::toHexString (code)))
+            return key;
     }
     return std::nullopt;
 }

@@ -40,7 +40,11 @@ public:
 
 private:
     static bool onMessageLoopIdle();
-    /** Hands the events waiting in the display library's queue to the framework; true when any were. */
+    /** Hands the events waiting in the display library's queue to the framework. True when it
+        handed some on and the queue is empty afterwards (or the display has gone): the message loop
+        counts that as a message dispatched and looks again before it sleeps. False when none were
+        waiting, or when some are still queued after the hand-on (they have no reader, and the loop
+        must not come back for them at once, forever). */
     bool handQueuedEventsOn();
 
     int handOns = 0;

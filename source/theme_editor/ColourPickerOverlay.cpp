@@ -85,10 +85,7 @@ void ColourPickerOverlay::mouseDown (const juce::MouseEvent& e)
 bool ColourPickerOverlay::keyPressed (const juce::KeyPress& key)
 {
     if (key == juce::KeyPress::escapeKey)
-    {
-        close();
-        return true;
-    }
+        return closeByKey (key);
     return onKey && onKey (key);
 }
 
@@ -96,7 +93,15 @@ bool ColourPickerOverlay::keyPressed (const juce::KeyPress& key, juce::Component
 {
     if (key != juce::KeyPress::escapeKey)
         return false;
-    close();
+    return closeByKey (key);
+}
+
+bool ColourPickerOverlay::closeByKey (const juce::KeyPress& key)
+{
+    // The owner's key handler closes the picker as a shortcut does, printing its line; the picker
+    // closes itself only where the owner does not take the key.
+    if (! (onKey && onKey (key)))
+        close();
     return true;
 }
 

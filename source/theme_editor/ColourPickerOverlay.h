@@ -37,6 +37,7 @@ private:
     /** Escape typed into the panel's hex field, which would otherwise keep it for itself. */
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     void fitToParent();
+    bool closeByKey (const juce::KeyPress& key);
     void close();
 
     juce::Rectangle<int> anchor;

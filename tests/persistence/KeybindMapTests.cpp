@@ -196,9 +196,9 @@ TEST_F (Keybinds, RebindingsSurviveSaveAndReload)
     expectDefaultsExcept ({ "play", "legato", "mute", "cycle_theme", "tab_fx", "octave_up", "jazz_symbols" });
 }
 
-/** Every kind of key: named keys, function and number-pad keys, every character up to U+017F and
-    one beyond, each alone and with modifiers. */
-std::vector<KeyPress> everyKindOfKey()
+/** Every key code: named keys, function and number-pad keys, every character up to U+017F and one
+    beyond. */
+std::vector<int> everyKeyCode()
 {
     using K = KeyPress;
     std::vector<int> codes { K::spaceKey, K::returnKey, K::escapeKey, K::backspaceKey, K::leftKey,
@@ -219,43 +219,72 @@ std::vector<KeyPress> everyKindOfKey()
     for (int c = 1; c < 0x180; ++c) // every character the framework describes as itself, and beyond
         codes.push_back (c);
     codes.push_back (0x266d);
+    return codes;
+}
 
+/** Every kind of key, each alone and with modifiers, without a text character. */
+std::vector<KeyPress> everyKindOfKey()
+{
     std::vector<KeyPress> keys;
     for (const int mods : { 0, (int) ModifierKeys::shiftModifier, (int) ModifierKeys::commandModifier,
                             (int) ModifierKeys::altModifier,
                             (int) (ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier | ModifierKeys::altModifier) })
-        for (const int code : codes)
+        for (const int code : everyKeyCode())
             keys.emplace_back (code, ModifierKeys (mods), 0);
     return keys;
 }
 
-TEST_F (Keybinds, EveryKeyTheReaderAcceptsSurvivesSaveAndReload)
+/** Every key as a keyboard event gives it to the key editor: with every set of modifiers, and with
+    the character it types as its text character (the framework describes a key that types '/' as
+    "/", whatever the modifiers). */
+std::vector<KeyPress> everyKeyAsTyped()
 {
-    const auto keys = everyKindOfKey();
-
-    // One key per action and file, as many at a time as there are actions.
-    const auto& entries = map().entries();
-    for (std::size_t first = 0; first < keys.size(); first += entries.size())
+    std::vector<KeyPress> keys;
+    for (int mods = 0; mods < 8; ++mods)
     {
-        const auto count = std::min (entries.size(), keys.size() - first);
-        map().resetAll();
-        for (std::size_t i = 0; i < count; ++i)
-            map().set (entries[i].id, keys[first + i]);
-        ASSERT_TRUE (map().saveToFile());
-
-        const auto text = readFile (keybindsFile());
-        mup::JsonValue document;
-        mup::JsonParser parser (text);
-        ASSERT_TRUE (parser.parse (document)) << text;
-
-        map().resetAll();
-        map().loadFromFile();
-        for (std::size_t i = 0; i < count; ++i)
+        const auto modifiers = ModifierKeys ((mods & 1 ? ModifierKeys::ctrlModifier : 0) | (mods & 2 ? ModifierKeys::shiftModifier : 0)
+                                             | (mods & 4 ? ModifierKeys::altModifier : 0));
+        for (const int code : everyKeyCode())
         {
-            const auto& key = keys[first + i];
-            EXPECT_EQ (map().get (entries[i].id), key)
-                << "key code " << std::hex << key.getKeyCode() << " with modifiers " << key.getModifiers().getRawFlags()
-                << " stored as '" << mup::jsonString (document, entries[i].id, "?") << "'";
+            keys.emplace_back (code, modifiers, 0);
+            if (code > 0 && code < 0x10000)
+                keys.emplace_back (code, modifiers, (juce::juce_wchar) code);
+        }
+    }
+    return keys;
+}
+
+TEST_F (Keybinds, EveryKeyTheWriterWritesReadsBackAsThatKey)
+{
+    for (const auto& [name, keys] : { std::pair { "every kind of key", everyKindOfKey() }, std::pair { "every key as typed", everyKeyAsTyped() } })
+    {
+        SCOPED_TRACE (name);
+        // One key per action and file, as many at a time as there are actions.
+        const auto& entries = map().entries();
+        for (std::size_t first = 0; first < keys.size(); first += entries.size())
+        {
+            const auto count = std::min (entries.size(), keys.size() - first);
+            map().resetAll();
+            for (std::size_t i = 0; i < count; ++i)
+                map().set (entries[i].id, keys[first + i]);
+            ASSERT_TRUE (map().saveToFile());
+
+            const auto text = readFile (keybindsFile());
+            mup::JsonValue document;
+            mup::JsonParser parser (text);
+            ASSERT_TRUE (parser.parse (document)) << text;
+
+            map().resetAll();
+            map().loadFromFile();
+            ASSERT_FALSE (mup::isDataFileMarkedDamaged (keybindsFile().string())) << text;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const auto& key = keys[first + i];
+                EXPECT_EQ (map().get (entries[i].id), key)
+                    << "key code " << std::hex << key.getKeyCode() << " with modifiers " << key.getModifiers().getRawFlags()
+                    << " and text character " << (int) key.getTextCharacter() << " stored as '"
+                    << mup::jsonString (document, entries[i].id, "?") << "'";
+            }
         }
     }
 }

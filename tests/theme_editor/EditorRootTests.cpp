@@ -189,7 +189,7 @@ TEST_F (EditorRoot, APickedColourReachesTheEditorAndTheSavedFile)
     EXPECT_EQ (MupDesign::editableColors().pianoWhiteKey, juce::Colour (0xFFFFE4B5));
 }
 
-TEST_F (EditorRoot, TheHexFieldTakesTheFocusOnlyWhenClickedAndEscapeAlwaysClosesThePicker)
+TEST_F (EditorRoot, TheHexFieldTakesTheFocusOnlyWhenClickedAndEscapeAlwaysClosesThePickerWithItsShortcutLine)
 {
     TestWindow window (*root, 1100, 800);
     auto* row = root->getSidebar().rowFor ("shell.window");
@@ -219,7 +219,9 @@ TEST_F (EditorRoot, TheHexFieldTakesTheFocusOnlyWhenClickedAndEscapeAlwaysCloses
         EXPECT_EQ (focusedComponent() == &panel->getHexField(), c.fieldFocused) << c.what;
         ASSERT_TRUE (root->isColourPickerOpen()) << c.what;
 
+        CapturedStdout out;
         pressKey (juce::KeyPress::escapeKey);
+        EXPECT_EQ (out.text(), "Shortcut: escape \xE2\x80\x94 Close colour picker\n") << c.what;
         EXPECT_FALSE (root->isColourPickerOpen()) << c.what;
         EXPECT_EQ (focusedComponent(), root.get()) << c.what;
         settle();
