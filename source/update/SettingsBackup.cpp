@@ -144,7 +144,10 @@ bool keepFolderMode (const juce::File& source, const juce::File& copy, BackupFai
     if (::stat (source.getFullPathName().toRawUTF8(), &info) != 0)
         return fail (failure, BackupFailure::Step::readFolder, source, errno);
     if (::chmod (copy.getFullPathName().toRawUTF8(), info.st_mode & 0777) != 0)
-        return failToCopy (failure, source, copy, errno);
+    {
+        const int error = errno;
+        return failToCopy (failure, source, copy, error);
+    }
     return true;
 }
 
@@ -215,7 +218,10 @@ bool makeCopyFolders (const juce::File& source, const juce::File& copy, BackupFa
         missing.push_back (folder);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
         if (! makeOwnFolder (*it))
-            return failToCopy (failure, source, it->getParentDirectory(), errno);
+        {
+            const int error = errno;
+            return failToCopy (failure, source, it->getParentDirectory(), error);
+        }
     return copy.isDirectory() || failToCopy (failure, source, copy.getParentDirectory(), ENOTDIR);
 }
 
@@ -329,7 +335,8 @@ juce::File makeBackup (const juce::Array<juce::File>& folders, const juce::File&
     const auto destination = backupsDir.getNonexistentChildFile (name, {}, true);
     if (! makeOwnFolder (destination))
     {
-        failToCopy (failure, {}, backupsDir, errno);
+        const int error = errno;
+        failToCopy (failure, {}, backupsDir, error);
         return {};
     }
     for (const auto& folder : toCopy)
