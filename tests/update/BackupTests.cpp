@@ -266,14 +266,6 @@ TEST_F (Backup, ABackupMadeWithABackwardClockIsNeverPrunedAtOnce)
 
 namespace
 {
-mode_t modeOf (const juce::File& item)
-{
-    struct stat info
-    {
-    };
-    return ::lstat (item.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
-}
-
 void setMode (const juce::File& item, mode_t mode)
 {
     ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), mode), 0) << item.getFullPathName();

@@ -41,14 +41,6 @@ bool writeBytes (const juce::File& file, const std::string& bytes)
     return file.replaceWithData (bytes.data(), bytes.size()) && ::chmod (file.getFullPathName().toRawUTF8(), 0600) == 0;
 }
 
-mode_t modeOf (const juce::File& folder)
-{
-    struct stat info
-    {
-    };
-    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
-}
-
 void makeFolder (const juce::File& folder) { EXPECT_TRUE (folder.createDirectory()) << folder.getFullPathName(); }
 
 void makeLink (const juce::File& at, const juce::String& target)

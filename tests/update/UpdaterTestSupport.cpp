@@ -260,6 +260,14 @@ std::optional<juce::StringArray> openableByUser (const juce::StringArray& items,
     return opened;
 }
 
+mode_t modeOf (const juce::File& item)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (item.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
+}
+
 bool lockFolder (const juce::File& folder)
 {
     return ::chmod (folder.getFullPathName().toRawUTF8(), 0555) == 0;

@@ -98,6 +98,9 @@ bool setAccessList (const juce::File& item, const std::vector<AclEntry>& entries
     listed. None when this process cannot act as another user (it is not root). */
 std::optional<juce::StringArray> openableByUser (const juce::StringArray& items, uid_t user);
 
+/** The permission bits of `item` itself (a link's own); all bits set when there is none. */
+mode_t modeOf (const juce::File& item);
+
 /** Makes `folder` one this user can read but not change (0555). */
 bool lockFolder (const juce::File& folder);
 
