@@ -1,5 +1,8 @@
 // The installer digest streams the file in 64 KiB blocks: how fast, for an installer-sized file.
-// And the token check that every update reply goes through.
+// The token check that every update reply goes through. And the trial backup that every check
+// offering an update makes of the settings, and removes, before it downloads anything.
+#include "TemporaryFolder.h"
+
 #include "update/SignedManifest.h"
 #include "update/Updater.h"
 
@@ -35,4 +38,40 @@ void rejectAForgedToken (benchmark::State& state)
         benchmark::DoNotOptimize (mup::update::verifiedJson (token, key));
 }
 BENCHMARK (rejectAForgedToken);
+
+// Settings folders of `files` files of 2 KiB in ten folders, and one file of `large` MiB (a sound
+// kept with the settings, say), copied as a trial and removed.
+void trialBackupOfTheSettings (benchmark::State& state)
+{
+    const auto files = (int) state.range (0);
+    const auto large = (int) state.range (1);
+    const mup::bench::TemporaryFolder scratch ("mup-bench-backup");
+    const juce::File root (juce::String (scratch.path().string()));
+    const auto settings = root.getChildFile ("MUP_Chords");
+    const juce::String preset = juce::String::repeatedString ("p", 2048);
+    for (int i = 0; i < files; ++i)
+    {
+        const auto file = settings.getChildFile ("folder " + juce::String (i % 10)).getChildFile ("preset " + juce::String (i) + ".json");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (preset);
+    }
+    if (large > 0)
+    {
+        juce::FileOutputStream out (settings.getChildFile ("sound.bin"));
+        juce::HeapBlock<char> block (1 << 20, true);
+        for (int i = 0; i < large; ++i)
+            out.write (block.get(), 1 << 20);
+    }
+
+    mup::update::Updater::Options options;
+    options.productName = "MUP Chords";
+    options.version = "1.0.0";
+    options.settingsFolders = { settings };
+    options.backupsDir = root.getChildFile ("Backups");
+    options.now = [] { return std::int64_t (1'700'000'000); };
+    for (auto _ : state)
+        benchmark::DoNotOptimize (mup::update::Updater::backupProblem (options));
+    state.SetItemsProcessed ((int64_t) state.iterations() * files);
+}
+BENCHMARK (trialBackupOfTheSettings)->Args ({ 60, 0 })->Args ({ 600, 0 })->Args ({ 60, 32 })->Unit (benchmark::kMillisecond);
 } // namespace

@@ -44,6 +44,7 @@ constexpr std::int64_t kRollbackWindowSeconds = 600;
 constexpr int kMostRolledBack = 20;
 
 juce::String installingKey (const juce::String& productId) { return "installing_" + productId; }
+juce::String installFailedKey (const juce::String& productId) { return "install_failed_" + productId; }
 juce::String rolledBackKey (const juce::String& productId) { return "rolled_back_" + productId; }
 
 // Which file `file` names, as "device:inode"; empty when it names none. A file keeps this through
@@ -257,6 +258,7 @@ Updater::Updater (Options options)
     , liveness (std::make_shared<Liveness>())
 {
     noteRolledBackInstall();
+    loadInstallFailure();
 }
 
 Updater::~Updater()
@@ -363,6 +365,47 @@ void Updater::noteRolledBackInstall()
         storeSetting (rolledBackKey (opts.productId), kept);
     }
     storeSetting (installingKey (opts.productId), {});
+}
+
+void Updater::loadInstallFailure()
+{
+    const auto note = loadSettings()[juce::Identifier (installFailedKey (opts.productId))];
+    if (note["version"].isString() && note["text"].isString())
+    {
+        failedVersion = note["version"].toString();
+        failedText = note["text"].toString();
+    }
+}
+
+void Updater::rememberInstallFailure (const juce::String& text, const juce::String& why)
+{
+    failedVersion = manifest.latest;
+    failedText = why.isEmpty() ? text : text + ": " + why;
+    auto* note = new juce::DynamicObject();
+    note->setProperty ("version", failedVersion);
+    note->setProperty ("text", failedText);
+    storeSetting (installFailedKey (opts.productId), juce::var (note));
+}
+
+void Updater::forgetInstallFailure()
+{
+    if (failedVersion.isEmpty() && failedText.isEmpty())
+        return;
+    failedVersion = {};
+    failedText = {};
+    storeSetting (installFailedKey (opts.productId), {});
+}
+
+juce::String Updater::installFailure() const
+{
+    return manifest.updateAvailable && failedVersion.isNotEmpty() && manifest.latest == failedVersion ? failedText : juce::String();
+}
+
+void Updater::takeOffer (const UpdateInfo& info)
+{
+    manifest = info;
+    if (failedVersion.isNotEmpty() && info.latest != failedVersion)
+        forgetInstallFailure();
 }
 
 juce::StringArray Updater::rolledBackVersions() const
@@ -474,7 +517,7 @@ void Updater::start()
             if (problem.isNotEmpty())
             {
                 post ([info, problem] (Updater& u) {
-                    u.manifest = info;
+                    u.takeOffer (info);
                     u.checkedOnce = true;
                     u.checking = false;
                     u.failBecause (text::availableElsewhere (info.latest), problem);
@@ -484,7 +527,7 @@ void Updater::start()
 
             shared->store (0.0f);
             const bool posted = post ([info] (Updater& u) {
-                u.manifest = info;
+                u.takeOffer (info);
                 u.currentState = State::Downloading;
                 u.changed();
             });
@@ -573,10 +616,15 @@ bool Updater::installAndQuit (std::function<void (bool)> done)
     return true;
 }
 
-void Updater::failBecause (const juce::String& text, const juce::String& why)
+void Updater::logFailure (const juce::String& text, const juce::String& why)
 {
     if (why.isNotEmpty())
         juce::Logger::writeToLog ("MUP_Chords: " + text + ": " + why);
+}
+
+void Updater::failBecause (const juce::String& text, const juce::String& why)
+{
+    logFailure (text, why);
     reason = why;
     fail (text);
 }
@@ -585,11 +633,26 @@ void Updater::finishInstall (const InstallOutcome& outcome, const std::function<
 {
     checking = false;
     reason = {};
-    if (outcome.error.isNotEmpty())
+    // Causes no check before the install can see are kept beside the offer, which would otherwise
+    // come back at the next check as if nothing had failed.
+    if (outcome.error == text::cantStart || outcome.error == text::backupFailed)
+        rememberInstallFailure (outcome.error, outcome.reason);
+    else if (outcome.error.isEmpty())
+        forgetInstallFailure();
+
+    if (outcome.error == text::cantStart)
     {
-        // The install removed a download it could not put in place or start: the next check looks at
-        // the program's folder again and, if nothing it can see stands in the way, downloads the
-        // update afresh.
+        // The verified download stays on offer for another try.
+        logFailure (outcome.error, outcome.reason);
+        error = {};
+        currentState = State::Ready;
+        changed();
+    }
+    else if (outcome.error.isNotEmpty())
+    {
+        // The install removed a download it could not put in place: the next check looks at the
+        // program's folder again and, if nothing it can see stands in the way, downloads the update
+        // afresh.
         if (outcome.droppedDownload)
             installer = juce::File();
         failBecause (outcome.error, outcome.reason);

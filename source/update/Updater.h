@@ -98,6 +98,12 @@ public:
         fault and what is wrong with it, or where the program is when it cannot be updated from
         here. Empty otherwise. The same words go to the log. */
     juce::String errorReason() const { return reason; }
+    /** Why the last try to install the update on offer did not go ahead, for a cause the check
+        before it could not see: its installer did not start, or the settings backup failed. The
+        headline and the reason, as "Can't Start The Installer: <why>". Kept beside the offer of that
+        version, across checks and starts of the program (in the settings file), until an install
+        starts or another version is offered; empty otherwise. */
+    juce::String installFailure() const;
     bool isChecking() const { return checking.load(); }
     bool hasChecked() const { return checkedOnce; }
     const Options& options() const { return opts; }
@@ -120,10 +126,9 @@ public:
     juce::File backupSettings (juce::String& errorOut, juce::String* reasonOut = nullptr);
     static juce::File backupSettings (const Options& options, juce::String& errorOut, juce::String* reasonOut = nullptr);
 
-    /** Why the settings could not be backed up before an install, as backupSettings would say it,
-        found without writing anything: a file or folder of the settings this user cannot read, a
-        backups folder that cannot be made or written, or too little room for the copy. Empty when
-        nothing stands in the way, and when there is nothing to back up. */
+    /** Why the settings could not be backed up before an install, as backupSettings would say it:
+        found by backing them up the same way into the backups folder and removing that copy again.
+        Empty when nothing stands in the way, and when there is nothing to back up. */
     static juce::String backupProblem (const Options& options);
 
     static juce::Array<juce::File> defaultSettingsFolders();
@@ -237,12 +242,20 @@ private:
     void fail (const juce::String& text);
     // Ends the cycle in Error with `text` in the status line and `why` beside it, and logs both.
     void failBecause (const juce::String& text, const juce::String& why);
+    static void logFailure (const juce::String& text, const juce::String& why);
+    // Takes the manifest of an update on offer; why an earlier try failed goes with another version.
+    void takeOffer (const UpdateInfo& info);
+    // Keeps, and stores, why the install of the version on offer failed: `text` and `why`.
+    void rememberInstallFailure (const juce::String& text, const juce::String& why);
+    void forgetInstallFailure();
+    void loadInstallFailure();
 
     Options opts;
     State currentState = State::Idle;
     UpdateInfo manifest;
     juce::File installer;
     juce::String error, reason;
+    juce::String failedVersion, failedText; // see installFailure()
     bool checkedOnce = false;
 
     std::atomic<bool> checking { false };
@@ -280,6 +293,10 @@ inline juce::String noSpaceFor (const juce::String& what, const juce::String& fo
 {
     return "There Isn't Enough Space In " + folder + " For " + what + " (" + juce::File::descriptionOfSizeInBytes (needed)
            + " Needed, " + juce::File::descriptionOfSizeInBytes (free) + " Free): Free Some Space, Then Check Again";
+}
+inline juce::String noFileEntriesFor (const juce::String& what, const juce::String& folder)
+{
+    return "The File System Of " + folder + " Can't Hold More Files For " + what + ": Remove Some Files, Then Check Again";
 }
 inline juce::String mayNotRename (const juce::String& productName, const juce::String& folder)
 {

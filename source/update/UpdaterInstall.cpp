@@ -10,30 +10,15 @@
 #include "platform/Launcher.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
-
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-#include <fcntl.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-#endif
 
 namespace mup::update
 {
-namespace fs = std::filesystem;
-
 namespace
 {
 std::int64_t nowInSeconds (const Updater::Options& options)
 {
     return options.now ? options.now() : mup::platform::wallClock().secondsSinceEpoch();
-}
-
-void removeItem (const juce::File& item)
-{
-    std::error_code ignored;
-    fs::remove_all (item.getFullPathName().toStdString(), ignored);
 }
 
 // A failing package (the installer cannot open it) makes the opener fail at once; one still
@@ -99,42 +84,59 @@ juce::String whyNotReplaced (const detail::ReplaceFailure& failure, const juce::
     return {};
 }
 
-// Why the settings could not be backed up into `backups`, for the user.
+// The system's own words for an error number.
+juce::String systemWords (int error) { return juce::String (std::generic_category().message (error)); }
+
+// Why the settings could not be backed up into `backups`, for the user: the file or folder at fault,
+// and what the system said of it.
 juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& backups)
 {
     using Step = BackupFailure::Step;
     const auto item = failure.item.getFullPathName();
     const auto folder = backups.getFullPathName();
+    const auto noRoomIn = [&failure] (const juce::String& where) {
+        return failure.noFileEntries ? text::noFileEntriesFor ("The Settings Backup", where) : text::noSpaceFor ("The Settings Backup", where);
+    };
     switch (failure.step)
     {
         case Step::noFolder:
             return "There Is No Folder To Keep The Settings Backup In";
+        case Step::backupsFolder:
+        {
+            if (failure.reason == detail::cantMakeFolder && failure.error != 0)
+            {
+                const auto parent = failure.item.getParentDirectory().getFullPathName();
+                if (detail::isNotPermittedError (failure.error))
+                    return item + " Can't Be Made In " + parent + ", Which This User Can't Change";
+                if (failure.error == EROFS)
+                    return item + " Can't Be Made In " + parent + ", On A Read-Only File System";
+                if (detail::isNoSpaceError (failure.error))
+                    return noRoomIn (parent);
+                return item + " Can't Be Made: " + systemWords (failure.error);
+            }
+            if (failure.reason == detail::notAFolder && failure.item != backups)
+                return folder + " Can't Be Made, As " + item + " Is Not A Folder";
+            return item + " " + failure.reason
+                   + (failure.item == backups ? juce::String (", So The Settings Can't Be Backed Up There")
+                                              : ", So The Settings Can't Be Backed Up In " + folder);
+        }
         case Step::readFolder:
         case Step::readFile:
-            return (detail::isNotPermittedError (failure.error) ? "This User Can't Read " + item : item + " Can't Be Read")
+            return (detail::isNotPermittedError (failure.error) ? "This User Can't Read " + item
+                                                                : item + " Can't Be Read (" + systemWords (failure.error) + ")")
                    + ", So The Settings Can't Be Backed Up";
-        case Step::makeFolder:
-        {
-            const auto existing = failure.existing.getFullPathName();
-            if (failure.error == ENOTDIR)
-                return failure.existing == failure.item ? item + " Is Not A Folder"
-                                                        : item + " Can't Be Made, As " + existing + " Is Not A Folder";
-            if (detail::isNotPermittedError (failure.error))
-                return item + " Can't Be Made In " + existing + ", Which This User Can't Change";
-            if (failure.error == EROFS)
-                return item + " Can't Be Made In " + existing + ", On A Read-Only File System";
-            if (detail::isNoSpaceError (failure.error))
-                return text::noSpaceFor ("The Settings Backup", existing);
-            return item + " Can't Be Made";
-        }
+        case Step::noSpace:
+            return text::noSpaceFor ("The Settings Backup", folder, failure.needed, failure.free);
         case Step::write:
             if (detail::isNoSpaceError (failure.error))
-                return text::noSpaceFor ("The Settings Backup", folder);
+                return noRoomIn (folder);
             if (detail::isNotPermittedError (failure.error))
                 return "The Settings Can't Be Backed Up In " + folder + ", Which This User Can't Change";
             if (failure.error == EROFS)
                 return "The Settings Can't Be Backed Up In " + folder + ", On A Read-Only File System";
-            return "The Settings Backup Can't Be Written In " + folder;
+            if (item.isEmpty())
+                return "The Settings Backup Can't Be Made In " + folder + ": " + systemWords (failure.error);
+            return item + " Can't Be Copied Into " + folder + ": " + systemWords (failure.error);
         case Step::none:
             break;
     }
@@ -201,16 +203,13 @@ VerifiedStart startVerified (const detail::DownloadedFile& file, const std::func
     return result;
 }
 
-// The settings folders a backup copies: those that exist, the backups folder and what is inside
-// it left out.
-juce::Array<juce::File> foldersToBackUp (const Updater::Options& options)
+// The backup the install makes, and the one the check before it tries (`trial`) and removes again:
+// made alike, so that whatever would make the backup fail, the check meets too.
+juce::File backUpSettings (const Updater::Options& options, bool trial, BackupFailure& failure)
 {
     const auto folders = options.settingsFolders.isEmpty() ? Updater::defaultSettingsFolders() : options.settingsFolders;
-    juce::Array<juce::File> toCopy;
-    for (const auto& folder : folders)
-        if (folder.isDirectory() && folder != options.backupsDir && ! folder.isAChildOf (options.backupsDir))
-            toCopy.add (folder);
-    return toCopy;
+    return makeBackup (folders, options.backupsDir, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                       backupFolderName (nowInSeconds (options), options.productName, options.version), trial, failure);
 }
 } // namespace
 
@@ -246,94 +245,25 @@ juce::File Updater::backupSettings (const Options& options, juce::String& errorO
     errorOut = {};
     if (reasonOut != nullptr)
         *reasonOut = {};
-    const auto toCopy = foldersToBackUp (options);
-    const auto& backups = options.backupsDir;
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    if (toCopy.isEmpty())
-        return {};
-
     BackupFailure failure;
-    const auto fail = [&] {
+    const auto made = backUpSettings (options, false, failure);
+    if (failure.step != BackupFailure::Step::none)
+    {
         errorOut = text::backupFailed;
         if (reasonOut != nullptr)
-            *reasonOut = whyNotBackedUp (failure, backups);
-        return juce::File();
-    };
-    if (backups.getFullPathName().isEmpty())
-    {
-        failure.step = BackupFailure::Step::noFolder;
-        return fail();
+            *reasonOut = whyNotBackedUp (failure, options.backupsDir);
+        return {};
     }
-    if (! makeFolders (backups, &failure))
-        return fail();
-
-    // A second backup in the same minute gets "(2)"; the version's dots are no file extension.
-    const auto destination = backups.getNonexistentChildFile (
-        backupFolderName (nowInSeconds (options), options.productName, options.version), {}, true);
-
-    for (const auto& folder : toCopy)
-    {
-        const auto relative = folder.isAChildOf (home) ? folder.getRelativePathFrom (home) : folder.getFileName();
-        if (! copyTree (folder, destination.getChildFile (relative), backups, &failure))
-        {
-            removeItem (destination);
-            return fail();
-        }
-    }
-
-    pruneBackups (backups, destination, options.productName, options.keepBackups);
-    return destination;
+    if (made.getFullPathName().isNotEmpty())
+        pruneBackups (options.backupsDir, made, options.productName, options.keepBackups);
+    return made;
 }
 
 juce::String Updater::backupProblem (const Options& options)
 {
-    const auto toCopy = foldersToBackUp (options);
-    const auto& backups = options.backupsDir;
-    if (toCopy.isEmpty())
-        return {};
-
     BackupFailure failure;
-    if (backups.getFullPathName().isEmpty())
-    {
-        failure.step = BackupFailure::Step::noFolder;
-        return whyNotBackedUp (failure, backups);
-    }
-
-    // The backups folder is made, as makeFolders makes it, in the nearest folder that exists.
-    const auto existing = nearestExisting (backups);
-    const auto refused = [&] (int error) {
-        failure.step = existing == backups ? BackupFailure::Step::write : BackupFailure::Step::makeFolder;
-        failure.item = backups;
-        failure.existing = existing;
-        failure.error = error;
-        return whyNotBackedUp (failure, backups);
-    };
-    if (! existing.isDirectory())
-    {
-        failure = { BackupFailure::Step::makeFolder, backups, existing, ENOTDIR };
-        return whyNotBackedUp (failure, backups);
-    }
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    const auto path = existing.getFullPathName().toStdString();
-    struct statvfs fileSystem
-    {
-    };
-    if (::statvfs (path.c_str(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0)
-        return refused (EROFS);
-    if (::faccessat (AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return refused (errno);
-#endif
-
-    std::int64_t needed = 0;
-    for (const auto& folder : toCopy)
-        if (! canCopyTree (folder, backups, needed, &failure))
-            return whyNotBackedUp (failure, backups);
-
-    std::uint64_t device = 0;
-    const auto free = detail::freeBytesNear (backups, device);
-    if (free >= 0 && needed > free)
-        return text::noSpaceFor ("The Settings Backup", backups.getFullPathName(), needed, free);
-    return {};
+    backUpSettings (options, true, failure);
+    return failure.step == BackupFailure::Step::none ? juce::String() : whyNotBackedUp (failure, options.backupsDir);
 }
 
 //==============================================================================
@@ -367,8 +297,8 @@ Updater::InstallOutcome Updater::install (const InstallJob& job, std::atomic<flo
         return InstallOutcome::failed (text::noDownload);
 
     beginInstalling();
-    // A backup that fails keeps the download: the next check finds what stands in the way of the
-    // backup, and offers the restart again only once nothing does.
+    // A backup that fails keeps the download: the next check tries the backup again, and offers the
+    // restart again, with why this try failed beside it, only once nothing stands in its way.
     juce::String backupError, backupReason;
     backupSettings (job.options, backupError, &backupReason);
     if (backupError.isNotEmpty())
@@ -379,10 +309,11 @@ Updater::InstallOutcome Updater::install (const InstallJob& job, std::atomic<flo
     auto outcome = extension == ".zip"   ? installArchive (job, *file, progress, cancellation, whileAlive)
                    : extension == ".pkg" ? installPackage (job, *file, whileAlive)
                                          : installProgram (job, *file, whileAlive);
-    // A verified update that could not be put in place or started is not offered again as it was:
-    // the cause may lie in what was downloaded, so the next check looks again and downloads it
-    // afresh. It goes from the folder it was opened in, whatever its path leads to by now.
-    if (outcome.error == text::installFailed || outcome.error == text::cantStart)
+    // A verified update that could not be put in place is not offered again as it was: the cause may
+    // lie in what was downloaded, so the next check looks again and downloads it afresh. It goes from
+    // the folder it was opened in, whatever its path leads to by now. One whose installer did not
+    // start stays for another try: downloading the same verified bytes again would mend nothing.
+    if (outcome.error == text::installFailed)
     {
         file->remove();
         outcome.droppedDownload = true;

@@ -32,8 +32,14 @@ UpdatesCardModel::View UpdatesCardModel::view() const
     v.buttonPrimary = ready;
     v.buttonEnabled = state != Updater::State::Downloading && ! busy;
     v.status = updater.statusText();
-    // The card's own message first; otherwise why the updater stopped, when it can say.
-    v.message = message.isNotEmpty() || state != Updater::State::Error ? message : updater.errorReason();
+    // The card's own message first; otherwise why the updater stopped, when it can say, or why the
+    // last try to install the update on offer failed.
+    if (message.isNotEmpty())
+        v.message = message;
+    else if (state == Updater::State::Error)
+        v.message = updater.errorReason();
+    else
+        v.message = updater.installFailure();
     v.showsVst3Row = updater.offersVst3Folder();
     v.showsDefaultButton = v.showsVst3Row && updater.hasCustomVst3Folder();
     if (v.showsVst3Row)
@@ -82,7 +88,8 @@ void UpdatesCardModel::install()
                 onQuit();
             return;
         }
-        if (updater.state() != Updater::State::Error)
+        // Neither a failure nor an installer that did not start leaves the download opened.
+        if (updater.state() != Updater::State::Error && updater.installFailure().isEmpty())
             message = openedText;
         changed();
     });

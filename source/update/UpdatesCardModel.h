@@ -27,7 +27,8 @@ public:
         bool buttonPrimary = false;
         bool buttonEnabled = true;
         juce::String status;  // the updater's status line
-        juce::String message; // the card's own message, else in Error the updater's reason
+        juce::String message; // the card's own message, else in Error the updater's reason, else
+                              // why the last install of the update on offer failed
         bool showsVst3Row = false;
         bool showsDefaultButton = false;
         juce::String vst3Folder;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 namespace mup::update::test
@@ -260,6 +262,153 @@ TEST_F (Backup, ABackupMadeWithABackwardClockIsNeverPrunedAtOnce)
     juce::String error;
     const auto made = backupNow (error);
     EXPECT_EQ (childNames (options.backupsDir), juce::StringArray { made.getFileName() });
+}
+
+namespace
+{
+void setMode (const juce::File& item, mode_t mode)
+{
+    ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), mode), 0) << item.getFullPathName();
+}
+
+// Every file and folder inside `folder`, and the folder itself.
+juce::StringArray everythingIn (const juce::File& folder)
+{
+    juce::StringArray items { folder.getFullPathName() };
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        items.add (entry.getFile().getFullPathName());
+    return items;
+}
+} // namespace
+
+// Settings kept from other users by their folders (another product's settings folder of 0700, a
+// folder of 0750), or by an access list, are kept from them in the backup too; and the backups an
+// earlier version left open are closed.
+TEST_F (Backup, IsNeverMoreOpenThanWhatItCopies)
+{
+    const auto chords = root.getChildFile ("s/MUP_Chords"), pellow = root.getChildFile ("s/MUP_Pellow");
+    write (chords.getChildFile ("preferences.json"), "{}");
+    write (chords.getChildFile ("private/keys.json"), "{}");
+    write (chords.getChildFile ("open/themes.json"), "[]");
+    write (pellow.getChildFile ("account.json"), "{}");
+    write (pellow.getChildFile ("listed/notes.json"), "{}");
+    setMode (chords, 0755);
+    setMode (chords.getChildFile ("private"), 0750);
+    setMode (chords.getChildFile ("private/keys.json"), 0640);
+    setMode (pellow, 0700);
+    setMode (pellow.getChildFile ("listed"), 0755);
+    // An access list lets one other user into a folder that is otherwise this user's alone.
+    const bool lists = setAccessList (pellow.getChildFile ("listed"), { { kAclUserObject, 7, 0 }, { kAclUser, 5, 65534 }, { kAclGroupObject, 0, 0 }, { kAclMask, 5, 0 }, { kAclOther, 0, 0 } });
+    options.settingsFolders = { chords, pellow };
+
+    // A backups folder an earlier version left open, with an open backup in it, and a list that
+    // gives another user whatever is made in it.
+    const auto old = options.backupsDir.getChildFile ("20200101-0000 MUP Chords 0.9.0");
+    write (old.getChildFile ("s/MUP_Pellow/account.json"), "{}");
+    for (const auto& folder : { options.backupsDir, old, old.getChildFile ("s"), old.getChildFile ("s/MUP_Pellow") })
+        setMode (folder, 0755);
+    if (lists)
+    {
+        EXPECT_TRUE (setAccessList (options.backupsDir, { { kAclUserObject, 7, 0 }, { kAclUser, 7, 65534 }, { kAclGroupObject, 5, 0 }, { kAclMask, 7, 0 }, { kAclOther, 5, 0 } }, true));
+    }
+
+    // Another user may pass through the test's home folder, as through most users' own.
+    const struct HomeOpened
+    {
+        explicit HomeOpened (const juce::File& folder)
+            : path (folder.getFullPathName().toStdString())
+        {
+            ::chmod (path.c_str(), 0711);
+        }
+        ~HomeOpened() { ::chmod (path.c_str(), 0700); }
+        std::string path;
+    } opened (home);
+
+    juce::String error;
+    const auto made = backupNow (error);
+    ASSERT_EQ (error, "");
+    ASSERT_TRUE (made.isDirectory());
+    const auto copy = [&] (const juce::File& item) { return made.getChildFile (item.getRelativePathFrom (home)); };
+    EXPECT_EQ (modeOf (made), 0700u) << "the backup is this user's alone";
+    EXPECT_EQ (modeOf (options.backupsDir), 0700u) << "and so are the backups of earlier versions";
+    for (const auto& item : { chords, chords.getChildFile ("private"), chords.getChildFile ("open"), chords.getChildFile ("private/keys.json"),
+                              chords.getChildFile ("preferences.json"), pellow, pellow.getChildFile ("listed"), pellow.getChildFile ("account.json") })
+        EXPECT_EQ (modeOf (copy (item)), modeOf (item)) << item.getFullPathName() << ": its mode is kept";
+
+    const auto byAnother = openableByUser (everythingIn (options.backupsDir), 65534);
+    if (! byAnother.has_value())
+        GTEST_SKIP() << "only root can look at the backup as another user";
+    EXPECT_EQ (*byAnother, juce::StringArray()) << "another user can open these";
+    // The settings themselves, as they are, for comparison: another user can open some of them.
+    EXPECT_TRUE (openableByUser (everythingIn (chords), 65534)->contains (chords.getChildFile ("preferences.json").getFullPathName()));
+}
+
+TEST_F (Backup, ABackupsFolderOfThisUsersOwnIsMadePrivateAndUsed)
+{
+    write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
+    options.settingsFolders = { root.getChildFile ("s/MUP_Chords") };
+    const auto data = root.getChildFile ("other-data");
+    struct Case
+    {
+        const char* why;
+        std::function<void()> arrange;
+        juce::File holds; // the folder the backup is made in
+    };
+    const Case cases[] = {
+        { "a backups folder this user left unchangeable",
+          [&] {
+              ASSERT_TRUE (data.getChildFile ("Backups").createDirectory());
+              setMode (data.getChildFile ("Backups"), 0555);
+          },
+          data.getChildFile ("Backups") },
+        { "a link of this user's own to a folder not made yet",
+          [&] {
+              ASSERT_TRUE (data.createDirectory());
+              ASSERT_EQ (::symlink ("elsewhere/Backups", data.getChildFile ("Backups").getFullPathName().toRawUTF8()), 0);
+          },
+          data.getChildFile ("elsewhere/Backups") },
+    };
+    for (const auto& c : cases)
+    {
+        c.arrange();
+        options.backupsDir = data.getChildFile ("Backups");
+        juce::String error, why;
+        juce::File made;
+        {
+            const ScopedHeldToPermissions held;
+            Updater updater (options);
+            made = updater.backupSettings (error, &why);
+        }
+        EXPECT_EQ (error, "") << c.why << ": " << why;
+        EXPECT_EQ (made.getParentDirectory().getFullPathName(), options.backupsDir.getFullPathName()) << c.why;
+        EXPECT_TRUE (c.holds.getChildFile (made.getFileName()).getChildFile (root.getChildFile ("s/MUP_Chords/p.json").getRelativePathFrom (home)).existsAsFile()) << c.why;
+        EXPECT_EQ (modeOf (c.holds), 0700u) << c.why;
+        std::filesystem::remove_all (data.getFullPathName().toStdString());
+    }
+}
+
+// A name the system takes is copied whatever its length: the copy is written under a short name
+// first. The check before the install, which backs up the same way, agrees.
+TEST_F (Backup, AFileOfTheLongestNameTheSystemTakesIsBackedUp)
+{
+    const auto settings = root.getChildFile ("s/MUP_Chords");
+    options.settingsFolders = { settings };
+    for (const int length : { 246, 250, 255 })
+    {
+        const auto name = juce::String::repeatedString ("n", length - 5) + ".json";
+        // Written in place: a temporary name beside it would be longer than the system takes.
+        ASSERT_TRUE (settings.createDirectory());
+        std::ofstream (settings.getChildFile (name).getFullPathName().toStdString()) << "{\"long\": true}";
+        EXPECT_EQ (Updater::backupProblem (options), "") << length;
+        juce::String error, why;
+        Updater updater (options);
+        const auto made = updater.backupSettings (error, &why);
+        EXPECT_EQ (error, "") << length << ": " << why;
+        EXPECT_EQ (made.getChildFile (settings.getRelativePathFrom (home)).getChildFile (name).loadFileAsString(), "{\"long\": true}") << length;
+        std::filesystem::remove_all (options.backupsDir.getFullPathName().toStdString());
+        std::filesystem::remove_all (settings.getFullPathName().toStdString());
+    }
 }
 
 TEST_F (Backup, DefaultFoldersAreThoseOfTheThreeProductsThatExist)

@@ -133,9 +133,55 @@ TEST_F (CardInstall, AnInstallerThatDoesNotStartLeavesTheApplicationOpen)
     model->clickButton();
     ASSERT_TRUE (settled());
     EXPECT_EQ (quits, 0);
-    EXPECT_EQ (model->view().status, "Can't Start The Installer");
-    EXPECT_EQ (model->view().buttonText, "Check Now");
-    EXPECT_EQ (model->view().message, "The Installer Could Not Open " + package) << "the message line says why";
+    EXPECT_EQ (model->view().status, "Restart To Update To 1.1.0");
+    EXPECT_EQ (model->view().buttonText, "Restart To Update") << "offered for another try";
+    EXPECT_TRUE (model->view().buttonPrimary);
+    EXPECT_EQ (model->view().message, "Can't Start The Installer: The Installer Could Not Open " + package) << "the message line says why";
+}
+
+// As the user meets it: the reason stays beside the offer of the version whose installer did not
+// start, through later checks and a start of the program, without a second download, and goes when
+// another version is offered.
+TEST_F (CardInstall, WhyTheInstallerDidNotStartStaysBesideTheOfferUntilAnotherVersionComes)
+{
+    const auto package = updater->downloadedFile().getFullPathName();
+    const auto why = "Can't Start The Installer: The Installer Could Not Open " + package;
+    launcher.result = false;
+    launcher.failure = { mup::platform::StartFailure::Kind::failed, 0 };
+    model->clickButton();
+    ASSERT_TRUE (settled());
+
+    const auto shows = [] (const UpdatesCardModel& card, const juce::String& status, const juce::String& message) {
+        const auto view = card.view();
+        EXPECT_EQ (view.status, status);
+        EXPECT_EQ (view.buttonText, "Restart To Update");
+        EXPECT_EQ (view.message, message);
+    };
+    shows (*model, "Restart To Update To 1.1.0", why);
+
+    ASSERT_TRUE (checkAndWait (*updater));
+    shows (*model, "Restart To Update To 1.1.0", why);
+    EXPECT_EQ (service.downloads.load(), 1) << "the same bytes are not downloaded again";
+
+    // The program started again.
+    model.reset();
+    updater = std::make_unique<Updater> (options);
+    model = std::make_unique<UpdatesCardModel> (*updater);
+    ASSERT_TRUE (checkAndWait (*updater));
+    shows (*model, "Restart To Update To 1.1.0", why);
+    EXPECT_EQ (service.downloads.load(), 1);
+
+    service.installerBytes = "pkg bytes of 1.2.0";
+    service.manifest = signedManifest ("chords", "1.2.0", service.installerUrl(), service.digest(), true, "mac");
+    ASSERT_TRUE (checkAndWait (*updater));
+    shows (*model, "Restart To Update To 1.2.0", "");
+    EXPECT_EQ (service.downloads.load(), 2);
+
+    // Forgotten for good: 1.1.0 offered again shows nothing of it.
+    service.installerBytes = "pkg bytes";
+    service.manifest = signedManifest ("chords", "1.1.0", service.installerUrl(), service.digest(), true, "mac");
+    ASSERT_TRUE (checkAndWait (*updater));
+    shows (*model, "Restart To Update To 1.1.0", "");
 }
 
 TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
@@ -149,7 +195,9 @@ TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
     ASSERT_EQ (updater->state(), Updater::State::Ready);
     model = std::make_unique<UpdatesCardModel> (*updater);
     model->onQuit = [this] { ++quits; };
-    // After the check, a file takes the place of a folder the backup needs.
+    // After the check (whose trial backup made it), a file takes the place of a folder the backup
+    // needs.
+    ASSERT_TRUE (settings.getChildFile ("p.json").deleteRecursively());
     ASSERT_TRUE (settings.getChildFile ("p.json").create());
 
     model->clickButton();

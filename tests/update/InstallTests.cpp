@@ -5,16 +5,20 @@
 #include "UpdaterTestSupport.h"
 
 #include "platform/Launcher.h"
+#include "update/SettingsBackup.h"
 #include "update/UpdatesCardModel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <sys/stat.h>
@@ -103,10 +107,10 @@ TEST_F (Install, AnInstallerThatDoesNotStartIsReportedAndTheApplicationStays)
     launcher.result = false;
     EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
     ASSERT_EQ (launcher.requests.size(), 1u) << "nothing else is tried that could only seem to start";
-    EXPECT_EQ (updater->state(), Updater::State::Error);
-    EXPECT_EQ (updater->statusText(), "Can't Start The Installer");
-    EXPECT_EQ (updater->errorReason(), "/usr/bin/open Does Not Exist");
-    EXPECT_FALSE (download.exists()) << "not offered again as it was";
+    EXPECT_EQ (updater->state(), Updater::State::Ready) << "offered for another try";
+    EXPECT_EQ (updater->statusText(), "Restart To Update To 1.1.0");
+    EXPECT_EQ (updater->installFailure(), "Can't Start The Installer: /usr/bin/open Does Not Exist");
+    EXPECT_TRUE (download.existsAsFile()) << "kept for another try";
 }
 
 TEST_F (Install, AWindowsInstallerGetsItsSwitchesAsSeparateArguments)
@@ -190,7 +194,8 @@ TEST_F (Install, AFailedBackupStopsTheInstall)
     options.backupsDir = root.getChildFile ("blocker/Backups");
     auto updater = ready ("pkg bytes", "Setup.pkg");
     // After the check, a file takes the place of a folder the backup needs.
-    root.getChildFile ("blocker").replaceWithText ("x");
+    ASSERT_TRUE (root.getChildFile ("blocker").deleteRecursively());
+    ASSERT_TRUE (root.getChildFile ("blocker").replaceWithText ("x"));
 
     EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
     EXPECT_TRUE (launcher.requests.empty());
@@ -201,7 +206,8 @@ TEST_F (Install, AFailedBackupStopsTheInstall)
 }
 
 // Causes that arose after the check: the install says why and keeps the download, and every check
-// says the same, offering no restart, until the cause is mended; then the download kept is offered.
+// says the same, offering no restart, until the cause is mended; then the download kept is offered,
+// with why the install failed beside it.
 TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
 {
     const auto settings = root.getChildFile ("settings/MUP_Chords");
@@ -212,6 +218,23 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
     const auto mode = [] (const juce::File& item, mode_t bits) {
         ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), bits), 0) << item.getFullPathName();
     };
+    const auto remove = [] (const juce::File& item) { std::filesystem::remove_all (item.getFullPathName().toStdString()); };
+
+    // Settings folders nested so deep that the copy's path, longer by the backup's folders, is more
+    // than the system takes while the settings' own path is not: the deepest folder's copy fails.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto longer = options.backupsDir.getChildFile (backupFolderName (options.now(), options.productName, options.version))
+                            .getChildFile (settings.getRelativePathFrom (home))
+                            .getFullPathName()
+                            .length()
+                        - settings.getFullPathName().length();
+    const auto deep = [&] {
+        auto folder = settings.getChildFile ("deep");
+        while (folder.getFullPathName().length() + 201 + longer + 50 < PATH_MAX)
+            folder = folder.getChildFile (juce::String::repeatedString ("d", 200));
+        return folder.getChildFile (juce::String::repeatedString ("e", PATH_MAX - longer - folder.getFullPathName().length() - 1));
+    }();
+
     struct Case
     {
         const char* why;
@@ -219,37 +242,32 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
         std::function<void()> arrange, mend;
         juce::String reason; // the same after the install and after each check
     };
+    // The check before the install made the backups folder (its trial copy is made there), so what
+    // stands in its way comes in its place.
     const Case cases[] = {
         { "a settings file this user cannot read", options.backupsDir, [&] { mode (preferences, 0); }, [&] { mode (preferences, 0644); },
           "This User Can't Read " + preferences.getFullPathName() + ", So The Settings Can't Be Backed Up" },
         { "a settings folder this user cannot read", options.backupsDir, [&] { mode (presets, 0); }, [&] { mode (presets, 0755); },
           "This User Can't Read " + presets.getFullPathName() + ", So The Settings Can't Be Backed Up" },
         { "a file where the folder that holds the backups must go", blocker.getChildFile ("Backups"),
-          [&] { ASSERT_TRUE (blocker.replaceWithText ("x")); }, [&] { ASSERT_TRUE (blocker.deleteFile()); },
+          [&] {
+              remove (blocker);
+              ASSERT_TRUE (blocker.replaceWithText ("x"));
+          },
+          [&] { ASSERT_TRUE (blocker.deleteFile()); },
           blocker.getChildFile ("Backups").getFullPathName() + " Can't Be Made, As " + blocker.getFullPathName() + " Is Not A Folder" },
         { "the backups folder is to be made where this user may not", locked.getChildFile ("Backups"),
           [&] {
-              ASSERT_TRUE (locked.createDirectory());
+              remove (locked.getChildFile ("Backups"));
               mode (locked, 0555);
           },
           [&] { mode (locked, 0755); },
           locked.getChildFile ("Backups").getFullPathName() + " Can't Be Made In " + locked.getFullPathName() + ", Which This User Can't Change" },
-        { "a backups folder this user cannot change", locked.getChildFile ("Backups"),
-          [&] {
-              ASSERT_TRUE (locked.getChildFile ("Backups").createDirectory());
-              mode (locked.getChildFile ("Backups"), 0555);
-          },
-          [&] { mode (locked.getChildFile ("Backups"), 0755); },
-          "The Settings Can't Be Backed Up In " + locked.getChildFile ("Backups").getFullPathName() + ", Which This User Can't Change" },
-        { "a link that leads nowhere where the backups folder goes", locked.getChildFile ("Backups"),
-          [&] {
-              ASSERT_TRUE (locked.createDirectory());
-              ASSERT_EQ (::symlink (root.getChildFile ("nowhere").getFullPathName().toRawUTF8(),
-                                    locked.getChildFile ("Backups").getFullPathName().toRawUTF8()),
-                         0);
-          },
-          [&] { ASSERT_TRUE (locked.getChildFile ("Backups").deleteFile()); },
-          locked.getChildFile ("Backups").getFullPathName() + " Is Not A Folder" },
+        { "a copy whose path would be longer than the system takes", options.backupsDir,
+          [&] { ASSERT_TRUE (std::filesystem::create_directories (deep.getFullPathName().toStdString())); },
+          [&] { remove (settings.getChildFile ("deep")); },
+          deep.getFullPathName() + " Can't Be Copied Into " + options.backupsDir.getFullPathName() + ": "
+              + juce::String (std::generic_category().message (ENAMETOOLONG)) },
     };
     // The backup comes before every kind of installer; a package stands for them all.
     options.os = "mac";
@@ -284,6 +302,7 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
         EXPECT_EQ (updater->statusText(), "Update 1.1.0 Is Available") << c.why;
         EXPECT_EQ (updater->errorReason(), c.reason) << c.why;
         EXPECT_FALSE (updater->installAndQuit ({})) << c.why;
+        EXPECT_EQ (c.backups.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.why << ": the check's trial copy is gone";
 
         c.mend();
         {
@@ -291,9 +310,107 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
             ASSERT_TRUE (checkAndWait (*updater)) << c.why;
         }
         EXPECT_EQ (updater->statusText(), "Restart To Update To 1.1.0") << c.why << ": " << updater->errorReason();
+        EXPECT_EQ (updater->installFailure(), "Settings Backup Failed: " + c.reason) << c.why << ": why the last try failed";
         EXPECT_EQ (service->downloads.load(), 1) << c.why << ": the download kept is offered again";
 
-        for (const auto& folder : { options.downloadDir, settings, locked })
+        for (const auto& folder : { options.downloadDir, settings, locked, blocker, options.settingsFile })
+            remove (folder);
+    }
+}
+
+// Where the settings lie in a folder others share (through XDG_CONFIG_HOME, say), the backups folder
+// may be another user's, or reached through one: no copy of the settings goes there, and the check
+// says so before anything is downloaded, as it does of such a download folder.
+TEST_F (Install, ABackupsFolderThatIsNotThisUsersAloneIsRefusedBeforeAnythingIsDownloaded)
+{
+    const bool asRoot = ::geteuid() == 0;
+    const auto settings = root.getChildFile ("settings/MUP_Chords");
+    const auto shared = root.getChildFile ("shared");
+    const auto backups = shared.getChildFile ("data/Backups");
+    const auto elsewhere = root.getChildFile ("elsewhere");
+    const auto so = [] (const juce::File& at, const char* what, const juce::File& backupsFolder) {
+        return at.getFullPathName() + " " + what
+               + (at == backupsFolder ? juce::String (", So The Settings Can't Be Backed Up There")
+                                      : ", So The Settings Can't Be Backed Up In " + backupsFolder.getFullPathName());
+    };
+    const auto toOther = [] (const juce::File& item) {
+        ASSERT_EQ (::lchown (item.getFullPathName().toRawUTF8(), 65534, 65534), 0) << item.getFullPathName();
+    };
+    const auto mode = [] (const juce::File& item, mode_t bits) {
+        ASSERT_EQ (::chmod (item.getFullPathName().toRawUTF8(), bits), 0) << item.getFullPathName();
+    };
+    struct Case
+    {
+        const char* why;
+        std::function<void()> arrange;
+        juce::String reason;
+        bool onlyAsRoot = false;
+    };
+    const Case cases[] = {
+        { "a backups folder anybody may change", [&] {
+             ASSERT_TRUE (backups.createDirectory());
+             mode (backups, 0777);
+         },
+          so (backups, "Can Be Changed By Another User", backups) },
+        { "a shared folder above it that anybody may change", [&] {
+             ASSERT_TRUE (shared.createDirectory());
+             mode (shared, 0777);
+         },
+          so (shared, "Can Be Changed By Another User", backups) },
+        { "a backups folder another user made", [&] {
+             ASSERT_TRUE (backups.createDirectory());
+             toOther (backups);
+         },
+          so (backups, "Belongs To Another User", backups), true },
+        { "a link another user made in its place", [&] {
+             ASSERT_TRUE (elsewhere.createDirectory());
+             ASSERT_TRUE (backups.getParentDirectory().createDirectory());
+             ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), backups.getFullPathName().toRawUTF8()), 0);
+             toOther (backups);
+         },
+          so (backups, "Is A Link That Belongs To Another User", backups), true },
+        { "a link to a folder of another user's", [&] {
+             ASSERT_TRUE (elsewhere.createDirectory());
+             toOther (elsewhere);
+             ASSERT_TRUE (backups.getParentDirectory().createDirectory());
+             ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(), backups.getFullPathName().toRawUTF8()), 0);
+         },
+          so (elsewhere, "Belongs To Another User", backups), true },
+    };
+    options.os = "mac";
+    options.backupsDir = backups;
+    for (const auto& c : cases)
+    {
+        if (c.onlyAsRoot && ! asRoot)
+            continue;
+        ASSERT_TRUE (settings.getChildFile ("preferences.json").create()) << c.why;
+        c.arrange();
+        FakeService offered ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
+        options.transport = offered.transport();
+        Updater updater (options);
+        {
+            const ScopedHeldToPermissions held;
+            ASSERT_TRUE (checkAndWait (updater)) << c.why;
+        }
+        EXPECT_EQ (updater.state(), Updater::State::Error) << c.why;
+        EXPECT_EQ (updater.statusText(), "Update 1.1.0 Is Available") << c.why;
+        EXPECT_EQ (updater.errorReason(), c.reason) << c.why;
+        EXPECT_EQ (offered.downloads.load(), 0) << c.why << ": nothing is downloaded";
+
+        // Should such a folder come between the check and the install, the install refuses it alike.
+        juce::String error, why;
+        {
+            const ScopedHeldToPermissions held;
+            EXPECT_EQ (Updater::backupSettings (options, error, &why), juce::File()) << c.why;
+        }
+        EXPECT_EQ (error, "Settings Backup Failed") << c.why;
+        EXPECT_EQ (why, c.reason) << c.why;
+        if (backups.isDirectory())
+        {
+            EXPECT_EQ (backups.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.why << ": no copy went there";
+        }
+
+        for (const auto& folder : { settings, shared, elsewhere })
             std::filesystem::remove_all (folder.getFullPathName().toStdString());
     }
 }
@@ -333,7 +450,7 @@ TEST_F (Install, ABackupWithoutRoomIsToldOfByTheInstallAndByTheNextCheck)
         look ("install");
         seen.add (juce::String ("kept: ") + (download.existsAsFile() ? "yes" : "no"));
         seen.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
-        seen.add (juce::String ("logged: ") + (log.lines.contains ("MUP_Chords: Settings Backup Failed: " + spaceFor + ": Free Some Space, Then Check Again") ? "yes" : "no"));
+        seen.add (juce::String ("logged: ") + (log.lines.contains ("MUP_Chords: Settings Backup Failed: " + updater.errorReason()) ? "yes" : "no"));
         checkAndWait (updater);
         look ("next check");
         grown.deleteFile();
@@ -349,7 +466,9 @@ TEST_F (Install, ABackupWithoutRoomIsToldOfByTheInstallAndByTheNextCheck)
     const auto lines = juce::StringArray::fromLines (*answer);
     ASSERT_EQ (lines.size(), 7) << *answer;
     EXPECT_EQ (lines[0], "with room: Restart To Update To 1.1.0 | ");
-    EXPECT_EQ (lines[1], "install: Settings Backup Failed | " + spaceFor + ": Free Some Space, Then Check Again");
+    // The install and the check before it find the same: the copy's size beside the room left.
+    EXPECT_TRUE (lines[1].startsWith ("install: Settings Backup Failed | " + spaceFor + " (2")) << lines[1];
+    EXPECT_TRUE (lines[1].endsWith (" Free): Free Some Space, Then Check Again")) << lines[1];
     EXPECT_EQ (lines[2], "kept: yes");
     EXPECT_EQ (lines[3], "backups: 0") << "no half-made backup is left";
     EXPECT_EQ (lines[4], "logged: yes");
@@ -359,9 +478,70 @@ TEST_F (Install, ABackupWithoutRoomIsToldOfByTheInstallAndByTheNextCheck)
     EXPECT_EQ (service->downloads.load(), 1) << "the download kept is offered again";
 }
 
-// A start that fails may fail for what was downloaded: the install says why, and the next check
-// downloads the update afresh rather than offering the very download that failed.
-TEST_F (Install, AStartThatFailsSaysWhyAndTheNextCheckDownloadsAfresh)
+// A disk can run out of entries for files long before it runs out of bytes: the check's trial copy
+// meets that as the backup does.
+TEST_F (Install, ABackupDiskWithNoRoomForMoreFilesIsToldOfByTheInstallAndByTheNextCheck)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer lets no copy of a process with threads start one, and the copy runs the update cycle";
+#endif
+    // The backups are kept on a disk of their own with bytes to spare but room for 24 files and
+    // folders; the settings grow past that after the check.
+    const auto disk = root.getChildFile ("few-files-disk");
+    ASSERT_TRUE (disk.createDirectory());
+    options.os = "mac";
+    options.backupsDir = disk.getChildFile ("Backups");
+    const auto settings = root.getChildFile ("settings/MUP_Chords");
+    ASSERT_TRUE (settings.createDirectory());
+    ASSERT_TRUE (settings.getChildFile ("preferences.json").replaceWithText ("{}"));
+    service = std::make_unique<FakeService> ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
+    options.transport = service->transport();
+    const auto noRoom = "The File System Of " + options.backupsDir.getFullPathName()
+                        + " Can't Hold More Files For The Settings Backup: Remove Some Files, Then Check Again";
+
+    const auto mount = [&] { return mountMemoryDisk (disk, "size=8m,nr_inodes=24,mode=0700"); };
+    const auto cycle = [&] {
+        juce::StringArray seen;
+        Updater updater (options);
+        const auto look = [&] (const char* when) {
+            seen.add (juce::String (when) + ": " + updater.statusText() + " | " + updater.errorReason());
+        };
+
+        checkAndWait (updater);
+        look ("with room");
+        const auto presets = settings.getChildFile ("presets");
+        presets.createDirectory();
+        for (int i = 0; i < 40; ++i)
+            presets.getChildFile ("preset " + juce::String (i) + ".json").replaceWithText ("{}");
+        installAndWait (updater);
+        look ("install");
+        seen.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
+        checkAndWait (updater);
+        look ("next check");
+        presets.deleteRecursively();
+        checkAndWait (updater);
+        look ("room made");
+        return seen.joinIntoString ("\n");
+    };
+    service->server->publish();
+    const auto answer = inOwnMounts (mount, cycle);
+    if (! answer.has_value())
+        GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
+
+    const auto lines = juce::StringArray::fromLines (*answer);
+    ASSERT_EQ (lines.size(), 5) << *answer;
+    EXPECT_EQ (lines[0], "with room: Restart To Update To 1.1.0 | ");
+    EXPECT_EQ (lines[1], "install: Settings Backup Failed | " + noRoom);
+    EXPECT_EQ (lines[2], "backups: 0") << "no half-made backup is left";
+    EXPECT_EQ (lines[3], "next check: Update 1.1.0 Is Available | " + noRoom);
+    EXPECT_EQ (lines[4], "room made: Restart To Update To 1.1.0 | ");
+    EXPECT_EQ (service->downloads.load(), 1) << "the download kept is offered again";
+}
+
+// A start that fails says why, and keeps the verified download on offer for another try with the
+// reason beside it: the next check downloads nothing and forgets nothing, and a start that succeeds
+// forgets it.
+TEST_F (Install, AStartThatFailsSaysWhyAndKeepsTheDownloadForAnotherTry)
 {
     using Kind = mup::platform::StartFailure::Kind;
     const auto program = options.executableFile.getFullPathName();
@@ -390,20 +570,26 @@ TEST_F (Install, AStartThatFailsSaysWhyAndTheNextCheckDownloadsAfresh)
         RecordedLog log;
         EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false)) << c.why;
         const auto reason = c.reason (download.getFullPathName());
-        EXPECT_EQ (updater->state(), Updater::State::Error) << c.why;
-        EXPECT_EQ (updater->statusText(), "Can't Start The Installer") << c.why;
-        EXPECT_EQ (updater->errorReason(), reason) << c.why;
+        EXPECT_EQ (updater->state(), Updater::State::Ready) << c.why;
+        EXPECT_EQ (updater->statusText(), "Restart To Update To 1.1.0") << c.why;
+        EXPECT_EQ (updater->installFailure(), "Can't Start The Installer: " + reason) << c.why;
         EXPECT_TRUE (log.lines.contains ("MUP_Chords: Can't Start The Installer: " + reason)) << c.why << ": " << log.lines.joinIntoString ("\n");
         EXPECT_EQ (options.executableFile.loadFileAsString(), "old program") << c.why;
-        EXPECT_FALSE (download.exists()) << c.why << ": the download that failed is not kept";
+        EXPECT_TRUE (download.existsAsFile()) << c.why << ": kept for another try";
+
+        ASSERT_TRUE (checkAndWait (*updater)) << c.why;
+        EXPECT_EQ (service->downloads.load(), 1) << c.why << ": the same bytes are not downloaded again";
+        EXPECT_EQ (updater->state(), Updater::State::Ready) << c.why << ": " << updater->statusText();
+        EXPECT_EQ (updater->installFailure(), "Can't Start The Installer: " + reason) << c.why;
 
         launcher.result = true;
-        ASSERT_TRUE (checkAndWait (*updater)) << c.why;
-        EXPECT_EQ (service->downloads.load(), 2) << c.why << ": downloaded afresh";
-        EXPECT_EQ (updater->state(), Updater::State::Ready) << c.why << ": " << updater->statusText();
+        EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true)) << c.why;
+        EXPECT_EQ (updater->installFailure(), "") << c.why << ": forgotten once a start succeeds";
+        EXPECT_FALSE (options.settingsFile.loadFileAsString().contains ("install_failed")) << c.why;
 
         launcher.requests.clear();
         options.downloadDir.deleteRecursively();
+        options.settingsFile.deleteFile();
     }
 }
 
@@ -554,11 +740,11 @@ TEST_F (Install, AReplacedProgramThatCannotStartIsPutBack)
     launcher.result = false;
 
     EXPECT_EQ (installAndWait (*updater), std::optional<bool> (false));
-    EXPECT_EQ (updater->state(), Updater::State::Error);
-    EXPECT_EQ (updater->statusText(), "Can't Start The Installer");
+    EXPECT_EQ (updater->state(), Updater::State::Ready) << "offered for another try";
+    EXPECT_TRUE (updater->installFailure().startsWith ("Can't Start The Installer: ")) << updater->installFailure();
     EXPECT_EQ (program.loadFileAsString(), "old program");
     EXPECT_FALSE (program.getSiblingFile ("MUP Chords.old").exists());
-    EXPECT_FALSE (options.downloadDir.getChildFile ("MUP Chords 1.1.0.zip").exists()) << "not offered again as it was";
+    EXPECT_TRUE (options.downloadDir.getChildFile ("MUP Chords 1.1.0.zip").existsAsFile()) << "kept for another try";
 }
 
 namespace

@@ -41,14 +41,6 @@ bool writeBytes (const juce::File& file, const std::string& bytes)
     return file.replaceWithData (bytes.data(), bytes.size()) && ::chmod (file.getFullPathName().toRawUTF8(), 0600) == 0;
 }
 
-mode_t modeOf (const juce::File& folder)
-{
-    struct stat info
-    {
-    };
-    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
-}
-
 void makeFolder (const juce::File& folder) { EXPECT_TRUE (folder.createDirectory()) << folder.getFullPathName(); }
 
 void makeLink (const juce::File& at, const juce::String& target)
@@ -119,32 +111,6 @@ std::optional<gid_t> groupWithAnotherMember()
         if (::getgrgid (group) != nullptr && hasAnotherMember (group, primaries))
             return group;
     return std::nullopt;
-}
-
-// One entry of a POSIX access list as the kernel stores it.
-struct AclEntry
-{
-    std::uint16_t tag, permissions;
-    std::uint32_t id;
-};
-constexpr std::uint16_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04, kAclMask = 0x10, kAclOther = 0x20;
-
-// Sets the folder's access list the way setfacl does; false where the file system holds none.
-bool setAccessList (const juce::File& folder, const std::vector<AclEntry>& entries)
-{
-    std::string value;
-    const auto put = [&value] (std::uint64_t number, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            value.push_back ((char) ((number >> (8 * i)) & 0xff));
-    };
-    put (2, 4); // the format's version
-    for (const auto& entry : entries)
-    {
-        put (entry.tag, 2);
-        put (entry.permissions, 2);
-        put (entry.tag == kAclUser ? entry.id : 0xffffffffu, 4);
-    }
-    return ::setxattr (folder.getFullPathName().toRawUTF8(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
 }
 
 // Why a download folder inside a folder of `group` with `mode` (and `accessList`, unless empty)

@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #if JUCE_LINUX
@@ -165,6 +168,104 @@ bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned lo
 bool mountSizelessDisk (const juce::File& folder, const char* options)
 {
     return ::mount ("ramfs", folder.getFullPathName().toRawUTF8(), "ramfs", 0, options) == 0;
+}
+
+bool setAccessList (const juce::File& item, const std::vector<AclEntry>& entries, bool inherited)
+{
+    std::string value;
+    const auto put = [&value] (std::uint64_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value.push_back ((char) ((number >> (8 * i)) & 0xff));
+    };
+    put (2, 4); // the format's version
+    for (const auto& entry : entries)
+    {
+        put (entry.tag, 2);
+        put (entry.permissions, 2);
+        put (entry.tag == kAclUser ? entry.id : 0xffffffffu, 4);
+    }
+    const auto* name = inherited ? "system.posix_acl_default" : "system.posix_acl_access";
+    return ::setxattr (item.getFullPathName().toRawUTF8(), name, value.data(), value.size(), 0) == 0;
+}
+
+std::optional<juce::StringArray> openableByUser (const juce::StringArray& items, uid_t user)
+{
+    if (::geteuid() != 0)
+        return std::nullopt;
+    int ends[2];
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const auto& item : items)
+        paths.push_back (item.toStdString());
+    runQueuedMessages();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close (ends[0]);
+        const gid_t none[] = { (gid_t) user };
+        if (::setgroups (1, none) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid (user) != 0)
+            ::_exit (3);
+        std::string opened;
+        for (const auto& path : paths)
+        {
+            struct stat info
+            {
+            };
+            const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            bool readable = ::fstat (fd, &info) == 0;
+            if (readable && S_ISDIR (info.st_mode))
+            {
+                DIR* listing = ::fdopendir (fd);
+                readable = listing != nullptr && ::readdir (listing) != nullptr;
+                if (listing != nullptr)
+                    ::closedir (listing);
+                else
+                    ::close (fd);
+            }
+            else
+            {
+                char byte = 0;
+                readable = readable && ::read (fd, &byte, 1) >= 0;
+                ::close (fd);
+            }
+            if (readable)
+                opened += path + "\n";
+        }
+        ::_exit (::write (ends[1], opened.data(), opened.size()) == (ssize_t) opened.size() ? 0 : 1);
+    }
+    ::close (ends[1]);
+    std::string answer;
+    char block[256];
+    for (ssize_t got; child > 0 && (got = ::read (ends[0], block, sizeof (block))) != 0;)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        answer.append (block, (size_t) got);
+    }
+    ::close (ends[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (child <= 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return std::nullopt;
+    juce::StringArray opened;
+    opened.addLines (juce::String::fromUTF8 (answer.c_str()));
+    opened.removeEmptyStrings();
+    return opened;
+}
+
+mode_t modeOf (const juce::File& item)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (item.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
 }
 
 bool lockFolder (const juce::File& folder)

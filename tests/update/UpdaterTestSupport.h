@@ -10,11 +10,14 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace mup::update::test
 {
@@ -78,6 +81,25 @@ bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned lo
 /** Mounts a memory file system without a size, which counts no blocks at all, at `folder`: for use
     inside inOwnMounts. */
 bool mountSizelessDisk (const juce::File& folder, const char* options);
+
+/** One entry of a POSIX access list as the kernel stores it. */
+struct AclEntry
+{
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+};
+inline constexpr std::uint16_t kAclUserObject = 0x01, kAclUser = 0x02, kAclGroupObject = 0x04, kAclMask = 0x10, kAclOther = 0x20;
+
+/** Sets the access list of `item` the way setfacl does, or with `inherited` the list a folder gives
+    what is made in it; false where the file system holds none. */
+bool setAccessList (const juce::File& item, const std::vector<AclEntry>& entries, bool inherited = false);
+
+/** Which of `items` the user `user` (not this one) can open for reading: files read, folders
+    listed. None when this process cannot act as another user (it is not root). */
+std::optional<juce::StringArray> openableByUser (const juce::StringArray& items, uid_t user);
+
+/** The permission bits of `item` itself (a link's own); all bits set when there is none. */
+mode_t modeOf (const juce::File& item);
 
 /** Makes `folder` one this user can read but not change (0555). */
 bool lockFolder (const juce::File& folder);

@@ -89,11 +89,11 @@ constexpr const char* kHasAccessList = "Has An Access List That May Let Others C
 constexpr const char* kOwnedByOther = "Belongs To Another User";
 constexpr const char* kLinkOfOther = "Is A Link That Belongs To Another User";
 constexpr const char* kTooManyLinks = "Goes Through Too Many Links";
-constexpr const char* kNotAFolder = "Is Not A Folder";
+constexpr const char* kNotAFolder = notAFolder;
 constexpr const char* kNotAFile = "Is Not A File";
 constexpr const char* kIsALink = "Is A Link";
 constexpr const char* kMissing = "Does Not Exist";
-constexpr const char* kCantMake = "Can't Be Made";
+constexpr const char* kCantMake = cantMakeFolder;
 constexpr const char* kCantOpen = "Can't Be Opened";
 constexpr const char* kNotFullPath = "Is Not A Full Path";
 constexpr const char* kNoFolder = "No Folder To Download Into";
@@ -393,7 +393,7 @@ public:
             if (! next.valid() && errno == ENOENT && create && name != "..")
             {
                 if (::mkdirat (current.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
-                    return refuse (path, kCantMake);
+                    return refuse (path, kCantMake, errno);
                 next = openFolderAt (current.get(), name);
             }
             if (! next.valid())
@@ -403,9 +403,9 @@ public:
                 {
                 };
                 if (name == ".." || ::fstatat (current.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-                    return refuse (path, error == ENOENT ? kMissing : kCantOpen);
+                    return refuse (path, error == ENOENT ? kMissing : kCantOpen, error);
                 if (! S_ISLNK (entry.st_mode))
-                    return refuse (path, S_ISDIR (entry.st_mode) ? kCantOpen : kNotAFolder);
+                    return S_ISDIR (entry.st_mode) ? refuse (path, kCantOpen, error) : refuse (path, kNotAFolder);
                 if (entry.st_uid != ::geteuid() && entry.st_uid != 0)
                     return refuse (path, kLinkOfOther);
                 if (++links > kMostLinks)
@@ -421,7 +421,7 @@ public:
             }
 
             if (::fstat (next.get(), &info) != 0)
-                return refuse (path, kCantOpen);
+                return refuse (path, kCantOpen, errno);
             if (const auto reason = whyOthersCanChange (next.get(), info); reason.isNotEmpty())
                 return refuse (path, reason);
             current = std::move (next);
@@ -431,7 +431,7 @@ public:
         if (info.st_uid != ::geteuid())
             return refuse (where, kOwnedByOther);
         if (create && (info.st_mode & 07777) != 0700 && ::fchmod (current.get(), 0700) != 0)
-            return refuse (where, kCantMake);
+            return refuse (where, cantMakePrivate, errno);
         return std::move (current);
     }
 
@@ -456,10 +456,10 @@ private:
         return false;
     }
 
-    Descriptor refuse (const std::string& path, const juce::String& reason)
+    Descriptor refuse (const std::string& path, const juce::String& reason, int error = 0)
     {
         if (refusal != nullptr)
-            *refusal = { juce::String::fromUTF8 (path.empty() ? "/" : path.c_str()), reason };
+            *refusal = { juce::String::fromUTF8 (path.empty() ? "/" : path.c_str()), reason, error };
         return {};
     }
 

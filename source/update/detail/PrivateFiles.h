@@ -21,11 +21,18 @@ struct FolderRefusal
 {
     juce::String path;   // the folder or link at fault; empty when there was no folder to walk
     juce::String reason; // such as "Can Be Changed By Another User"
+    int error = 0;       // the system's error number, when a call of the system failed
 
     bool isEmpty() const { return reason.isEmpty(); }
     /** The path followed by the reason, as the user reads it. */
     juce::String describe() const;
 };
+
+/** Reasons of a FolderRefusal that its users tell apart: a folder that could not be made (or made
+    private: then `error` says why), and a file or other item where a folder must be. */
+inline constexpr const char* cantMakeFolder = "Can't Be Made";
+inline constexpr const char* cantMakePrivate = "Can't Be Made Private";
+inline constexpr const char* notAFolder = "Is Not A Folder";
 
 /** Makes `folder` (and missing folders above it) and makes it this user's alone (0700), walking
     its path from the root one folder at a time. Every folder on the way must be owned by this user
