@@ -37,6 +37,8 @@ public:
     };
 
     static constexpr double kMixResetValue = 35.0;
+    /** The live feed's rate: on the beat of the cards' 60-Hz frames, every second one. */
+    static constexpr int kFeedRate = 30;
 
     FxPane (SynthCore& core, SoundPane& soundPane);
     ~FxPane() override;
