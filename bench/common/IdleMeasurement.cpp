@@ -1,9 +1,11 @@
 #include "IdleMeasurement.h"
 
 #include "IdleProcess.h"
+#include "PrivateDisplay.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 /** Start-up, the first paints and the timers that start-up arms (the preference write, one-shot
     delays) are over by then. */
 constexpr auto kSettle = std::chrono::seconds (6);
+/** After keys (another page shown): its first paints and the timers they start. */
+constexpr auto kSettleAfterKeys = std::chrono::seconds (3);
 constexpr auto kWindow = std::chrono::seconds (20);
 constexpr auto kQuitTimeout = std::chrono::seconds (20);
 constexpr int kLaunches = 3;
@@ -34,10 +38,24 @@ double median (std::vector<double> values)
 void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName,
                   const std::string& preferences)
 {
+    IdleSetup setup;
+    setup.preferences = preferences;
+    measureIdle (state, executable, lockName, setup);
+}
+
+void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName,
+                  const IdleSetup& setup)
+{
+    const bool ownDisplay = setup.screenWidth > 0 && setup.screenHeight > 0;
     const char* display = std::getenv ("DISPLAY");
-    if (display == nullptr || *display == '\0')
+    if (! ownDisplay && (display == nullptr || *display == '\0'))
     {
         state.SkipWithError ("no X display: run the benchmark under scripts/with-displays");
+        return;
+    }
+    if (! setup.keys.empty() && ! ownDisplay)
+    {
+        state.SkipWithError ("keys are sent on a private display only: give the setup a screen size");
         return;
     }
     if (! std::filesystem::exists (executable))
@@ -47,12 +65,26 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
     }
 
     std::vector<double> percent, wakes, mainWakes, load;
+    std::pair<int, int> windowSize { 0, 0 };
     std::string failure;
     for (auto _ : state)
     {
         for (int attempt = 0; (int) percent.size() < kLaunches && attempt < kLaunches + kSpareLaunches; ++attempt)
         {
-            IdleProcess app (executable, lockName, preferences);
+            std::optional<PrivateDisplay> screen;
+            auto environment = setup.environment;
+            if (ownDisplay)
+            {
+                screen.emplace (setup.screenWidth, setup.screenHeight);
+                if (! screen->failure().empty())
+                {
+                    failure = screen->failure();
+                    break;
+                }
+                const auto entries = screen->environment();
+                environment.insert (environment.end(), entries.begin(), entries.end());
+            }
+            IdleProcess app (executable, lockName, setup.preferences, environment);
             if (! app.failure().empty())
             {
                 failure = app.failure();
@@ -61,6 +93,20 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
             std::this_thread::sleep_for (kSettle);
             if (! app.running())
                 continue;
+            if (screen)
+            {
+                if (! setup.keys.empty())
+                {
+                    if (! screen->sendKeys (setup.windowName, setup.keys))
+                    {
+                        failure = "the keys did not reach the window \"" + setup.windowName + "\"";
+                        break;
+                    }
+                    std::this_thread::sleep_for (kSettleAfterKeys);
+                }
+                if (const auto size = screen->windowSize (setup.windowName.empty() ? lockName : setup.windowName))
+                    windowSize = *size;
+            }
 
             const double loadBefore = IdleProcess::machineLoad();
             const auto before = app.cpuTicks();
@@ -100,6 +146,11 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
     state.counters["wakes_per_s"] = median (wakes);
     state.counters["main_wakes_per_s"] = median (mainWakes);
     state.counters["load1"] = median (load);
+    if (ownDisplay)
+    {
+        state.counters["window_w"] = windowSize.first;
+        state.counters["window_h"] = windowSize.second;
+    }
 }
 
 } // namespace mup::bench

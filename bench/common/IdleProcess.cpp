@@ -53,7 +53,8 @@ bool waitForFreeLock (const std::string& lockName)
 
 } // namespace
 
-IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockName, const std::string& preferences)
+IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockName, const std::string& preferences,
+                          const std::vector<std::string>& environment)
 {
     if (home.path().empty())
     {
@@ -82,15 +83,23 @@ IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockNam
     }
 
     std::vector<std::string> env;
+    const auto isReplaced = [&environment] (const std::string& entry) {
+        const auto name = entry.substr (0, entry.find ('=') + 1);
+        for (const auto& replacement : environment)
+            if (replacement.rfind (name, 0) == 0)
+                return true;
+        return false;
+    };
     for (char** e = environ; *e != nullptr; ++e)
     {
         const std::string entry = *e;
         // The settings folders follow HOME alone, so no run sees the user's files.
         if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0
-            && entry.rfind ("XDG_DATA_HOME=", 0) != 0)
+            && entry.rfind ("XDG_DATA_HOME=", 0) != 0 && ! isReplaced (entry))
             env.push_back (entry);
     }
     env.push_back ("HOME=" + home.path().string());
+    env.insert (env.end(), environment.begin(), environment.end());
 
     std::string program = executable.string();
     std::vector<char*> argv { program.data(), nullptr };

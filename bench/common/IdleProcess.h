@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mup::bench
 {
@@ -21,8 +22,10 @@ class IdleProcess
 public:
     /** `lockName` is the application's name as the framework files its lock ("MUP Chords").
         `preferences`, when not empty, is the text of the preferences file the application finds in
-        its data folder at start. */
-    IdleProcess (const std::filesystem::path& executable, const std::string& lockName, const std::string& preferences = {});
+        its data folder at start. `environment` holds NAME=value entries that the application gets
+        in place of the benchmark's own (another DISPLAY, no audio device). */
+    IdleProcess (const std::filesystem::path& executable, const std::string& lockName, const std::string& preferences = {},
+                 const std::vector<std::string>& environment = {});
     ~IdleProcess();
 
     IdleProcess (const IdleProcess&) = delete;

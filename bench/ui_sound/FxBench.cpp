@@ -1,6 +1,8 @@
 // Costs of the FX page's heavy paths: one reverb study (the default sound and the worst case: the
 // longest render), the time the message thread is blocked by a reverb card's first picture (a study
-// on the spot), and the paints of the cards that animate at 60 Hz.
+// on the spot), the whole paints of the cards that animate at 60 Hz, and one frame of their
+// animations as the window paints it (the area a tick repaints, painted over the last picture) with
+// the start sound's settings, at the window's own scale and at the scale of a 1280 x 800 screen.
 #include "BenchKit.h"
 #include "ui/sound/AnalogDelayCard.h"
 #include "ui/sound/ChorusCard.h"
@@ -113,5 +115,57 @@ void BM_ChorusCardPaint (benchmark::State& state)
     paintCard (state, card);
 }
 BENCHMARK (BM_ChorusCardPaint)->Unit (benchmark::kMicrosecond);
+
+/** One frame: the card painted with the area its tick repaints as the clip, at the scale of the
+    benchmark's argument (in hundredths; the page at 1280 x 800 is shown at 0.80 of its size) and
+    with the fraction of a pixel such a scale leaves at the card's origin. */
+template <typename Card>
+void paintFrames (benchmark::State& state, Card& card)
+{
+    const float scale = (float) state.range (0) / 100.0f;
+    const auto transform = juce::AffineTransform::scale (scale).translated (scale < 1.0f ? 0.37f : 0.0f, scale < 1.0f ? 0.61f : 0.0f);
+    juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) card.getWidth() * scale) + 1,
+                       (int) std::ceil ((float) card.getHeight() * scale) + 1, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (transform);
+        card.paintEntireComponent (g, false);
+    }
+    const auto area = card.getAnimatedArea().toFloat().transformedBy (transform).getSmallestIntegerContainer();
+    for (auto _ : state)
+    {
+        image.clear (area);
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        g.addTransform (transform);
+        card.paintEntireComponent (g, false);
+    }
+}
+
+void BM_ChorusCardFrame (benchmark::State& state)
+{
+    needInterface();
+    // The start sound's chorus on the card at the page's design width (two columns).
+    mup::ui::ChorusCard card;
+    card.setSize (574, 332);
+    card.setVoices (4, juce::dontSendNotification);
+    card.rateKnob.setValue (2.0, juce::dontSendNotification);
+    card.depthKnob.setValue (2.7, juce::dontSendNotification);
+    card.widthKnob.setValue (100.0, juce::dontSendNotification);
+    card.mixKnob.setValue (35.0, juce::dontSendNotification);
+    card.setPhase (0.3);
+    paintFrames (state, card);
+}
+BENCHMARK (BM_ChorusCardFrame)->ArgName ("scale_pct")->Arg (100)->Arg (80)->Unit (benchmark::kMicrosecond);
+
+void BM_AnalogDelayCardFrame (benchmark::State& state)
+{
+    needInterface();
+    mup::ui::AnalogDelayCard card;
+    card.setSize (574, 332);
+    card.mixKnob.setValue (35.0, juce::dontSendNotification);
+    paintFrames (state, card);
+}
+BENCHMARK (BM_AnalogDelayCardFrame)->ArgName ("scale_pct")->Arg (100)->Arg (80)->Unit (benchmark::kMicrosecond);
 
 } // namespace

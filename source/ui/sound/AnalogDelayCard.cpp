@@ -7,6 +7,9 @@
 #include "ui/controls/Metrics.h"
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
+#include "ui/sound/detail/FrameBeat.h"
+#include "ui/sound/detail/RoundStroke.h"
+#include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +110,11 @@ double AnalogDelayCard::nowSeconds()
     return mup::platform::wallClock().millisecondCounter() / 1000.0;
 }
 
+juce::Rectangle<int> AnalogDelayCard::getAnimatedArea() const
+{
+    return plotBounds.reduced (sound::kPlotPanelBorder);
+}
+
 void AnalogDelayCard::setInputWave (const float* samples, int count)
 {
     if (samples == nullptr || count <= 15)
@@ -120,7 +128,7 @@ void AnalogDelayCard::setInputWave (const float* samples, int count)
     for (int i = 0; i < kWaveSamples; ++i)
         inputWave[(size_t) i] = samples[(size_t) ((std::int64_t) i * count / kWaveSamples)] * kWaveGain / peak;
     waveDirty = true;
-    repaint (plotBounds);
+    repaint (getAnimatedArea());
 }
 
 void AnalogDelayCard::noteHit (float level)
@@ -132,7 +140,7 @@ void AnalogDelayCard::noteHit (float level)
     if (hits.size() > (size_t) kMaxHits)
         hits.erase (hits.begin());
     updateTimer();
-    repaint (plotBounds);
+    repaint (getAnimatedArea());
 }
 
 void AnalogDelayCard::setAnimated (bool shouldAnimate)
@@ -159,7 +167,7 @@ void AnalogDelayCard::edited()
 void AnalogDelayCard::updateTimer()
 {
     bool shouldRun = false;
-    if (isShowing())
+    if (sound::detail::isShowing (*this))
     {
         const bool recentHit = ! hits.empty() && nowSeconds() - hits.back().seconds < 13.0 * timeKnob.getValue() / 1000.0 + 1.0;
         shouldRun = (animated && wobbleKnob.getValue() > 0.0) || recentHit;
@@ -169,7 +177,7 @@ void AnalogDelayCard::updateTimer()
     else if (! isTimerRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        pacer.start (*this);
+        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
     }
 }
 
@@ -182,9 +190,9 @@ void AnalogDelayCard::timerCallback()
     if (animated)
         wobblePhase = std::fmod (wobblePhase + juce::MathConstants<double>::twoPi * 0.55 * std::clamp (step, 0.0, 0.1),
                                  2000.0 * juce::MathConstants<double>::pi);
-    repaint (plotBounds);
+    repaint (getAnimatedArea());
     updateTimer();
-    pacer.pace (*this);
+    sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
 }
 
 //==============================================================================
@@ -291,8 +299,12 @@ void AnalogDelayCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("AnalogDelayCard::paint");
     const controls::FramePacer::PaintTimer timed (pacer);
-    const float titleRight = paintFrame (g);
-    sound::drawTitleTag (g, busTag, titleRight + 8.0f, titleBounds());
+    // A frame of the animation repaints the inside of the plot only: the card around it stays.
+    if (! paintsInsidePanel (g, plotBounds))
+    {
+        const float titleRight = paintFrame (g);
+        sound::drawTitleTag (g, busTag, titleRight + 8.0f, titleBounds());
+    }
     sound::drawPlotPanel (g, plotBounds);
     if (plotBounds.getHeight() >= 40 && plotBounds.getWidth() >= 80)
         paintRepeats (g);
@@ -323,6 +335,7 @@ void AnalogDelayCard::paintRepeats (juce::Graphics& g)
     const float powerAlpha = powerSwitch.getToggleState() ? 1.0f : 0.4f;
     const double now = nowSeconds();
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
+    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -383,8 +396,8 @@ void AnalogDelayCard::paintRepeats (juce::Graphics& g)
                 sound::strokeWithScratch (g, stroked, wave, juce::PathStrokeType (lineWidth + 6.0f * glow));
             }
             g.setColour (i == 0 ? MUPColors::COLOR_TEXT : colour.withMultipliedAlpha (0.6f + 0.4f * mix));
-            sound::strokeWithScratch (g, stroked, wave,
-                                      juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            sound::detail::strokeRound (stroked, wave, lineWidth, sound::detail::roundJointStep (lineWidth, pixelsPerUnit));
+            g.fillPath (stroked);
             g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.25f));
             g.fillRect (waveLeft, (float) (int) waveBase, waveWidth, 1.0f);
         }

@@ -42,6 +42,7 @@ public:
     void setAnimated (bool shouldAnimate);
     void setBusTag (const juce::String& text);
     bool isAnimating() const { return isTimerRunning(); }
+    double getWobblePhase() const { return wobblePhase; }
 
     std::vector<float> repeatLevels() const;
     void rebuild();
@@ -49,6 +50,9 @@ public:
     juce::Colour repeatColour (int i, int count) const;
 
     juce::Rectangle<int> getPlotBounds() const { return plotBounds; }
+    /** What a frame of the animation, an input wave or a note hit repaints: the inside of the
+        plot's frame, where the repeats are drawn. */
+    juce::Rectangle<int> getAnimatedArea() const;
 
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -67,7 +71,8 @@ private:
     std::vector<Hit> hits;
     double wobblePhase = 0.0;
     double lastTickMs = 0.0;
-    controls::FramePacer pacer { 60 };
+    static constexpr int kFrameRate = 60;
+    controls::FramePacer pacer { kFrameRate };
     bool animated = true;
     juce::Rectangle<int> plotBounds;
     juce::Path wave, stroked;

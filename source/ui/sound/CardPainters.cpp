@@ -150,8 +150,12 @@ void drawPlotPanel (juce::Graphics& g, juce::Rectangle<int> area)
         return;
     g.setColour (MUPColors::COLOR_SURFACE_HIGHER);
     g.fillRect (area);
+    // A frame of a plot's animation repaints only the inside of the panel; the framework builds a
+    // table as tall as the panel for its outline, so the outline is left out where none of it shows.
+    if (area.reduced (kPlotPanelBorder).contains (g.getClipBounds()))
+        return;
     g.setColour (MUPColors::COLOR_BORDER);
-    g.drawRect (area.toFloat(), 2.0f);
+    g.drawRect (area.toFloat(), (float) kPlotPanelBorder);
 }
 
 void drawCardBackground (juce::Graphics& g, juce::Rectangle<int> bounds)

@@ -74,6 +74,9 @@ float valueBoxWidth (const juce::String& text);
 /** A small value tag 16 high whose top-right corner is `topRight`. */
 void drawTag (juce::Graphics& g, const juce::String& text, juce::Point<float> topRight);
 
+/** The width of a plot panel's frame. */
+inline constexpr int kPlotPanelBorder = 2;
+
 /** The plot panel of a card: the higher surface framed 2 px in the border colour. */
 void drawPlotPanel (juce::Graphics& g, juce::Rectangle<int> area);
 

@@ -6,6 +6,9 @@
 #include "theme/MupUiTrace.h"
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
+#include "ui/sound/detail/FrameBeat.h"
+#include "ui/sound/detail/RoundStroke.h"
+#include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,28 @@ constexpr float kMeterWidth = 16.0f;
 constexpr float kMeterInset = 12.0f; // above and below the meter's travel
 // A voice's trace spans this many LFO cycles, the newest at the right edge.
 constexpr double kTraceCycles = 3.0;
+// The widest a trace's glow is drawn (at a full hit), and the largest dot with its outline.
+constexpr float kWidestGlow = 3.5f + 4.0f + 6.0f;
+constexpr float kLargestDotReach = 6.0f + 3.0f + 1.0f;
+// The traces end this far left of the pan meter.
+constexpr float kTraceEndBeforeMeter = 18.0f;
+
+/** The preview's geometry for a plot rectangle. */
+struct VoicesGeometry
+{
+    explicit VoicesGeometry (juce::Rectangle<int> plotBounds)
+    {
+        const auto plot = plotBounds.toFloat();
+        left = plot.getX() + 10.0f;
+        top = plot.getY() + 8.0f;
+        height = std::max (plot.getHeight() - 16.0f, 0.0f);
+        const float right = left + std::max (plot.getWidth() - 20.0f, 0.0f);
+        meterX = right - kMeterWidth;
+        traceRight = meterX - kTraceEndBeforeMeter;
+        middleY = top + 0.5f * height;
+    }
+    float left, top, height, meterX, traceRight, middleY;
+};
 } // namespace
 
 ChorusCard::ChorusCard()
@@ -101,10 +126,26 @@ float ChorusCard::voiceSwing (int i) const
     return (float) std::sin (juce::MathConstants<double>::twoPi * (lfoPhase + (double) i / voices()));
 }
 
+juce::Rectangle<int> ChorusCard::getAnimatedArea() const
+{
+    // Everything that moves is drawn inside the frame and ends left of the meter: the right ends
+    // of the traces and the dots reach no further than the largest dot.
+    const auto inside = plotBounds.reduced (sound::kPlotPanelBorder);
+    const VoicesGeometry geometry (plotBounds);
+    const int right = (int) std::ceil (geometry.traceRight + std::max (kLargestDotReach, kWidestGlow / 2.0f)) + 1;
+    return inside.withRight (std::clamp (right, inside.getX(), inside.getRight()));
+}
+
 void ChorusCard::setPhase (double x)
 {
-    lfoPhase = x - std::floor (x);
-    repaint (plotBounds);
+    const double phase = x - std::floor (x);
+    if (phase == lfoPhase)
+        return;
+    lfoPhase = phase;
+    // While the card animates, its next frame (at most a 60th of a second away) shows the new
+    // phase; a repaint now would paint the preview a second time between two frames.
+    if (! isTimerRunning())
+        repaint (getAnimatedArea());
 }
 
 void ChorusCard::setAnimated (bool shouldAnimate)
@@ -122,7 +163,7 @@ void ChorusCard::noteHit (float level)
 {
     hitLevel = std::max (hitLevel, std::clamp (level, 0.0f, 1.0f));
     updateTimer();
-    repaint (plotBounds);
+    repaint (getAnimatedArea());
 }
 
 void ChorusCard::edited()
@@ -133,7 +174,7 @@ void ChorusCard::edited()
 
 void ChorusCard::updateTimer()
 {
-    if (! isShowing())
+    if (! sound::detail::isShowing (*this))
     {
         stopTimer();
         return;
@@ -144,7 +185,7 @@ void ChorusCard::updateTimer()
     else if (! isTimerRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        pacer.start (*this);
+        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
     }
 }
 
@@ -160,9 +201,9 @@ void ChorusCard::timerCallback()
         lfoPhase = next - std::floor (next);
     }
     hitLevel = std::max (hitLevel - kHitDecayPerSecond * (float) step, 0.0f);
-    repaint (plotBounds);
+    repaint (getAnimatedArea());
     updateTimer();
-    pacer.pace (*this);
+    sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
 }
 
 void ChorusCard::resized()
@@ -194,23 +235,29 @@ void ChorusCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("ChorusCard::paint");
     const controls::FramePacer::PaintTimer timed (pacer);
-    paintFrame (g);
-    if (captionBounds.getWidth() >= kCaptionLeastWidth)
+    // A frame of the animation repaints the inside of the preview only: the card around it stays.
+    if (! paintsInsidePanel (g, plotBounds))
     {
-        g.setColour (MUPColors::COLOR_TEXT_DIM);
-        g.setFont (getDefaultFont (11.0f).withExtraKerningFactor (0.08f));
-        g.drawText ("VOICES", captionBounds.withWidth (std::max (captionBounds.getWidth() - 8, 0)),
-                    juce::Justification::centredRight, false);
+        paintFrame (g);
+        if (captionBounds.getWidth() >= kCaptionLeastWidth)
+        {
+            g.setColour (MUPColors::COLOR_TEXT_DIM);
+            g.setFont (getDefaultFont (11.0f).withExtraKerningFactor (0.08f));
+            g.drawText ("VOICES", captionBounds.withWidth (std::max (captionBounds.getWidth() - 8, 0)),
+                        juce::Justification::centredRight, false);
+        }
     }
     sound::drawPlotPanel (g, plotBounds);
     if (plotBounds.getHeight() < 40 || plotBounds.getWidth() < 100)
         return;
+    paintVoices (g);
+}
 
-    const auto plot = plotBounds.toFloat();
-    const float left = plot.getX() + 10.0f, top = plot.getY() + 8.0f;
-    const float height = std::max (plot.getHeight() - 16.0f, 0.0f);
-    const float right = left + std::max (plot.getWidth() - 20.0f, 0.0f);
-    const float meterX = right - kMeterWidth, traceRight = meterX - 18.0f, middleY = top + 0.5f * height;
+void ChorusCard::paintVoices (juce::Graphics& g)
+{
+    const VoicesGeometry geometry (plotBounds);
+    const float left = geometry.left, top = geometry.top, height = geometry.height;
+    const float meterX = geometry.meterX, traceRight = geometry.traceRight, middleY = geometry.middleY;
 
     g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.12f));
     for (const float share : { 0.25f, 0.5f, 0.75f })
@@ -219,14 +266,20 @@ void ChorusCard::paint (juce::Graphics& g)
     sound::drawDashedHorizontal (g, left, traceRight, std::floor (middleY) + 0.5f, 1.0f, 3.0f, 4.0f);
 
     const juce::Rectangle<float> meter (meterX, top + kMeterInset, kMeterWidth, std::max (height - 2.0f * kMeterInset, 0.0f));
-    g.setColour (MUPColors::COLOR_SURFACE);
-    g.fillRect (meter);
-    g.setColour (MUPColors::COLOR_TEXT);
-    g.drawRect (meter, 2.0f);
-    g.setFont (getDefaultFont (10.0f));
-    g.drawText ("L", juce::Rectangle<float> (meterX, top - 2.0f, kMeterWidth, 12.0f), juce::Justification::centred, false);
-    g.drawText ("R", juce::Rectangle<float> (meterX, top + height - 10.0f, kMeterWidth, 12.0f), juce::Justification::centred,
-                false);
+    // The meter and its markers stand still while the phase moves: a frame of the animation leaves
+    // them out (the framework would build a table as tall as the meter for each outline).
+    const bool meterShows = g.clipRegionIntersects (meter.withTop (top - 2.0f).withBottom (top + height + 2.0f).getSmallestIntegerContainer());
+    if (meterShows)
+    {
+        g.setColour (MUPColors::COLOR_SURFACE);
+        g.fillRect (meter);
+        g.setColour (MUPColors::COLOR_TEXT);
+        g.drawRect (meter, 2.0f);
+        g.setFont (getDefaultFont (10.0f));
+        g.drawText ("L", juce::Rectangle<float> (meterX, top - 2.0f, kMeterWidth, 12.0f), juce::Justification::centred, false);
+        g.drawText ("R", juce::Rectangle<float> (meterX, top + height - 10.0f, kMeterWidth, 12.0f), juce::Justification::centred,
+                    false);
+    }
 
     const int voiceCount = voices();
     const float swing = 0.36f * height * (0.08f + 0.92f * (float) depthKnob.getValue() / 5.0f);
@@ -238,6 +291,18 @@ void ChorusCard::paint (juce::Graphics& g)
     const double rate = rateKnob.getValue();
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
+    // At the deepest settings the traces and dots reach over the preview's frame; they are kept
+    // inside it, where a frame of the animation repaints them.
+    const juce::Graphics::ScopedSaveState state (g);
+    const float reach = std::max (0.22f * height + swing + std::max (thickness + 6.0f, 2.0f * (6.0f + 3.0f * hitLevel) + 2.0f) / 2.0f,
+                                  0.0f);
+    const auto inside = plotBounds.reduced (sound::kPlotPanelBorder);
+    if (middleY - reach < (float) inside.getY() || middleY + reach > (float) inside.getBottom())
+        g.reduceClipRegion (inside);
+
+    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float glowStep = sound::detail::roundJointStep (thickness + 6.0f, pixelsPerUnit);
+    const float lineStep = sound::detail::roundJointStep (thickness, pixelsPerUnit);
     for (int v = 0; v < voiceCount; ++v)
     {
         const float pan = voicePan (v);
@@ -259,11 +324,11 @@ void ChorusCard::paint (juce::Graphics& g)
         }
         const auto colour = colours[v];
         g.setColour (colour.withMultipliedAlpha (traceAlpha).withMultipliedAlpha (0.25f));
-        sound::strokeWithScratch (g, stroked, trace,
-                                  juce::PathStrokeType (thickness + 6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        sound::detail::strokeRound (stroked, trace, thickness + 6.0f, glowStep);
+        g.fillPath (stroked);
         g.setColour (colour.withMultipliedAlpha (traceAlpha));
-        sound::strokeWithScratch (g, stroked, trace,
-                                  juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        sound::detail::strokeRound (stroked, trace, thickness, lineStep);
+        g.fillPath (stroked);
 
         const float dotRadius = 6.0f + 3.0f * hitLevel;
         const float dotY = centreY + swing * panSwing * (float) std::sin (twoPi * (lfoPhase + (double) v / voiceCount));
@@ -273,13 +338,16 @@ void ChorusCard::paint (juce::Graphics& g)
         g.setColour (MUPColors::COLOR_TEXT);
         g.drawEllipse (dot, 2.0f);
 
-        const juce::Rectangle<float> marker (meterX + 2.0f,
-                                             top + kMeterInset + (pan + 1.0f) / 2.0f * (height - 2.0f * kMeterInset) - 4.0f,
-                                             12.0f, 8.0f);
-        g.setColour (colour);
-        g.fillRect (marker);
-        g.setColour (MUPColors::COLOR_TEXT);
-        g.drawRect (marker, 1.5f);
+        if (meterShows)
+        {
+            const juce::Rectangle<float> marker (meterX + 2.0f,
+                                                 top + kMeterInset + (pan + 1.0f) / 2.0f * (height - 2.0f * kMeterInset) - 4.0f,
+                                                 12.0f, 8.0f);
+            g.setColour (colour);
+            g.fillRect (marker);
+            g.setColour (MUPColors::COLOR_TEXT);
+            g.drawRect (marker, 1.5f);
+        }
     }
 }
 

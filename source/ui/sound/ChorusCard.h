@@ -35,6 +35,9 @@ public:
 
     juce::Rectangle<int> getPlotBounds() const { return plotBounds; }
     juce::Rectangle<int> getCaptionBounds() const { return captionBounds; }
+    /** What a frame of the animation repaints: the inside of the preview where the traces and
+        dots move, not its frame or the pan meter, which stand still while the phase moves. */
+    juce::Rectangle<int> getAnimatedArea() const;
 
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -44,10 +47,12 @@ private:
     void timerCallback() override;
     void edited();
     void updateTimer();
+    void paintVoices (juce::Graphics& g);
 
     double lfoPhase = 0.0;
     double lastTickMs = 0.0;
-    controls::FramePacer pacer { 60 };
+    static constexpr int kFrameRate = 60;
+    controls::FramePacer pacer { kFrameRate };
     float hitLevel = 0.0f;
     bool animated = true;
     juce::Rectangle<int> plotBounds, captionBounds;

@@ -7,6 +7,8 @@
 #include "ui/controls/Metrics.h"
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
+#include "ui/sound/detail/FrameBeat.h"
+#include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,8 +224,8 @@ void DigitalDelayCard::noteHit (float level)
         hits.erase (hits.begin());
     if (hits.size() > (size_t) kMaxHits)
         hits.erase (hits.begin());
-    if (isShowing() && ! isTimerRunning())
-        pacer.start (*this);
+    if (sound::detail::isShowing (*this) && ! isTimerRunning())
+        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
     repaint (plotBounds);
 }
 
@@ -333,16 +335,16 @@ void DigitalDelayCard::visibilityChanged()
     if (! isShowing())
         stopTimer();
     else if (! hits.empty() && nowSeconds() - hits.back().seconds <= kAnimateFor)
-        pacer.start (*this);
+        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
 }
 
 void DigitalDelayCard::timerCallback()
 {
     MUP_TRACE_SCOPE ("DigitalDelayCard::timerCallback");
-    if (! isShowing() || hits.empty() || nowSeconds() - hits.back().seconds > kAnimateFor)
+    if (! sound::detail::isShowing (*this) || hits.empty() || nowSeconds() - hits.back().seconds > kAnimateFor)
         stopTimer();
     else
-        pacer.pace (*this);
+        sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
     repaint (plotBounds);
 }
 
@@ -402,9 +404,12 @@ void DigitalDelayCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("DigitalDelayCard::paint");
     const controls::FramePacer::PaintTimer timed (pacer);
-    const float titleRight = paintFrame (g);
-    const auto header = titleBounds();
-    sound::drawTitleTag (g, busTag, titleRight + 8.0f, header);
+    // A frame of the hits' animation repaints the plot only: the card around it stays.
+    if (! paintsInsidePanel (g, plotBounds))
+    {
+        const float titleRight = paintFrame (g);
+        sound::drawTitleTag (g, busTag, titleRight + 8.0f, titleBounds());
+    }
     sound::drawPlotPanel (g, plotBounds);
     if (plotBounds.getHeight() < 40 || plotBounds.getWidth() < 80)
         return;

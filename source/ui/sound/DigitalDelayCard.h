@@ -91,7 +91,8 @@ private:
     double tempoBpm = 120.0;
     double lastFreeMs = 375.0;
     std::vector<Hit> hits;
-    controls::FramePacer pacer { 60 };
+    static constexpr int kFrameRate = 60;
+    controls::FramePacer pacer { kFrameRate };
     bool dragging = false;
     juce::Rectangle<int> plotBounds;
 

@@ -27,6 +27,7 @@ EffectCard::EffectCard (const juce::String& cardTitle)
     , title (cardTitle)
 {
     powerSwitch.setToggleState (true, juce::dontSendNotification);
+    followSurfaceOpacity();
 }
 
 EffectCard::~EffectCard() = default;
@@ -98,6 +99,21 @@ float EffectCard::titleRoom() const
         room = std::min (room, (float) child->getX() - kTitleGap - area.getX());
     }
     return std::max (room, 0.0f);
+}
+
+void EffectCard::followSurfaceOpacity()
+{
+    setOpaque (MUPColors::COLOR_SURFACE.isOpaque());
+}
+
+void EffectCard::lookAndFeelChanged()
+{
+    followSurfaceOpacity();
+}
+
+bool EffectCard::paintsInsidePanel (const juce::Graphics& g, juce::Rectangle<int> panel) const
+{
+    return MUPColors::COLOR_SURFACE_HIGHER.isOpaque() && panel.contains (g.getClipBounds());
 }
 
 float EffectCard::paintFrame (juce::Graphics& g) const

@@ -3,6 +3,10 @@
 // from it, adds its own controls and places what follows the power switch right-aligned in the
 // header. The owner reads the public controls when `onChange` fires and writes them without
 // notification when it shows a stored sound.
+//
+// A card paints every pixel of its bounds, so it tells the framework it is opaque (while its surface
+// colour is): a frame of its plot's animation then repaints the card alone, not the page, rack and
+// window behind it.
 #pragma once
 
 #include "ui/controls/SwitchToggle.h"
@@ -42,6 +46,8 @@ public:
 
     const juce::String& getTitle() const { return title; }
 
+    void lookAndFeelChanged() override;
+
     /** The content area and header of the current bounds, without placing anything. */
     Frame frame() const;
 
@@ -65,7 +71,16 @@ protected:
     /** Repaints and tells the owner. */
     void changed();
 
+    /** Whether a paint lies wholly inside `panel`, a plot panel (which covers its area opaquely
+        while its colour is opaque): a frame of the plot's animation, for which nothing of the card
+        around the panel needs painting. */
+    bool paintsInsidePanel (const juce::Graphics& g, juce::Rectangle<int> panel) const;
+
 private:
+    /** Opaque exactly while the surface colour is: a theme with a see-through surface lets the
+        page show through, and the framework must then paint it. */
+    void followSurfaceOpacity();
+
     juce::String title;
     int order = 1;
 

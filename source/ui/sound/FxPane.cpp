@@ -3,6 +3,8 @@
 #include "persistence/SynthPresets.h"
 #include "synth/FxChain.h"
 #include "theme/MupDesign.h"
+#include "ui/sound/detail/FrameBeat.h"
+#include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,12 +225,13 @@ void FxPane::chorusEdited()
 //==============================================================================
 void FxPane::timerCallback()
 {
-    if (! isShowing())
+    if (! sound::detail::isShowing (*this))
     {
         stopTimer();
         return;
     }
     tick();
+    sound::detail::keepOnBeat (*this, kFeedRate);
 }
 
 void FxPane::tick()
@@ -257,7 +260,7 @@ void FxPane::tick()
 void FxPane::visibilityChanged()
 {
     if (isShowing())
-        startTimerHz (30);
+        sound::detail::startOnBeat (*this, kFeedRate);
     else
         stopTimer();
 }
@@ -266,7 +269,7 @@ void FxPane::pageShown()
 {
     if (! isShowing())
         return;
-    startTimerHz (30);
+    sound::detail::startOnBeat (*this, kFeedRate);
     digitalDelay.setTempo (core.tempoBpm);
     for (juce::Component* card : std::initializer_list<juce::Component*> { &reverb, &digitalDelay, &analogDelay, &chorus })
     {

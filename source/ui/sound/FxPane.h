@@ -1,7 +1,8 @@
 // The FX tab: edits the effects part of the Sound page's sound (reverb, digital delay, analog delay,
 // chorus and their chain) through the effect rack and its four cards, hands the whole effects part
 // to the synthesizer and lets the Sound page persist it. While showing, a 30 Hz timer feeds the
-// cards the synthesizer's tempo, chorus phase, input waveform and note hits.
+// cards the synthesizer's tempo, chorus phase, input waveform and note hits; it ticks on every second
+// frame of the cards' 60-Hz animations, so that what it changes is painted with their frames.
 //
 // The shell wires the Sound page's `onShown` to `showSound`, calls `pageShown` when the tab becomes
 // current, assigns `onHeightChange` and asks `heightForWidth` for its scroll page.
@@ -37,6 +38,8 @@ public:
     };
 
     static constexpr double kMixResetValue = 35.0;
+    /** The live feed's rate: on the beat of the cards' 60-Hz frames, every second one. */
+    static constexpr int kFeedRate = 30;
 
     FxPane (SynthCore& core, SoundPane& soundPane);
     ~FxPane() override;

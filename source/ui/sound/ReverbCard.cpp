@@ -6,6 +6,8 @@
 #include "theme/MupUiTrace.h"
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
+#include "ui/sound/detail/FrameBeat.h"
+#include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,12 +359,12 @@ const std::vector<std::vector<float>>& ReverbCard::waterfall()
 //==============================================================================
 void ReverbCard::updateTimer()
 {
-    if (isShowing() && view() == View::Room)
+    if (sound::detail::isShowing (*this) && view() == View::Room)
     {
         if (! isTimerRunning())
         {
             lastTickMs = mup::platform::wallClock().millisecondCounter();
-            pacer.start (*this);
+            sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
         }
     }
     else
@@ -379,7 +381,7 @@ void ReverbCard::visibilityChanged()
 void ReverbCard::timerCallback()
 {
     MUP_TRACE_SCOPE ("ReverbCard::timerCallback");
-    if (! isShowing())
+    if (! sound::detail::isShowing (*this))
     {
         stopTimer();
         return;
@@ -390,7 +392,7 @@ void ReverbCard::timerCallback()
     roomScale += (targetScale (sizeKnob.getValue()) - roomScale) * 0.15f;
     roomPhase = std::fmod (roomPhase + step, std::clamp (decayKnob.getValue() * 1.2, 2.2, 6.0));
     repaint (plotBounds);
-    pacer.pace (*this);
+    sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
 }
 
 //==============================================================================
@@ -486,10 +488,14 @@ void ReverbCard::paint (juce::Graphics& g)
 {
     MUP_TRACE_SCOPE ("ReverbCard::paint");
     const controls::FramePacer::PaintTimer timed (pacer);
-    const float titleRight = paintFrame (g);
-    const auto content = frame();
-    sound::drawTitleTag (g, busTag, titleRight + 8.0f,
-                         juce::Rectangle<int> (content.x0, content.y0, content.width, content.headerHeight).toFloat());
+    // A frame of the room's animation repaints the plot only: the card around it stays.
+    if (! paintsInsidePanel (g, plotBounds))
+    {
+        const float titleRight = paintFrame (g);
+        const auto content = frame();
+        sound::drawTitleTag (g, busTag, titleRight + 8.0f,
+                             juce::Rectangle<int> (content.x0, content.y0, content.width, content.headerHeight).toFloat());
+    }
     sound::drawPlotPanel (g, plotBounds);
     if (plotBounds.getHeight() < 40)
         return;
