@@ -47,6 +47,22 @@ protected:
         return updater;
     }
 
+    // The backups kept in "Backups" in the folder `diskName`, where a test mounts a small disk of its
+    // own, for an update of a package; the settings folder, which holds one file, is returned.
+    juce::File backupsOnADiskOfTheirOwn (const char* diskName)
+    {
+        const auto disk = root.getChildFile (diskName);
+        EXPECT_TRUE (disk.createDirectory());
+        options.os = "mac";
+        options.backupsDir = disk.getChildFile ("Backups");
+        const auto settings = root.getChildFile ("settings/MUP_Chords");
+        EXPECT_TRUE (settings.createDirectory());
+        EXPECT_TRUE (settings.getChildFile ("preferences.json").replaceWithText ("{}"));
+        service = std::make_unique<FakeService> ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
+        options.transport = service->transport();
+        return settings;
+    }
+
     // The stand-in for the program the Linux install replaces.
     juce::File oldProgram()
     {
@@ -421,15 +437,8 @@ TEST_F (Install, ABackupWithoutRoomIsToldOfByTheInstallAndByTheNextCheck)
     GTEST_SKIP() << "ThreadSanitizer lets no copy of a process with threads start one, and the copy runs the update cycle";
 #endif
     // The backups are kept on a 1 MiB disk of their own; the settings grow past that after the check.
-    const auto disk = root.getChildFile ("small-disk");
-    ASSERT_TRUE (disk.createDirectory());
-    options.os = "mac";
-    options.backupsDir = disk.getChildFile ("Backups");
-    const auto settings = root.getChildFile ("settings/MUP_Chords");
-    ASSERT_TRUE (settings.createDirectory());
-    ASSERT_TRUE (settings.getChildFile ("preferences.json").replaceWithText ("{}"));
-    service = std::make_unique<FakeService> ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
-    options.transport = service->transport();
+    const auto settings = backupsOnADiskOfTheirOwn ("small-disk");
+    const auto disk = options.backupsDir.getParentDirectory();
     const auto spaceFor = "There Isn't Enough Space In " + options.backupsDir.getFullPathName() + " For The Settings Backup";
 
     const auto mount = [&] { return mountMemoryDisk (disk, "size=1m,mode=0700"); };
@@ -487,15 +496,8 @@ TEST_F (Install, ABackupDiskWithNoRoomForMoreFilesIsToldOfByTheInstallAndByTheNe
 #endif
     // The backups are kept on a disk of their own with bytes to spare but room for 24 files and
     // folders; the settings grow past that after the check.
-    const auto disk = root.getChildFile ("few-files-disk");
-    ASSERT_TRUE (disk.createDirectory());
-    options.os = "mac";
-    options.backupsDir = disk.getChildFile ("Backups");
-    const auto settings = root.getChildFile ("settings/MUP_Chords");
-    ASSERT_TRUE (settings.createDirectory());
-    ASSERT_TRUE (settings.getChildFile ("preferences.json").replaceWithText ("{}"));
-    service = std::make_unique<FakeService> ("pkg bytes", "1.1.0", "Setup.pkg", "mac");
-    options.transport = service->transport();
+    const auto settings = backupsOnADiskOfTheirOwn ("few-files-disk");
+    const auto disk = options.backupsDir.getParentDirectory();
     const auto noRoom = "The File System Of " + options.backupsDir.getFullPathName()
                         + " Can't Hold More Files For The Settings Backup: Remove Some Files, Then Check Again";
 

@@ -100,6 +100,28 @@ void runQueuedMessages()
     juce::MessageManager::callAsync ([ran] { ran->store (true); });
     mup::test::pumpMessagesUntil ([&] { return ran->load(); });
 }
+
+// What the process `child` (when there is one) wrote into `reading` until it closed it, and its
+// wait status once it ended; `reading` is closed.
+std::string answerOf (pid_t child, int reading, int& status)
+{
+    std::string answer;
+    char block[256];
+    for (ssize_t got; child > 0 && (got = ::read (reading, block, sizeof (block))) != 0;)
+    {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        answer.append (block, (size_t) got);
+    }
+    ::close (reading);
+    status = 0;
+    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return answer;
+}
 } // namespace
 
 std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, const std::function<juce::String()>& ask)
@@ -138,21 +160,8 @@ std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, con
         ::_exit (::write (ends[1], answer.data(), answer.size()) == (ssize_t) answer.size() ? kAnswered : 1);
     }
     ::close (ends[1]);
-    std::string answer;
-    char block[256];
-    for (ssize_t got; child > 0 && (got = ::read (ends[0], block, sizeof (block))) != 0;)
-    {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        answer.append (block, (size_t) got);
-    }
-    ::close (ends[0]);
     int status = 0;
-    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
+    const auto answer = answerOf (child, ends[0], status);
     if (child <= 0 || (WIFEXITED (status) && WEXITSTATUS (status) == kNoMounts))
         return std::nullopt;
     if (! WIFEXITED (status) || WEXITSTATUS (status) != kAnswered)
@@ -237,21 +246,8 @@ std::optional<juce::StringArray> openableByUser (const juce::StringArray& items,
         ::_exit (::write (ends[1], opened.data(), opened.size()) == (ssize_t) opened.size() ? 0 : 1);
     }
     ::close (ends[1]);
-    std::string answer;
-    char block[256];
-    for (ssize_t got; child > 0 && (got = ::read (ends[0], block, sizeof (block))) != 0;)
-    {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        answer.append (block, (size_t) got);
-    }
-    ::close (ends[0]);
     int status = 0;
-    while (child > 0 && ::waitpid (child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
+    const auto answer = answerOf (child, ends[0], status);
     if (child <= 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return std::nullopt;
     juce::StringArray opened;
