@@ -1,7 +1,9 @@
 // The FX page over a synthesizer and a Sound page: every card edit and every chain change reaches
 // the synthesizer and the stored sound, shown sounds set the cards without echoing back, the live
-// feed's waveform and note hits, heights, and the page painted in two themes.
+// feed's waveform and note hits, heights, the page painted in two themes, and its animations after
+// the window was minimised and restored.
 #include "SoundTestSupport.h"
+#include "ui/DisplayConnection.h"
 #include "ui/sound/FxPane.h"
 
 namespace mup::test
@@ -230,6 +232,29 @@ TEST_F (FxPage, PagePaintedInTwoThemes)
         EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_CHORUS_CURVE, 40, plot (pane.chorus.getPlotBounds(), pane.chorus)))
             << theme;
     }
+}
+
+TEST_F (FxPage, TheAnimationsStopWhileTheWindowIsMinimisedAndStartAgainWhenItIsRestored)
+{
+    auto& pane = makeFx();
+    pane.setSize (1100, pane.heightForWidth (1100));
+    ui::TestWindow window (pane, 1100, pane.getHeight(), false);
+    pane.pageShown();
+    const auto animating = [&] { return pane.chorus.isAnimating() && pane.analogDelay.isAnimating() && pane.isFeeding(); };
+    ASSERT_TRUE (ui::settleUntil (animating)) << "the start sound's chorus and tape delay move";
+
+    setWindowManagerState (window.peer(), true);
+    EXPECT_TRUE (ui::settleUntil ([&] { return ! pane.chorus.isAnimating() && ! pane.analogDelay.isAnimating() && ! pane.isFeeding(); }))
+        << "nothing is painted for a minimised window";
+
+    setWindowManagerState (window.peer(), false);
+    EXPECT_TRUE (ui::settleUntil (animating)) << "the window was restored and told the page nothing";
+
+    // A page hidden behind another tab stops for good, until it is shown again.
+    pane.setVisible (false);
+    ui::settle (2 * FxPane::kWindowCheckMs);
+    EXPECT_FALSE (pane.chorus.isAnimating());
+    EXPECT_FALSE (pane.isFeeding());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace mup::ui
 {
@@ -227,7 +228,19 @@ void FxPane::timerCallback()
 {
     if (! sound::detail::isShowing (*this))
     {
-        stopTimer();
+        // The window was minimised, or the page hidden. A window that is restored tells the page
+        // nothing, so while only the window hides it the page looks again a few times a second,
+        // and starts the cards' animations again once it shows.
+        waitingForWindow = sound::detail::showsWhileItsWindowDoes (*this);
+        if (waitingForWindow)
+            startTimer (kWindowCheckMs);
+        else
+            stopTimer();
+        return;
+    }
+    if (std::exchange (waitingForWindow, false))
+    {
+        pageShown();
         return;
     }
     tick();
@@ -259,6 +272,7 @@ void FxPane::tick()
 
 void FxPane::visibilityChanged()
 {
+    waitingForWindow = false;
     if (isShowing())
         sound::detail::startOnBeat (*this, kFeedRate);
     else

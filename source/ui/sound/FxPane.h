@@ -2,7 +2,9 @@
 // chorus and their chain) through the effect rack and its four cards, hands the whole effects part
 // to the synthesizer and lets the Sound page persist it. While showing, a 30 Hz timer feeds the
 // cards the synthesizer's tempo, chorus phase, input waveform and note hits; it ticks on every second
-// frame of the cards' 60-Hz animations, so that what it changes is painted with their frames.
+// frame of the cards' 60-Hz animations, so that what it changes is painted with their frames. While
+// its window is minimised it looks four times a second for the window's return, and then starts
+// the feed and the cards' animations again.
 //
 // The shell wires the Sound page's `onShown` to `showSound`, calls `pageShown` when the tab becomes
 // current, assigns `onHeightChange` and asks `heightForWidth` for its scroll page.
@@ -40,6 +42,8 @@ public:
     static constexpr double kMixResetValue = 35.0;
     /** The live feed's rate: on the beat of the cards' 60-Hz frames, every second one. */
     static constexpr int kFeedRate = 30;
+    /** How often a page in a minimised window looks whether the window is back. */
+    static constexpr int kWindowCheckMs = 250;
 
     FxPane (SynthCore& core, SoundPane& soundPane);
     ~FxPane() override;
@@ -58,7 +62,7 @@ public:
 
     /** One tick of the live feed (the timer's body; tests call it directly). */
     void tick();
-    bool isFeeding() const { return isTimerRunning(); }
+    bool isFeeding() const { return isTimerRunning() && ! waitingForWindow; }
     float getPeak() const { return peak; }
 
     void visibilityChanged() override;
@@ -81,6 +85,8 @@ public:
 
 private:
     bool syncing = false;
+    // The page showed in a window that was then minimised: it looks for the window's return.
+    bool waitingForWindow = false;
     float peak = 0.0f;
     std::vector<float> inputWave;
 

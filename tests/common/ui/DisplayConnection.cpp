@@ -31,4 +31,16 @@ void syncWithDisplay()
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x11.xConnectionNumber (display));
 }
 
+void setWindowManagerState (juce::ComponentPeer& peer, bool minimised)
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto& x11 = *juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto state = juce::XWindowSystemUtilities::Atoms::getCreating (display, "WM_STATE");
+    const long value[2] = { minimised ? IconicState : NormalState, None };
+    x11.xChangeProperty (display, (::Window) peer.getNativeHandle(), state, state, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (value), 2);
+    x11.xFlush (display);
+}
+
 } // namespace mup::test

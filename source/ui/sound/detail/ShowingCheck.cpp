@@ -2,6 +2,21 @@
 
 namespace mup::ui::sound::detail
 {
+namespace
+{
+/** The window of a component that is visible all the way up to it; nothing otherwise. */
+juce::ComponentPeer* windowShowing (const juce::Component& component)
+{
+    const juce::Component* top = &component;
+    for (const auto* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        if (! c->isVisible())
+            return nullptr;
+        top = c;
+    }
+    return top->getPeer();
+}
+} // namespace
 
 ShowingCheck::ShowingCheck()
     : ShowingCheck ([] (juce::ComponentPeer& peer) { return peer.isMinimised(); },
@@ -17,14 +32,7 @@ ShowingCheck::ShowingCheck (std::function<bool (juce::ComponentPeer&)> ask, std:
 
 bool ShowingCheck::isShowing (const juce::Component& component)
 {
-    const juce::Component* top = &component;
-    for (const auto* c = &component; c != nullptr; c = c->getParentComponent())
-    {
-        if (! c->isVisible())
-            return false;
-        top = c;
-    }
-    auto* peer = top->getPeer();
+    auto* peer = windowShowing (component);
     if (peer == nullptr)
         return false;
 
@@ -42,6 +50,11 @@ bool isShowing (const juce::Component& component)
 {
     static ShowingCheck check;
     return check.isShowing (component);
+}
+
+bool showsWhileItsWindowDoes (const juce::Component& component)
+{
+    return windowShowing (component) != nullptr;
 }
 
 } // namespace mup::ui::sound::detail

@@ -37,4 +37,8 @@ private:
 /** The check the FX page and its cards share (message thread only). */
 bool isShowing (const juce::Component& component);
 
+/** Whether the component and all that holds it are visible in a window: it shows whenever the
+    window does, minimised or not. */
+bool showsWhileItsWindowDoes (const juce::Component& component);
+
 } // namespace mup::ui::sound::detail
