@@ -3,8 +3,8 @@
 // by a tenth of a radian, whatever the stroke's width: on the FX cards' thin strokes (2 to 4 px)
 // that is a point every tenth or fifth of a pixel, tens of them at each sharp corner of a wave, and
 // the outline's every point costs when it is filled. Here an arc is stepped by what the pixels
-// need: its chords stay within a hundredth of a pixel of the circle, which shifts an edge pixel's
-// coverage by less than a level.
+// need: its chords stay within a two-hundredth of a pixel of the circle, which shifts an edge
+// pixel's coverage by less than a level.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -16,7 +16,7 @@ namespace mup::ui::sound::detail
 inline constexpr float kFrameworkArcStep = 0.1f;
 
 /** The step for the arcs of a stroke `thickness` wide (in the path's units) painted at
-    `pixelsPerUnit`: the largest whose chords stay within a hundredth of a pixel of the circle, and
+    `pixelsPerUnit`: the largest whose chords stay within a two-hundredth of a pixel of the circle, and
     never finer than the framework's. */
 float roundJointStep (float thickness, float pixelsPerUnit);
 
