@@ -202,14 +202,21 @@ struct RepaintRecorder : juce::CachedComponentImage
     std::vector<juce::Rectangle<int>> areas;
 };
 
+/** Records the card's repaints from now on; the card owns the recorder. */
+RepaintRecorder& recordRepaints (juce::Component& card)
+{
+    auto* recorder = new RepaintRecorder (card);
+    card.setCachedComponentImage (recorder); // repaints the card whole, which is not recorded
+    recorder->areas.clear();
+    return *recorder;
+}
+
 TEST_F (FxFrames, TheChorusRepaintsOnlyItsMovingPictureAndNotForAPhaseItAlreadyShows)
 {
     ChorusCard card;
     card.setSize (574, 332);
     card.setVisible (true);
-    auto* recorder = new RepaintRecorder (card);
-    card.setCachedComponentImage (recorder); // repaints the card whole
-    recorder->areas.clear();
+    auto& recorder = recordRepaints (card);
 
     // The area: inside the preview's frame, left of the pan meter, wide enough for the largest dot.
     const auto area = card.getAnimatedArea();
@@ -226,16 +233,16 @@ TEST_F (FxFrames, TheChorusRepaintsOnlyItsMovingPictureAndNotForAPhaseItAlreadyS
     // it is written, nothing.
     ASSERT_FALSE (card.isAnimating());
     card.setPhase (0.25);
-    ASSERT_EQ (recorder->areas.size(), 1u);
-    EXPECT_EQ (recorder->areas[0], area);
+    ASSERT_EQ (recorder.areas.size(), 1u);
+    EXPECT_EQ (recorder.areas[0], area);
     card.setPhase (1.25);
     card.setPhase (-0.75);
-    EXPECT_EQ (recorder->areas.size(), 1u) << "the same phase again";
+    EXPECT_EQ (recorder.areas.size(), 1u) << "the same phase again";
 
-    recorder->areas.clear();
+    recorder.areas.clear();
     card.noteHit (0.5f);
-    ASSERT_EQ (recorder->areas.size(), 1u);
-    EXPECT_EQ (recorder->areas[0], area);
+    ASSERT_EQ (recorder.areas.size(), 1u);
+    EXPECT_EQ (recorder.areas[0], area);
     card.setCachedComponentImage (nullptr);
 }
 
@@ -247,17 +254,15 @@ TEST_F (FxFrames, AnAnimatingChorusLeavesTheFedPhaseToItsNextFrame)
     ui::TestWindow window (card, 574, 332, false);
     card.setAnimated (true);
     ASSERT_TRUE (card.isAnimating());
-    auto* recorder = new RepaintRecorder (card);
-    card.setCachedComponentImage (recorder); // repaints the card whole
-    recorder->areas.clear();
+    auto& recorder = recordRepaints (card);
 
     // The page feeds the phase between the card's own frames: the phase is taken, and the next
     // frame paints it.
     card.setPhase (0.61);
     EXPECT_DOUBLE_EQ (card.getPhase(), 0.61);
-    EXPECT_TRUE (recorder->areas.empty()) << "a repaint between two frames paints the preview twice";
-    ASSERT_TRUE (ui::settleUntil ([&] { return ! recorder->areas.empty(); })) << "no frame";
-    EXPECT_EQ (recorder->areas.front(), card.getAnimatedArea());
+    EXPECT_TRUE (recorder.areas.empty()) << "a repaint between two frames paints the preview twice";
+    ASSERT_TRUE (ui::settleUntil ([&] { return ! recorder.areas.empty(); })) << "no frame";
+    EXPECT_EQ (recorder.areas.front(), card.getAnimatedArea());
     card.setCachedComponentImage (nullptr);
 }
 
@@ -266,9 +271,7 @@ TEST_F (FxFrames, TheTapeDelayRepaintsTheInsideOfItsPlot)
     AnalogDelayCard card;
     card.setSize (574, 332);
     card.setVisible (true);
-    auto* recorder = new RepaintRecorder (card);
-    card.setCachedComponentImage (recorder); // repaints the card whole
-    recorder->areas.clear();
+    auto& recorder = recordRepaints (card);
 
     EXPECT_EQ (card.getAnimatedArea(), card.getPlotBounds().reduced (2));
     card.noteHit (0.5f);
@@ -276,8 +279,8 @@ TEST_F (FxFrames, TheTapeDelayRepaintsTheInsideOfItsPlot)
     for (size_t i = 0; i < wave.size(); ++i)
         wave[i] = 0.5f * std::sin (0.05f * (float) i);
     card.setInputWave (wave.data(), (int) wave.size());
-    ASSERT_EQ (recorder->areas.size(), 2u);
-    for (const auto& a : recorder->areas)
+    ASSERT_EQ (recorder.areas.size(), 2u);
+    for (const auto& a : recorder.areas)
         EXPECT_EQ (a, card.getAnimatedArea());
     card.setCachedComponentImage (nullptr);
 }

@@ -63,6 +63,46 @@ protected:
         return settings;
     }
 
+    /** What a process of the test's own sees with the backups on a disk of their own, mounted with
+        `mountOptions`: a check with room, `grow` the settings past the disk, an install, the lines
+        `afterInstall` adds (given the updater, the download the check kept and the log), a check,
+        `shrink` the settings again, a check; each step's line is the card's headline and message.
+        Nothing when this system lets no process mount a disk of its own. */
+    std::optional<juce::StringArray> backupDiskCycle (
+        const char* mountOptions, const std::function<void()>& grow, const std::function<void()>& shrink,
+        const std::function<void (juce::StringArray&, const Updater&, const juce::File& download, const RecordedLog&)>& afterInstall)
+    {
+        const auto disk = options.backupsDir.getParentDirectory();
+        const auto mount = [&] { return mountMemoryDisk (disk, mountOptions); };
+        const auto cycle = [&] {
+            juce::StringArray seen;
+            Updater updater (options);
+            RecordedLog log;
+            const auto look = [&] (const char* when) {
+                seen.add (juce::String (when) + ": " + updater.statusText() + " | " + updater.errorReason());
+            };
+
+            checkAndWait (updater);
+            look ("with room");
+            const auto download = updater.downloadedFile();
+            grow();
+            installAndWait (updater);
+            look ("install");
+            afterInstall (seen, updater, download, log);
+            checkAndWait (updater);
+            look ("next check");
+            shrink();
+            checkAndWait (updater);
+            look ("room made");
+            return seen.joinIntoString ("\n");
+        };
+        service->server->publish();
+        const auto answer = inOwnMounts (mount, cycle);
+        if (! answer.has_value())
+            return std::nullopt;
+        return juce::StringArray::fromLines (*answer);
+    }
+
     // The stand-in for the program the Linux install replaces.
     juce::File oldProgram()
     {
@@ -438,42 +478,22 @@ TEST_F (Install, ABackupWithoutRoomIsToldOfByTheInstallAndByTheNextCheck)
 #endif
     // The backups are kept on a 1 MiB disk of their own; the settings grow past that after the check.
     const auto settings = backupsOnADiskOfTheirOwn ("small-disk");
-    const auto disk = options.backupsDir.getParentDirectory();
     const auto spaceFor = "There Isn't Enough Space In " + options.backupsDir.getFullPathName() + " For The Settings Backup";
+    const auto grown = settings.getChildFile ("sounds.bin");
 
-    const auto mount = [&] { return mountMemoryDisk (disk, "size=1m,mode=0700"); };
-    const auto cycle = [&] {
-        juce::StringArray seen;
-        Updater updater (options);
-        RecordedLog log;
-        const auto grown = settings.getChildFile ("sounds.bin");
-        const auto look = [&] (const char* when) {
-            seen.add (juce::String (when) + ": " + updater.statusText() + " | " + updater.errorReason());
-        };
-
-        checkAndWait (updater);
-        look ("with room");
-        const auto download = updater.downloadedFile();
-        grown.replaceWithText (juce::String::repeatedString ("s", 2 << 20));
-        installAndWait (updater);
-        look ("install");
-        seen.add (juce::String ("kept: ") + (download.existsAsFile() ? "yes" : "no"));
-        seen.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
-        seen.add (juce::String ("logged: ") + (log.lines.contains ("MUP_Chords: Settings Backup Failed: " + updater.errorReason()) ? "yes" : "no"));
-        checkAndWait (updater);
-        look ("next check");
-        grown.deleteFile();
-        checkAndWait (updater);
-        look ("room made");
-        return seen.joinIntoString ("\n");
-    };
-    service->server->publish();
-    const auto answer = inOwnMounts (mount, cycle);
-    if (! answer.has_value())
+    const auto seen = backupDiskCycle (
+        "size=1m,mode=0700", [&] { grown.replaceWithText (juce::String::repeatedString ("s", 2 << 20)); }, [&] { grown.deleteFile(); },
+        [&] (juce::StringArray& lines, const Updater& updater, const juce::File& download, const RecordedLog& log) {
+            lines.add (juce::String ("kept: ") + (download.existsAsFile() ? "yes" : "no"));
+            lines.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
+            const auto logged = log.lines.contains ("MUP_Chords: Settings Backup Failed: " + updater.errorReason());
+            lines.add (juce::String ("logged: ") + (logged ? "yes" : "no"));
+        });
+    if (! seen.has_value())
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
 
-    const auto lines = juce::StringArray::fromLines (*answer);
-    ASSERT_EQ (lines.size(), 7) << *answer;
+    const auto& lines = *seen;
+    ASSERT_EQ (lines.size(), 7) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "with room: Restart To Update To 1.1.0 | ");
     // The install and the check before it find the same: the copy's size beside the room left.
     EXPECT_TRUE (lines[1].startsWith ("install: Settings Backup Failed | " + spaceFor + " (2")) << lines[1];
@@ -497,41 +517,26 @@ TEST_F (Install, ABackupDiskWithNoRoomForMoreFilesIsToldOfByTheInstallAndByTheNe
     // The backups are kept on a disk of their own with bytes to spare but room for 24 files and
     // folders; the settings grow past that after the check.
     const auto settings = backupsOnADiskOfTheirOwn ("few-files-disk");
-    const auto disk = options.backupsDir.getParentDirectory();
     const auto noRoom = "The File System Of " + options.backupsDir.getFullPathName()
                         + " Can't Hold More Files For The Settings Backup: Remove Some Files, Then Check Again";
+    const auto presets = settings.getChildFile ("presets");
 
-    const auto mount = [&] { return mountMemoryDisk (disk, "size=8m,nr_inodes=24,mode=0700"); };
-    const auto cycle = [&] {
-        juce::StringArray seen;
-        Updater updater (options);
-        const auto look = [&] (const char* when) {
-            seen.add (juce::String (when) + ": " + updater.statusText() + " | " + updater.errorReason());
-        };
-
-        checkAndWait (updater);
-        look ("with room");
-        const auto presets = settings.getChildFile ("presets");
-        presets.createDirectory();
-        for (int i = 0; i < 40; ++i)
-            presets.getChildFile ("preset " + juce::String (i) + ".json").replaceWithText ("{}");
-        installAndWait (updater);
-        look ("install");
-        seen.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
-        checkAndWait (updater);
-        look ("next check");
-        presets.deleteRecursively();
-        checkAndWait (updater);
-        look ("room made");
-        return seen.joinIntoString ("\n");
-    };
-    service->server->publish();
-    const auto answer = inOwnMounts (mount, cycle);
-    if (! answer.has_value())
+    const auto seen = backupDiskCycle (
+        "size=8m,nr_inodes=24,mode=0700",
+        [&] {
+            presets.createDirectory();
+            for (int i = 0; i < 40; ++i)
+                presets.getChildFile ("preset " + juce::String (i) + ".json").replaceWithText ("{}");
+        },
+        [&] { presets.deleteRecursively(); },
+        [&] (juce::StringArray& lines, const Updater&, const juce::File&, const RecordedLog&) {
+            lines.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
+        });
+    if (! seen.has_value())
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
 
-    const auto lines = juce::StringArray::fromLines (*answer);
-    ASSERT_EQ (lines.size(), 5) << *answer;
+    const auto& lines = *seen;
+    ASSERT_EQ (lines.size(), 5) << lines.joinIntoString ("\n");
     EXPECT_EQ (lines[0], "with room: Restart To Update To 1.1.0 | ");
     EXPECT_EQ (lines[1], "install: Settings Backup Failed | " + noRoom);
     EXPECT_EQ (lines[2], "backups: 0") << "no half-made backup is left";
