@@ -20,8 +20,12 @@ class FramePacer
 {
 public:
     explicit FramePacer (int framesPerSecond)
-        : frameMs (1000 / std::max (framesPerSecond, 1))
+        : rate (std::max (framesPerSecond, 1))
+        , frameMs (1000 / rate)
     {}
+
+    /** The animation's own rate, in frames a second. */
+    int framesPerSecond() const { return rate; }
 
     /** Notes one paint's cost. The lesser of the last two counts, so that one dear paint (the whole
         component when its page first shows) does not slow the animation that follows. */
@@ -78,6 +82,7 @@ private:
     static constexpr double kFrameOverPaint = 8.0;
     static constexpr int kSlowestMs = 2000;
 
+    int rate;
     int frameMs;
     double paintMs = 0.0;
     double lastPaintMs = 0.0;

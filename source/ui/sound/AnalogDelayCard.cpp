@@ -177,7 +177,7 @@ void AnalogDelayCard::updateTimer()
     else if (! isTimerRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
+        sound::detail::startOnBeat (*this, pacer);
     }
 }
 
@@ -192,7 +192,7 @@ void AnalogDelayCard::timerCallback()
                                  2000.0 * juce::MathConstants<double>::pi);
     repaint (getAnimatedArea());
     updateTimer();
-    sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
+    sound::detail::keepOnBeat (*this, pacer);
 }
 
 //==============================================================================

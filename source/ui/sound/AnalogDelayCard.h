@@ -71,8 +71,7 @@ private:
     std::vector<Hit> hits;
     double wobblePhase = 0.0;
     double lastTickMs = 0.0;
-    static constexpr int kFrameRate = 60;
-    controls::FramePacer pacer { kFrameRate };
+    controls::FramePacer pacer { 60 };
     bool animated = true;
     juce::Rectangle<int> plotBounds;
     juce::Path wave, stroked;

@@ -185,7 +185,7 @@ void ChorusCard::updateTimer()
     else if (! isTimerRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
+        sound::detail::startOnBeat (*this, pacer);
     }
 }
 
@@ -203,7 +203,7 @@ void ChorusCard::timerCallback()
     hitLevel = std::max (hitLevel - kHitDecayPerSecond * (float) step, 0.0f);
     repaint (getAnimatedArea());
     updateTimer();
-    sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
+    sound::detail::keepOnBeat (*this, pacer);
 }
 
 void ChorusCard::resized()

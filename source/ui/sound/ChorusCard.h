@@ -51,8 +51,7 @@ private:
 
     double lfoPhase = 0.0;
     double lastTickMs = 0.0;
-    static constexpr int kFrameRate = 60;
-    controls::FramePacer pacer { kFrameRate };
+    controls::FramePacer pacer { 60 };
     float hitLevel = 0.0f;
     bool animated = true;
     juce::Rectangle<int> plotBounds, captionBounds;

@@ -225,7 +225,7 @@ void DigitalDelayCard::noteHit (float level)
     if (hits.size() > (size_t) kMaxHits)
         hits.erase (hits.begin());
     if (sound::detail::isShowing (*this) && ! isTimerRunning())
-        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
+        sound::detail::startOnBeat (*this, pacer);
     repaint (plotBounds);
 }
 
@@ -335,7 +335,7 @@ void DigitalDelayCard::visibilityChanged()
     if (! isShowing())
         stopTimer();
     else if (! hits.empty() && nowSeconds() - hits.back().seconds <= kAnimateFor)
-        sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
+        sound::detail::startOnBeat (*this, pacer);
 }
 
 void DigitalDelayCard::timerCallback()
@@ -344,7 +344,7 @@ void DigitalDelayCard::timerCallback()
     if (! sound::detail::isShowing (*this) || hits.empty() || nowSeconds() - hits.back().seconds > kAnimateFor)
         stopTimer();
     else
-        sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
+        sound::detail::keepOnBeat (*this, pacer);
     repaint (plotBounds);
 }
 

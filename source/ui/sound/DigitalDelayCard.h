@@ -91,8 +91,7 @@ private:
     double tempoBpm = 120.0;
     double lastFreeMs = 375.0;
     std::vector<Hit> hits;
-    static constexpr int kFrameRate = 60;
-    controls::FramePacer pacer { kFrameRate };
+    controls::FramePacer pacer { 60 };
     bool dragging = false;
     juce::Rectangle<int> plotBounds;
 

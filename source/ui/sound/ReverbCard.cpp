@@ -364,7 +364,7 @@ void ReverbCard::updateTimer()
         if (! isTimerRunning())
         {
             lastTickMs = mup::platform::wallClock().millisecondCounter();
-            sound::detail::startOnBeat (*this, kFrameRate, pacer.intervalMs());
+            sound::detail::startOnBeat (*this, pacer);
         }
     }
     else
@@ -392,7 +392,7 @@ void ReverbCard::timerCallback()
     roomScale += (targetScale (sizeKnob.getValue()) - roomScale) * 0.15f;
     roomPhase = std::fmod (roomPhase + step, std::clamp (decayKnob.getValue() * 1.2, 2.2, 6.0));
     repaint (plotBounds);
-    sound::detail::keepOnBeat (*this, kFrameRate, pacer.intervalMs());
+    sound::detail::keepOnBeat (*this, pacer);
 }
 
 //==============================================================================

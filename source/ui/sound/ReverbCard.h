@@ -147,8 +147,7 @@ private:
     float roomScale = 1.0f;
     double roomPhase = 0.0;
     double lastTickMs = 0.0;
-    static constexpr int kFrameRate = 30;
-    controls::FramePacer pacer { kFrameRate };
+    controls::FramePacer pacer { 30 };
     bool dragging = false;
     float dragSeconds = 0.0f;
     float dragStartX = 0.0f;

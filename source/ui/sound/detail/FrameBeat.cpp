@@ -48,4 +48,14 @@ void keepOnBeat (juce::Timer& timer, int framesPerSecond, int leastMs)
         startOnBeat (timer, framesPerSecond, leastMs);
 }
 
+void startOnBeat (juce::Timer& timer, const controls::FramePacer& pacer)
+{
+    startOnBeat (timer, pacer.framesPerSecond(), pacer.intervalMs());
+}
+
+void keepOnBeat (juce::Timer& timer, const controls::FramePacer& pacer)
+{
+    keepOnBeat (timer, pacer.framesPerSecond(), pacer.intervalMs());
+}
+
 } // namespace mup::ui::sound::detail

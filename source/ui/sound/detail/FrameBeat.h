@@ -6,6 +6,8 @@
 // so the page's 30-Hz feed comes with the cards' frames instead of between them.
 #pragma once
 
+#include "ui/controls/FramePacer.h"
+
 #include <juce_events/juce_events.h>
 
 namespace mup::ui::sound::detail
@@ -26,5 +28,9 @@ void startOnBeat (juce::Timer& timer, int framesPerSecond, int leastMs = 0);
 /** Re-arms a running timer for its next frame on the beat (a timer's own tick calls it); a stopped
     timer stays stopped. */
 void keepOnBeat (juce::Timer& timer, int framesPerSecond, int leastMs = 0);
+
+/** The same for an animation paced by `pacer`: at its rate, no sooner than the pacer allows. */
+void startOnBeat (juce::Timer& timer, const controls::FramePacer& pacer);
+void keepOnBeat (juce::Timer& timer, const controls::FramePacer& pacer);
 
 } // namespace mup::ui::sound::detail
