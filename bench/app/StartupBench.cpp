@@ -10,6 +10,7 @@
 // application runs once per data folder, and each launch has a data folder of its own, so no launch
 // meets another instance.
 #include "BenchKit.h"
+#include "ChildProcess.h"
 #include "TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +35,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -69,38 +67,12 @@ public:
     Launch (const std::vector<std::string>& arguments, const fs::path& home)
         : log (home / "output.log")
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry = *e;
-            // The settings folders follow HOME alone, so no run sees the user's files.
-            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0
-                && entry.rfind ("XDG_DATA_HOME=", 0) != 0)
-                env.push_back (entry);
-        }
-        env.push_back ("HOME=" + home.string());
-
-        const auto app = applicationPath().string();
-        std::vector<std::string> args { app };
+        // The settings folders follow HOME alone, so no run sees the user's files.
+        const auto env = mup::bench::environmentWith ({ "HOME=" + home.string() }, { "XDG_CONFIG_HOME", "XDG_DATA_HOME" });
+        std::vector<std::string> args { applicationPath().string() };
         args.insert (args.end(), arguments.begin(), arguments.end());
-
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        for (auto& e : env)
-            envp.push_back (e.data());
-        envp.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
         started = Clock::now();
-        if (posix_spawn (&child, app.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            child = -1;
-        posix_spawn_file_actions_destroy (&actions);
+        child = mup::bench::spawnChild (args, env, log);
     }
 
     ~Launch()

@@ -1,8 +1,9 @@
 #include "IdleProcess.h"
 
+#include "ChildProcess.h"
+
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace mup::bench
 {
@@ -82,44 +81,16 @@ IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockNam
         return;
     }
 
-    std::vector<std::string> env;
-    const auto isReplaced = [&environment] (const std::string& entry) {
-        const auto name = entry.substr (0, entry.find ('=') + 1);
-        for (const auto& replacement : environment)
-            if (replacement.rfind (name, 0) == 0)
-                return true;
-        return false;
-    };
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry = *e;
-        // The settings folders follow HOME alone, so no run sees the user's files.
-        if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0
-            && entry.rfind ("XDG_DATA_HOME=", 0) != 0 && ! isReplaced (entry))
-            env.push_back (entry);
-    }
-    env.push_back ("HOME=" + home.path().string());
-    env.insert (env.end(), environment.begin(), environment.end());
-
-    std::string program = executable.string();
-    std::vector<char*> argv { program.data(), nullptr };
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back (e.data());
-    envp.push_back (nullptr);
-
-    const auto log = home.path() / "output.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (posix_spawn (&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+    // The settings folders follow HOME alone, so no run sees the user's files.
+    auto replacements = environment;
+    replacements.push_back ("HOME=" + home.path().string());
+    child = spawnChild ({ executable.string() }, environmentWith (replacements, { "XDG_CONFIG_HOME", "XDG_DATA_HOME" }),
+                        home.path() / "output.log");
+    if (child <= 0)
     {
         child = -1;
-        problem = "could not start " + program;
+        problem = "could not start " + executable.string();
     }
-    posix_spawn_file_actions_destroy (&actions);
 }
 
 IdleProcess::~IdleProcess()

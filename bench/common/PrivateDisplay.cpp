@@ -1,8 +1,8 @@
 #include "PrivateDisplay.h"
 
+#include "ChildProcess.h"
+
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +12,6 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 namespace mup::bench
 {
 namespace
@@ -22,72 +20,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr auto kServerStartTimeout = std::chrono::seconds (20);
-
-/** Ends a child with SIGTERM, then SIGKILL when it lingers, and reaps it. */
-void endChild (pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill (pid, SIGTERM);
-    const auto deadline = Clock::now() + std::chrono::seconds (5);
-    while (::waitpid (pid, nullptr, WNOHANG) == 0)
-    {
-        if (Clock::now() > deadline)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-}
-
-/** The process's environment with the given NAME=value entries in place of those of that name. */
-std::vector<std::string> environmentWith (const std::vector<std::string>& replacements)
-{
-    std::vector<std::string> out;
-    for (char** e = environ; *e != nullptr; ++e)
-    {
-        const std::string entry = *e;
-        const auto name = entry.substr (0, entry.find ('=') + 1);
-        bool replaced = false;
-        for (const auto& r : replacements)
-            replaced = replaced || r.rfind (name, 0) == 0;
-        if (! replaced)
-            out.push_back (entry);
-    }
-    out.insert (out.end(), replacements.begin(), replacements.end());
-    return out;
-}
-
-/** Starts a program; `stdoutFile` receives its output (and errors) when not empty, `extraFd` is
-    given to it as file descriptor 3 when not negative. -1 when it could not start. */
-pid_t spawn (const std::vector<std::string>& argv, const std::vector<std::string>& environment, const fs::path& stdoutFile,
-             int extraFd = -1)
-{
-    std::vector<std::string> args (argv), env (environment);
-    std::vector<char*> argp, envp;
-    for (auto& a : args)
-        argp.push_back (a.data());
-    argp.push_back (nullptr);
-    for (auto& e : env)
-        envp.push_back (e.data());
-    envp.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const auto out = stdoutFile.empty() ? fs::path ("/dev/null") : stdoutFile;
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-    if (extraFd >= 0)
-        posix_spawn_file_actions_adddup2 (&actions, extraFd, 3);
-    pid_t pid = -1;
-    if (posix_spawnp (&pid, args.front().c_str(), &actions, nullptr, argp.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy (&actions);
-    return pid;
-}
 
 std::string readFile (const fs::path& file)
 {
@@ -128,9 +60,9 @@ PrivateDisplay::PrivateDisplay (int width, int height)
         return;
     }
     const auto screen = std::to_string (width) + "x" + std::to_string (height) + "x24";
-    server = spawn ({ "Xvfb", "-displayfd", "3", "-auth", serverAuth.string(), "-screen", "0", screen, "-dpi", "96", "-nolisten",
-                      "tcp", "-noreset" },
-                    environmentWith ({}), folder.path() / "server.log", pipeFds[1]);
+    server = spawnChild ({ "Xvfb", "-displayfd", "3", "-auth", serverAuth.string(), "-screen", "0", screen, "-dpi", "96", "-nolisten",
+                           "tcp", "-noreset" },
+                         environmentWith ({}), folder.path() / "server.log", pipeFds[1]);
     ::close (pipeFds[1]);
     if (server <= 0)
     {
@@ -189,7 +121,7 @@ std::optional<int> PrivateDisplay::run (const std::vector<std::string>& argv, st
                                         std::string* output) const
 {
     const auto outputFile = folder.path() / "run.log";
-    const pid_t pid = spawn (argv, environmentWith (number >= 0 ? environment() : std::vector<std::string> {}), outputFile);
+    const pid_t pid = spawnChild (argv, environmentWith (number >= 0 ? environment() : std::vector<std::string> {}), outputFile);
     if (pid <= 0)
         return std::nullopt;
     const auto deadline = Clock::now() + timeout;

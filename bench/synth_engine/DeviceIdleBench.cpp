@@ -9,6 +9,7 @@
 //
 //   scripts/with-displays build/bench/synth_engine/synth_device_idle_bench
 #include "BenchKit.h"
+#include "ChildProcess.h"
 #include "IdleMeasurement.h"
 
 #include <jack/jack.h>
@@ -63,18 +64,7 @@ public:
         if (pid <= 0)
             return;
         // Asked politely, so that the server removes its shared-memory files.
-        ::kill (pid, SIGTERM);
-        const auto deadline = Clock::now() + std::chrono::seconds (10);
-        while (::waitpid (pid, nullptr, WNOHANG) == 0)
-        {
-            if (Clock::now() > deadline)
-            {
-                ::kill (pid, SIGKILL);
-                ::waitpid (pid, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        }
+        mup::bench::endChild (pid, std::chrono::seconds (10));
     }
 
     DummyJackServer (const DummyJackServer&) = delete;
