@@ -86,11 +86,11 @@ void windowStallWhileInstalling (benchmark::State& state)
         options.os = "linux";
         options.transport = httpTransport (baseUrl);
         options.publicKey = test::testPublicKey();
-        options.settingsFile = root.getChildFile ("data/Updates.json");
-        options.backupsDir = root.getChildFile ("data/Backups");
+        options.settingsFile = root.getChildFile ("data/Updates.json").getFullPathName().toStdString();
+        options.backupsDir = root.getChildFile ("data/Backups").getFullPathName().toStdString();
         options.downloadDir = root.getChildFile ("downloads");
         options.executableFile = root.getChildFile ("bin/MUP Chords");
-        options.settingsFolders.add (root.getChildFile ("no settings here"));
+        options.settingsFolders.push_back (root.getChildFile ("no settings here").getFullPathName().toStdString());
         options.executableFile.create();
         Updater updater (options);
         updater.checkNow();

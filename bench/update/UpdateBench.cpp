@@ -66,8 +66,8 @@ void trialBackupOfTheSettings (benchmark::State& state)
     mup::update::Updater::Options options;
     options.productName = "MUP Chords";
     options.version = "1.0.0";
-    options.settingsFolders = { settings };
-    options.backupsDir = root.getChildFile ("Backups");
+    options.settingsFolders = { settings.getFullPathName().toStdString() };
+    options.backupsDir = root.getChildFile ("Backups").getFullPathName().toStdString();
     options.now = [] { return std::int64_t (1'700'000'000); };
     for (auto _ : state)
         benchmark::DoNotOptimize (mup::update::Updater::backupProblem (options));

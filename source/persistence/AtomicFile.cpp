@@ -50,6 +50,13 @@ void syncFolder (const std::string& folder)
 }
 } // namespace
 
+std::string temporaryPathFor (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr (0, nameStart) + "." + path.substr (nameStart) + ".tmp";
+}
+
 bool writeFileAtomically (const std::string& path, std::string_view bytes, int* error)
 {
     int failure = 0;
@@ -70,10 +77,12 @@ bool writeFileAtomically (const std::string& path, std::string_view bytes, int* 
         return fail();
     }
 
-    const auto temporary = path + ".tmp";
+    const auto temporary = temporaryPathFor (path);
 
     // Removing first and then creating exclusively replaces a leftover file and never writes
-    // through a symbolic link that happens to sit at the temporary name.
+    // through a symbolic link that happens to sit at the temporary name. Earlier versions wrote
+    // theirs as `path` + ".tmp", in plain sight: one a crash left there goes too, as it always did.
+    ::unlink ((path + ".tmp").c_str());
     ::unlink (temporary.c_str());
     const int fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (! step (fd >= 0))

@@ -17,8 +17,8 @@ Updater::Options applicationOptions (const juce::String& version)
     // Without a usable home folder both stay unset: nothing is written, and checks stay due.
     if (const auto path = mup::dataFilePath ("Updates.json"); ! path.empty())
     {
-        o.settingsFile = juce::File (juce::String (path));
-        o.backupsDir = o.settingsFile.getSiblingFile ("Backups");
+        o.settingsFile = path;
+        o.backupsDir = o.settingsFile.parent_path() / "Backups";
     }
     o.isPlugin = false;
     o.keepBackups = 5;

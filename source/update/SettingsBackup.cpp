@@ -1,18 +1,22 @@
-// Settings backup: the tree copy and the pruning of old backups.
+// Settings backup: the copy of the settings folders through open folders, by every name's exact
+// bytes, under a working name until it is whole, and the pruning of old backups.
 #include "update/SettingsBackup.h"
 
 #include "update/detail/PrivateFiles.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -22,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-bool isHiddenName (const juce::String& name) { return name.startsWithChar ('.'); }
+bool isHiddenName (const std::string& name) { return ! name.empty() && name[0] == '.'; }
 
 // What a file or folder of the backup takes on disk, counted in whole blocks of the usual size.
 constexpr std::int64_t kDiskBlockBytes = 4096;
@@ -33,10 +37,67 @@ std::int64_t takenOnDisk (std::int64_t bytes)
 
 // The name a file of the backup is written under before it is given its own: short, so that it fits
 // wherever the file's own name fits, and hidden, so that it names no copied file (the copy takes no
-// hidden names).
+// hidden names). Earlier versions wrote theirs into a folder that already had the backup's name, so
+// a folder of that name holding one is a backup they left unfinished.
 constexpr const char* kCopyingName = ".copying";
 
-bool fail (BackupFailure& failure, BackupFailure::Step step, const juce::File& item, int error)
+// Working folders are hidden, and named after the product, so that neither a look at the backups
+// folder, nor the copy, nor pruning (which knows backups by their dated names) takes one for a
+// backup, and another product's are never touched.
+std::string workingPrefix (const juce::String& productName)
+{
+    return ".unfinished " + juce::File::createLegalFileName (productName).toStdString() + " ";
+}
+
+// The working folders this process is filling: an earlier run's are removed, these never.
+std::mutex& workingLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::set<std::string>& workingNames()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+// A working name of this process's own for the life of one backup.
+class WorkingName
+{
+public:
+    explicit WorkingName (const juce::String& productName)
+    {
+        static unsigned counter = 0;
+        const std::lock_guard<std::mutex> guard (workingLock());
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        const auto process = std::to_string (::getpid());
+#else
+        const std::string process = "0";
+#endif
+        name = workingPrefix (productName) + process + "-" + std::to_string (++counter);
+        workingNames().insert (name);
+    }
+
+    ~WorkingName()
+    {
+        const std::lock_guard<std::mutex> guard (workingLock());
+        workingNames().erase (name);
+    }
+
+    static bool inUse (const std::string& candidate)
+    {
+        const std::lock_guard<std::mutex> guard (workingLock());
+        return workingNames().count (candidate) > 0;
+    }
+
+    WorkingName (const WorkingName&) = delete;
+    WorkingName& operator= (const WorkingName&) = delete;
+
+    std::string name;
+};
+
+bool fail (BackupFailure& failure, BackupFailure::Step step, const fs::path& item, int error)
 {
     failure.step = step;
     failure.item = item;
@@ -44,316 +105,533 @@ bool fail (BackupFailure& failure, BackupFailure::Step step, const juce::File& i
     return false;
 }
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-// Whether the file system that holds `folder` has no entry for another file left.
-bool hasNoFileEntriesLeft (const juce::File& folder)
+bool cancelled (const Cancellation* cancellation) { return cancellation != nullptr && cancellation->isCancelled(); }
+
+bool stopCancelled (BackupFailure& failure) { return fail (failure, BackupFailure::Step::cancelled, {}, ECANCELED); }
+
+// Where the copy of `folder` goes in a backup: its path below `home`, or its own name.
+fs::path placeInBackup (const fs::path& folder, const fs::path& home)
 {
-    struct statvfs room
+    const auto normal = folder.lexically_normal();
+    if (! home.empty())
     {
-    };
-    return ::statvfs (folder.getFullPathName().toRawUTF8(), &room) == 0 && room.f_files > 0 && room.f_favail == 0;
+        const auto below = normal.lexically_relative (home.lexically_normal());
+        if (! below.empty() && below.native() != "." && *below.begin() != "..")
+            return below;
+    }
+    auto name = normal.has_filename() ? normal.filename() : normal.parent_path().filename();
+    return name.empty() ? fs::path ("root") : name;
 }
 
-// The copy of `item` could not be made or written in `folder` of the backup, for `error`.
-bool failToCopy (BackupFailure& failure, const juce::File& item, const juce::File& folder, int error)
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+using detail::Descriptor;
+
+// What a folder is, whatever path leads to it.
+struct FolderId
 {
-    failure.noFileEntries = detail::isNoSpaceError (error) && hasNoFileEntriesLeft (folder);
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator<(const FolderId& other) const { return std::tie (device, inode) < std::tie (other.device, other.inode); }
+    bool operator== (const FolderId& other) const { return device == other.device && inode == other.inode; }
+};
+
+FolderId idOf (const struct stat& info) { return { info.st_dev, info.st_ino }; }
+
+Descriptor openFolderIn (int parent, const std::string& name)
+{
+    return Descriptor (::openat (parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The copy of `item` could not be made or written in the open folder `folder` of the backup, for
+// `error`.
+bool failToCopy (BackupFailure& failure, const fs::path& item, int folder, int error)
+{
+    bool noEntries = false;
+    if (detail::isNoSpaceError (error) && folder >= 0)
+        detail::freeBytesIn (folder, &noEntries);
+    failure.noFileEntries = noEntries;
     return fail (failure, BackupFailure::Step::write, item, error);
 }
 
-// A settings file opened for reading; never blocking, so a pipe put in its place cannot hold the
-// backup up. -1 with errno set when it cannot be opened.
-int openToRead (const juce::File& file)
+// Makes the folder `name` in the open `parent` as this user's alone, whatever the file mode mask,
+// or takes the folder of that name that is there (`existed` then tells); invalid, with errno set,
+// when it can do neither.
+Descriptor makeOwnFolderIn (int parent, const std::string& name, bool* existed = nullptr)
 {
-    return ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool made = ::mkdirat (parent, name.c_str(), 0700) == 0;
+    if (! made && errno != EEXIST)
+        return {};
+    if (existed != nullptr)
+        *existed = ! made;
+    auto folder = openFolderIn (parent, name);
+    if (made && folder.valid() && ::fchmod (folder.get(), 0700) != 0)
+        return {};
+    return folder;
 }
 
-// Copies the file `from` to `to`, with its permissions: written under a hidden name beside `to` and
-// then renamed.
-bool copyOneFile (const juce::File& from, const juce::File& to, BackupFailure& failure)
-{
-    const int in = openToRead (from);
-    if (in < 0)
-        return fail (failure, BackupFailure::Step::readFile, from, errno);
-    const auto folder = to.getParentDirectory();
-    const auto temporaryPath = folder.getChildFile (kCopyingName).getFullPathName().toStdString();
-    struct stat info
-    {
-    };
-    if (const int notAFile = ::fstat (in, &info) != 0 ? errno : S_ISREG (info.st_mode) ? 0
-                                                                                       : EINVAL;
-        notAFile != 0)
-    {
-        ::close (in);
-        return fail (failure, BackupFailure::Step::readFile, from, notAFile);
-    }
-    const int out = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0)
-    {
-        const int error = errno;
-        ::close (in);
-        return failToCopy (failure, from, folder, error);
-    }
-
-    std::vector<char> block (65536);
-    bool ok = true;
-    for (;;)
-    {
-        const auto got = ::read (in, block.data(), block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            ok = fail (failure, BackupFailure::Step::readFile, from, errno);
-            break;
-        }
-        if (got == 0)
-            break;
-        if (! detail::writeAll (out, block.data(), (size_t) got))
-        {
-            ok = failToCopy (failure, from, folder, errno);
-            break;
-        }
-    }
-    ::close (in);
-    if (ok && ::fchmod (out, info.st_mode & 0777) != 0)
-        ok = failToCopy (failure, from, folder, errno);
-    // A full disk may show only when the file is closed.
-    if (::close (out) != 0 && ok)
-        ok = failToCopy (failure, from, folder, errno);
-    if (ok && ::rename (temporaryPath.c_str(), to.getFullPathName().toRawUTF8()) != 0)
-        ok = failToCopy (failure, from, folder, errno);
-    if (! ok)
-        ::unlink (temporaryPath.c_str());
-    return ok;
-}
-
-// Makes `folder` as this user's alone, whatever the process's file mode mask; false with errno set.
-bool makeOwnFolder (const juce::File& folder)
-{
-    const auto path = folder.getFullPathName().toStdString();
-    return ::mkdir (path.c_str(), 0700) == 0 && ::chmod (path.c_str(), 0700) == 0;
-}
-
-// Gives the copy `copy` of the settings folder `source` the mode of its source.
-bool keepFolderMode (const juce::File& source, const juce::File& copy, BackupFailure& failure)
+// Removes `name` and all it holds from the open `folder`, never through a link. A folder that keeps
+// the mode of a settings folder this user may not change is made changeable first: it lies in a
+// backup, which is this user's alone. True when it is gone.
+bool removeWithin (int folder, const std::string& name)
 {
     struct stat info
     {
     };
-    if (::stat (source.getFullPathName().toRawUTF8(), &info) != 0)
-        return fail (failure, BackupFailure::Step::readFolder, source, errno);
-    if (::chmod (copy.getFullPathName().toRawUTF8(), info.st_mode & 0777) != 0)
-    {
-        const int error = errno;
-        return failToCopy (failure, source, copy, error);
-    }
-    return true;
-}
-
-// Removes `path` and all it holds, never through a link. A folder that keeps the mode of a settings
-// folder this user may not change is made changeable first: it lies in a backup, which is this
-// user's alone.
-bool removeCopy (const std::string& path)
-{
-    struct stat info
-    {
-    };
-    if (::lstat (path.c_str(), &info) != 0)
+    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (! S_ISDIR (info.st_mode))
-        return ::unlink (path.c_str()) == 0;
-    if ((info.st_mode & S_IRWXU) != S_IRWXU)
-        ::chmod (path.c_str(), (info.st_mode & 07777) | S_IRWXU);
-    bool whole = true;
-    std::error_code error;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
-        names.push_back (it->path().string());
-    for (const auto& name : names)
-        whole = removeCopy (name) && whole;
-    return ! error && whole && ::rmdir (path.c_str()) == 0;
-}
-#else
-bool copyOneFile (const juce::File& from, const juce::File& to, BackupFailure& failure)
-{
-    std::error_code error;
-    if (fs::copy_file (from.getFullPathName().toStdString(), to.getFullPathName().toStdString(),
-                       fs::copy_options::overwrite_existing, error)
-        && ! error)
-        return true;
-    return fail (failure, BackupFailure::Step::write, from, error.value());
-}
-
-bool failToCopy (BackupFailure& failure, const juce::File& item, const juce::File&, int error)
-{
-    return fail (failure, BackupFailure::Step::write, item, error);
-}
-
-bool hasNoFileEntriesLeft (const juce::File&) { return false; }
-
-bool makeOwnFolder (const juce::File& folder) { return folder.createDirectory().wasOk(); }
-
-bool keepFolderMode (const juce::File&, const juce::File&, BackupFailure&) { return true; }
-
-bool removeCopy (const std::string& path)
-{
-    std::error_code error;
-    fs::remove_all (path, error);
-    return ! error;
-}
-#endif
-
-bool removeCopy (const juce::File& item)
-{
-    return removeCopy (item.getFullPathName().toStdString());
-}
-
-// Makes the folder `copy` of the settings folder `source` and the folders missing above it inside the
-// backup, as this user's alone.
-bool makeCopyFolders (const juce::File& source, const juce::File& copy, BackupFailure& failure)
-{
-    std::vector<juce::File> missing;
-    for (auto folder = copy; ! folder.exists() && folder.getParentDirectory() != folder; folder = folder.getParentDirectory())
-        missing.push_back (folder);
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (! makeOwnFolder (*it))
-        {
-            const int error = errno;
-            return failToCopy (failure, source, it->getParentDirectory(), error);
-        }
-    return copy.isDirectory() || failToCopy (failure, source, copy.getParentDirectory(), ENOTDIR);
-}
-
-// Walks `source` as a backup copies it: into `destination` when one is given, otherwise only
-// counting in `bytes` what the copy takes on disk.
-bool walkTree (const juce::File& source, const juce::File* destination, const juce::File& skip, std::int64_t& bytes,
-               BackupFailure& failure)
-{
-    if (destination != nullptr && ! makeCopyFolders (source, *destination, failure))
-        return false;
-    bytes += kDiskBlockBytes;
-
-    std::error_code error;
-    fs::directory_iterator it (source.getFullPathName().toStdString(), error);
-    for (const fs::directory_iterator end; ! error && it != end; it.increment (error))
+        return ::unlinkat (folder, name.c_str(), 0) == 0 || errno == ENOENT;
     {
-        const auto& entry = *it;
-        const juce::File item (juce::String (entry.path().string()));
-        const auto name = item.getFileName();
-        if (isHiddenName (name) || item.isHidden() || item == skip)
-            continue;
+        auto inner = openFolderIn (folder, name);
+        if (! inner.valid() && errno == EACCES && ::fchmodat (folder, name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0) == 0)
+            inner = openFolderIn (folder, name);
+        if (! inner.valid())
+            return false;
+        if ((info.st_mode & S_IRWXU) != S_IRWXU)
+            ::fchmod (inner.get(), (info.st_mode & 07777) | S_IRWXU);
+        std::vector<std::string> names;
+        detail::namesIn (inner.get(), names);
+        for (const auto& each : names)
+            removeWithin (inner.get(), each);
+    }
+    return ::unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
 
-        std::error_code statusError;
-        const auto own = entry.symlink_status (statusError);
-        if (statusError)
-            return fail (failure, BackupFailure::Step::readFile, item, statusError.value());
-        // A link is judged by what it points to; a link to a folder is never followed.
-        const auto seen = fs::is_symlink (own) ? entry.status (statusError) : own;
-        if (statusError)
-            continue; // a dangling link
-
-        if (fs::is_directory (seen))
+// Whether the folder `name` in the open `folder` holds a file half copied by an earlier version.
+bool holdsHalfCopiedFile (int folder, const std::string& name, int depth = 0)
+{
+    const auto inner = openFolderIn (folder, name);
+    std::vector<std::string> names;
+    if (depth > 256 || ! inner.valid() || ! detail::namesIn (inner.get(), names))
+        return false;
+    for (const auto& each : names)
+    {
+        if (each == kCopyingName)
+            return true;
+        struct stat info
         {
-            if (fs::is_symlink (own))
-                continue;
-            const auto inside = destination != nullptr ? destination->getChildFile (name) : juce::File();
-            if (! walkTree (item, destination != nullptr ? &inside : nullptr, skip, bytes, failure))
+        };
+        if (::fstatat (inner.get(), each.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR (info.st_mode)
+            && holdsHalfCopiedFile (inner.get(), each, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// Gives the folder `from` in the open `folder` the name `to`, unless something has that name.
+int renameUnlessTaken (int folder, const std::string& from, const std::string& to)
+{
+#if JUCE_LINUX
+    if (::renameat2 (folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+#endif
+    // A file system that cannot refuse to replace: looked at first, which no other user can change
+    // meanwhile, in a folder that is this user's alone.
+    struct stat info
+    {
+    };
+    if (::fstatat (folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat (folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+// Walks settings folders through open descriptors, by every name's exact bytes: counts what their
+// copy takes on disk, and, given a folder to copy into, copies them. A folder is walked once
+// however many paths lead to it, and `skip` (the backups folder) never.
+class TreeCopy
+{
+public:
+    TreeCopy (BackupFailure& failureOut, const Cancellation* cancellationIn, std::optional<FolderId> skipFolder)
+        : failure (failureOut)
+        , cancellation (cancellationIn)
+        , skip (skipFolder)
+    {
+    }
+
+    /** Walks the open folder `source` (whose path is `sourcePath`); with `into` (an open folder, not
+        -1) it is copied there as `name`. */
+    bool walk (int source, const fs::path& sourcePath, int into, const std::string& name)
+    {
+        struct stat info
+        {
+        };
+        if (::fstat (source, &info) != 0)
+            return fail (failure, BackupFailure::Step::readFolder, sourcePath, errno);
+        if (! seen.insert (idOf (info)).second || (skip.has_value() && *skip == idOf (info)))
+            return true;
+        bytes += kDiskBlockBytes;
+
+        Descriptor copy;
+        if (into >= 0)
+        {
+            bool existed = false;
+            copy = makeOwnFolderIn (into, name, &existed);
+            if (! copy.valid())
+                return failToCopy (failure, sourcePath, into, errno);
+            // Two settings folders of one name outside the home folder share their copy; the first
+            // may have left it closed to this user.
+            struct stat made
+            {
+            };
+            if (existed && ::fstat (copy.get(), &made) == 0 && (made.st_mode & S_IRWXU) != S_IRWXU)
+                ::fchmod (copy.get(), (made.st_mode & 07777) | S_IRWXU);
+        }
+
+        std::vector<std::string> names;
+        if (! detail::namesIn (source, names))
+            return fail (failure, BackupFailure::Step::readFolder, sourcePath, errno != 0 ? errno : EIO);
+        for (const auto& each : names)
+        {
+            if (cancelled (cancellation))
+                return stopCancelled (failure);
+            if (! isHiddenName (each) && ! entry (source, sourcePath / each, each, copy.get()))
                 return false;
         }
-        else if (fs::is_regular_file (seen))
+
+        // Filled, the copy takes its source's mode, which may keep this user from adding to it.
+        if (copy.valid() && ::fchmod (copy.get(), info.st_mode & 0777) != 0)
+            return failToCopy (failure, sourcePath, into, errno);
+        return true;
+    }
+
+    std::int64_t bytes = 0;
+
+private:
+    // One entry of a settings folder; `copy` is the open folder of its copy, or -1.
+    bool entry (int folder, const fs::path& path, const std::string& name, int copy)
+    {
+        struct stat own
         {
-            const auto size = fs::file_size (entry.path(), statusError);
-            if (statusError)
-                return fail (failure, BackupFailure::Step::readFile, item, statusError.value());
-            if ((std::int64_t) size > maxBackupFileBytes)
+        };
+        if (::fstatat (folder, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT || fail (failure, BackupFailure::Step::readFile, path, errno);
+
+        if (S_ISLNK (own.st_mode))
+        {
+            // A link is judged by what it leads to; a link to a folder is never followed, and one
+            // that leads nowhere is no setting.
+            struct stat target
+            {
+            };
+            if (::fstatat (folder, name.c_str(), &target, 0) != 0 || ! S_ISREG (target.st_mode))
+                return true;
+            return copyFile (folder, path, name, copy);
+        }
+        if (S_ISDIR (own.st_mode))
+        {
+            if (skip.has_value() && *skip == idOf (own))
+                return true;
+            const auto inner = openFolderIn (folder, name);
+            if (! inner.valid())
+                return errno == ENOENT || fail (failure, BackupFailure::Step::readFolder, path, errno);
+            return walk (inner.get(), path, copy, name);
+        }
+        return ! S_ISREG (own.st_mode) || copyFile (folder, path, name, copy);
+    }
+
+    // Copies the file `name` of the open `folder` into the open folder `copy` (or only counts it,
+    // when `copy` is -1), whole from one descriptor, with its permissions: written under a hidden
+    // name and then renamed.
+    bool copyFile (int folder, const fs::path& path, const std::string& name, int copy)
+    {
+        // Never blocking, so a pipe put in its place cannot hold the backup up.
+        const Descriptor in (::openat (folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (! in.valid())
+            return errno == ENOENT || fail (failure, BackupFailure::Step::readFile, path, errno);
+        struct stat info
+        {
+        };
+        if (::fstat (in.get(), &info) != 0)
+            return fail (failure, BackupFailure::Step::readFile, path, errno);
+        // Replaced meanwhile by something that is no file, or too large to be a setting.
+        if (! S_ISREG (info.st_mode) || (std::int64_t) info.st_size > maxBackupFileBytes)
+            return true;
+        bytes += takenOnDisk ((std::int64_t) info.st_size);
+        if (copy < 0)
+            return true;
+
+        ::unlinkat (copy, kCopyingName, 0);
+        const int out = ::openat (copy, kCopyingName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0)
+            return failToCopy (failure, path, copy, errno);
+        bool ok = copyContent (in.get(), out, path, copy);
+        if (ok && ::fchmod (out, info.st_mode & 0777) != 0)
+            ok = failToCopy (failure, path, copy, errno);
+        // A full disk may show only when the file is closed.
+        if (::close (out) != 0 && ok)
+            ok = failToCopy (failure, path, copy, errno);
+        if (ok && ::renameat (copy, kCopyingName, copy, name.c_str()) != 0)
+            ok = failToCopy (failure, path, copy, errno);
+        if (! ok)
+            ::unlinkat (copy, kCopyingName, 0);
+        return ok;
+    }
+
+    bool copyContent (int in, int out, const fs::path& path, int copy)
+    {
+        std::vector<char> block (65536);
+        for (;;)
+        {
+            if (cancelled (cancellation))
+                return stopCancelled (failure);
+            const auto got = ::read (in, block.data(), block.size());
+            if (got < 0 && errno == EINTR)
                 continue;
-            bytes += takenOnDisk ((std::int64_t) size);
-            if (destination != nullptr && ! copyOneFile (item, destination->getChildFile (name), failure))
-                return false;
+            if (got < 0)
+                return fail (failure, BackupFailure::Step::readFile, path, errno);
+            if (got == 0)
+                return true;
+            if (! detail::writeAll (out, block.data(), (size_t) got))
+                return failToCopy (failure, path, copy, errno);
         }
     }
-    if (error)
-        return fail (failure, BackupFailure::Step::readFolder, source, error.value());
-    // Filled, the copy takes its source's mode, which may keep this user from adding to it.
-    return destination == nullptr || keepFolderMode (source, *destination, failure);
+
+    BackupFailure& failure;
+    const Cancellation* cancellation;
+    std::optional<FolderId> skip;
+    std::set<FolderId> seen;
+};
+
+// Whether the open folder `folder` is the folder `id` or lies inside it.
+bool isWithin (int folder, const FolderId& id)
+{
+    auto current = Descriptor (::fcntl (folder, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; current.valid() && depth < 4096; ++depth)
+    {
+        struct stat here
+        {
+        };
+        if (::fstat (current.get(), &here) != 0)
+            return false;
+        if (idOf (here) == id)
+            return true;
+        auto parent = Descriptor (::openat (current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat above
+        {
+        };
+        if (! parent.valid() || ::fstat (parent.get(), &above) != 0 || idOf (above) == idOf (here))
+            return false;
+        current = std::move (parent);
+    }
+    return false;
 }
+
+// Makes the folders of `relative` inside the open `folder`, all but the last, as this user's
+// alone; the folder that is to hold the last, or invalid with errno set.
+Descriptor makeFoldersAbove (int folder, const fs::path& relative)
+{
+    auto current = Descriptor (::fcntl (folder, F_DUPFD_CLOEXEC, 0));
+    const auto last = relative.filename();
+    for (const auto& part : relative.parent_path())
+    {
+        if (! current.valid())
+            break;
+        const auto name = part.native();
+        if (name.empty() || name == "/" || name == ".")
+            continue;
+        current = makeOwnFolderIn (current.get(), name);
+    }
+    return current;
+}
+
+// Removes the working folders of this product that no backup of this process is filling: an
+// earlier run was killed or quit while it copied.
+void removeLeftWorkingFolders (int backups, const juce::String& productName)
+{
+    const auto prefix = workingPrefix (productName);
+    std::vector<std::string> names;
+    detail::namesIn (backups, names);
+    for (const auto& name : names)
+        if (name.rfind (prefix, 0) == 0 && ! WorkingName::inUse (name))
+            removeWithin (backups, name);
+}
+
+struct SettingsFolder
+{
+    fs::path path;
+    Descriptor folder;
+};
+#endif
 } // namespace
 
-bool copyTree (const juce::File& source, const juce::File& destination, const juce::File& skip, BackupFailure* failure)
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+bool copyTree (const fs::path& source, const fs::path& destination, const fs::path& skip, BackupFailure* failure)
 {
     BackupFailure unused;
-    std::int64_t bytes = 0;
-    return walkTree (source, &destination, skip, bytes, failure != nullptr ? *failure : unused);
+    auto& out = failure != nullptr ? *failure : unused;
+    out = {};
+    const Descriptor from (::open (source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (! from.valid())
+        return fail (out, BackupFailure::Step::readFolder, source, errno);
+    std::optional<FolderId> skipped;
+    struct stat info
+    {
+    };
+    if (! skip.empty() && ::stat (skip.c_str(), &info) == 0)
+        skipped = idOf (info);
+
+    const auto parent = destination.parent_path();
+    const Descriptor root (::open (parent.root_path().empty() ? "." : parent.root_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (! root.valid())
+        return failToCopy (out, source, -1, errno);
+    const auto into = makeFoldersAbove (root.get(), parent.relative_path() / destination.filename());
+    if (! into.valid())
+        return failToCopy (out, source, -1, errno);
+    return TreeCopy (out, nullptr, skipped).walk (from.get(), source, into.get(), destination.filename().native());
 }
 
-juce::File makeBackup (const juce::Array<juce::File>& folders, const juce::File& backupsDir, const juce::File& home,
-                       const juce::String& name, bool trial, BackupFailure& failure)
+fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backupsDir, const fs::path& home,
+                     const juce::String& productName, const juce::String& name, bool trial, BackupFailure& failure,
+                     const Cancellation* cancellation)
 {
     failure = {};
-    juce::Array<juce::File> toCopy;
-    for (const auto& folder : folders)
-        if (folder.isDirectory() && folder != backupsDir && ! folder.isAChildOf (backupsDir))
-            toCopy.addIfNotAlreadyThere (folder);
-    if (toCopy.isEmpty())
+    // The folders to copy: each that is one, once, whatever paths lead to it.
+    std::vector<SettingsFolder> toCopy;
+    std::set<FolderId> listed;
+    for (const auto& path : folders)
+    {
+        struct stat info
+        {
+        };
+        if (path.empty() || ::stat (path.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            continue;
+        Descriptor folder (::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (! folder.valid())
+        {
+            fail (failure, BackupFailure::Step::readFolder, path, errno);
+            return {};
+        }
+        if (::fstat (folder.get(), &info) == 0 && listed.insert (idOf (info)).second)
+            toCopy.push_back ({ path, std::move (folder) });
+    }
+    if (toCopy.empty())
         return {};
 
-    if (backupsDir.getFullPathName().isEmpty())
+    if (backupsDir.empty())
     {
         failure.step = BackupFailure::Step::noFolder;
         return {};
     }
     // Made and reached as the download folder is: a folder another user made, or may change, or
-    // leads to through a link, takes no copy of this user's settings.
+    // leads to through a link, takes no copy of this user's settings. Everything below is done in
+    // the folder held open here.
     detail::FolderRefusal refusal;
-    if (! detail::preparePrivateFolder (backupsDir, &refusal))
+    const auto backups = detail::openPreparedFolder (backupsDir.native(), &refusal);
+    struct stat backupsInfo
+    {
+    };
+    if (! backups.valid() || ::fstat (backups.get(), &backupsInfo) != 0)
     {
         failure.step = BackupFailure::Step::backupsFolder;
-        failure.item = juce::File::createFileWithoutCheckingPath (refusal.path);
+        failure.item = refusal.item;
         failure.reason = refusal.reason;
         failure.error = refusal.error;
-        failure.noFileEntries = detail::isNoSpaceError (refusal.error) && hasNoFileEntriesLeft (failure.item.getParentDirectory());
+        if (detail::isNoSpaceError (refusal.error))
+        {
+            const Descriptor above (::open (refusal.item.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (above.valid())
+                detail::freeBytesIn (above.get(), &failure.noFileEntries);
+        }
         return {};
     }
+    const auto backupsId = idOf (backupsInfo);
+    // A settings folder in the backups folder, by whatever path, holds backups, not settings.
+    toCopy.erase (std::remove_if (toCopy.begin(), toCopy.end(), [&] (const SettingsFolder& f) { return isWithin (f.folder.get(), backupsId); }),
+                  toCopy.end());
+    if (toCopy.empty())
+        return {};
+
+    removeLeftWorkingFolders (backups.get(), productName);
 
     // A copy that cannot fit is not begun: it would only fill the disk and fail.
-    std::int64_t needed = 0;
+    TreeCopy count (failure, cancellation, backupsId);
     for (const auto& folder : toCopy)
-        if (! walkTree (folder, nullptr, backupsDir, needed, failure))
+        if (! count.walk (folder.folder.get(), folder.path, -1, {}))
             return {};
-    std::uint64_t device = 0;
-    if (const auto free = detail::freeBytesNear (backupsDir, device); free >= 0 && needed > free)
+    if (const auto free = detail::freeBytesIn (backups.get()); free >= 0 && count.bytes > free)
     {
         failure.step = BackupFailure::Step::noSpace;
         failure.item = backupsDir;
-        failure.needed = needed;
+        failure.needed = count.bytes;
         failure.free = free;
         return {};
     }
 
-    // A second backup in the same minute gets "(2)"; the version's dots are no file extension.
-    const auto destination = backupsDir.getNonexistentChildFile (name, {}, true);
-    if (! makeOwnFolder (destination))
+    const WorkingName working (productName);
+    const auto made = makeOwnFolderIn (backups.get(), working.name);
+    if (! made.valid())
     {
-        const int error = errno;
-        failToCopy (failure, {}, backupsDir, error);
+        failToCopy (failure, {}, backups.get(), errno);
         return {};
     }
+    const auto giveUp = [&] {
+        removeWithin (backups.get(), working.name);
+        return fs::path();
+    };
+
+    TreeCopy copy (failure, cancellation, backupsId);
     for (const auto& folder : toCopy)
     {
-        const auto relative = folder.isAChildOf (home) ? folder.getRelativePathFrom (home) : folder.getFileName();
-        std::int64_t copied = 0;
-        const auto copy = destination.getChildFile (relative);
-        if (! walkTree (folder, &copy, backupsDir, copied, failure))
+        const auto place = placeInBackup (folder.path, home);
+        const auto into = makeFoldersAbove (made.get(), place);
+        if (! into.valid())
         {
-            removeCopy (destination);
-            return {};
+            failToCopy (failure, folder.path, made.get(), errno);
+            return giveUp();
         }
+        if (! copy.walk (folder.folder.get(), folder.path, into.get(), place.filename().native()))
+            return giveUp();
     }
     if (trial)
-        removeCopy (destination);
+        return giveUp();
+
+    // Whole: the backup takes its name. A second backup in the same minute gets "(2)".
+    const auto base = name.toStdString();
+    for (int n = 1; n < 1000; ++n)
+    {
+        const auto candidate = n == 1 ? base : base + "(" + std::to_string (n) + ")";
+        const int error = renameUnlessTaken (backups.get(), working.name, candidate);
+        if (error == 0)
+            return backupsDir / candidate;
+        if (error != EEXIST && error != ENOTEMPTY)
+        {
+            failToCopy (failure, {}, backups.get(), error);
+            return giveUp();
+        }
+    }
+    failToCopy (failure, {}, backups.get(), EEXIST);
+    return giveUp();
+}
+#else
+bool copyTree (const fs::path& source, const fs::path& destination, const fs::path&, BackupFailure* failure)
+{
+    std::error_code error;
+    fs::copy (source, destination, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error && failure != nullptr)
+        fail (*failure, BackupFailure::Step::write, source, error.value());
+    return ! error;
+}
+
+fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backupsDir, const fs::path& home,
+                     const juce::String&, const juce::String& name, bool trial, BackupFailure& failure, const Cancellation*)
+{
+    failure = {};
+    std::error_code error;
+    const auto destination = backupsDir / name.toStdString();
+    for (const auto& folder : folders)
+        if (fs::is_directory (folder, error) && ! copyTree (folder, destination / placeInBackup (folder, home), backupsDir, &failure))
+            break;
+    if (failure.step != BackupFailure::Step::none || trial)
+    {
+        fs::remove_all (destination, error);
+        return {};
+    }
     return destination;
 }
+#endif
 
 juce::String backupFolderName (std::int64_t secondsSinceEpoch, const juce::String& productName, const juce::String& version)
 {
@@ -375,31 +653,38 @@ bool isBackupFolderName (const juce::String& name, const juce::String& productNa
     return name.substring (13).startsWith (" " + juce::File::createLegalFileName (productName) + " ");
 }
 
-void pruneBackups (const juce::File& backupsDir, const juce::File& newest, const juce::String& productName, int keep)
+void pruneBackups (const fs::path& backupsDir, const fs::path& newest, const juce::String& productName, int keep)
 {
-    std::error_code error;
-    std::vector<juce::String> names;
-    for (fs::directory_iterator it (backupsDir.getFullPathName().toStdString(), error), end; ! error && it != end;
-         it.increment (error))
-    {
-        const auto& entry = *it;
-        std::error_code statusError;
-        if (! fs::is_directory (entry.symlink_status (statusError)) || statusError)
-            continue;
-        const auto name = juce::String (entry.path().filename().string());
-        if (isBackupFolderName (name, productName) && name != newest.getFileName())
-            names.push_back (name);
-    }
-    if (error)
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    const auto backups = detail::openPreparedFolder (backupsDir.native());
+    std::vector<std::string> names, ours;
+    if (! backups.valid() || ! detail::namesIn (backups.get(), names))
         return;
+    bool newestThere = false;
+    for (const auto& name : names)
+    {
+        struct stat info
+        {
+        };
+        if (! isBackupFolderName (juce::String::fromUTF8 (name.c_str()), productName)
+            || ::fstatat (backups.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISDIR (info.st_mode))
+            continue;
+        if (name == newest.filename().native())
+            newestThere = true;
+        else if (holdsHalfCopiedFile (backups.get(), name))
+            removeWithin (backups.get(), name); // no backup: an earlier version's copy cut short
+        else
+            ours.push_back (name);
+    }
 
     // Names start with the time, so the newest sort first; a "(2)" of the same minute sorts
     // before its first.
-    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) { return a > b; });
-    const size_t others = (size_t) std::max (keep, 1) - (newest.isDirectory() ? 1 : 0);
-    for (size_t i = others; i < names.size(); ++i)
-    {
-        removeCopy (backupsDir.getChildFile (names[i]));
-    }
+    std::sort (ours.begin(), ours.end(), std::greater<>());
+    const size_t others = (size_t) std::max (keep, 1) - (newestThere ? 1 : 0);
+    for (size_t i = others; i < ours.size(); ++i)
+        removeWithin (backups.get(), ours[i]);
+#else
+    juce::ignoreUnused (backupsDir, newest, productName, keep);
+#endif
 }
 } // namespace mup::update

@@ -1,9 +1,13 @@
 // Copies of the user's settings folders, made before an update is installed.
 #pragma once
 
+#include "update/HttpTransport.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 namespace mup::update
 {
@@ -23,12 +27,13 @@ struct BackupFailure
         readFolder,    // the settings folder `item` cannot be listed
         readFile,      // the settings file `item` cannot be read
         noSpace,       // the copy takes `needed` bytes on disk, more than the `free` bytes left there
-        write          // the copy of the settings file or folder `item` cannot be made or written
-                       // (none: the backup's own folder cannot be made)
+        write,         // the copy of the settings file or folder `item` cannot be made or written
+                       // (none: the backup's own folder cannot be made or named)
+        cancelled      // the run was cancelled (the program quits): nothing of the copy is left
     };
 
     Step step = Step::none;
-    juce::File item;
+    std::filesystem::path item; // by its exact bytes
     juce::String reason;
     int error = 0;
     // A write that found no room: the file system has no entry for another file left, whatever
@@ -38,27 +43,35 @@ struct BackupFailure
 };
 
 /** Copies the visible files and folders of `source` into `destination` (created, with the folders
-    missing above it, as this user's alone), leaving out `skip`, hidden entries, files over 64 MiB
-    and anything that is neither a file nor a folder. Symbolic links to folders are never followed,
-    so a link loop cannot recurse. Each file is written under a short hidden name and then given
-    its own, so a name in the copy holds a whole file; files and folders keep their modes. True when
-    every copy succeeded; otherwise it stops at the first failure, which `failure` (when given)
-    describes. */
-bool copyTree (const juce::File& source, const juce::File& destination, const juce::File& skip,
-               BackupFailure* failure = nullptr);
+    missing above it, as this user's alone), leaving out `skip` (told apart by what it is, not by
+    the path that leads to it), hidden entries, files over 64 MiB and anything that is neither a file
+    nor a folder. Every name is copied by its exact bytes. Symbolic links to folders are never
+    followed, and a folder met twice is copied once, so nothing can recurse. An entry that is gone
+    by the time the copy reaches it (a save renamed it away) is left out. Each file is read whole
+    from one open descriptor and written under a short hidden name, then given its own, so a name in
+    the copy holds a whole file; files and folders keep their modes. True when every copy
+    succeeded; otherwise it stops at the first failure, which `failure` (when given) describes. */
+bool copyTree (const std::filesystem::path& source, const std::filesystem::path& destination,
+               const std::filesystem::path& skip, BackupFailure* failure = nullptr);
 
-/** Copies those of `folders` that are folders (but not `backupsDir`, nor inside it) into a new folder
-    `name` in `backupsDir` (the next free sibling name when that is taken), each at its path below
-    `home`, or by its own name when it is not inside `home`; `backupsDir` is left out of every copy.
+/** Copies those of `folders` that are folders into a new folder `name` (a backup of the product
+    `productName`, named by backupFolderName) in `backupsDir` (the next free
+    sibling name when that is taken), each at its path below `home`, or by its own name when it is
+    not inside `home`. A folder that several paths lead to is copied once, under the first; the
+    backups folder, and any folder inside it, is never copied, whatever path leads to it.
     The backups folder is made as the download folder is, and used only where it is this user's
     alone; the new folder is this user's alone (0700), so nothing in it is open to anybody else,
     whatever the settings' own modes and access lists; and the folders in it keep their own modes.
-    Room for the copy is looked for before anything is copied. With `trial` the copy is made just
-    the same and then removed: whatever would make the backup fail, the trial meets too. Returns the
-    new folder (gone again after a trial); none when there is nothing to copy, or when the backup
-    failed: then `failure` says why, and nothing of the copy is left. */
-juce::File makeBackup (const juce::Array<juce::File>& folders, const juce::File& backupsDir, const juce::File& home,
-                       const juce::String& name, bool trial, BackupFailure& failure);
+    Room for the copy is looked for before anything is copied. The copy is made under a hidden
+    working name and takes `name` only once it is whole, so a backup cut short (the program killed,
+    the disk full) never passes for one; working folders an earlier run left are removed first. With
+    `trial` the copy is made just the same and then removed: whatever would make the backup fail,
+    the trial meets too. A `cancellation` that is cancelled stops the copy between two blocks and
+    removes it. Returns the new backup; none after a trial, when there is nothing to copy, or when
+    the backup failed: then `failure` says why, and nothing of the copy is left. */
+std::filesystem::path makeBackup (const std::vector<std::filesystem::path>& folders, const std::filesystem::path& backupsDir,
+                                  const std::filesystem::path& home, const juce::String& productName, const juce::String& name,
+                                  bool trial, BackupFailure& failure, const Cancellation* cancellation = nullptr);
 
 /** The name of a backup folder: local time "%Y%m%d-%H%M", the product name and the version,
     made a legal file name. */
@@ -69,6 +82,9 @@ juce::String backupFolderName (std::int64_t secondsSinceEpoch, const juce::Strin
 bool isBackupFolderName (const juce::String& name, const juce::String& productName);
 
 /** Deletes the backup folders of this product in `backupsDir` beyond the newest `keep` (at least
-    1); `newest` always stays. Folders of any other name are never touched. */
-void pruneBackups (const juce::File& backupsDir, const juce::File& newest, const juce::String& productName, int keep);
+    1); `newest` always stays. Folders of any other name are never touched, and a folder of a
+    backup's name that an earlier version left unfinished (a file of it half copied) is removed and
+    never counted. */
+void pruneBackups (const std::filesystem::path& backupsDir, const std::filesystem::path& newest,
+                   const juce::String& productName, int keep);
 } // namespace mup::update

@@ -4,6 +4,7 @@
 #include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
 #include "persistence/Prefs.h"
+#include "persistence/Utf8.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "update/UpdateService.h"
@@ -70,6 +71,7 @@ std::mutex& settingsWriteLock()
 }
 
 bool isUnset (const juce::File& file) { return file.getFullPathName().isEmpty(); }
+bool isUnset (const std::filesystem::path& path) { return path.empty(); }
 
 juce::String systemOs()
 {
@@ -113,13 +115,20 @@ bool isWebAddress (const juce::String& url)
     return url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://");
 }
 
-// The user's home folder; none when HOME is unset, relative or the file-system root.
-juce::File homeFolder()
+// A folder the framework's files can name: a path of UTF-8 text; none otherwise.
+juce::File frameworkFolder (const std::string& path)
 {
-    const char* home = std::getenv ("HOME");
-    if (home != nullptr && juce::File::isAbsolutePath (home) && juce::String (home) != "/")
-        return juce::File (home);
-    return {};
+    return path.empty() || ! mup::isValidUtf8 (path) ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
+}
+
+// "MUP Updates" in the system's temporary folder ($TMPDIR, else /tmp).
+juce::File temporaryDownloadDir()
+{
+    const char* variable = std::getenv ("TMPDIR");
+    auto folder = frameworkFolder (variable != nullptr && variable[0] == '/' ? std::string (variable) : std::string());
+    if (isUnset (folder))
+        folder = juce::File ("/tmp");
+    return folder.getChildFile ("MUP Updates");
 }
 
 // A check time as stored, or 0 (never checked) when it is no count of seconds between 1970 and
@@ -219,12 +228,18 @@ juce::File Updater::defaultDownloadDir()
     const char* cacheVariable = std::getenv ("XDG_CACHE_HOME");
     const char* cacheBelowHome = ".cache";
 #endif
-    juce::File cache;
-    if (cacheVariable != nullptr && juce::File::isAbsolutePath (cacheVariable))
-        cache = juce::File (cacheVariable);
-    else if (const auto home = homeFolder(); ! isUnset (home))
-        cache = home.getChildFile (cacheBelowHome);
-    return isUnset (cache) ? juce::File() : cache.getChildFile ("MUP_Chords").getChildFile ("MUP Updates");
+    std::string cache;
+    if (cacheVariable != nullptr && cacheVariable[0] == '/')
+        cache = cacheVariable;
+    else if (const auto home = detail::homeFolderPath(); ! home.empty())
+        cache = home.native() + "/" + cacheBelowHome;
+    if (cache.empty())
+        return {};
+    // The download is named and handed over as a framework file, whose path is UTF-8 text: a cache
+    // folder whose path is not (a home folder named in another encoding) would be looked for
+    // elsewhere. The system's temporary folder takes the download then.
+    const auto folder = frameworkFolder (cache);
+    return isUnset (folder) ? temporaryDownloadDir() : folder.getChildFile ("MUP_Chords").getChildFile ("MUP Updates");
 #else
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MUP Updates");
 #endif
@@ -239,15 +254,11 @@ Updater::Options Updater::withDefaults (Options o)
     if (isZeroKey (o.publicKey))
         o.publicKey = servicePublicKey;
     if (isUnset (o.settingsFile))
-    {
-        const auto path = mup::dataFilePath ("Updates.json");
-        if (! path.empty())
-            o.settingsFile = juce::File (juce::String (path));
-    }
+        o.settingsFile = mup::dataFilePath ("Updates.json");
     if (isUnset (o.downloadDir))
         o.downloadDir = defaultDownloadDir();
     if (isUnset (o.backupsDir) && ! isUnset (o.settingsFile))
-        o.backupsDir = o.settingsFile.getSiblingFile ("Backups");
+        o.backupsDir = o.settingsFile.parent_path() / "Backups";
     if (isUnset (o.executableFile))
         o.executableFile = mup::platform::runningExecutable();
     return o;
@@ -281,13 +292,13 @@ Updater::~Updater()
 //==============================================================================
 juce::var Updater::loadSettings (bool* damaged) const { return loadSettingsFrom (opts.settingsFile, damaged); }
 
-juce::var Updater::loadSettingsFrom (const juce::File& settingsFile, bool* damaged)
+juce::var Updater::loadSettingsFrom (const std::filesystem::path& settingsFile, bool* damaged)
 {
     if (damaged != nullptr)
         *damaged = false;
     if (! isUnset (settingsFile))
     {
-        const auto path = settingsFile.getFullPathName().toStdString();
+        const auto& path = settingsFile.native();
         const auto file = mup::readDataFile (path, kMaxSettingsBytes);
         if (file.status == mup::DataFileRead::Status::Read)
         {
@@ -305,7 +316,7 @@ juce::var Updater::loadSettingsFrom (const juce::File& settingsFile, bool* damag
 
 void Updater::storeSetting (const juce::String& key, const juce::var& value) { storeSettingIn (opts.settingsFile, key, value); }
 
-void Updater::storeSettingIn (const juce::File& settingsFile, const juce::String& key, const juce::var& value)
+void Updater::storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value)
 {
     if (isUnset (settingsFile))
         return;
@@ -316,9 +327,10 @@ void Updater::storeSettingIn (const juce::File& settingsFile, const juce::String
     else
         settings.getDynamicObject()->setProperty (key, value);
     // A folder that cannot be made shows as the write's failure, which the user is told of.
-    (void) settingsFile.getParentDirectory().createDirectory();
+    std::error_code unmade;
+    std::filesystem::create_directories (settingsFile.parent_path(), unmade);
     // The framework writes pretty JSON with CR LF line ends. A damaged file is kept aside first.
-    mup::writeDataFile (settingsFile.getFullPathName().toStdString(), mup::toJsonFileText (settings));
+    mup::writeDataFile (settingsFile.native(), mup::toJsonFileText (settings));
 }
 
 void Updater::noteInstalling (const Options& options, const juce::String& latest, const juce::File& previous)
@@ -385,6 +397,12 @@ void Updater::rememberInstallFailure (const juce::String& text, const juce::Stri
     note->setProperty ("version", failedVersion);
     note->setProperty ("text", failedText);
     storeSetting (installFailedKey (opts.productId), juce::var (note));
+}
+
+void Updater::forgetBackupFailure()
+{
+    if (failedText.startsWith (text::backupFailed))
+        forgetInstallFailure();
 }
 
 void Updater::forgetInstallFailure()
@@ -512,8 +530,11 @@ void Updater::start()
             // The install could not put the new program in place, or back up the settings first:
             // nothing is downloaded, and no restart is offered that would only fail.
             auto problem = programFolderProblem (options);
-            if (problem.isEmpty())
-                problem = backupProblem (options);
+            const bool backupTried = problem.isEmpty();
+            if (backupTried)
+                problem = backupProblem (options, &current.cancellation);
+            if (current.cancellation.isCancelled())
+                return;
             if (problem.isNotEmpty())
             {
                 post ([info, problem] (Updater& u) {
@@ -526,8 +547,11 @@ void Updater::start()
             }
 
             shared->store (0.0f);
-            const bool posted = post ([info] (Updater& u) {
+            const bool posted = post ([info, backupTried] (Updater& u) {
                 u.takeOffer (info);
+                // The check's trial backup passed: whatever made an install's backup fail is mended.
+                if (backupTried)
+                    u.forgetBackupFailure();
                 u.currentState = State::Downloading;
                 u.changed();
             });

@@ -15,9 +15,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace mup::update
 {
@@ -51,13 +53,16 @@ public:
                                   // signed for this system, of the kind it installs, is taken
         Transport transport;      // empty: httpTransport for the compiled-in service address
         PublicKey publicKey {};
-        juce::File settingsFile;           // default "Updates.json" in the per-user data folder
-        juce::File downloadDir;            // default "MUP Updates" in this user's cache folder
-        std::function<std::int64_t()> now; // seconds since 1970; empty: the platform clock
+        // The updater's own settings file and the backups are named by their paths' exact bytes,
+        // which the framework's files cannot hold where they are not UTF-8 (a home folder named in
+        // another encoding): the program's files must go where the system's path names them.
+        std::filesystem::path settingsFile; // default "Updates.json" in the per-user data folder
+        juce::File downloadDir;             // default "MUP Updates" in this user's cache folder
+        std::function<std::int64_t()> now;  // seconds since 1970; empty: the platform clock
         bool isPlugin = false;
-        juce::Array<juce::File> settingsFolders; // empty: defaultSettingsFolders()
-        juce::File backupsDir;                   // default "Backups" next to the settings file
-        int keepBackups = 5;                     // at least one is kept
+        std::vector<std::filesystem::path> settingsFolders; // empty: defaultSettingsFolders()
+        std::filesystem::path backupsDir;                   // default "Backups" next to the settings file
+        int keepBackups = 5;                                // at least one is kept
 
         // The largest installer accepted; a bigger or longer download is abandoned.
         std::int64_t maxDownloadBytes = std::int64_t (1) << 30;
@@ -102,7 +107,8 @@ public:
         before it could not see: its installer did not start, or the settings backup failed. The
         headline and the reason, as "Can't Start The Installer: <why>". Kept beside the offer of that
         version, across checks and starts of the program (in the settings file), until an install
-        starts or another version is offered; empty otherwise. */
+        starts or another version is offered, and a backup's failure until a check's trial backup
+        passes; empty otherwise. */
     juce::String installFailure() const;
     bool isChecking() const { return checking.load(); }
     bool hasChecked() const { return checkedOnce; }
@@ -122,16 +128,18 @@ public:
     /** Copies the settings folders into a new dated folder in backupsDir and prunes old backups.
         Returns the new folder; none when nothing was copied or when the copy failed (then `errorOut`
         says so, and `reasonOut`, when given, says why: the file or folder at fault and what is
-        wrong with it). */
-    juce::File backupSettings (juce::String& errorOut, juce::String* reasonOut = nullptr);
-    static juce::File backupSettings (const Options& options, juce::String& errorOut, juce::String* reasonOut = nullptr);
+        wrong with it). A `cancellation` that is cancelled stops it, and nothing of it is left. */
+    std::filesystem::path backupSettings (juce::String& errorOut, juce::String* reasonOut = nullptr);
+    static std::filesystem::path backupSettings (const Options& options, juce::String& errorOut, juce::String* reasonOut = nullptr,
+                                                 const Cancellation* cancellation = nullptr);
 
     /** Why the settings could not be backed up before an install, as backupSettings would say it:
         found by backing them up the same way into the backups folder and removing that copy again.
-        Empty when nothing stands in the way, and when there is nothing to back up. */
-    static juce::String backupProblem (const Options& options);
+        Empty when nothing stands in the way, when there is nothing to back up, and when the
+        `cancellation` stopped it (then nothing of it is left). */
+    static juce::String backupProblem (const Options& options, const Cancellation* cancellation = nullptr);
 
-    static juce::Array<juce::File> defaultSettingsFolders();
+    static std::vector<std::filesystem::path> defaultSettingsFolders();
 
     // The plug-in folder, offered on systems other than macOS.
     bool offersVst3Folder() const;
@@ -221,11 +229,11 @@ private:
 
     /** The settings file's object; an empty one when it is missing or `damaged` (then set). */
     juce::var loadSettings (bool* damaged = nullptr) const;
-    static juce::var loadSettingsFrom (const juce::File& settingsFile, bool* damaged);
+    static juce::var loadSettingsFrom (const std::filesystem::path& settingsFile, bool* damaged);
     void storeSetting (const juce::String& key, const juce::var& value);
     /** Keeps `value` under `key` in the file, or removes the key when `value` is void. The message
         thread and an install's worker take turns. */
-    static void storeSettingIn (const juce::File& settingsFile, const juce::String& key, const juce::var& value);
+    static void storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value);
 
     /** Notes, just before the new program is to start in this one's place, that this program,
         now kept as `previous`, is being replaced by `latest`; forgetInstalling takes the note back
@@ -248,6 +256,8 @@ private:
     // Keeps, and stores, why the install of the version on offer failed: `text` and `why`.
     void rememberInstallFailure (const juce::String& text, const juce::String& why);
     void forgetInstallFailure();
+    // A check's trial backup passed: a backup failure remembered from an install has been mended.
+    void forgetBackupFailure();
     void loadInstallFailure();
 
     Options opts;

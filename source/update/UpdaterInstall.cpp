@@ -9,7 +9,9 @@
 #include "platform/Clock.h"
 #include "platform/Launcher.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace mup::update
@@ -89,11 +91,11 @@ juce::String systemWords (int error) { return juce::String (std::generic_categor
 
 // Why the settings could not be backed up into `backups`, for the user: the file or folder at fault,
 // and what the system said of it.
-juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& backups)
+juce::String whyNotBackedUp (const BackupFailure& failure, const std::filesystem::path& backups)
 {
     using Step = BackupFailure::Step;
-    const auto item = failure.item.getFullPathName();
-    const auto folder = backups.getFullPathName();
+    const auto item = detail::readablePath (failure.item);
+    const auto folder = detail::readablePath (backups);
     const auto noRoomIn = [&failure] (const juce::String& where) {
         return failure.noFileEntries ? text::noFileEntriesFor ("The Settings Backup", where) : text::noSpaceFor ("The Settings Backup", where);
     };
@@ -105,7 +107,7 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& bac
         {
             if (failure.reason == detail::cantMakeFolder && failure.error != 0)
             {
-                const auto parent = failure.item.getParentDirectory().getFullPathName();
+                const auto parent = detail::readablePath (failure.item.parent_path());
                 if (detail::isNotPermittedError (failure.error))
                     return item + " Can't Be Made In " + parent + ", Which This User Can't Change";
                 if (failure.error == EROFS)
@@ -137,6 +139,8 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const juce::File& bac
             if (item.isEmpty())
                 return "The Settings Backup Can't Be Made In " + folder + ": " + systemWords (failure.error);
             return item + " Can't Be Copied Into " + folder + ": " + systemWords (failure.error);
+        case Step::cancelled:
+            return "The Settings Backup Was Stopped";
         case Step::none:
             break;
     }
@@ -205,48 +209,51 @@ VerifiedStart startVerified (const detail::DownloadedFile& file, const std::func
 
 // The backup the install makes, and the one the check before it tries (`trial`) and removes again:
 // made alike, so that whatever would make the backup fail, the check meets too.
-juce::File backUpSettings (const Updater::Options& options, bool trial, BackupFailure& failure)
+std::filesystem::path backUpSettings (const Updater::Options& options, bool trial, BackupFailure& failure,
+                                      const Cancellation* cancellation)
 {
-    const auto folders = options.settingsFolders.isEmpty() ? Updater::defaultSettingsFolders() : options.settingsFolders;
-    return makeBackup (folders, options.backupsDir, juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                       backupFolderName (nowInSeconds (options), options.productName, options.version), trial, failure);
+    const auto folders = options.settingsFolders.empty() ? Updater::defaultSettingsFolders() : options.settingsFolders;
+    return makeBackup (folders, options.backupsDir, detail::homeFolderPath(), options.productName,
+                       backupFolderName (nowInSeconds (options), options.productName, options.version), trial, failure,
+                       cancellation);
 }
 } // namespace
 
 //==============================================================================
-juce::Array<juce::File> Updater::defaultSettingsFolders()
+std::vector<std::filesystem::path> Updater::defaultSettingsFolders()
 {
-    juce::Array<juce::File> roots;
-    const auto dataFolder = mup::prefsDir();
-    if (! dataFolder.empty())
-        roots.add (juce::File (juce::String (dataFolder)).getParentDirectory());
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    if (home.getFullPathName().isNotEmpty() && home != juce::File ("/"))
-        roots.add (home.getChildFile ("Library").getChildFile ("Application Support"));
+    // By the paths' exact bytes, as the system names the folders.
+    std::vector<std::string> roots;
+    if (const auto dataFolder = mup::prefsDir(); ! dataFolder.empty())
+        roots.push_back (std::filesystem::path (dataFolder).parent_path().native());
+    if (const auto home = detail::homeFolderPath(); ! home.empty())
+        roots.push_back (home.native() + "/Library/Application Support");
 
-    juce::Array<juce::File> folders;
+    std::vector<std::filesystem::path> folders;
     for (const auto& root : roots)
         for (const char* name : { "MUP_Chords", "MUP_Pellow", "MUP_Drovik" })
         {
-            const auto folder = root.getChildFile (name);
-            if (folder.isDirectory() && ! folders.contains (folder))
-                folders.add (folder);
+            const auto folder = std::filesystem::path (root) / name;
+            std::error_code error;
+            if (std::filesystem::is_directory (folder, error) && std::find (folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back (folder);
         }
     return folders;
 }
 
-juce::File Updater::backupSettings (juce::String& errorOut, juce::String* reasonOut)
+std::filesystem::path Updater::backupSettings (juce::String& errorOut, juce::String* reasonOut)
 {
     return backupSettings (opts, errorOut, reasonOut);
 }
 
-juce::File Updater::backupSettings (const Options& options, juce::String& errorOut, juce::String* reasonOut)
+std::filesystem::path Updater::backupSettings (const Options& options, juce::String& errorOut, juce::String* reasonOut,
+                                               const Cancellation* cancellation)
 {
     errorOut = {};
     if (reasonOut != nullptr)
         *reasonOut = {};
     BackupFailure failure;
-    const auto made = backUpSettings (options, false, failure);
+    const auto made = backUpSettings (options, false, failure, cancellation);
     if (failure.step != BackupFailure::Step::none)
     {
         errorOut = text::backupFailed;
@@ -254,16 +261,18 @@ juce::File Updater::backupSettings (const Options& options, juce::String& errorO
             *reasonOut = whyNotBackedUp (failure, options.backupsDir);
         return {};
     }
-    if (made.getFullPathName().isNotEmpty())
+    if (! made.empty())
         pruneBackups (options.backupsDir, made, options.productName, options.keepBackups);
     return made;
 }
 
-juce::String Updater::backupProblem (const Options& options)
+juce::String Updater::backupProblem (const Options& options, const Cancellation* cancellation)
 {
     BackupFailure failure;
-    backUpSettings (options, true, failure);
-    return failure.step == BackupFailure::Step::none ? juce::String() : whyNotBackedUp (failure, options.backupsDir);
+    backUpSettings (options, true, failure, cancellation);
+    if (failure.step == BackupFailure::Step::none || failure.step == BackupFailure::Step::cancelled)
+        return {};
+    return whyNotBackedUp (failure, options.backupsDir);
 }
 
 //==============================================================================
@@ -300,11 +309,11 @@ Updater::InstallOutcome Updater::install (const InstallJob& job, std::atomic<flo
     // A backup that fails keeps the download: the next check tries the backup again, and offers the
     // restart again, with why this try failed beside it, only once nothing stands in its way.
     juce::String backupError, backupReason;
-    backupSettings (job.options, backupError, &backupReason);
-    if (backupError.isNotEmpty())
-        return InstallOutcome::failed (text::backupFailed, backupReason);
+    backupSettings (job.options, backupError, &backupReason, &cancellation);
     if (cancellation.isCancelled())
         return InstallOutcome::gone();
+    if (backupError.isNotEmpty())
+        return InstallOutcome::failed (text::backupFailed, backupReason);
 
     auto outcome = extension == ".zip"   ? installArchive (job, *file, progress, cancellation, whileAlive)
                    : extension == ".pkg" ? installPackage (job, *file, whileAlive)

@@ -22,7 +22,7 @@ TEST (AtomicFile, WritesExactlyTheBytesAndLeavesNoTemporaryFile)
     {
         ASSERT_TRUE (mup::writeFileAtomically (target.string(), bytes));
         EXPECT_EQ (readFile (target), bytes);
-        EXPECT_FALSE (fs::exists (folder / "data.json.tmp"));
+        EXPECT_FALSE (fs::exists (folder / ".data.json.tmp"));
     }
     EXPECT_EQ (std::distance (fs::directory_iterator (folder), fs::directory_iterator()), 1);
 }
@@ -41,20 +41,39 @@ TEST (AtomicFile, ReplacesTheFileInsteadOfRewritingItInPlace)
     EXPECT_EQ (readFile (folder / "old-link"), "old");
 }
 
+// The temporary file is hidden, so that a walk of the folder (the settings backup) never lists a
+// file that a save renames away a moment later.
+TEST (AtomicFile, TheTemporaryFileIsAHiddenOneBesideTheTarget)
+{
+    EXPECT_EQ (mup::temporaryPathFor ("/a/b/preferences.json"), "/a/b/.preferences.json.tmp");
+    EXPECT_EQ (mup::temporaryPathFor ("/keybinds.json"), "/.keybinds.json.tmp");
+    EXPECT_EQ (mup::temporaryPathFor ("relative.json"), ".relative.json.tmp");
+    EXPECT_EQ (mup::temporaryPathFor ("/a/caf\xe9.json"), "/a/.caf\xe9.json.tmp");
+}
+
 TEST (AtomicFile, LeftoversAtTheTemporaryNameAreReplacedNotFollowed)
 {
     const auto folder = mup::test::makeScratchDir();
     const auto target = folder / "data.json";
 
-    writeFile (folder / "data.json.tmp", "stale half-written content that is much longer");
-    ASSERT_TRUE (mup::writeFileAtomically (target.string(), "{}"));
-    EXPECT_EQ (readFile (target), "{}");
+    // Earlier versions wrote their temporary file under the visible name: a crash's leftover of
+    // either name goes with the next save.
+    for (const char* leftover : { ".data.json.tmp", "data.json.tmp" })
+    {
+        SCOPED_TRACE (leftover);
+        writeFile (folder / leftover, "stale half-written content that is much longer");
+        ASSERT_TRUE (mup::writeFileAtomically (target.string(), "{}"));
+        EXPECT_EQ (readFile (target), "{}");
+        EXPECT_FALSE (fs::exists (folder / leftover));
 
-    writeFile (folder / "elsewhere", "keep me");
-    fs::create_symlink (folder / "elsewhere", folder / "data.json.tmp");
-    ASSERT_TRUE (mup::writeFileAtomically (target.string(), "[]"));
-    EXPECT_EQ (readFile (target), "[]");
-    EXPECT_EQ (readFile (folder / "elsewhere"), "keep me");
+        writeFile (folder / "elsewhere", "keep me");
+        fs::create_symlink (folder / "elsewhere", folder / leftover);
+        ASSERT_TRUE (mup::writeFileAtomically (target.string(), "[]"));
+        EXPECT_EQ (readFile (target), "[]");
+        EXPECT_EQ (readFile (folder / "elsewhere"), "keep me");
+        EXPECT_FALSE (fs::exists (fs::symlink_status (folder / leftover)));
+        fs::remove (folder / "elsewhere");
+    }
 }
 
 TEST (AtomicFile, FailuresReportFalseAndKeepTheOldFile)
@@ -75,7 +94,7 @@ TEST (AtomicFile, FailuresReportFalseAndKeepTheOldFile)
         { "temporary name is a folder", folder / "blocked.json",
           [] (const fs::path& target) {
               writeFile (target, "old content");
-              writeFile (fs::path (target.string() + ".tmp") / "inside", "x");
+              writeFile (fs::path (mup::temporaryPathFor (target.string())) / "inside", "x");
           } },
     };
 
@@ -95,6 +114,6 @@ TEST (AtomicFile, FailuresReportFalseAndKeepTheOldFile)
         }
     }
     EXPECT_FALSE (fs::exists (folder / "missing"));
-    EXPECT_FALSE (fs::exists (folder / "a-folder.tmp"));
+    EXPECT_FALSE (fs::exists (folder / ".a-folder.tmp"));
     EXPECT_TRUE (fs::is_regular_file (folder / "a-folder" / "inside"));
 }

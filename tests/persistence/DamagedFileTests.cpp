@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "TextEncodings.h"
 #include "UnreadableFile.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/DamagedFilesAtStart.h"
 #include "persistence/DataFileGuard.h"
 #include "persistence/KeybindMap.h"
@@ -273,7 +274,7 @@ TEST_F (DamagedFiles, AKeptCopyIsAFileOfItsOwnThatLaterEditsOfTheDataFileLeaveAl
             SCOPED_TRACE (std::string (file.name) + (writeFails ? ", the write fails" : ", the write succeeds"));
             fs::remove_all (dataFolder());
             const auto path = dataFolder() / file.name;
-            const auto temporary = fs::path (path.string() + ".tmp");
+            const auto temporary = fs::path (mup::temporaryPathFor (path.string()));
             writeFile (path, damaged);
             if (writeFails)
                 fs::create_directories (temporary / "x"); // a folder where the temporary file goes

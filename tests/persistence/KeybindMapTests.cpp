@@ -2,6 +2,7 @@
 // default keys, display texts and change broadcasts.
 #include "JuceTestSupport.h"
 #include "TestFiles.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/DataFileGuard.h"
 #include "persistence/Json.h"
 #include "persistence/KeybindMap.h"
@@ -444,7 +445,7 @@ TEST_F (Keybinds, FailedSavesAreReportedAndKeepTheOldFile)
     ASSERT_TRUE (map().saveToFile());
     const auto before = readFile (keybindsFile());
 
-    fs::create_directory (keybindsFile().string() + ".tmp");
+    fs::create_directory (mup::temporaryPathFor (keybindsFile().string()));
     map().set ("play", key ("O"));
     EXPECT_FALSE (map().saveToFile());
     EXPECT_EQ (readFile (keybindsFile()), before);

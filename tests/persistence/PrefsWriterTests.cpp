@@ -2,6 +2,7 @@
 // waiting save, replacement through a temporary file, and saves from a second thread.
 #include "JuceTestSupport.h"
 #include "TestFiles.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +141,7 @@ TEST_F (PrefsWriter, EveryLoadSeesTheSavesBeforeIt)
 
 TEST_F (PrefsWriter, AStaleTemporaryFileIsReplaced)
 {
-    const auto temporary = fs::path (prefsFile().string() + ".tmp");
+    const auto temporary = fs::path (mup::temporaryPathFor (prefsFile().string()));
     writeFile (temporary, R"({"volume": 3} left over from a crash [[[ and much longer than the new content)"
                               + std::string (100000, ' '));
 
@@ -159,7 +160,7 @@ TEST_F (PrefsWriter, AFailedWriteKeepsTheOldFileAndTheNextSaveWritesEverything)
     const auto before = readFile (prefsFile());
 
     // A folder at the temporary name cannot be replaced, so the write fails.
-    const auto temporary = fs::path (prefsFile().string() + ".tmp");
+    const auto temporary = fs::path (mup::temporaryPathFor (prefsFile().string()));
     writeFile (temporary / "blocker", "x");
     auto prefs = withVolume (2);
     prefs["color_theme"] = "dark"s;

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "TextEncodings.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/FactoryPresets.h"
 #include "persistence/Json.h"
 #include "persistence/ProgressionPresets.h"
@@ -355,7 +356,7 @@ TEST_F (PresetLibraryFile, AFailedSaveKeepsTheOldLibraryAndReportsFailure)
     const auto before = readFile (libraryFile());
 
     // A folder where the temporary file has to go makes the write fail before the old file is touched.
-    fs::create_directory (libraryFile().string() + ".tmp");
+    fs::create_directory (mup::temporaryPathFor (libraryFile().string()));
     EXPECT_FALSE (mup::saveUserPresets ({}));
     EXPECT_EQ (readFile (libraryFile()), before);
     ASSERT_EQ (mup::loadUserPresets().size(), 1u);
@@ -378,7 +379,7 @@ TEST (PresetFile, ExportAndImportRoundTrip)
 
     ASSERT_TRUE (mup::exportPresetFile (preset, path));
     EXPECT_EQ (readFile (path), mup::serializePreset (preset));
-    EXPECT_FALSE (fs::exists (path + ".tmp"));
+    EXPECT_FALSE (fs::exists (mup::temporaryPathFor (path)));
 
     ProgressionPreset back;
     ASSERT_TRUE (mup::importPresetFile (path, back));

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "TestHome.h"
 #include "TextEncodings.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/Json.h"
 #include "persistence/Prefs.h"
 #include "persistence/SynthPresets.h"
@@ -741,7 +742,7 @@ TEST_F (SynthLibraryFile, SavesAndLoadsInTheDataFolder)
     ASSERT_TRUE (mup::saveSynthPresets (presets));
     EXPECT_EQ (readFile (libraryFile()), mup::serializeSynthLibrary (presets));
     EXPECT_EQ (mup::loadSynthPresets(), presets);
-    EXPECT_FALSE (fs::exists (libraryFile().string() + ".tmp"));
+    EXPECT_FALSE (fs::exists (mup::temporaryPathFor (libraryFile().string())));
 
     ASSERT_TRUE (mup::saveSynthPresets ({}));
     EXPECT_TRUE (mup::loadSynthPresets().empty());
@@ -809,7 +810,7 @@ TEST_F (SynthLibraryFile, AFailedSaveKeepsTheOldLibraryAndReportsFailure)
     const auto before = readFile (libraryFile());
 
     // A folder where the temporary file has to go makes the write fail before the old file is touched.
-    fs::create_directory (libraryFile().string() + ".tmp");
+    fs::create_directory (mup::temporaryPathFor (libraryFile().string()));
     EXPECT_FALSE (mup::saveSynthPresets ({}));
     EXPECT_EQ (readFile (libraryFile()), before);
     EXPECT_EQ (mup::loadSynthPresets(), precious);
@@ -820,7 +821,7 @@ TEST_F (SynthLibraryFile, AFolderInPlaceOfTheFileIsReportedAndKept)
     fs::create_directories (libraryFile() / "inside");
     EXPECT_FALSE (mup::saveSynthPresets ({ richPreset ("A") }));
     EXPECT_TRUE (fs::is_directory (libraryFile() / "inside"));
-    EXPECT_FALSE (fs::exists (libraryFile().string() + ".tmp"));
+    EXPECT_FALSE (fs::exists (mup::temporaryPathFor (libraryFile().string())));
 }
 
 TEST_F (SynthLibraryFile, WithoutAHomeNothingIsReadOrWritten)

@@ -241,12 +241,12 @@ TEST_F (ChordSheetPdf, AFailedWriteReportsItAndKeepsTheOldFile)
     // The temporary file cannot be made: the old sheet stays whole, nothing half-written appears.
     const auto file = folder.getChildFile ("Sheet.pdf");
     ASSERT_TRUE (file.replaceWithText ("the old sheet"));
-    ASSERT_TRUE (folder.getChildFile ("Sheet.pdf.tmp").createDirectory());
+    ASSERT_TRUE (folder.getChildFile (".Sheet.pdf.tmp").createDirectory());
     EXPECT_FALSE (writeChordSheetPdf (sheet, file, SheetPaper::Letter));
     EXPECT_EQ (file.loadFileAsString(), "the old sheet");
 
     // Once it can be written, the old content is replaced, not appended to.
-    ASSERT_TRUE (folder.getChildFile ("Sheet.pdf.tmp").deleteRecursively());
+    ASSERT_TRUE (folder.getChildFile (".Sheet.pdf.tmp").deleteRecursively());
     ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("old ", 1 << 20)));
     ASSERT_TRUE (writeChordSheetPdf (sheet, file, SheetPaper::Letter));
     juce::MemoryBlock written;

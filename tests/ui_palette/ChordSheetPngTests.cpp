@@ -101,7 +101,7 @@ TEST_F (ChordSheetPng, AnExistingFileIsReplacedNotAppendedTo)
     EXPECT_EQ (readPngHeader (file).colourType, 2);
     EXPECT_LT (file.getSize(), 1 << 20);
     EXPECT_TRUE (juce::ImageFileFormat::loadFrom (file).isValid());
-    EXPECT_FALSE (folder.getChildFile ("Sheet.png.tmp").exists());
+    EXPECT_FALSE (folder.getChildFile (".Sheet.png.tmp").exists());
 }
 
 TEST_F (ChordSheetPng, AFailedPageStopsTheRunAndKeepsThePagesBeforeIt)
@@ -110,7 +110,7 @@ TEST_F (ChordSheetPng, AFailedPageStopsTheRunAndKeepsThePagesBeforeIt)
     const auto file = folder.getChildFile ("Sheet.png");
     const auto second = folder.getChildFile ("Sheet-2.png");
     ASSERT_TRUE (second.replaceWithText ("the old second page"));
-    ASSERT_TRUE (folder.getChildFile ("Sheet-2.png.tmp").createDirectory()); // page 2 cannot be written
+    ASSERT_TRUE (folder.getChildFile (".Sheet-2.png.tmp").createDirectory()); // page 2 cannot be written
 
     EXPECT_FALSE (writeChordSheetPng (sheet, file, SheetPaper::Letter));
     EXPECT_EQ (readPngHeader (file).colourType, 2) << "page 1 stays";

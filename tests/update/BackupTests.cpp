@@ -78,7 +78,7 @@ TEST (CopyTree, CopiesVisibleFilesAndFoldersAndNothingElse)
     ASSERT_EQ (::mkfifo (source.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
 
     const auto destination = root.getChildFile ("copy/MUP_Chords");
-    EXPECT_TRUE (copyTree (source, destination, source.getChildFile ("Backups")));
+    EXPECT_TRUE (copyTree (pathOf (source), pathOf (destination), pathOf (source.getChildFile ("Backups"))));
 
     EXPECT_EQ (tree (destination), (juce::StringArray { "exactly-64-MiB.bin", "preferences.json", "presets", "presets/deeper",
                                                         "presets/deeper/more.json", "presets/user.json", "theme-link.json" }));
@@ -92,7 +92,7 @@ TEST (CopyTree, FailsWhenTheDestinationCannotBeMade)
     const auto root = scratchFolder ("nodest");
     write (root.getChildFile ("src/a.json"), "{}");
     write (root.getChildFile ("blocker"), "a file where the folder should go");
-    EXPECT_FALSE (copyTree (root.getChildFile ("src"), root.getChildFile ("blocker/dest"), {}));
+    EXPECT_FALSE (copyTree (pathOf (root.getChildFile ("src")), pathOf (root.getChildFile ("blocker/dest")), {}));
 }
 
 TEST (BackupFolderName, IsTheLocalMinuteProductAndVersion)
@@ -134,8 +134,11 @@ protected:
     juce::File backupNow (juce::String& error)
     {
         Updater updater (options);
-        return updater.backupSettings (error);
+        const auto made = updater.backupSettings (error);
+        return made.empty() ? juce::File() : fileOf (made);
     }
+
+    juce::File backups() const { return fileOf (options.backupsDir); }
 };
 
 TEST_F (Backup, KeepsEachFolderAtItsPathBelowHome)
@@ -144,12 +147,12 @@ TEST_F (Backup, KeepsEachFolderAtItsPathBelowHome)
     const auto outside = juce::File::createTempFile ("elsewhere").getChildFile ("MUP_Pellow");
     write (inside.getChildFile ("preferences.json"), "{\"a\":1}");
     write (outside.getChildFile ("themes.json"), "[]");
-    options.settingsFolders = { inside, outside, root.getChildFile ("missing") };
+    options.settingsFolders = pathsOf ({ inside, outside, root.getChildFile ("missing") });
 
     juce::String error;
     const auto made = backupNow (error);
     EXPECT_EQ (error, "");
-    EXPECT_EQ (made.getParentDirectory(), options.backupsDir);
+    EXPECT_EQ (made.getParentDirectory(), backups());
     EXPECT_EQ (made.getFileName(), localStamp (options.now()) + " MUP Chords 1.0.0");
     EXPECT_EQ (made.getChildFile (".config/MUP_Chords/preferences.json").loadFileAsString(), "{\"a\":1}");
     EXPECT_EQ (made.getChildFile ("MUP_Pellow/themes.json").loadFileAsString(), "[]");
@@ -158,10 +161,10 @@ TEST_F (Backup, KeepsEachFolderAtItsPathBelowHome)
 
 TEST_F (Backup, LeavesOutTheBackupsFolderInsideASettingsFolder)
 {
-    const auto data = options.settingsFile.getParentDirectory();
+    const auto data = fileOf (options.settingsFile).getParentDirectory();
     write (data.getChildFile ("preferences.json"), "{}");
-    write (options.backupsDir.getChildFile ("20200101-0000 MUP Chords 0.9.0/x.json"), "{}");
-    options.settingsFolders = { data, options.backupsDir };
+    write (backups().getChildFile ("20200101-0000 MUP Chords 0.9.0/x.json"), "{}");
+    options.settingsFolders = pathsOf ({ data, backups() });
 
     juce::String error;
     const auto made = backupNow (error);
@@ -172,7 +175,7 @@ TEST_F (Backup, LeavesOutTheBackupsFolderInsideASettingsFolder)
 TEST_F (Backup, TwoBackupsInOneMinuteGetTwoFolders)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
-    options.settingsFolders = { root.getChildFile ("s/MUP_Chords") };
+    options.settingsFolders = pathsOf ({ root.getChildFile ("s/MUP_Chords") });
     juce::String error;
     const auto first = backupNow (error);
     const auto second = backupNow (error);
@@ -184,20 +187,20 @@ TEST_F (Backup, TwoBackupsInOneMinuteGetTwoFolders)
 
 TEST_F (Backup, NothingToCopyMakesNoFolderAndNoError)
 {
-    options.settingsFolders = { root.getChildFile ("absent") };
+    options.settingsFolders = pathsOf ({ root.getChildFile ("absent") });
     juce::String error = "stale";
     EXPECT_EQ (backupNow (error), juce::File());
     EXPECT_EQ (error, "");
-    EXPECT_FALSE (options.backupsDir.exists());
+    EXPECT_FALSE (backups().exists());
 }
 
 TEST_F (Backup, AFailedCopyRemovesTheHalfMadeBackup)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
-    options.settingsFolders = { root.getChildFile ("s/MUP_Chords") };
+    options.settingsFolders = pathsOf ({ root.getChildFile ("s/MUP_Chords") });
     // The backup lands under a file, so its folder cannot be made.
     write (root.getChildFile ("blocker"), "x");
-    options.backupsDir = root.getChildFile ("blocker/Backups");
+    options.backupsDir = pathOf (root.getChildFile ("blocker/Backups"));
 
     juce::String error;
     EXPECT_EQ (backupNow (error), juce::File());
@@ -207,7 +210,7 @@ TEST_F (Backup, AFailedCopyRemovesTheHalfMadeBackup)
 TEST_F (Backup, PruningKeepsTheNewestOfOurOwnAndNothingElse)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
-    options.settingsFolders = { root.getChildFile ("s/MUP_Chords") };
+    options.settingsFolders = pathsOf ({ root.getChildFile ("s/MUP_Chords") });
 
     const juce::StringArray ours { "20200101-0000 MUP Chords 0.1.0", "20200102-0000 MUP Chords 0.2.0",
                                    "20200103-0000 MUP Chords 0.3.0", "20200104-0000 MUP Chords 0.4.0",
@@ -228,13 +231,13 @@ TEST_F (Backup, PruningKeepsTheNewestOfOurOwnAndNothingElse)
     };
     for (const auto& c : cases)
     {
-        options.backupsDir.deleteRecursively();
+        backups().deleteRecursively();
         for (const auto& name : ours)
-            write (options.backupsDir.getChildFile (name).getChildFile ("x.json"), "{}");
+            write (backups().getChildFile (name).getChildFile ("x.json"), "{}");
         for (const auto& name : foreign)
-            write (options.backupsDir.getChildFile (name).getChildFile ("x.json"), "{}");
-        write (options.backupsDir.getChildFile ("20190101-0000 MUP Chords 0.0.1.json"), "a file, not a backup");
-        ASSERT_TRUE (linkedAway.createSymbolicLink (options.backupsDir.getChildFile ("20180101-0000 MUP Chords 0.0.0"), true));
+            write (backups().getChildFile (name).getChildFile ("x.json"), "{}");
+        write (backups().getChildFile ("20190101-0000 MUP Chords 0.0.1.json"), "a file, not a backup");
+        ASSERT_TRUE (linkedAway.createSymbolicLink (backups().getChildFile ("20180101-0000 MUP Chords 0.0.0"), true));
 
         options.keepBackups = c.keep;
         juce::String error;
@@ -247,7 +250,7 @@ TEST_F (Backup, PruningKeepsTheNewestOfOurOwnAndNothingElse)
         expected.add ("20190101-0000 MUP Chords 0.0.1.json");
         expected.add ("20180101-0000 MUP Chords 0.0.0");
         expected.sort (false);
-        EXPECT_EQ (childNames (options.backupsDir), expected) << "keep " << c.keep;
+        EXPECT_EQ (childNames (backups()), expected) << "keep " << c.keep;
         EXPECT_TRUE (linkedAway.getChildFile ("keep.json").existsAsFile());
     }
 }
@@ -255,13 +258,13 @@ TEST_F (Backup, PruningKeepsTheNewestOfOurOwnAndNothingElse)
 TEST_F (Backup, ABackupMadeWithABackwardClockIsNeverPrunedAtOnce)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
-    options.settingsFolders = { root.getChildFile ("s/MUP_Chords") };
-    write (options.backupsDir.getChildFile ("29991231-2359 MUP Chords 9.0.0/x.json"), "{}");
+    options.settingsFolders = pathsOf ({ root.getChildFile ("s/MUP_Chords") });
+    write (backups().getChildFile ("29991231-2359 MUP Chords 9.0.0/x.json"), "{}");
     options.keepBackups = 1;
 
     juce::String error;
     const auto made = backupNow (error);
-    EXPECT_EQ (childNames (options.backupsDir), juce::StringArray { made.getFileName() });
+    EXPECT_EQ (childNames (backups()), juce::StringArray { made.getFileName() });
 }
 
 namespace
@@ -300,17 +303,17 @@ TEST_F (Backup, IsNeverMoreOpenThanWhatItCopies)
     setMode (pellow.getChildFile ("listed"), 0755);
     // An access list lets one other user into a folder that is otherwise this user's alone.
     const bool lists = setAccessList (pellow.getChildFile ("listed"), { { kAclUserObject, 7, 0 }, { kAclUser, 5, 65534 }, { kAclGroupObject, 0, 0 }, { kAclMask, 5, 0 }, { kAclOther, 0, 0 } });
-    options.settingsFolders = { chords, pellow };
+    options.settingsFolders = pathsOf ({ chords, pellow });
 
     // A backups folder an earlier version left open, with an open backup in it, and a list that
     // gives another user whatever is made in it.
-    const auto old = options.backupsDir.getChildFile ("20200101-0000 MUP Chords 0.9.0");
+    const auto old = backups().getChildFile ("20200101-0000 MUP Chords 0.9.0");
     write (old.getChildFile ("s/MUP_Pellow/account.json"), "{}");
-    for (const auto& folder : { options.backupsDir, old, old.getChildFile ("s"), old.getChildFile ("s/MUP_Pellow") })
+    for (const auto& folder : { backups(), old, old.getChildFile ("s"), old.getChildFile ("s/MUP_Pellow") })
         setMode (folder, 0755);
     if (lists)
     {
-        EXPECT_TRUE (setAccessList (options.backupsDir, { { kAclUserObject, 7, 0 }, { kAclUser, 7, 65534 }, { kAclGroupObject, 5, 0 }, { kAclMask, 7, 0 }, { kAclOther, 5, 0 } }, true));
+        EXPECT_TRUE (setAccessList (backups(), { { kAclUserObject, 7, 0 }, { kAclUser, 7, 65534 }, { kAclGroupObject, 5, 0 }, { kAclMask, 7, 0 }, { kAclOther, 5, 0 } }, true));
     }
 
     // Another user may pass through the test's home folder, as through most users' own.
@@ -331,12 +334,12 @@ TEST_F (Backup, IsNeverMoreOpenThanWhatItCopies)
     ASSERT_TRUE (made.isDirectory());
     const auto copy = [&] (const juce::File& item) { return made.getChildFile (item.getRelativePathFrom (home)); };
     EXPECT_EQ (modeOf (made), 0700u) << "the backup is this user's alone";
-    EXPECT_EQ (modeOf (options.backupsDir), 0700u) << "and so are the backups of earlier versions";
+    EXPECT_EQ (modeOf (backups()), 0700u) << "and so are the backups of earlier versions";
     for (const auto& item : { chords, chords.getChildFile ("private"), chords.getChildFile ("open"), chords.getChildFile ("private/keys.json"),
                               chords.getChildFile ("preferences.json"), pellow, pellow.getChildFile ("listed"), pellow.getChildFile ("account.json") })
         EXPECT_EQ (modeOf (copy (item)), modeOf (item)) << item.getFullPathName() << ": its mode is kept";
 
-    const auto byAnother = openableByUser (everythingIn (options.backupsDir), 65534);
+    const auto byAnother = openableByUser (everythingIn (backups()), 65534);
     if (! byAnother.has_value())
         GTEST_SKIP() << "only root can look at the backup as another user";
     EXPECT_EQ (*byAnother, juce::StringArray()) << "another user can open these";
@@ -347,7 +350,7 @@ TEST_F (Backup, IsNeverMoreOpenThanWhatItCopies)
 TEST_F (Backup, ABackupsFolderOfThisUsersOwnIsMadePrivateAndUsed)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
-    options.settingsFolders = { root.getChildFile ("s/MUP_Chords") };
+    options.settingsFolders = pathsOf ({ root.getChildFile ("s/MUP_Chords") });
     const auto data = root.getChildFile ("other-data");
     struct Case
     {
@@ -372,16 +375,16 @@ TEST_F (Backup, ABackupsFolderOfThisUsersOwnIsMadePrivateAndUsed)
     for (const auto& c : cases)
     {
         c.arrange();
-        options.backupsDir = data.getChildFile ("Backups");
+        options.backupsDir = pathOf (data.getChildFile ("Backups"));
         juce::String error, why;
         juce::File made;
         {
             const ScopedHeldToPermissions held;
             Updater updater (options);
-            made = updater.backupSettings (error, &why);
+            made = fileOf (updater.backupSettings (error, &why));
         }
         EXPECT_EQ (error, "") << c.why << ": " << why;
-        EXPECT_EQ (made.getParentDirectory().getFullPathName(), options.backupsDir.getFullPathName()) << c.why;
+        EXPECT_EQ (made.getParentDirectory().getFullPathName(), backups().getFullPathName()) << c.why;
         EXPECT_TRUE (c.holds.getChildFile (made.getFileName()).getChildFile (root.getChildFile ("s/MUP_Chords/p.json").getRelativePathFrom (home)).existsAsFile()) << c.why;
         EXPECT_EQ (modeOf (c.holds), 0700u) << c.why;
         std::filesystem::remove_all (data.getFullPathName().toStdString());
@@ -393,7 +396,7 @@ TEST_F (Backup, ABackupsFolderOfThisUsersOwnIsMadePrivateAndUsed)
 TEST_F (Backup, AFileOfTheLongestNameTheSystemTakesIsBackedUp)
 {
     const auto settings = root.getChildFile ("s/MUP_Chords");
-    options.settingsFolders = { settings };
+    options.settingsFolders = pathsOf ({ settings });
     for (const int length : { 246, 250, 255 })
     {
         const auto name = juce::String::repeatedString ("n", length - 5) + ".json";
@@ -403,10 +406,10 @@ TEST_F (Backup, AFileOfTheLongestNameTheSystemTakesIsBackedUp)
         EXPECT_EQ (Updater::backupProblem (options), "") << length;
         juce::String error, why;
         Updater updater (options);
-        const auto made = updater.backupSettings (error, &why);
+        const auto made = fileOf (updater.backupSettings (error, &why));
         EXPECT_EQ (error, "") << length << ": " << why;
         EXPECT_EQ (made.getChildFile (settings.getRelativePathFrom (home)).getChildFile (name).loadFileAsString(), "{\"long\": true}") << length;
-        std::filesystem::remove_all (options.backupsDir.getFullPathName().toStdString());
+        std::filesystem::remove_all (backups().getFullPathName().toStdString());
         std::filesystem::remove_all (settings.getFullPathName().toStdString());
     }
 }
@@ -421,8 +424,7 @@ TEST_F (Backup, DefaultFoldersAreThoseOfTheThreeProductsThatExist)
     write (library.getChildFile ("MUP_Pellow"), "a file, not a folder");
 
     Updater updater (options);
-    EXPECT_EQ (updater.defaultSettingsFolders(),
-               (juce::Array<juce::File> { dataFolder, drovik, library.getChildFile ("MUP_Chords") }));
+    EXPECT_EQ (updater.defaultSettingsFolders(), pathsOf ({ dataFolder, drovik, library.getChildFile ("MUP_Chords") }));
 }
 
 } // namespace mup::update::test

@@ -186,10 +186,10 @@ TEST_F (CardInstall, WhyTheInstallerDidNotStartStaysBesideTheOfferUntilAnotherVe
 
 TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
 {
-    const auto settings = options.settingsFile.getParentDirectory().getSiblingFile ("settings");
-    options.settingsFolders = { settings };
+    const auto settings = fileOf (options.settingsFile).getParentDirectory().getSiblingFile ("settings");
+    options.settingsFolders = pathsOf ({ settings });
     ASSERT_TRUE (settings.getChildFile ("preferences.json").create());
-    options.backupsDir = settings.getChildFile ("p.json").getChildFile ("Backups");
+    options.backupsDir = pathOf (settings.getChildFile ("p.json").getChildFile ("Backups"));
     updater = std::make_unique<Updater> (options);
     ASSERT_TRUE (checkAndWait (*updater));
     ASSERT_EQ (updater->state(), Updater::State::Ready);
@@ -206,7 +206,7 @@ TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
     EXPECT_EQ (model->view().status, "Settings Backup Failed");
     EXPECT_EQ (model->view().buttonText, "Check Now");
     EXPECT_FALSE (model->view().buttonPrimary);
-    EXPECT_EQ (model->view().message, options.backupsDir.getFullPathName() + " Can't Be Made, As "
+    EXPECT_EQ (model->view().message, fileOf (options.backupsDir).getFullPathName() + " Can't Be Made, As "
                                           + settings.getChildFile ("p.json").getFullPathName() + " Is Not A Folder");
 }
 
@@ -232,7 +232,7 @@ TEST_F (CardInstall, APlugInInstalledInPlaceLeavesTheRestToTheUser)
 {
     options.os = "linux";
     options.isPlugin = true;
-    const auto plugins = options.settingsFile.getParentDirectory().getSiblingFile ("vst3");
+    const auto plugins = fileOf (options.settingsFile).getParentDirectory().getSiblingFile ("vst3");
     ASSERT_TRUE (plugins.getChildFile ("MUP Chords.vst3/Contents/old.so").create());
     FakeService plugIn (zipOf ({ { "MUP Chords.vst3/Contents/x.so", "new plug-in" } }), "1.1.0", "MUP%20Chords.zip", "linux");
     options.transport = plugIn.transport();
@@ -371,11 +371,11 @@ TEST (ApplicationOptions, AreThoseOfMupChords)
     EXPECT_TRUE (o.os.isEmpty());
     EXPECT_TRUE ((bool) o.transport);
     EXPECT_EQ (o.publicKey, servicePublicKey);
-    EXPECT_EQ (o.settingsFile.getFileName(), "Updates.json");
-    EXPECT_EQ (o.settingsFile.getParentDirectory().getFileName(), "MUP_Chords");
-    EXPECT_EQ (o.backupsDir, o.settingsFile.getSiblingFile ("Backups"));
+    EXPECT_EQ (fileOf (o.settingsFile).getFileName(), "Updates.json");
+    EXPECT_EQ (fileOf (o.settingsFile).getParentDirectory().getFileName(), "MUP_Chords");
+    EXPECT_EQ (o.backupsDir, o.settingsFile.parent_path() / "Backups");
     EXPECT_TRUE (o.downloadDir.getFullPathName().isEmpty());
-    EXPECT_TRUE (o.settingsFolders.isEmpty());
+    EXPECT_TRUE (o.settingsFolders.empty());
     EXPECT_FALSE (o.isPlugin);
     EXPECT_EQ (o.keepBackups, 5);
 

@@ -198,7 +198,7 @@ TEST_F (UpdatesCardTest, TheSwitchAndTheButtonReachTheUpdater)
     click (checks, centreOf (checks));
     EXPECT_FALSE (updater->checksEnabled());
     EXPECT_FALSE (checks.getToggleState());
-    EXPECT_TRUE (options.settingsFile.loadFileAsString().contains ("\"checks_enabled\": false"));
+    EXPECT_TRUE (mup::update::test::fileOf (options.settingsFile).loadFileAsString().contains ("\"checks_enabled\": false"));
 
     // Automatic checks off: a click still checks, and the result arrives without the host's help.
     click (card.actionButton(), centreOf (card.actionButton()));

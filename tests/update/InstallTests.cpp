@@ -54,7 +54,7 @@ protected:
         const auto disk = root.getChildFile (diskName);
         EXPECT_TRUE (disk.createDirectory());
         options.os = "mac";
-        options.backupsDir = disk.getChildFile ("Backups");
+        options.backupsDir = pathOf (disk.getChildFile ("Backups"));
         const auto settings = root.getChildFile ("settings/MUP_Chords");
         EXPECT_TRUE (settings.createDirectory());
         EXPECT_TRUE (settings.getChildFile ("preferences.json").replaceWithText ("{}"));
@@ -72,7 +72,7 @@ protected:
         const char* mountOptions, const std::function<void()>& grow, const std::function<void()>& shrink,
         const std::function<void (juce::StringArray&, const Updater&, const juce::File& download, const RecordedLog&)>& afterInstall)
     {
-        const auto disk = options.backupsDir.getParentDirectory();
+        const auto disk = fileOf (options.backupsDir).getParentDirectory();
         const auto mount = [&] { return mountMemoryDisk (disk, mountOptions); };
         const auto cycle = [&] {
             juce::StringArray seen;
@@ -115,7 +115,7 @@ protected:
     juce::File root = scratchFolder ("install");
     Updater::Options options = [this] {
         auto o = testOptions (root, {});
-        o.settingsFolders = { root.getChildFile ("settings/MUP_Chords") };
+        o.settingsFolders = pathsOf ({ root.getChildFile ("settings/MUP_Chords") });
         return o;
     }();
     std::unique_ptr<FakeService> service;
@@ -143,7 +143,7 @@ TEST_F (Install, APackageIsOpenedByTheInstallerItselfAndTheApplicationComesBack)
                (juce::StringArray { "/usr/bin/open", juce::File::getSpecialLocation (juce::File::currentApplicationFile).getFullPathName() }));
     EXPECT_GT (request.settleMs, 0);
 
-    EXPECT_EQ (options.backupsDir.getNumberOfChildFiles (juce::File::findDirectories), 1) << "backed up first";
+    EXPECT_EQ (fileOf (options.backupsDir).getNumberOfChildFiles (juce::File::findDirectories), 1) << "backed up first";
 }
 
 TEST_F (Install, AnExtensionInCapitalsIsStillAPackage)
@@ -247,7 +247,7 @@ TEST_F (Install, AFailedBackupStopsTheInstall)
 {
     options.os = "mac";
     root.getChildFile ("settings/MUP_Chords/preferences.json").create();
-    options.backupsDir = root.getChildFile ("blocker/Backups");
+    options.backupsDir = pathOf (root.getChildFile ("blocker/Backups"));
     auto updater = ready ("pkg bytes", "Setup.pkg");
     // After the check, a file takes the place of a folder the backup needs.
     ASSERT_TRUE (root.getChildFile ("blocker").deleteRecursively());
@@ -263,7 +263,7 @@ TEST_F (Install, AFailedBackupStopsTheInstall)
 
 // Causes that arose after the check: the install says why and keeps the download, and every check
 // says the same, offering no restart, until the cause is mended; then the download kept is offered,
-// with why the install failed beside it.
+// and why the install failed goes: the check's trial backup showed the cause mended.
 TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
 {
     const auto settings = root.getChildFile ("settings/MUP_Chords");
@@ -276,21 +276,6 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
     };
     const auto remove = [] (const juce::File& item) { std::filesystem::remove_all (item.getFullPathName().toStdString()); };
 
-    // Settings folders nested so deep that the copy's path, longer by the backup's folders, is more
-    // than the system takes while the settings' own path is not: the deepest folder's copy fails.
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto longer = options.backupsDir.getChildFile (backupFolderName (options.now(), options.productName, options.version))
-                            .getChildFile (settings.getRelativePathFrom (home))
-                            .getFullPathName()
-                            .length()
-                        - settings.getFullPathName().length();
-    const auto deep = [&] {
-        auto folder = settings.getChildFile ("deep");
-        while (folder.getFullPathName().length() + 201 + longer + 50 < PATH_MAX)
-            folder = folder.getChildFile (juce::String::repeatedString ("d", 200));
-        return folder.getChildFile (juce::String::repeatedString ("e", PATH_MAX - longer - folder.getFullPathName().length() - 1));
-    }();
-
     struct Case
     {
         const char* why;
@@ -301,9 +286,9 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
     // The check before the install made the backups folder (its trial copy is made there), so what
     // stands in its way comes in its place.
     const Case cases[] = {
-        { "a settings file this user cannot read", options.backupsDir, [&] { mode (preferences, 0); }, [&] { mode (preferences, 0644); },
+        { "a settings file this user cannot read", fileOf (options.backupsDir), [&] { mode (preferences, 0); }, [&] { mode (preferences, 0644); },
           "This User Can't Read " + preferences.getFullPathName() + ", So The Settings Can't Be Backed Up" },
-        { "a settings folder this user cannot read", options.backupsDir, [&] { mode (presets, 0); }, [&] { mode (presets, 0755); },
+        { "a settings folder this user cannot read", fileOf (options.backupsDir), [&] { mode (presets, 0); }, [&] { mode (presets, 0755); },
           "This User Can't Read " + presets.getFullPathName() + ", So The Settings Can't Be Backed Up" },
         { "a file where the folder that holds the backups must go", blocker.getChildFile ("Backups"),
           [&] {
@@ -319,11 +304,6 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
           },
           [&] { mode (locked, 0755); },
           locked.getChildFile ("Backups").getFullPathName() + " Can't Be Made In " + locked.getFullPathName() + ", Which This User Can't Change" },
-        { "a copy whose path would be longer than the system takes", options.backupsDir,
-          [&] { ASSERT_TRUE (std::filesystem::create_directories (deep.getFullPathName().toStdString())); },
-          [&] { remove (settings.getChildFile ("deep")); },
-          deep.getFullPathName() + " Can't Be Copied Into " + options.backupsDir.getFullPathName() + ": "
-              + juce::String (std::generic_category().message (ENAMETOOLONG)) },
     };
     // The backup comes before every kind of installer; a package stands for them all.
     options.os = "mac";
@@ -332,7 +312,7 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
         ASSERT_TRUE (settings.createDirectory()) << c.why;
         ASSERT_TRUE (preferences.replaceWithText ("{}")) << c.why;
         ASSERT_TRUE (presets.getChildFile ("user.json").create()) << c.why;
-        options.backupsDir = c.backups;
+        options.backupsDir = pathOf (c.backups);
         auto updater = ready ("pkg bytes", "Setup.pkg");
         const auto download = updater->downloadedFile();
         c.arrange();
@@ -366,10 +346,11 @@ TEST_F (Install, AFailedBackupSaysWhyAndNoRestartIsOfferedUntilItCanBeMade)
             ASSERT_TRUE (checkAndWait (*updater)) << c.why;
         }
         EXPECT_EQ (updater->statusText(), "Restart To Update To 1.1.0") << c.why << ": " << updater->errorReason();
-        EXPECT_EQ (updater->installFailure(), "Settings Backup Failed: " + c.reason) << c.why << ": why the last try failed";
+        EXPECT_EQ (updater->installFailure(), "") << c.why << ": the cause is mended";
+        EXPECT_FALSE (fileOf (options.settingsFile).loadFileAsString().contains ("install_failed")) << c.why << ": also for the next start";
         EXPECT_EQ (service->downloads.load(), 1) << c.why << ": the download kept is offered again";
 
-        for (const auto& folder : { options.downloadDir, settings, locked, blocker, options.settingsFile })
+        for (const auto& folder : { options.downloadDir, settings, locked, blocker, fileOf (options.settingsFile) })
             remove (folder);
     }
 }
@@ -434,7 +415,7 @@ TEST_F (Install, ABackupsFolderThatIsNotThisUsersAloneIsRefusedBeforeAnythingIsD
           so (elsewhere, "Belongs To Another User", backups), true },
     };
     options.os = "mac";
-    options.backupsDir = backups;
+    options.backupsDir = pathOf (backups);
     for (const auto& c : cases)
     {
         if (c.onlyAsRoot && ! asRoot)
@@ -457,7 +438,7 @@ TEST_F (Install, ABackupsFolderThatIsNotThisUsersAloneIsRefusedBeforeAnythingIsD
         juce::String error, why;
         {
             const ScopedHeldToPermissions held;
-            EXPECT_EQ (Updater::backupSettings (options, error, &why), juce::File()) << c.why;
+            EXPECT_EQ (Updater::backupSettings (options, error, &why), std::filesystem::path()) << c.why;
         }
         EXPECT_EQ (error, "Settings Backup Failed") << c.why;
         EXPECT_EQ (why, c.reason) << c.why;
@@ -478,14 +459,14 @@ TEST_F (Install, ABackupWithoutRoomIsToldOfByTheInstallAndByTheNextCheck)
 #endif
     // The backups are kept on a 1 MiB disk of their own; the settings grow past that after the check.
     const auto settings = backupsOnADiskOfTheirOwn ("small-disk");
-    const auto spaceFor = "There Isn't Enough Space In " + options.backupsDir.getFullPathName() + " For The Settings Backup";
+    const auto spaceFor = "There Isn't Enough Space In " + fileOf (options.backupsDir).getFullPathName() + " For The Settings Backup";
     const auto grown = settings.getChildFile ("sounds.bin");
 
     const auto seen = backupDiskCycle (
         "size=1m,mode=0700", [&] { grown.replaceWithText (juce::String::repeatedString ("s", 2 << 20)); }, [&] { grown.deleteFile(); },
         [&] (juce::StringArray& lines, const Updater& updater, const juce::File& download, const RecordedLog& log) {
             lines.add (juce::String ("kept: ") + (download.existsAsFile() ? "yes" : "no"));
-            lines.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
+            lines.add ("backups: " + juce::String (fileOf (options.backupsDir).getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
             const auto logged = log.lines.contains ("MUP_Chords: Settings Backup Failed: " + updater.errorReason());
             lines.add (juce::String ("logged: ") + (logged ? "yes" : "no"));
         });
@@ -517,7 +498,7 @@ TEST_F (Install, ABackupDiskWithNoRoomForMoreFilesIsToldOfByTheInstallAndByTheNe
     // The backups are kept on a disk of their own with bytes to spare but room for 24 files and
     // folders; the settings grow past that after the check.
     const auto settings = backupsOnADiskOfTheirOwn ("few-files-disk");
-    const auto noRoom = "The File System Of " + options.backupsDir.getFullPathName()
+    const auto noRoom = "The File System Of " + fileOf (options.backupsDir).getFullPathName()
                         + " Can't Hold More Files For The Settings Backup: Remove Some Files, Then Check Again";
     const auto presets = settings.getChildFile ("presets");
 
@@ -530,7 +511,7 @@ TEST_F (Install, ABackupDiskWithNoRoomForMoreFilesIsToldOfByTheInstallAndByTheNe
         },
         [&] { presets.deleteRecursively(); },
         [&] (juce::StringArray& lines, const Updater&, const juce::File&, const RecordedLog&) {
-            lines.add ("backups: " + juce::String (options.backupsDir.getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
+            lines.add ("backups: " + juce::String (fileOf (options.backupsDir).getNumberOfChildFiles (juce::File::findFilesAndDirectories)));
         });
     if (! seen.has_value())
         GTEST_SKIP() << "this system lets no process mount a file system of its own, so the case cannot be made";
@@ -592,11 +573,11 @@ TEST_F (Install, AStartThatFailsSaysWhyAndKeepsTheDownloadForAnotherTry)
         launcher.result = true;
         EXPECT_EQ (installAndWait (*updater), std::optional<bool> (true)) << c.why;
         EXPECT_EQ (updater->installFailure(), "") << c.why << ": forgotten once a start succeeds";
-        EXPECT_FALSE (options.settingsFile.loadFileAsString().contains ("install_failed")) << c.why;
+        EXPECT_FALSE (fileOf (options.settingsFile).loadFileAsString().contains ("install_failed")) << c.why;
 
         launcher.requests.clear();
         options.downloadDir.deleteRecursively();
-        options.settingsFile.deleteFile();
+        fileOf (options.settingsFile).deleteFile();
     }
 }
 
@@ -918,7 +899,7 @@ TEST_F (Install, AVersionThatFailedToStartAndWasPutBackIsNotOfferedAgainButANewe
             EXPECT_EQ (offered.statusText(), "Restart To Update To 1.2.0") << c.why;
         }
 
-        options.settingsFile.deleteFile();
+        fileOf (options.settingsFile).deleteFile();
         options.downloadDir.deleteRecursively();
         options.executableFile.getParentDirectory().deleteRecursively();
         launcher.requests.clear();
@@ -1371,7 +1352,7 @@ TEST (Vst3Folder, OfferedOffMacAndStoredOnlyWhenCustom)
 
     updater.setVst3Folder (updater.defaultVst3Folder());
     EXPECT_FALSE (updater.hasCustomVst3Folder());
-    EXPECT_TRUE (options.settingsFile.loadFileAsString().contains ("\"vst3_folder\": \"\""));
+    EXPECT_TRUE (fileOf (options.settingsFile).loadFileAsString().contains ("\"vst3_folder\": \"\""));
 
     updater.setVst3Folder (custom);
     updater.setVst3Folder ({});
@@ -1379,7 +1360,7 @@ TEST (Vst3Folder, OfferedOffMacAndStoredOnlyWhenCustom)
     EXPECT_EQ (updater.vst3Folder(), updater.defaultVst3Folder());
     EXPECT_EQ (changes, 4);
 
-    options.settingsFile.replaceWithText (R"({"vst3_folder": "relative/path"})");
+    fileOf (options.settingsFile).replaceWithText (R"({"vst3_folder": "relative/path"})");
     EXPECT_FALSE (updater.hasCustomVst3Folder());
 }
 

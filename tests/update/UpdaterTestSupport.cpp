@@ -33,6 +33,18 @@ juce::File scratchFolder (const char* name)
     return juce::File (juce::String (mup::test::makeScratchDir (name).string()));
 }
 
+std::filesystem::path pathOf (const juce::File& file) { return file.getFullPathName().toStdString(); }
+
+std::vector<std::filesystem::path> pathsOf (const juce::Array<juce::File>& files)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& file : files)
+        paths.push_back (pathOf (file));
+    return paths;
+}
+
+juce::File fileOf (const std::filesystem::path& path) { return juce::File (juce::String::fromUTF8 (path.c_str())); }
+
 Updater::Options testOptions (const juce::File& folder, Transport transport)
 {
     Updater::Options o;
@@ -42,12 +54,12 @@ Updater::Options testOptions (const juce::File& folder, Transport transport)
     o.os = "linux";
     o.transport = std::move (transport);
     o.publicKey = testPublicKey();
-    o.settingsFile = folder.getChildFile ("data").getChildFile ("Updates.json");
-    o.backupsDir = folder.getChildFile ("data").getChildFile ("Backups");
+    o.settingsFile = pathOf (folder.getChildFile ("data").getChildFile ("Updates.json"));
+    o.backupsDir = pathOf (folder.getChildFile ("data").getChildFile ("Backups"));
     o.downloadDir = folder.getChildFile ("downloads");
     o.executableFile = folder.getChildFile ("bin").getChildFile ("MUP Chords");
     EXPECT_TRUE (o.executableFile.getParentDirectory().createDirectory());
-    o.settingsFolders.add (folder.getChildFile ("settings-that-do-not-exist"));
+    o.settingsFolders.push_back (pathOf (folder.getChildFile ("settings-that-do-not-exist")));
     o.now = [] { return std::int64_t (1'700'000'000); };
     return o;
 }
@@ -277,13 +289,13 @@ RecordedLog::RecordedLog()
 
 RecordedLog::~RecordedLog() { juce::Logger::setCurrentLogger (previous); }
 
-ScopedEnvironment::ScopedEnvironment (const char* name, std::optional<juce::String> value)
+ScopedEnvironment::ScopedEnvironment (const char* name, std::optional<std::string> value)
     : variable (name)
 {
     if (const char* now = std::getenv (name))
         before = now;
     if (value.has_value())
-        ::setenv (name, value->toRawUTF8(), 1);
+        ::setenv (name, value->c_str(), 1);
     else
         ::unsetenv (name);
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,13 @@ namespace mup::update::test
 {
 /** A scratch folder under the test HOME. */
 juce::File scratchFolder (const char* name);
+
+/** The system's path of a framework file, for the options that name files by their bytes. */
+std::filesystem::path pathOf (const juce::File& file);
+std::vector<std::filesystem::path> pathsOf (const juce::Array<juce::File>& files);
+
+/** The framework's file at a path of UTF-8 text. */
+juce::File fileOf (const std::filesystem::path& path);
 
 /** Options for "chords" 1.0.0 on linux with the tests' key and every file inside `folder`; the
     program's folder exists, as a running program's does. */
@@ -118,11 +126,11 @@ private:
     juce::Logger* previous;
 };
 
-/** Sets (or, given nothing, unsets) an environment variable while it lives. */
+/** Sets (or, given nothing, unsets) an environment variable to `value`'s exact bytes while it lives. */
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment (const char* name, std::optional<juce::String> value);
+    ScopedEnvironment (const char* name, std::optional<std::string> value);
     ~ScopedEnvironment();
 
     ScopedEnvironment (const ScopedEnvironment&) = delete;

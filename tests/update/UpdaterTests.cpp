@@ -76,7 +76,7 @@ struct Gate
     }
 };
 
-juce::String settingsText (const Updater& updater) { return updater.options().settingsFile.loadFileAsString(); }
+juce::String settingsText (const Updater& updater) { return fileOf (updater.options().settingsFile).loadFileAsString(); }
 } // namespace
 
 TEST (UpdaterCycle, DownloadsAVerifiedUpdateAndIsReadyToInstall)
@@ -389,7 +389,7 @@ TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInsta
         { "/home linked to /data/home", [&] (const juce::File& base) {
              base.getChildFile ("disk/home/user").createDirectory();
              link (base.getChildFile ("home"), "disk/home");
-             home.emplace ("HOME", base.getChildFile ("home/user").getFullPathName());
+             home.emplace ("HOME", base.getChildFile ("home/user").getFullPathName().toStdString());
              cache.emplace ("XDG_CACHE_HOME", std::nullopt);
          },
           "disk/home/user/.cache/MUP_Chords/MUP Updates" },
@@ -397,15 +397,15 @@ TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInsta
              base.getChildFile ("user").createDirectory();
              base.getChildFile ("disk/cache").createDirectory();
              link (base.getChildFile ("user/.cache"), base.getChildFile ("disk/cache").getFullPathName());
-             home.emplace ("HOME", base.getChildFile ("user").getFullPathName());
+             home.emplace ("HOME", base.getChildFile ("user").getFullPathName().toStdString());
              cache.emplace ("XDG_CACHE_HOME", std::nullopt);
          },
           "disk/cache/MUP_Chords/MUP Updates" },
         { "XDG_CACHE_HOME through a link that climbs", [&] (const juce::File& base) {
              base.getChildFile ("disk/xdg").createDirectory();
              link (base.getChildFile ("user/links/cache"), "../../disk/xdg");
-             home.emplace ("HOME", base.getChildFile ("user").getFullPathName());
-             cache.emplace ("XDG_CACHE_HOME", base.getChildFile ("user/links/cache").getFullPathName());
+             home.emplace ("HOME", base.getChildFile ("user").getFullPathName().toStdString());
+             cache.emplace ("XDG_CACHE_HOME", base.getChildFile ("user/links/cache").getFullPathName().toStdString());
          },
           "disk/xdg/MUP_Chords/MUP Updates" },
     };
@@ -682,15 +682,12 @@ TEST (UpdaterSettings, ANotedInstallWhoseVersionIsNoNewerVersionTextIsNotRemembe
         };
         ASSERT_EQ (::lstat (options.executableFile.getFullPathName().toRawUTF8(), &info), 0) << c.why;
         const auto identity = juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino);
-        ASSERT_TRUE (options.settingsFile.create()) << c.why;
-        ASSERT_TRUE (options.settingsFile.replaceWithText (
-            R"({"installing_chords": {"version": )" + juce::String (c.version) + R"(, "from": "1.0.0", "program": )"
-            + juce::JSON::toString (options.executableFile.getFullPathName()) + R"(, "previous": ")" + identity
-            + R"(", "at": )" + juce::String (options.now()) + "}}"))
+        ASSERT_TRUE (fileOf (options.settingsFile).create()) << c.why;
+        ASSERT_TRUE (fileOf (options.settingsFile).replaceWithText (R"({"installing_chords": {"version": )" + juce::String (c.version) + R"(, "from": "1.0.0", "program": )" + juce::JSON::toString (options.executableFile.getFullPathName()) + R"(, "previous": ")" + identity + R"(", "at": )" + juce::String (options.now()) + "}}"))
             << c.why;
 
         const Updater updater (options);
-        const auto settings = juce::JSON::parse (options.settingsFile);
+        const auto settings = juce::JSON::parse (fileOf (options.settingsFile));
         EXPECT_TRUE (settings["installing_chords"].isVoid()) << c.why << ": the note is taken back";
         const auto remembered = settings["rolled_back_chords"];
         EXPECT_EQ (remembered.isVoid() ? juce::String() : juce::JSON::toString (remembered, true), c.remembered) << c.why;
@@ -701,7 +698,7 @@ TEST (UpdaterSettings, ANotedInstallWhoseVersionIsNoNewerVersionTextIsNotRemembe
 TEST (CheckIfDue, ChecksOnceADayAndStoresTheTimeFirst)
 {
     const auto folder = scratchFolder ("due");
-    const auto settingsFile = testOptions (folder, {}).settingsFile;
+    const auto settingsFile = fileOf (testOptions (folder, {}).settingsFile);
     constexpr std::int64_t t0 = 1'700'000'000;
     std::int64_t now = t0;
     auto calls = std::make_shared<int> (0);
@@ -764,8 +761,8 @@ TEST (UpdaterSettings, AreWrittenPrettyWithCrLfAndKeepForeignKeys)
 {
     const auto folder = scratchFolder ("settings");
     auto options = testOptions (folder, fixedTransport (0, {}));
-    ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (options.settingsFile.replaceWithText (R"({"last_check_pellow": 42, "other": "kept"})"));
+    ASSERT_TRUE (fileOf (options.settingsFile).getParentDirectory().createDirectory());
+    ASSERT_TRUE (fileOf (options.settingsFile).replaceWithText (R"({"last_check_pellow": 42, "other": "kept"})"));
 
     Updater updater (options);
     updater.setChecksEnabled (false);
@@ -783,9 +780,8 @@ TEST (UpdaterSettings, KeptTextsReadBackAsWrittenWithoutAKeptCopy)
     // a surrogate pair, which its reader decodes half by half into bytes that are no UTF-8.
     const auto folder = scratchFolder ("texts");
     auto options = testOptions (folder, fixedTransport (0, {}));
-    ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (options.settingsFile.replaceWithText (
-        R"({"other": "\u0007 bell, \ud83c\udfb9 keys, \"q\" \\ C:\\apps caf\u00e9 \u0001\u001f\u007f"})"));
+    ASSERT_TRUE (fileOf (options.settingsFile).getParentDirectory().createDirectory());
+    ASSERT_TRUE (fileOf (options.settingsFile).replaceWithText (R"({"other": "\u0007 bell, \ud83c\udfb9 keys, \"q\" \\ C:\\apps caf\u00e9 \u0001\u001f\u007f"})"));
     const std::string other = "\x07 bell, \xf0\x9f\x8e\xb9 keys, \"q\" \\ C:\\apps caf\xc3\xa9 \x01\x1f\x7f";
     mup::RecordedFileReports recorded;
 
@@ -801,9 +797,7 @@ TEST (UpdaterSettings, KeptTextsReadBackAsWrittenWithoutAKeptCopy)
         EXPECT_EQ (updater.checksEnabled(), enabled);
     }
     EXPECT_TRUE (recorded.reports().empty());
-    EXPECT_TRUE (options.settingsFile.getParentDirectory()
-                     .findChildFiles (juce::File::findFiles, false, options.settingsFile.getFileName() + ".damaged-*")
-                     .isEmpty());
+    EXPECT_TRUE (fileOf (options.settingsFile).getParentDirectory().findChildFiles (juce::File::findFiles, false, fileOf (options.settingsFile).getFileName() + ".damaged-*").isEmpty());
 }
 
 TEST (CheckIfDue, AStampNoClockCouldHaveWrittenCountsAsNeverChecked)
@@ -831,8 +825,8 @@ TEST (CheckIfDue, AStampNoClockCouldHaveWrittenCountsAsNeverChecked)
         const auto folder = scratchFolder ("stamp");
         auto calls = std::make_shared<int> (0);
         auto options = testOptions (folder, fixedTransport (0, {}, calls));
-        ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
-        ASSERT_TRUE (options.settingsFile.replaceWithText (juce::String ("{\"last_check_chords\": ") + c.stamp + "}"));
+        ASSERT_TRUE (fileOf (options.settingsFile).getParentDirectory().createDirectory());
+        ASSERT_TRUE (fileOf (options.settingsFile).replaceWithText (juce::String ("{\"last_check_chords\": ") + c.stamp + "}"));
         Updater updater (options);
         updater.checkIfDue();
         ASSERT_TRUE (pumpMessagesUntil ([&] { return finished (updater); })) << c.stamp;
@@ -852,8 +846,8 @@ TEST (UpdaterSettings, ABlankFileOrAStampThatIsNoNumberLeavesChecksOnAndDue)
         const auto folder = scratchFolder ("broken");
         auto calls = std::make_shared<int> (0);
         auto options = testOptions (folder, fixedTransport (0, {}, calls));
-        ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
-        ASSERT_TRUE (options.settingsFile.replaceWithText (content));
+        ASSERT_TRUE (fileOf (options.settingsFile).getParentDirectory().createDirectory());
+        ASSERT_TRUE (fileOf (options.settingsFile).replaceWithText (content));
         Updater updater (options);
         EXPECT_TRUE (updater.checksEnabled()) << content;
         updater.checkIfDue();
@@ -879,8 +873,8 @@ TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserCh
         const auto folder = scratchFolder ("damaged");
         auto calls = std::make_shared<int> (0);
         auto options = testOptions (folder, fixedTransport (0, {}, calls));
-        ASSERT_TRUE (options.settingsFile.getParentDirectory().createDirectory());
-        ASSERT_TRUE (options.settingsFile.replaceWithData (content.data(), content.size()));
+        ASSERT_TRUE (fileOf (options.settingsFile).getParentDirectory().createDirectory());
+        ASSERT_TRUE (fileOf (options.settingsFile).replaceWithData (content.data(), content.size()));
         mup::RecordedFileReports recorded;
         const auto holdsContent = [&content] (const juce::File& file) {
             juce::MemoryBlock bytes;
@@ -892,12 +886,11 @@ TEST (UpdaterSettings, ADamagedFileNeverTurnsChecksOnAndIsKeptAsideWhenTheUserCh
         updater.checkIfDue();
         pumpMessagesFor (100);
         EXPECT_EQ (*calls, 0);
-        EXPECT_TRUE (holdsContent (options.settingsFile)) << "start-up writes nothing";
+        EXPECT_TRUE (holdsContent (fileOf (options.settingsFile))) << "start-up writes nothing";
 
         updater.setChecksEnabled (true);
         EXPECT_TRUE (updater.checksEnabled());
-        const auto copies = options.settingsFile.getParentDirectory().findChildFiles (
-            juce::File::findFiles, false, options.settingsFile.getFileName() + ".damaged-*");
+        const auto copies = fileOf (options.settingsFile).getParentDirectory().findChildFiles (juce::File::findFiles, false, fileOf (options.settingsFile).getFileName() + ".damaged-*");
         ASSERT_EQ (copies.size(), 1);
         EXPECT_TRUE (holdsContent (copies[0]));
         EXPECT_EQ (recorded.reports().size(), 1u);
@@ -908,7 +901,7 @@ TEST (UpdaterSettings, AFailedWriteIsReportedOnceWithTheFileAndTheReason)
 {
     const auto folder = scratchFolder ("blocked");
     auto options = testOptions (folder, fixedTransport (0, {}));
-    ASSERT_TRUE (options.settingsFile.getChildFile ("x").createDirectory());
+    ASSERT_TRUE (fileOf (options.settingsFile).getChildFile ("x").createDirectory());
     mup::RecordedFileReports recorded;
 
     Updater updater (options);
@@ -916,7 +909,7 @@ TEST (UpdaterSettings, AFailedWriteIsReportedOnceWithTheFileAndTheReason)
     updater.setChecksEnabled (true);
     const auto reports = recorded.reports();
     ASSERT_EQ (reports.size(), 1u);
-    EXPECT_NE (reports[0].message.find (options.settingsFile.getFullPathName().toStdString()), std::string::npos);
+    EXPECT_NE (reports[0].message.find (fileOf (options.settingsFile).getFullPathName().toStdString()), std::string::npos);
     EXPECT_NE (reports[0].message.find ("a folder is in the file's place"), std::string::npos) << reports[0].message;
 }
 

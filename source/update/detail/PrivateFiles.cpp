@@ -4,16 +4,20 @@
 
 #include "update/detail/Sodium.h"
 
+#include "persistence/Utf8.h"
+
 #include <sodium.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include "update/detail/Descriptor.h"
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -42,45 +46,6 @@ constexpr std::int64_t kLongestLinkBytes = 4096;
 // The most names an archive entry's path may hold: far more than any update needs, and few enough
 // that looking through, copying and removing what was unpacked never runs out of descriptors.
 constexpr size_t kMostNamesInAPath = 64;
-
-class Descriptor
-{
-public:
-    Descriptor() = default;
-    explicit Descriptor (int fd)
-        : handle (fd)
-    {
-    }
-    ~Descriptor() { reset(); }
-    Descriptor (Descriptor&& other) noexcept
-        : handle (std::exchange (other.handle, -1))
-    {
-    }
-    Descriptor& operator= (Descriptor&& other) noexcept
-    {
-        if (this != &other)
-        {
-            reset();
-            handle = std::exchange (other.handle, -1);
-        }
-        return *this;
-    }
-    Descriptor (const Descriptor&) = delete;
-    Descriptor& operator= (const Descriptor&) = delete;
-
-    int get() const { return handle; }
-    bool valid() const { return handle >= 0; }
-
-private:
-    void reset()
-    {
-        if (handle >= 0)
-            ::close (handle);
-        handle = -1;
-    }
-
-    int handle = -1;
-};
 
 // Why a folder or a link on the way is refused; each follows the path it is about.
 constexpr const char* kOthersCanWrite = "Can Be Changed By Another User";
@@ -299,10 +264,9 @@ juce::String whyOthersCanChange (int fd, const struct stat& info)
 bool sameFile (const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The names of `path` from the root down; false unless it is absolute and never climbs ("..").
-bool namesOf (const juce::String& path, std::vector<std::string>& names)
+bool namesOf (const std::string& text, std::vector<std::string>& names)
 {
     names.clear();
-    const auto text = path.toStdString();
     if (text.empty() || text[0] != '/')
         return false;
     for (size_t start = 1; start <= text.size();)
@@ -367,14 +331,14 @@ public:
     {
     }
 
-    Descriptor open (const juce::File& folder)
+    Descriptor open (const std::string& folder)
     {
         std::vector<std::string> names;
-        if (! namesOf (folder.getFullPathName(), names))
+        if (! namesOf (folder, names))
         {
             // No folder at all (no home folder to put it in), or one that is not a full path.
             if (refusal != nullptr)
-                *refusal = { folder.getFullPathName(), folder.getFullPathName().isEmpty() ? kNoFolder : kNotFullPath };
+                *refusal = { readablePath (folder), folder.empty() ? kNoFolder : kNotFullPath, 0, folder };
             return {};
         }
         pending.assign (names.rbegin(), names.rend());
@@ -458,8 +422,9 @@ private:
 
     Descriptor refuse (const std::string& path, const juce::String& reason, int error = 0)
     {
+        const auto at = path.empty() ? std::string ("/") : path;
         if (refusal != nullptr)
-            *refusal = { juce::String::fromUTF8 (path.empty() ? "/" : path.c_str()), reason, error };
+            *refusal = { readablePath (at), reason, error, at };
         return {};
     }
 
@@ -477,7 +442,7 @@ private:
 // last one is made private.
 Descriptor openPrivateFolder (const juce::File& folder, bool create, FolderRefusal* refusal = nullptr)
 {
-    return PrivateWalk (create, refusal).open (folder);
+    return PrivateWalk (create, refusal).open (folder.getFullPathName().toStdString());
 }
 
 // Reads a file through its descriptor at a position of its own, so any number of readers, one
@@ -592,7 +557,7 @@ private:
         if (path.startsWithChar ('/'))
             return fail (UnpackFailure::Kind::unsafeEntry, path);
         std::vector<std::string> names;
-        if (! namesOf ("/" + path, names) || names.size() > kMostNamesInAPath)
+        if (! namesOf (("/" + path).toStdString(), names) || names.size() > kMostNamesInAPath)
             return fail (UnpackFailure::Kind::unsafeEntry, path);
         if (names.empty())
             return true;
@@ -690,7 +655,7 @@ private:
 
 // The names inside the open `folder`, "." and ".." left out, in a fixed order; false when it
 // cannot be read whole.
-bool namesIn (int folder, std::vector<std::string>& names)
+bool listNamesIn (int folder, std::vector<std::string>& names)
 {
     names.clear();
     const int copy = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -741,7 +706,7 @@ bool removeTreeAt (int folder, const std::string& name)
     {
         const auto inner = openFolderAt (folder, name);
         std::vector<std::string> names;
-        if (! inner.valid() || ! namesIn (inner.get(), names))
+        if (! inner.valid() || ! listNamesIn (inner.get(), names))
             return false;
         for (const auto& each : names)
             if (! removeTreeAt (inner.get(), each))
@@ -756,7 +721,7 @@ bool findIn (int folder, const std::string& prefix, const std::string& name, Unp
              std::vector<std::string>& found, size_t depth)
 {
     std::vector<std::string> names;
-    if (depth > kMostNamesInAPath || ! namesIn (folder, names))
+    if (depth > kMostNamesInAPath || ! listNamesIn (folder, names))
         return false;
     for (const auto& each : names)
     {
@@ -815,7 +780,7 @@ bool copyAt (int from, const std::string& name, int to, const std::string& copyN
         const auto source = openFolderAt (from, name);
         const auto copy = openFolderAt (to, copyName);
         std::vector<std::string> names;
-        if (! source.valid() || ! copy.valid() || ! namesIn (source.get(), names))
+        if (! source.valid() || ! copy.valid() || ! listNamesIn (source.get(), names))
             return false;
         for (const auto& each : names)
             if (! copyAt (source.get(), each, copy.get(), each))
@@ -850,7 +815,7 @@ bool flushAt (int folder, const std::string& name, bool executable)
     {
         const auto inner = openFolderAt (folder, name);
         std::vector<std::string> names;
-        if (! inner.valid() || ! namesIn (inner.get(), names))
+        if (! inner.valid() || ! listNamesIn (inner.get(), names))
             return false;
         for (const auto& each : names)
             if (! flushAt (inner.get(), each, false))
@@ -954,7 +919,7 @@ bool canRemoveTreeAt (int folder, const std::string& name, size_t depth)
         return true;
     const auto inner = openFolderAt (folder, name);
     std::vector<std::string> names;
-    if (depth > kMostNamesInAPath || ! inner.valid() || ! namesIn (inner.get(), names))
+    if (depth > kMostNamesInAPath || ! inner.valid() || ! listNamesIn (inner.get(), names))
         return false;
     for (const auto& each : names)
         if (! canRemoveTreeAt (inner.get(), each, depth + 1))
@@ -1059,6 +1024,25 @@ bool writeAll (int fd, const char* bytes, size_t count)
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal)
 {
     return openPrivateFolder (folder, true, refusal).valid();
+}
+
+Descriptor openPreparedFolder (const std::string& path, FolderRefusal* refusal)
+{
+    return PrivateWalk (true, refusal).open (path);
+}
+
+bool namesIn (int folder, std::vector<std::string>& names) { return listNamesIn (folder, names); }
+
+std::int64_t freeBytesIn (int folder, bool* noFileEntries)
+{
+    struct statvfs room
+    {
+    };
+    if (::fstatvfs (folder, &room) != 0)
+        return -1;
+    if (noFileEntries != nullptr)
+        *noFileEntries = room.f_files > 0 && room.f_favail == 0;
+    return bytesFree (room);
 }
 
 struct DownloadedFile::Handles
@@ -1340,7 +1324,7 @@ struct UnpackedFolder::Handles
     Descriptor parentOf (const juce::String& relativePath, std::string& leaf) const
     {
         std::vector<std::string> names;
-        if (! namesOf ("/" + relativePath, names) || names.empty())
+        if (! namesOf (("/" + relativePath).toStdString(), names) || names.empty())
             return {};
         leaf = names.back();
         names.pop_back();
@@ -1687,6 +1671,22 @@ bool InstallFolder::putBack (const juce::String&) { return false; }
 
 void InstallFolder::removeOld (const juce::String&) {}
 #endif
+
+std::filesystem::path homeFolderPath()
+{
+    const char* home = std::getenv ("HOME");
+    if (home == nullptr || home[0] != '/')
+        return {};
+    std::string path (home);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path == "/" ? std::filesystem::path() : std::filesystem::path (path);
+}
+
+juce::String readablePath (const std::filesystem::path& path)
+{
+    return juce::String::fromUTF8 (mup::withValidUtf8 (path.native()).c_str());
+}
 
 juce::String FolderRefusal::describe() const
 {

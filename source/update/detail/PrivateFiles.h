@@ -10,18 +10,32 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+#include "update/detail/Descriptor.h"
+#endif
 
 namespace mup::update::detail
 {
+/** A path as the user reads it: its bytes read as UTF-8, where each byte that belongs to no UTF-8
+    character shows as U+FFFD. A file system takes any bytes but '/' and NUL in a name, and the
+    framework's text would read such a byte as part of a character that is not there. */
+juce::String readablePath (const std::filesystem::path& path);
+
 /** Why a folder was not used: the folder or link at fault and what is wrong with it, said the one
     way the Updates card and the log say it. Empty when nothing was refused. */
 struct FolderRefusal
 {
-    juce::String path;   // the folder or link at fault; empty when there was no folder to walk
-    juce::String reason; // such as "Can Be Changed By Another User"
-    int error = 0;       // the system's error number, when a call of the system failed
+    juce::String path;          // the folder or link at fault, as the user reads it; empty when there was
+                                // no folder to walk
+    juce::String reason;        // such as "Can Be Changed By Another User"
+    int error = 0;              // the system's error number, when a call of the system failed
+    std::filesystem::path item; // the folder or link at fault, by its exact bytes
 
     bool isEmpty() const { return reason.isEmpty(); }
     /** The path followed by the reason, as the user reads it. */
@@ -44,6 +58,26 @@ inline constexpr const char* notAFolder = "Is Not A Folder";
     goes on at its target, a relative one taken from the link's folder. False when any of that
     fails, with `refusal` (when given) saying where and why. */
 bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal = nullptr);
+
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+/** The folder at `path` (its exact bytes, whatever they are) made and walked to as
+    preparePrivateFolder does, and held open; an invalid descriptor on a refusal, which `refusal`
+    (when given) describes. */
+Descriptor openPreparedFolder (const std::string& path, FolderRefusal* refusal = nullptr);
+
+/** The names inside the open `folder`, "." and ".." left out, each by its exact bytes, in a fixed
+    order; false when it cannot be read whole. */
+bool namesIn (int folder, std::vector<std::string>& names);
+
+/** The bytes this user may still write on the file system of the open `folder`; -1 when unknown
+    (a file system that counts no blocks). `noFileEntries` (when given) is set when the file system
+    has no entry for another file left, whatever bytes it has free. */
+std::int64_t freeBytesIn (int folder, bool* noFileEntries = nullptr);
+#endif
+
+/** The user's home folder by its exact bytes ($HOME); empty when that is unset, not a full path, or
+    the root of the file system. */
+std::filesystem::path homeFolderPath();
 
 class DownloadedFile;
 class UnpackedFolder;
