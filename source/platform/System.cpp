@@ -52,6 +52,10 @@ juce::File runningExecutable()
             return {};
         if ((size_t) length < buffer.size())
         {
+            // The framework's files name a path by UTF-8 text: a program in a folder whose path is
+            // not UTF-8 would be looked for elsewhere, so its place is not told at all.
+            if (! juce::CharPointer_UTF8::isValidString (buffer.data(), (int) length))
+                return {};
             auto path = juce::String::fromUTF8 (buffer.data(), (int) length);
             // The file was replaced or removed since: what now stands at its place is the program.
             const juce::String gone (" (deleted)");

@@ -19,7 +19,8 @@ juce::String regionCode();
 juce::String regionOfLocale (const juce::String& locale);
 
 // The file of the program that is running, links resolved (/proc/self/exe on Linux, the loader's
-// path on macOS); none when the system cannot tell. Not the framework's current executable, which
+// path on macOS); none when the system cannot tell, or when the path is not UTF-8 (the framework's
+// files cannot name it). Not the framework's current executable, which
 // on Linux is the first command-line argument taken relative to the working folder: a program
 // started through PATH from another folder would seem to live in that folder.
 juce::File runningExecutable();

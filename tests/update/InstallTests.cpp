@@ -1309,6 +1309,19 @@ TEST (InstallTarget, IsTheProgramThatRunsWhereverItWasStartedFrom)
         EXPECT_TRUE (process.waitForProcessToFinish (10000)) << c.why;
         EXPECT_EQ (printed, real) << c.why;
     }
+
+    // A folder whose path is not UTF-8: the framework's files cannot name it, so no place is told
+    // (the check then says where the program is cannot be told) rather than another one.
+    const auto folder = std::filesystem::path (scratchFolder ("programs").getFullPathName().toStdString()) / "bin\xe9";
+    std::filesystem::create_directories (folder);
+    std::filesystem::copy_file (probe.getFullPathName().toStdString(), folder / "mup-chords");
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "exec \"$(printf '%s/bin\\351/mup-chords' \"$1\")\"", "sh",
+                                                    juce::String (folder.parent_path().string()) },
+                                juce::ChildProcess::wantStdOut));
+    EXPECT_EQ (process.readAllProcessOutput().trim(), "");
+    EXPECT_TRUE (process.waitForProcessToFinish (10000));
+    EXPECT_EQ (process.getExitCode(), 0u);
 }
 
 //==============================================================================

@@ -1,0 +1,464 @@
+// The settings backup as it meets folders in use: names the framework's text cannot hold, a save
+// during the copy, one folder under two paths, a copy cut short or stopped, and a tree deeper than a
+// path can name.
+#include "UpdaterTestSupport.h"
+
+#include "TestHome.h"
+#include "persistence/AtomicFile.h"
+#include "persistence/Prefs.h"
+#include "update/ApplicationOptions.h"
+#include "update/SettingsBackup.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mup::update::test
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+void writeBytes (const fs::path& file, const std::string& bytes)
+{
+    fs::create_directories (file.parent_path());
+    std::ofstream (file, std::ios::binary) << bytes;
+}
+
+std::string readBytes (const fs::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+// Every file below `root` by its path relative to `root` (exact bytes), with its content.
+std::map<std::string, std::string> filesBelow (const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it (root, error), end; ! error && it != end; it.increment (error))
+        if (it->is_regular_file (error))
+            files[it->path().lexically_relative (root).native()] = readBytes (it->path());
+    return files;
+}
+
+// How many files lie below `root`, working folders included.
+size_t countFilesBelow (const fs::path& root)
+{
+    size_t count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it (root, error), end; ! error && it != end; it.increment (error))
+        count += it->is_regular_file (error) ? 1 : 0;
+    return count;
+}
+
+// Removes `name` in the open `folder` with all it holds, folder by folder, however deep.
+void removeAt (int folder, const char* name)
+{
+    const int inner = ::openat (folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (inner < 0)
+    {
+        ::unlinkat (folder, name, 0);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* listing = ::fdopendir (::dup (inner)))
+    {
+        while (const auto* entry = ::readdir (listing))
+            if (std::string (entry->d_name) != "." && std::string (entry->d_name) != "..")
+                names.emplace_back (entry->d_name);
+        ::closedir (listing);
+    }
+    for (const auto& each : names)
+        removeAt (inner, each.c_str());
+    ::close (inner);
+    ::unlinkat (folder, name, AT_REMOVEDIR);
+}
+
+std::vector<std::string> namesIn (const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        names.push_back (it->path().filename().native());
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf (const fs::path& item)
+{
+    struct stat info
+    {
+    };
+    return ::lstat (item.c_str(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
+}
+
+// The dated backups in `backups`, by name.
+std::vector<std::string> backupNames (const fs::path& backups)
+{
+    auto names = namesIn (backups);
+    names.erase (std::remove_if (names.begin(), names.end(),
+                                 [] (const std::string& name) { return ! isBackupFolderName (juce::String::fromUTF8 (name.c_str()), "MUP Chords"); }),
+                 names.end());
+    return names;
+}
+
+class BackupInUse : public ::testing::Test
+{
+protected:
+    fs::path home = mup::test::testHome();
+    fs::path root = pathOf (scratchFolder ("in-use"));
+    fs::path settings = root / "settings" / "MUP_Chords";
+    Updater::Options options = [this] {
+        auto o = testOptions (fileOf (root), fixedTransport (0, {}));
+        o.settingsFolders = { settings };
+        return o;
+    }();
+
+    fs::path backUp (juce::String& why)
+    {
+        juce::String error;
+        return Updater::backupSettings (options, error, &why);
+    }
+
+    // Where the copy of the settings folder lies in the backup `made`.
+    fs::path copyIn (const fs::path& made) const { return made / settings.lexically_relative (home); }
+};
+
+void makeManyFiles (const fs::path& folder, int count)
+{
+    for (int i = 0; i < count; ++i)
+        writeBytes (folder / ("sub" + std::to_string (i % 10)) / ("preset-" + std::to_string (i) + ".json"),
+                    "{\"preset\": " + std::to_string (i) + "}");
+}
+} // namespace
+
+// A name beginning with '~' is a path of its own to the framework's text, and a name that is not
+// UTF-8 reads as other characters there: the copy takes every name by its bytes, into the backup and
+// nowhere else. Before, a folder named "~" had its files copied over the home folder's.
+TEST_F (BackupInUse, EveryNameIsCopiedByItsBytesIntoTheBackupAndNowhereElse)
+{
+    const std::map<std::string, std::string> names {
+        { "~/preferences.json", "{\"in\": \"a folder named ~\"}" },
+        { "~/sub/~", "a file named ~ in it" },
+        { "~x.json", "{\"tilde\": true}" },
+        { "caf\xe9.json", "{\"latin1\": true}" },
+        { "r\xe9glages/caf\xe9 \xff.json", "{\"deeper\": true}" },
+        { "\xe2\x99\xad flat.json", "{\"utf8\": true}" },
+        { "back\\slash*?.json", "{\"odd\": true}" },
+    };
+    for (const auto& [name, content] : names)
+        writeBytes (settings / name, content);
+    ::chmod ((settings / "~").c_str(), 0555);
+    // The home folder holds a file of the same name as the "~" folder does.
+    writeBytes (home / "preferences.json", "the home folder's own");
+    const auto homeMode = modeOf (home);
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    EXPECT_EQ (readBytes (home / "preferences.json"), "the home folder's own") << "the trial wrote into the home folder";
+    EXPECT_EQ (modeOf (home), homeMode) << "the trial gave the home folder another mode";
+    EXPECT_EQ (backupNames (options.backupsDir), std::vector<std::string>()) << "the trial leaves nothing";
+
+    juce::String why;
+    const auto made = backUp (why);
+    ASSERT_FALSE (made.empty()) << why;
+    EXPECT_EQ (filesBelow (copyIn (made)), names);
+    EXPECT_EQ (modeOf (copyIn (made) / "~"), 0555u);
+    EXPECT_EQ (readBytes (home / "preferences.json"), "the home folder's own");
+    EXPECT_EQ (modeOf (home), homeMode);
+    for (const auto& folder : { settings / "~", copyIn (made) / "~" })
+        ::chmod (folder.c_str(), 0755);
+}
+
+// A name the copy cannot make says which name, and why, readable whatever its bytes.
+TEST_F (BackupInUse, ANameThatCannotBeCopiedIsNamedInTheReason)
+{
+    writeBytes (settings / "caf\xe9.json", "{}");
+    ::chmod ((settings / "caf\xe9.json").c_str(), 0);
+    {
+        const ScopedHeldToPermissions held;
+        EXPECT_EQ (Updater::backupProblem (options), "This User Can't Read " + juce::String::fromUTF8 ((settings.native() + "/caf\xef\xbf\xbd.json").c_str())
+                                                         + ", So The Settings Can't Be Backed Up");
+    }
+    ::chmod ((settings / "caf\xe9.json").c_str(), 0644);
+}
+
+// A save renames its temporary file over the settings file while the copy walks the folder: the
+// backup neither fails nor takes half of a file, and an entry gone by the time the copy reaches it is
+// left out.
+TEST_F (BackupInUse, ASaveDuringTheCopyNeitherFailsItNorTearsAFile)
+{
+    const std::string first (200000, 'a'), second (300000, 'b');
+    writeBytes (settings / "preferences.json", first);
+    makeManyFiles (settings / "presets", 200);
+    options.keepBackups = 1;
+
+    std::atomic<bool> stop { false };
+    std::thread saver ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+            mup::writeFileAtomically ((settings / "preferences.json").native(), i % 2 == 0 ? second : first);
+    });
+    // Files that come and go, as a program's own scratch files do.
+    std::thread churn ([&] {
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            const auto scratch = settings / ("scratch-" + std::to_string (i % 8) + ".json");
+            writeBytes (scratch, "{}");
+            fs::remove (scratch);
+        }
+    });
+
+    int failures = 0, torn = 0, temporary = 0;
+    juce::String firstWhy;
+    for (int round = 0; round < 60; ++round)
+    {
+        if (const auto problem = Updater::backupProblem (options); problem.isNotEmpty())
+        {
+            ++failures;
+            firstWhy = problem;
+        }
+        juce::String why;
+        const auto made = backUp (why);
+        if (made.empty())
+        {
+            ++failures;
+            firstWhy = why;
+            continue;
+        }
+        const auto copied = readBytes (copyIn (made) / "preferences.json");
+        torn += copied != first && copied != second ? 1 : 0;
+        for (const auto& name : namesIn (copyIn (made)))
+            temporary += name.find (".tmp") != std::string::npos ? 1 : 0;
+    }
+    stop = true;
+    saver.join();
+    churn.join();
+
+    EXPECT_EQ (failures, 0) << firstWhy;
+    EXPECT_EQ (torn, 0);
+    EXPECT_EQ (temporary, 0) << "a save's temporary file is no setting, and may hold half of one";
+}
+
+// With ~/Library/Application Support a link to ~/.config, the two default settings folders are one:
+// it is copied once, and the backups folder inside it never, so the copy cannot walk into itself.
+TEST_F (BackupInUse, AFolderReachedByTwoPathsIsCopiedOnceAndTheBackupsFolderNever)
+{
+    const auto data = fs::path (mup::prefsDir()); // HOME/.config/MUP_Chords
+    writeBytes (data / "preferences.json", "{}");
+    writeBytes (data / "presets" / "user.json", "[]");
+    fs::create_directories (home / "Library");
+    fs::create_directory_symlink (home / ".config", home / "Library" / "Application Support");
+    options.settingsFolders.clear();
+    options.backupsDir = data / "Backups";
+    const auto defaults = Updater::defaultSettingsFolders();
+    ASSERT_EQ (defaults.size(), 2u);
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    juce::String why;
+    const auto made = backUp (why);
+    ASSERT_FALSE (made.empty()) << why;
+    EXPECT_EQ (filesBelow (made), (std::map<std::string, std::string> { { ".config/MUP_Chords/preferences.json", "{}" },
+                                                                        { ".config/MUP_Chords/presets/user.json", "[]" } }));
+
+    // Named three times: through the link, with a trailing slash and plainly.
+    options.settingsFolders = { home / "Library" / "Application Support" / "MUP_Chords", data.native() + "/", data };
+    const auto again = backUp (why);
+    ASSERT_FALSE (again.empty()) << why;
+    EXPECT_EQ (filesBelow (again), (std::map<std::string, std::string> { { "Library/Application Support/MUP_Chords/preferences.json", "{}" },
+                                                                         { "Library/Application Support/MUP_Chords/presets/user.json", "[]" } }));
+}
+
+// A backup that is not whole never carries a backup's name: watched while it is made, a folder of a
+// backup's name holds every file from the moment it appears.
+TEST_F (BackupInUse, NoFolderCarriesABackupsNameBeforeItIsWhole)
+{
+    constexpr int kFiles = 1500;
+    makeManyFiles (settings, kFiles);
+
+    std::atomic<bool> done { false };
+    std::set<size_t> seen;
+    std::thread watcher ([&] {
+        while (! done.load())
+            for (const auto& name : backupNames (options.backupsDir))
+                seen.insert (countFilesBelow (options.backupsDir / name));
+    });
+    juce::String why;
+    const auto made = backUp (why);
+    done = true;
+    watcher.join();
+
+    ASSERT_FALSE (made.empty()) << why;
+    EXPECT_EQ (filesBelow (made).size(), (size_t) kFiles);
+    for (const auto count : seen)
+        EXPECT_EQ (count, (size_t) kFiles) << "a backup's name held a part of the copy";
+}
+
+// What a run killed or quit part-way left (a working folder, or a dated folder an earlier version
+// was filling) is no backup: the next check or backup removes it, and pruning never counts it.
+TEST_F (BackupInUse, WhatACopyCutShortLeftIsRemovedAndNeverCounted)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    const auto& backups = options.backupsDir;
+    const auto left = backups / ".unfinished MUP Chords 4242-1";
+    writeBytes (left / "settings" / "MUP_Chords" / "presets" / "half.json", "{");
+    ::chmod ((left / "settings" / "MUP_Chords" / "presets").c_str(), 0555);
+    const auto others = backups / ".unfinished MUP Pellow 4242-1";
+    writeBytes (others / "p.json", "{}");
+    // An earlier version filled the dated folder itself: one file was being written when it stopped.
+    const auto remnant = backups / "20240301-1200 MUP Chords 0.9.2";
+    writeBytes (remnant / "settings" / "MUP_Chords" / "a.json", "{}");
+    writeBytes (remnant / "settings" / "MUP_Chords" / ".copying", "{\"ha");
+    for (const char* whole : { "20240101-1200 MUP Chords 0.9.0", "20240201-1200 MUP Chords 0.9.1" })
+        writeBytes (backups / whole / "settings" / "MUP_Chords" / "preferences.json", "{}");
+    ::chmod (backups.c_str(), 0700);
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    EXPECT_FALSE (fs::exists (left)) << "the check removes a working folder left behind";
+    EXPECT_TRUE (fs::exists (others)) << "another product's is not this one's to remove";
+
+    options.keepBackups = 2;
+    juce::String why;
+    const auto made = backUp (why);
+    ASSERT_FALSE (made.empty()) << why;
+    // The clock says 2023: the new backup's name sorts before the others'.
+    EXPECT_EQ (backupNames (backups), (std::vector<std::string> { made.filename().native(), "20240201-1200 MUP Chords 0.9.1" }));
+    EXPECT_EQ (namesIn (backups),
+               (std::vector<std::string> { ".unfinished MUP Pellow 4242-1", made.filename().native(), "20240201-1200 MUP Chords 0.9.1" }));
+}
+
+// A copy stopped part-way (the program quits) leaves nothing behind, whether a backup or the check's
+// trial.
+TEST_F (BackupInUse, ACopyStoppedPartWayLeavesNothing)
+{
+    makeManyFiles (settings, 3000);
+    for (const bool trial : { true, false })
+    {
+        Cancellation cancellation;
+        BackupFailure failure;
+        fs::path made = "not yet";
+        std::thread copier ([&] {
+            made = makeBackup (options.settingsFolders, options.backupsDir, home, options.productName,
+                               backupFolderName (options.now(), options.productName, options.version), trial, failure, &cancellation);
+        });
+        // Stopped once the copy has begun.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (std::chrono::steady_clock::now() < deadline && countFilesBelow (options.backupsDir) < 10)
+            std::this_thread::yield();
+        cancellation.cancel();
+        copier.join();
+
+        EXPECT_EQ (made, fs::path()) << trial;
+        EXPECT_EQ (failure.step, BackupFailure::Step::cancelled) << trial << ": the copy ended on its own";
+        EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>()) << trial;
+    }
+}
+
+// The updater quits while its check's trial copies the settings: nothing of the trial is left once
+// it has gone.
+TEST_F (BackupInUse, AnUpdaterThatGoesWhileItsCheckCopiesLeavesNothing)
+{
+    makeManyFiles (settings, 3000);
+    FakeService service ("installer bytes");
+    options.transport = service.transport();
+    {
+        Updater updater (options);
+        updater.checkNow();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (std::chrono::steady_clock::now() < deadline && countFilesBelow (options.backupsDir) < 10 && service.downloads.load() == 0)
+            std::this_thread::yield();
+        ASSERT_EQ (service.downloads.load(), 0) << "the check's trial ended before the updater went";
+    }
+    EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
+}
+
+// Settings nested so deep that their copy's path, longer by the backup's folders, is more than the
+// system takes in one call while their own path is not: the copy goes through open folders, so it is
+// made whole.
+TEST_F (BackupInUse, ASettingsTreeDeeperThanThePathOfItsCopyCanNameIsBackedUpWhole)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    const std::string level (30, 'd');
+    auto deepest = settings;
+    size_t depth = 0;
+    // As deep as the settings' own path allows, its deepest file included.
+    for (; deepest.native().size() + 1 + level.size() + std::strlen ("/deepest.json") < PATH_MAX; ++depth)
+        deepest /= level;
+    writeBytes (deepest / "deepest.json", "{\"deep\": true}");
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    juce::String why;
+    const auto made = backUp (why);
+    ASSERT_FALSE (made.empty()) << why;
+    ASSERT_GT ((copyIn (made) / deepest.lexically_relative (settings)).native().size(), (size_t) PATH_MAX);
+    int copy = ::open (copyIn (made).c_str(), O_RDONLY | O_DIRECTORY);
+    for (size_t i = 0; i < depth && copy >= 0; ++i)
+    {
+        const int inner = ::openat (copy, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close (copy);
+        copy = inner;
+    }
+    ASSERT_GE (copy, 0);
+    char content[32] {};
+    const int file = ::openat (copy, "deepest.json", O_RDONLY);
+    EXPECT_EQ (::read (file, content, sizeof (content)), 14);
+    EXPECT_STREQ (content, "{\"deep\": true}");
+    ::close (file);
+    ::close (copy);
+
+    // Removed folder by folder: the test's home is removed by paths, which the copy's are too long for.
+    const int backups = ::open (made.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    removeAt (backups, made.filename().c_str());
+    ::close (backups);
+}
+
+// With a home folder whose path is not UTF-8, the updater's own files go where the system's path
+// leads, and the settings there are backed up.
+TEST_F (BackupInUse, WithAHomeFolderNamedInAnotherEncodingTheUpdatersFilesGoWhereItsPathLeads)
+{
+    const auto other = home / "jos\xe9";
+    fs::create_directories (other);
+    const auto beside = namesIn (home);
+    const ScopedEnvironment atOther ("HOME", other.native());
+    const auto data = other / ".config" / "MUP_Chords";
+    writeBytes (data / "caf\xe9.json", "{\"latin1\": true}");
+
+    auto app = applicationOptions ("1.0.0");
+    app.transport = fixedTransport (0, {});
+    app.now = options.now;
+    {
+        Updater updater (app);
+        updater.setChecksEnabled (false);
+        EXPECT_EQ (updater.options().settingsFile, data / "Updates.json");
+        EXPECT_EQ (updater.options().backupsDir, data / "Backups");
+        EXPECT_EQ (Updater::defaultSettingsFolders(), std::vector<fs::path> { data });
+        // The framework names a download by UTF-8 text: it goes to the temporary folder instead.
+        EXPECT_FALSE (updater.options().downloadDir.getFullPathName().contains ("jos")) << updater.options().downloadDir.getFullPathName();
+    }
+    EXPECT_TRUE (readBytes (data / "Updates.json").find ("\"checks_enabled\": false") != std::string::npos);
+    EXPECT_EQ (namesIn (home), beside) << "nothing is made beside the home folder";
+
+    juce::String error, why;
+    const auto made = Updater::backupSettings (app, error, &why);
+    ASSERT_FALSE (made.empty()) << why;
+    EXPECT_EQ (made.parent_path(), data / "Backups");
+    EXPECT_EQ (readBytes (made / ".config" / "MUP_Chords" / "caf\xe9.json"), "{\"latin1\": true}");
+}
+} // namespace mup::update::test
