@@ -231,6 +231,14 @@ std::optional<juce::KeyPress> keyNamedBy (const juce::String& description)
     return std::nullopt;
 }
 
+// A key as keybinds.json keeps it: what a save and the next start make of it. The file keeps no
+// typed character, and the framework describes any key that types '/' as "/" alone, whatever its
+// modifiers, so a key kept as typed would show otherwise until the next start.
+juce::KeyPress storedKey (const juce::KeyPress& key)
+{
+    return keyNamedBy (storedDescription (key)).value_or (juce::KeyPress (key.getKeyCode(), key.getModifiers(), 0));
+}
+
 // The (action id, key) pairs of a keybinds.json text in file order, as far as it reads.
 struct BindingsRead
 {
@@ -477,9 +485,12 @@ juce::KeyPress KeybindMap::get (const std::string& actionId) const
 void KeybindMap::set (const std::string& actionId, const juce::KeyPress& key)
 {
     auto* e = findMutable (actionId);
-    if (e == nullptr || e->currentKey == key)
+    if (e == nullptr)
         return;
-    e->currentKey = key;
+    const auto stored = storedKey (key);
+    if (e->currentKey == stored)
+        return;
+    e->currentKey = stored;
     sendChangeMessage();
 }
 

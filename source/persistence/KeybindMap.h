@@ -35,8 +35,9 @@ public:
     /** The action's current key; an empty key (code 0) for an unknown id. */
     juce::KeyPress get (const std::string& actionId) const;
 
-    /** Rebinds an action and broadcasts; nothing for an unknown id or an unchanged key. Neither
-        checks `editable` nor writes the file. */
+    /** Rebinds an action and broadcasts; nothing for an unknown id or an unchanged key. The key is
+        kept as keybinds.json names it, without the character it typed, so it shows the same before
+        and after a save and the next start. Neither checks `editable` nor writes the file. */
     void set (const std::string& actionId, const juce::KeyPress& key);
 
     const KeybindEntry* findEntry (const std::string& actionId) const;

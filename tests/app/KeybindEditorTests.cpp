@@ -181,6 +181,55 @@ TEST_F (KeybindEditorTest, ClickOnAKeyBoxCapturesTheNextKey)
     EXPECT_EQ (changes, 1);
 }
 
+TEST_F (KeybindEditorTest, ACapturedKeyShowsAsItWillAfterTheBindingsAreSavedAndReadBack)
+{
+    using K = juce::KeyPress;
+    using M = juce::ModifierKeys;
+    // Keys as the keyboard hands them over: with the character they type, letters in the case the
+    // modifiers give them. The framework describes any key that types '/' as "/" alone, whatever
+    // the modifiers (on many layouts '/' is typed with Shift).
+    const struct
+    {
+        int code;
+        int shiftedCode;
+        bool types;
+    } keys[] = {
+        { '/', '/', true },
+        { 'k', 'K', true },
+        { K::spaceKey, K::spaceKey, true },
+        { K::F5Key, K::F5Key, false },
+        { K::upKey, K::upKey, false },
+    };
+    const int modifierSets[] = { 0, M::shiftModifier, M::altModifier, M::shiftModifier | M::altModifier };
+
+    KeybindEditorContent editor;
+    const auto window = show (editor);
+    auto& bindings = KeybindMap::instance();
+    for (const auto& k : keys)
+        for (const int modifiers : modifierSets)
+        {
+            const auto code = (modifiers & M::shiftModifier) != 0 ? k.shiftedCode : k.code;
+            const K pressed (code, M (modifiers), k.types ? (juce::juce_wchar) code : 0);
+            SCOPED_TRACE (pressed.getTextDescription() + " with modifiers " + juce::String (modifiers));
+
+            bindings.resetAll();
+            editor.rebuild();
+            auto& captureRow = row (editor, "legato");
+            click (captureRow, keyBoxCentre (captureRow));
+            ASSERT_TRUE (pressKey (pressed));
+            const auto shownOnCapture = captureRow.keyLabel().getText();
+
+            // What a save and the next start make of it.
+            ASSERT_TRUE (bindings.saveToFile());
+            bindings.resetAll();
+            bindings.loadFromFile();
+            bindings.migrateLegacyDefaults();
+            ASSERT_TRUE (KeybindMap::sameKey (bindings.get ("legato"), pressed));
+            editor.rebuild();
+            EXPECT_EQ (shownOnCapture, row (editor, "legato").keyLabel().getText());
+        }
+}
+
 TEST_F (KeybindEditorTest, KeyOfAnotherActionIsBoundWithoutTouchingThatAction)
 {
     KeybindEditorContent editor;

@@ -266,8 +266,12 @@ TEST_F (Keybinds, EveryKeyTheWriterWritesReadsBackAsThatKey)
         {
             const auto count = std::min (entries.size(), keys.size() - first);
             map().resetAll();
+            std::vector<juce::String> shown;
             for (std::size_t i = 0; i < count; ++i)
+            {
                 map().set (entries[i].id, keys[first + i]);
+                shown.push_back (map().keyDisplay (entries[i].id));
+            }
             ASSERT_TRUE (map().saveToFile());
 
             const auto text = readFile (keybindsFile());
@@ -285,6 +289,10 @@ TEST_F (Keybinds, EveryKeyTheWriterWritesReadsBackAsThatKey)
                     << "key code " << std::hex << key.getKeyCode() << " with modifiers " << key.getModifiers().getRawFlags()
                     << " and text character " << (int) key.getTextCharacter() << " stored as '"
                     << mup::jsonString (document, entries[i].id, "?") << "'";
+                // The key editor and the key hints show it as they did before the save.
+                EXPECT_EQ (map().keyDisplay (entries[i].id), shown[i])
+                    << "key code " << std::hex << key.getKeyCode() << " with modifiers " << key.getModifiers().getRawFlags()
+                    << " and text character " << (int) key.getTextCharacter();
             }
         }
     }
