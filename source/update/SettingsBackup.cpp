@@ -473,11 +473,17 @@ bool copyTree (const fs::path& source, const fs::path& destination, const fs::pa
     if (! skip.empty() && ::stat (skip.c_str(), &info) == 0)
         skipped = idOf (info);
 
+    // The folders missing above the destination are made as this user's alone.
     const auto parent = destination.parent_path();
-    const Descriptor root (::open (parent.root_path().empty() ? "." : parent.root_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (! root.valid())
-        return failToCopy (out, source, -1, errno);
-    const auto into = makeFoldersAbove (root.get(), parent.relative_path() / destination.filename());
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (auto folder = parent; ! folder.empty() && folder != folder.root_path() && ! fs::exists (folder, error);
+         folder = folder.parent_path())
+        missing.push_back (folder);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if ((::mkdir (it->c_str(), 0700) != 0 && errno != EEXIST) || ::chmod (it->c_str(), 0700) != 0)
+            return failToCopy (out, source, -1, errno);
+    const Descriptor into (::open (parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (! into.valid())
         return failToCopy (out, source, -1, errno);
     return TreeCopy (out, nullptr, skipped).walk (from.get(), source, into.get(), destination.filename().native());
@@ -560,15 +566,29 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
         return {};
     }
 
-    const WorkingName working (productName);
-    const auto made = makeOwnFolderIn (backups.get(), working.name);
-    if (! made.valid())
+    // A folder of its own, made anew: never one an earlier run left (had it not gone).
+    std::optional<WorkingName> working;
+    int unmade = EEXIST;
+    for (int attempt = 0; attempt < 100 && unmade == EEXIST; ++attempt)
     {
-        failToCopy (failure, {}, backups.get(), errno);
+        working.emplace (productName);
+        unmade = ::mkdirat (backups.get(), working->name.c_str(), 0700) == 0 ? 0 : errno;
+    }
+    if (unmade != 0)
+    {
+        failToCopy (failure, {}, backups.get(), unmade);
+        return {};
+    }
+    const auto made = openFolderIn (backups.get(), working->name);
+    if (! made.valid() || ::fchmod (made.get(), 0700) != 0)
+    {
+        const int error = errno;
+        removeWithin (backups.get(), working->name);
+        failToCopy (failure, {}, backups.get(), error);
         return {};
     }
     const auto giveUp = [&] {
-        removeWithin (backups.get(), working.name);
+        removeWithin (backups.get(), working->name);
         return fs::path();
     };
 
@@ -593,7 +613,7 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     for (int n = 1; n < 1000; ++n)
     {
         const auto candidate = n == 1 ? base : base + "(" + std::to_string (n) + ")";
-        const int error = renameUnlessTaken (backups.get(), working.name, candidate);
+        const int error = renameUnlessTaken (backups.get(), working->name, candidate);
         if (error == 0)
             return backupsDir / candidate;
         if (error != EEXIST && error != ENOTEMPTY)
