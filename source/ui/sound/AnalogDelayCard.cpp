@@ -8,7 +8,6 @@
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
 #include "ui/sound/detail/FrameBeat.h"
-#include "ui/sound/detail/RoundStroke.h"
 #include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
@@ -335,7 +334,6 @@ void AnalogDelayCard::paintRepeats (juce::Graphics& g)
     const float powerAlpha = powerSwitch.getToggleState() ? 1.0f : 0.4f;
     const double now = nowSeconds();
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -396,8 +394,8 @@ void AnalogDelayCard::paintRepeats (juce::Graphics& g)
                 sound::strokeWithScratch (g, stroked, wave, juce::PathStrokeType (lineWidth + 6.0f * glow));
             }
             g.setColour (i == 0 ? MUPColors::COLOR_TEXT : colour.withMultipliedAlpha (0.6f + 0.4f * mix));
-            sound::detail::strokeRound (stroked, wave, lineWidth, sound::detail::roundJointStep (lineWidth, pixelsPerUnit));
-            g.fillPath (stroked);
+            sound::strokeWithScratch (g, stroked, wave,
+                                      juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.25f));
             g.fillRect (waveLeft, (float) (int) waveBase, waveWidth, 1.0f);
         }

@@ -7,7 +7,6 @@
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
 #include "ui/sound/detail/FrameBeat.h"
-#include "ui/sound/detail/RoundStroke.h"
 #include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
@@ -300,9 +299,6 @@ void ChorusCard::paintVoices (juce::Graphics& g)
     if (middleY - reach < (float) inside.getY() || middleY + reach > (float) inside.getBottom())
         g.reduceClipRegion (inside);
 
-    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const float glowStep = sound::detail::roundJointStep (thickness + 6.0f, pixelsPerUnit);
-    const float lineStep = sound::detail::roundJointStep (thickness, pixelsPerUnit);
     for (int v = 0; v < voiceCount; ++v)
     {
         const float pan = voicePan (v);
@@ -324,11 +320,11 @@ void ChorusCard::paintVoices (juce::Graphics& g)
         }
         const auto colour = colours[v];
         g.setColour (colour.withMultipliedAlpha (traceAlpha).withMultipliedAlpha (0.25f));
-        sound::detail::strokeRound (stroked, trace, thickness + 6.0f, glowStep);
-        g.fillPath (stroked);
+        sound::strokeWithScratch (g, stroked, trace,
+                                  juce::PathStrokeType (thickness + 6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         g.setColour (colour.withMultipliedAlpha (traceAlpha));
-        sound::detail::strokeRound (stroked, trace, thickness, lineStep);
-        g.fillPath (stroked);
+        sound::strokeWithScratch (g, stroked, trace,
+                                  juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
         const float dotRadius = 6.0f + 3.0f * hitLevel;
         const float dotY = centreY + swing * panSwing * (float) std::sin (twoPi * (lfoPhase + (double) v / voiceCount));
