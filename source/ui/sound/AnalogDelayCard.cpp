@@ -99,11 +99,6 @@ AnalogDelayCard::AnalogDelayCard()
     setSize (440, 332);
 }
 
-AnalogDelayCard::~AnalogDelayCard()
-{
-    stopTimer();
-}
-
 double AnalogDelayCard::nowSeconds()
 {
     return mup::platform::wallClock().millisecondCounter() / 1000.0;
@@ -172,17 +167,17 @@ void AnalogDelayCard::updateTimer()
         shouldRun = (animated && wobbleKnob.getValue() > 0.0) || recentHit;
     }
     if (! shouldRun)
-        stopTimer();
-    else if (! isTimerRunning())
+        frames.stop();
+    else if (! frames.isRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        sound::detail::startOnBeat (*this, pacer);
+        frames.start (pacer);
     }
 }
 
-void AnalogDelayCard::timerCallback()
+void AnalogDelayCard::nextFrame()
 {
-    MUP_TRACE_SCOPE ("AnalogDelayCard::timerCallback");
+    MUP_TRACE_SCOPE ("AnalogDelayCard::nextFrame");
     const double now = mup::platform::wallClock().millisecondCounter();
     const double step = (now - lastTickMs) / 1000.0;
     lastTickMs = now;
@@ -191,7 +186,6 @@ void AnalogDelayCard::timerCallback()
                                  2000.0 * juce::MathConstants<double>::pi);
     repaint (getAnimatedArea());
     updateTimer();
-    sound::detail::keepOnBeat (*this, pacer);
 }
 
 //==============================================================================

@@ -98,11 +98,6 @@ ChorusCard::ChorusCard()
     setSize (440, 332);
 }
 
-ChorusCard::~ChorusCard()
-{
-    stopTimer();
-}
-
 int ChorusCard::voices() const
 {
     return std::clamp (voicesSelector.getSelectedIndex(), 0, 2) + 2;
@@ -143,7 +138,7 @@ void ChorusCard::setPhase (double x)
     lfoPhase = phase;
     // While the card animates, its next frame (at most a 60th of a second away) shows the new
     // phase; a repaint now would paint the preview a second time between two frames.
-    if (! isTimerRunning())
+    if (! frames.isRunning())
         repaint (getAnimatedArea());
 }
 
@@ -175,22 +170,22 @@ void ChorusCard::updateTimer()
 {
     if (! sound::detail::isShowing (*this))
     {
-        stopTimer();
+        frames.stop();
         return;
     }
     const bool shouldRun = running() || hitLevel > 0.0f;
     if (! shouldRun)
-        stopTimer();
-    else if (! isTimerRunning())
+        frames.stop();
+    else if (! frames.isRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        sound::detail::startOnBeat (*this, pacer);
+        frames.start (pacer);
     }
 }
 
-void ChorusCard::timerCallback()
+void ChorusCard::nextFrame()
 {
-    MUP_TRACE_SCOPE ("ChorusCard::timerCallback");
+    MUP_TRACE_SCOPE ("ChorusCard::nextFrame");
     const double now = mup::platform::wallClock().millisecondCounter();
     const double step = std::clamp ((now - lastTickMs) / 1000.0, 0.0, 0.1);
     lastTickMs = now;
@@ -202,7 +197,6 @@ void ChorusCard::timerCallback()
     hitLevel = std::max (hitLevel - kHitDecayPerSecond * (float) step, 0.0f);
     repaint (getAnimatedArea());
     updateTimer();
-    sound::detail::keepOnBeat (*this, pacer);
 }
 
 void ChorusCard::resized()
