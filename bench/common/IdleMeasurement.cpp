@@ -64,7 +64,7 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
         return;
     }
 
-    std::vector<double> percent, wakes, mainWakes, load;
+    std::vector<double> percent, wakes, mainWakes, timerWakes, load;
     std::pair<int, int> windowSize { 0, 0 };
     std::string failure;
     for (auto _ : state)
@@ -124,6 +124,7 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
             percent.push_back (100.0 * (double) (*after - *before) / (double) IdleProcess::ticksPerSecond() / seconds);
             wakes.push_back ((double) (wakesAfter->all - wakesBefore->all) / seconds);
             mainWakes.push_back ((double) (wakesAfter->main - wakesBefore->main) / seconds);
+            timerWakes.push_back ((double) (wakesAfter->timer - wakesBefore->timer) / seconds);
             load.push_back ((loadBefore + IdleProcess::machineLoad()) / 2.0);
             if (! app.quit (kQuitTimeout))
             {
@@ -145,6 +146,7 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
     state.counters["cpu_pct_max"] = *std::max_element (percent.begin(), percent.end());
     state.counters["wakes_per_s"] = median (wakes);
     state.counters["main_wakes_per_s"] = median (mainWakes);
+    state.counters["timer_wakes_per_s"] = median (timerWakes);
     state.counters["load1"] = median (load);
     if (ownDisplay)
     {

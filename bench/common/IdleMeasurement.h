@@ -31,8 +31,9 @@ struct IdleSetup
 
 /** Runs the measurement for one benchmark. The time column is the processor time taken per second
     of idling (10 ms is 1 % of a core); counters: cpu_pct (median of the launches), its lowest and
-    highest, wakes_per_s and main_wakes_per_s (how often the whole process and its message thread
-    were woken, as context switches per second; medians), load1, the machine's one-minute load
+    highest, wakes_per_s, main_wakes_per_s and timer_wakes_per_s (how often the whole process, its
+    message thread and the framework's timer thread were woken, as context switches per second;
+    medians), load1, the machine's one-minute load
     average during the runs, and, on a private display, window_w and window_h, the size the window
     took there. */
 void measureIdle (benchmark::State& state, const std::filesystem::path& executable, const std::string& lockName,

@@ -164,6 +164,10 @@ std::optional<IdleProcess::Wakeups> IdleProcess::wakeups() const
         counts.all += *count;
         if (task.path().filename() == std::to_string (child))
             counts.main = *count;
+        std::ifstream name (task.path() / "comm");
+        std::string comm;
+        if (std::getline (name, comm) && comm == "JUCE Timer")
+            counts.timer += *count;
     }
     if (error || counts.all == 0)
         return std::nullopt;

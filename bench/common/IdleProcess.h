@@ -43,8 +43,9 @@ public:
         often the process was woken. Nothing once it ended. */
     struct Wakeups
     {
-        long long all = 0;  // every thread that runs now
-        long long main = 0; // the main thread, the framework's message thread
+        long long all = 0;   // every thread that runs now
+        long long main = 0;  // the main thread, the framework's message thread
+        long long timer = 0; // the framework's timer thread ("JUCE Timer")
     };
     std::optional<Wakeups> wakeups() const;
 

@@ -1,8 +1,8 @@
 // The FX cards' animation frames: what a frame repaints (only the inside of a plot, the card alone,
 // not the page behind it), that a frame painted over the previous picture gives the picture a whole
 // paint gives, in two themes, at the window's own scale and at a reduced one with a fractional
-// origin, and the beat the animations keep. The pictures are saved for a person to look at
-// (build/test-pictures/fx-frame-*.png).
+// origin, the beat the animations keep and the clock that calls them on it. The pictures are saved
+// for a person to look at (build/test-pictures/fx-frame-*.png).
 #include "SoundTestSupport.h"
 #include "platform/Clock.h"
 #include "ui/sound/AnalogDelayCard.h"
@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace mup::test
@@ -373,6 +376,126 @@ TEST_F (FxFrames, AnimationsKeepOneBeatOfExactly60And30Hz)
     EXPECT_EQ (at30.size(), 30u);
     for (const auto t : at30)
         EXPECT_NE (std::find (at60.begin(), at60.end(), t), at60.end()) << "a 30-Hz frame at " << t << " between 60-Hz ones";
+}
+
+using mup::ui::sound::detail::FrameClock;
+using mup::ui::sound::detail::FrameTimer;
+
+/** The frames a clock called: when, and whose. */
+struct FrameLog
+{
+    std::function<void()> note (std::string name)
+    {
+        return [this, name = std::move (name)] { calls.emplace_back (source->now, name); };
+    }
+    ManualFrameSource* source;
+    std::vector<std::pair<std::int64_t, std::string>> calls;
+};
+
+TEST_F (FxFrames, TheClockCallsTheFramesDueOnTheBeatTogetherAndSleepsWithoutTimers)
+{
+    ManualFrameClock frames; // 1000 ms: a frame of 60 and of 30 Hz
+    FrameLog log { frames.source, {} };
+    mup::ui::controls::FramePacer slowed { 60 };
+    slowed.notePaint (10.0);
+    slowed.notePaint (10.0); // a 10-ms paint: 80 ms a frame at least
+    FrameTimer at60 (log.note ("60")), at30 (log.note ("30")), paced (log.note ("paced"));
+    EXPECT_TRUE (frames.source->requests.empty()) << "no timer running, no wake-up";
+
+    at60.start (60);
+    at30.start (30);
+    paced.start (slowed);
+    EXPECT_EQ (frames.source->asked(), 1017);
+    const auto woken = frames.runUntil (1200);
+    const std::vector<std::int64_t> beat = { 1017, 1034, 1050, 1067, 1084, 1100, 1117, 1134, 1150, 1167, 1184, 1200 };
+    EXPECT_EQ (woken, beat) << "one wake-up a frame of 60 Hz, those of 30 Hz and of the slowed timer among them";
+    EXPECT_EQ (frames.source->requests.size(), 1 + woken.size()) << "one wake-up asked for at each";
+
+    std::vector<std::pair<std::int64_t, std::string>> expected;
+    for (const auto t : beat)
+    {
+        expected.emplace_back (t, "60");
+        if ((t - 1000) % 100 == 34 || (t - 1000) % 100 == 67 || (t - 1000) % 100 == 0)
+            expected.emplace_back (t, "30");
+        if (t == 1084 || t == 1167)
+            expected.emplace_back (t, "paced"); // the first frames on the beat 80 ms on
+    }
+    EXPECT_EQ (log.calls, expected);
+    EXPECT_EQ (frames.clock.wakeUps(), (int) beat.size());
+    EXPECT_EQ (frames.clock.framesCalled(), (int) expected.size());
+
+    at60.stop();
+    at30.stop();
+    EXPECT_NE (frames.source->asked(), std::nullopt) << "the slowed timer still runs";
+    paced.stop();
+    EXPECT_EQ (frames.source->asked(), std::nullopt) << "stopped timers leave the clock asleep";
+    EXPECT_TRUE (frames.runUntil (3000).empty());
+}
+
+TEST_F (FxFrames, AFrameMayStartStopOrDestroyTimersAndAnEarlyWakeUpCallsNothing)
+{
+    ManualFrameClock frames;
+    FrameLog log { frames.source, {} };
+    auto doomed = std::make_unique<FrameTimer> (log.note ("doomed"));
+    FrameTimer later (log.note ("later"));
+    FrameTimer once ([&] {
+        log.calls.emplace_back (frames.source->now, "once");
+        once.stop();
+    });
+    FrameTimer first ([&] {
+        log.calls.emplace_back (frames.source->now, "first");
+        doomed.reset(); // due in the same pass, after this one
+        later.start (60);
+    });
+    first.start (60);
+    doomed->start (60);
+    once.start (60);
+
+    // A wake-up a millisecond early (the framework's timer may come so) calls nothing and asks
+    // for the same frame again.
+    frames.source->now = 1016;
+    frames.clock.wake();
+    EXPECT_TRUE (log.calls.empty());
+    EXPECT_EQ (frames.source->asked(), 1017);
+
+    frames.runUntil (1034);
+    const std::vector<std::pair<std::int64_t, std::string>> expected = {
+        { 1017, "first" },
+        { 1017, "once" },
+        { 1034, "first" },
+        { 1034, "later" },
+    };
+    EXPECT_EQ (log.calls, expected) << "a timer started in a pass runs from the next frame; one destroyed or stopped is not called";
+    EXPECT_FALSE (once.isRunning());
+    first.stop();
+    later.stop();
+    EXPECT_EQ (frames.source->asked(), std::nullopt);
+}
+
+TEST_F (FxFrames, EachSourceWakesTheClockThroughTheMessageLoopUntilItsTimersStop)
+{
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<FrameClock::Source> (*make)();
+    };
+    const Case cases[] = { { "the message loop's timer descriptor", mup::ui::sound::detail::makeDescriptorSource },
+                           { "a framework timer", mup::ui::sound::detail::makeFrameworkTimerSource } };
+    for (const auto& c : cases)
+    {
+        auto source = c.make();
+        if (source == nullptr)
+            continue; // no timer descriptors on this system
+        FrameClock clock (std::move (source));
+        int called = 0;
+        FrameTimer timer ([&] { ++called; }, clock);
+        timer.start (60);
+        EXPECT_TRUE (ui::settleUntil ([&] { return called >= 3; })) << c.what;
+        timer.stop();
+        const int stoppedAt = called;
+        ui::settle (50);
+        EXPECT_EQ (called, stoppedAt) << c.what << ": a frame after the timer stopped";
+    }
 }
 
 TEST_F (FxFrames, ShowingIsAnsweredWithoutAskingTheWindowAtEveryTick)

@@ -19,7 +19,15 @@ protected:
     void TearDown() override
     {
         fx.reset();
+        frameClock.reset();
         SoundTest::TearDown();
+    }
+
+    /** A frame clock in the test's hands for the page made next. */
+    ManualFrameClock& manualFrames()
+    {
+        frameClock = std::make_unique<ManualFrameClock>();
+        return *frameClock;
     }
 
     FxPane& makeFx()
@@ -31,6 +39,7 @@ protected:
 
     const mup::SynthPreset& preset() { return page->getPreset(); }
 
+    std::unique_ptr<ManualFrameClock> frameClock; // outlives the page's timers
     std::unique_ptr<FxPane> fx;
 };
 
@@ -232,6 +241,28 @@ TEST_F (FxPage, PagePaintedInTwoThemes)
         EXPECT_TRUE (ui::containsColourNear (image, MUPColors::COLOR_CHORUS_CURVE, 40, plot (pane.chorus.getPlotBounds(), pane.chorus)))
             << theme;
     }
+}
+
+TEST_F (FxPage, TheCardsAndTheFeedShareOneWakeUpAFrameOnTheBeat)
+{
+    auto& frames = manualFrames();
+    auto& pane = makeFx();
+    pane.setSize (1100, pane.heightForWidth (1100));
+    ui::TestWindow window (pane, 1100, pane.getHeight(), false);
+    pane.pageShown();
+    ASSERT_TRUE (pane.chorus.isAnimating() && pane.analogDelay.isAnimating() && pane.isFeeding())
+        << "the start sound's chorus and tape delay move";
+
+    // A second of frames from a frame of both rates: 60 of each card and 30 of the feed, woken
+    // together. Each framework timer of their own would wake its thread for every call.
+    const auto requestsBefore = frames.source->requests.size();
+    const auto start = frames.source->now;
+    const auto woken = frames.runUntil (start + 1000);
+    ASSERT_EQ (woken.size(), 60u);
+    for (size_t i = 0; i < woken.size(); ++i)
+        EXPECT_EQ (woken[i], start + ((std::int64_t) i * 1000 + 1059) / 60) << "frame " << i + 1 << " off the 60-Hz beat";
+    EXPECT_EQ (frames.clock.framesCalled(), 150);
+    EXPECT_EQ (frames.source->requests.size() - requestsBefore, 60u) << "one wake-up asked for each frame";
 }
 
 TEST_F (FxPage, TheAnimationsStopWhileTheWindowIsMinimisedAndStartAgainWhenItIsRestored)

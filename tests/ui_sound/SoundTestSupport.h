@@ -1,6 +1,6 @@
 // Shared by the Sound page tests: the kit's themed fixture, a synthesizer prepared as a device start
-// leaves it (rendered offline, no device), a Sound page over it, and the preferences as the page
-// stores them.
+// leaves it (rendered offline, no device), a Sound page over it, the preferences as the page
+// stores them, and a frame clock whose time the test moves.
 #pragma once
 
 #include "persistence/Prefs.h"
@@ -9,10 +9,13 @@
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 #include "ui/sound/SoundPane.h"
+#include "ui/sound/detail/FrameBeat.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,5 +104,47 @@ inline void setPrefs (std::initializer_list<std::pair<const std::string, mup::Pr
         prefs[key] = value;
     mup::prefsSave (prefs);
 }
+
+/** The time of a frame clock, and the wake-ups it asks for, in the test's hands. */
+struct ManualFrameSource : mup::ui::sound::detail::FrameClock::Source
+{
+    std::int64_t nowMs() override { return now; }
+    void wakeAt (std::optional<std::int64_t> dueMs) override { requests.push_back (dueMs); }
+    /** The wake-up asked for last: nothing when none is, or when the last request asked for none. */
+    std::optional<std::int64_t> asked() const { return requests.empty() ? std::nullopt : requests.back(); }
+
+    std::int64_t now = 1000;
+    std::vector<std::optional<std::int64_t>> requests;
+};
+
+/** A frame clock on a ManualFrameSource, current for the FrameTimers made while it lives: make it
+    before them. */
+struct ManualFrameClock
+{
+    ManualFrameClock()
+        : source (new ManualFrameSource())
+        , clock (std::unique_ptr<mup::ui::sound::detail::FrameClock::Source> (source))
+        , scope (clock)
+    {
+    }
+
+    /** Wakes the clock at each wake-up it asks for up to `untilMs`; the times it woke. */
+    std::vector<std::int64_t> runUntil (std::int64_t untilMs)
+    {
+        std::vector<std::int64_t> woken;
+        while (source->asked() && *source->asked() <= untilMs)
+        {
+            source->now = *source->asked();
+            woken.push_back (source->now);
+            clock.wake();
+        }
+        source->now = std::max (source->now, untilMs);
+        return woken;
+    }
+
+    ManualFrameSource* source; // owned by the clock
+    mup::ui::sound::detail::FrameClock clock;
+    mup::ui::sound::detail::ScopedFrameClock scope;
+};
 
 } // namespace mup::test

@@ -8,7 +8,6 @@
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
 #include "ui/sound/detail/FrameBeat.h"
-#include "ui/sound/detail/RoundStroke.h"
 #include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
@@ -100,11 +99,6 @@ AnalogDelayCard::AnalogDelayCard()
     setSize (440, 332);
 }
 
-AnalogDelayCard::~AnalogDelayCard()
-{
-    stopTimer();
-}
-
 double AnalogDelayCard::nowSeconds()
 {
     return mup::platform::wallClock().millisecondCounter() / 1000.0;
@@ -173,17 +167,17 @@ void AnalogDelayCard::updateTimer()
         shouldRun = (animated && wobbleKnob.getValue() > 0.0) || recentHit;
     }
     if (! shouldRun)
-        stopTimer();
-    else if (! isTimerRunning())
+        frames.stop();
+    else if (! frames.isRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        sound::detail::startOnBeat (*this, pacer);
+        frames.start (pacer);
     }
 }
 
-void AnalogDelayCard::timerCallback()
+void AnalogDelayCard::nextFrame()
 {
-    MUP_TRACE_SCOPE ("AnalogDelayCard::timerCallback");
+    MUP_TRACE_SCOPE ("AnalogDelayCard::nextFrame");
     const double now = mup::platform::wallClock().millisecondCounter();
     const double step = (now - lastTickMs) / 1000.0;
     lastTickMs = now;
@@ -192,7 +186,6 @@ void AnalogDelayCard::timerCallback()
                                  2000.0 * juce::MathConstants<double>::pi);
     repaint (getAnimatedArea());
     updateTimer();
-    sound::detail::keepOnBeat (*this, pacer);
 }
 
 //==============================================================================
@@ -335,7 +328,6 @@ void AnalogDelayCard::paintRepeats (juce::Graphics& g)
     const float powerAlpha = powerSwitch.getToggleState() ? 1.0f : 0.4f;
     const double now = nowSeconds();
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -396,8 +388,8 @@ void AnalogDelayCard::paintRepeats (juce::Graphics& g)
                 sound::strokeWithScratch (g, stroked, wave, juce::PathStrokeType (lineWidth + 6.0f * glow));
             }
             g.setColour (i == 0 ? MUPColors::COLOR_TEXT : colour.withMultipliedAlpha (0.6f + 0.4f * mix));
-            sound::detail::strokeRound (stroked, wave, lineWidth, sound::detail::roundJointStep (lineWidth, pixelsPerUnit));
-            g.fillPath (stroked);
+            sound::strokeWithScratch (g, stroked, wave,
+                                      juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             g.setColour (MUPColors::COLOR_TEXT.withAlpha (0.25f));
             g.fillRect (waveLeft, (float) (int) waveBase, waveWidth, 1.0f);
         }

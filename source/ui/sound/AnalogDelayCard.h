@@ -7,6 +7,7 @@
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SwitchToggle.h"
 #include "ui/sound/EffectCard.h"
+#include "ui/sound/detail/FrameBeat.h"
 
 #include <vector>
 
@@ -14,7 +15,6 @@ namespace mup::ui
 {
 
 class AnalogDelayCard : public EffectCard
-    , private juce::Timer
 {
 public:
     struct Hit
@@ -27,7 +27,6 @@ public:
     static constexpr int kMaxHits = 32;
 
     AnalogDelayCard();
-    ~AnalogDelayCard() override;
 
     juce::String busTag;
     SwitchToggle freezeSwitch;
@@ -41,7 +40,7 @@ public:
     static double nowSeconds();
     void setAnimated (bool shouldAnimate);
     void setBusTag (const juce::String& text);
-    bool isAnimating() const { return isTimerRunning(); }
+    bool isAnimating() const { return frames.isRunning(); }
     double getWobblePhase() const { return wobblePhase; }
 
     std::vector<float> repeatLevels() const;
@@ -59,7 +58,7 @@ public:
     void visibilityChanged() override { updateTimer(); }
 
 private:
-    void timerCallback() override;
+    void nextFrame();
     void edited();
     void updateTimer();
     void paintRepeats (juce::Graphics& g);
@@ -75,6 +74,7 @@ private:
     bool animated = true;
     juce::Rectangle<int> plotBounds;
     juce::Path wave, stroked;
+    sound::detail::FrameTimer frames { [this] { nextFrame(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogDelayCard)
 };

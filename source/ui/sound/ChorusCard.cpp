@@ -7,7 +7,6 @@
 #include "ui/sound/CardPainters.h"
 #include "ui/sound/Formatters.h"
 #include "ui/sound/detail/FrameBeat.h"
-#include "ui/sound/detail/RoundStroke.h"
 #include "ui/sound/detail/ShowingCheck.h"
 
 #include <algorithm>
@@ -99,11 +98,6 @@ ChorusCard::ChorusCard()
     setSize (440, 332);
 }
 
-ChorusCard::~ChorusCard()
-{
-    stopTimer();
-}
-
 int ChorusCard::voices() const
 {
     return std::clamp (voicesSelector.getSelectedIndex(), 0, 2) + 2;
@@ -144,7 +138,7 @@ void ChorusCard::setPhase (double x)
     lfoPhase = phase;
     // While the card animates, its next frame (at most a 60th of a second away) shows the new
     // phase; a repaint now would paint the preview a second time between two frames.
-    if (! isTimerRunning())
+    if (! frames.isRunning())
         repaint (getAnimatedArea());
 }
 
@@ -176,22 +170,22 @@ void ChorusCard::updateTimer()
 {
     if (! sound::detail::isShowing (*this))
     {
-        stopTimer();
+        frames.stop();
         return;
     }
     const bool shouldRun = running() || hitLevel > 0.0f;
     if (! shouldRun)
-        stopTimer();
-    else if (! isTimerRunning())
+        frames.stop();
+    else if (! frames.isRunning())
     {
         lastTickMs = mup::platform::wallClock().millisecondCounter();
-        sound::detail::startOnBeat (*this, pacer);
+        frames.start (pacer);
     }
 }
 
-void ChorusCard::timerCallback()
+void ChorusCard::nextFrame()
 {
-    MUP_TRACE_SCOPE ("ChorusCard::timerCallback");
+    MUP_TRACE_SCOPE ("ChorusCard::nextFrame");
     const double now = mup::platform::wallClock().millisecondCounter();
     const double step = std::clamp ((now - lastTickMs) / 1000.0, 0.0, 0.1);
     lastTickMs = now;
@@ -203,7 +197,6 @@ void ChorusCard::timerCallback()
     hitLevel = std::max (hitLevel - kHitDecayPerSecond * (float) step, 0.0f);
     repaint (getAnimatedArea());
     updateTimer();
-    sound::detail::keepOnBeat (*this, pacer);
 }
 
 void ChorusCard::resized()
@@ -300,9 +293,6 @@ void ChorusCard::paintVoices (juce::Graphics& g)
     if (middleY - reach < (float) inside.getY() || middleY + reach > (float) inside.getBottom())
         g.reduceClipRegion (inside);
 
-    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const float glowStep = sound::detail::roundJointStep (thickness + 6.0f, pixelsPerUnit);
-    const float lineStep = sound::detail::roundJointStep (thickness, pixelsPerUnit);
     for (int v = 0; v < voiceCount; ++v)
     {
         const float pan = voicePan (v);
@@ -324,11 +314,11 @@ void ChorusCard::paintVoices (juce::Graphics& g)
         }
         const auto colour = colours[v];
         g.setColour (colour.withMultipliedAlpha (traceAlpha).withMultipliedAlpha (0.25f));
-        sound::detail::strokeRound (stroked, trace, thickness + 6.0f, glowStep);
-        g.fillPath (stroked);
+        sound::strokeWithScratch (g, stroked, trace,
+                                  juce::PathStrokeType (thickness + 6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         g.setColour (colour.withMultipliedAlpha (traceAlpha));
-        sound::detail::strokeRound (stroked, trace, thickness, lineStep);
-        g.fillPath (stroked);
+        sound::strokeWithScratch (g, stroked, trace,
+                                  juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
         const float dotRadius = 6.0f + 3.0f * hitLevel;
         const float dotY = centreY + swing * panSwing * (float) std::sin (twoPi * (lfoPhase + (double) v / voiceCount));

@@ -7,16 +7,15 @@
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/sound/EffectCard.h"
+#include "ui/sound/detail/FrameBeat.h"
 
 namespace mup::ui
 {
 
 class ChorusCard : public EffectCard
-    , private juce::Timer
 {
 public:
     ChorusCard();
-    ~ChorusCard() override;
 
     SegmentedControl voicesSelector;
     RingKnob rateKnob, depthKnob, widthKnob, mixKnob;
@@ -31,7 +30,7 @@ public:
     bool running() const;
     void noteHit (float level);
     float getHitLevel() const { return hitLevel; }
-    bool isAnimating() const { return isTimerRunning(); }
+    bool isAnimating() const { return frames.isRunning(); }
 
     juce::Rectangle<int> getPlotBounds() const { return plotBounds; }
     juce::Rectangle<int> getCaptionBounds() const { return captionBounds; }
@@ -44,7 +43,7 @@ public:
     void visibilityChanged() override { updateTimer(); }
 
 private:
-    void timerCallback() override;
+    void nextFrame();
     void edited();
     void updateTimer();
     void paintVoices (juce::Graphics& g);
@@ -56,6 +55,7 @@ private:
     bool animated = true;
     juce::Rectangle<int> plotBounds, captionBounds;
     juce::Path trace, stroked; // reused by every paint
+    sound::detail::FrameTimer frames { [this] { nextFrame(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChorusCard)
 };

@@ -94,11 +94,6 @@ DigitalDelayCard::DigitalDelayCard()
     setSize (440, 332);
 }
 
-DigitalDelayCard::~DigitalDelayCard()
-{
-    stopTimer();
-}
-
 juce::String DigitalDelayCard::divisionName (int i)
 {
     return kDivNames[clampDivision (i)];
@@ -224,8 +219,8 @@ void DigitalDelayCard::noteHit (float level)
         hits.erase (hits.begin());
     if (hits.size() > (size_t) kMaxHits)
         hits.erase (hits.begin());
-    if (sound::detail::isShowing (*this) && ! isTimerRunning())
-        sound::detail::startOnBeat (*this, pacer);
+    if (sound::detail::isShowing (*this) && ! frames.isRunning())
+        frames.start (pacer);
     repaint (plotBounds);
 }
 
@@ -333,18 +328,16 @@ void DigitalDelayCard::mouseUp (const juce::MouseEvent&)
 void DigitalDelayCard::visibilityChanged()
 {
     if (! isShowing())
-        stopTimer();
+        frames.stop();
     else if (! hits.empty() && nowSeconds() - hits.back().seconds <= kAnimateFor)
-        sound::detail::startOnBeat (*this, pacer);
+        frames.start (pacer);
 }
 
-void DigitalDelayCard::timerCallback()
+void DigitalDelayCard::nextFrame()
 {
-    MUP_TRACE_SCOPE ("DigitalDelayCard::timerCallback");
+    MUP_TRACE_SCOPE ("DigitalDelayCard::nextFrame");
     if (! sound::detail::isShowing (*this) || hits.empty() || nowSeconds() - hits.back().seconds > kAnimateFor)
-        stopTimer();
-    else
-        sound::detail::keepOnBeat (*this, pacer);
+        frames.stop();
     repaint (plotBounds);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SwitchToggle.h"
 #include "ui/sound/EffectCard.h"
+#include "ui/sound/detail/FrameBeat.h"
 
 #include <vector>
 
@@ -15,7 +16,6 @@ namespace mup::ui
 {
 
 class DigitalDelayCard : public EffectCard
-    , private juce::Timer
 {
 public:
     struct Echo
@@ -36,7 +36,6 @@ public:
     static constexpr double kPlotSeconds = 3.0;
 
     DigitalDelayCard();
-    ~DigitalDelayCard() override;
 
     juce::String busTag;
     SwitchToggle syncSwitch;
@@ -69,7 +68,7 @@ public:
     juce::Point<float> timeHandle() const;
     void dragTo (juce::Point<float> position);
     bool isDragging() const { return dragging; }
-    bool isAnimating() const { return isTimerRunning(); }
+    bool isAnimating() const { return frames.isRunning(); }
 
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -79,7 +78,7 @@ public:
     void visibilityChanged() override;
 
 private:
-    void timerCallback() override;
+    void nextFrame();
     void edited();
     int nearestDivisionLog (double seconds) const;
     int nearestDivisionLinear (double seconds) const;
@@ -92,6 +91,7 @@ private:
     double lastFreeMs = 375.0;
     std::vector<Hit> hits;
     controls::FramePacer pacer { 60 };
+    sound::detail::FrameTimer frames { [this] { nextFrame(); } };
     bool dragging = false;
     juce::Rectangle<int> plotBounds;
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace mup::ui
 {
@@ -224,27 +223,32 @@ void FxPane::chorusEdited()
 }
 
 //==============================================================================
-void FxPane::timerCallback()
+void FxPane::feedFrame()
 {
     if (! sound::detail::isShowing (*this))
     {
         // The window was minimised, or the page hidden. A window that is restored tells the page
         // nothing, so while only the window hides it the page looks again a few times a second,
         // and starts the cards' animations again once it shows.
-        waitingForWindow = sound::detail::showsWhileItsWindowDoes (*this);
-        if (waitingForWindow)
+        feed.stop();
+        if (sound::detail::showsWhileItsWindowDoes (*this))
             startTimer (kWindowCheckMs);
-        else
-            stopTimer();
-        return;
-    }
-    if (std::exchange (waitingForWindow, false))
-    {
-        pageShown();
         return;
     }
     tick();
-    sound::detail::keepOnBeat (*this, kFeedRate);
+}
+
+void FxPane::timerCallback()
+{
+    if (sound::detail::isShowing (*this))
+    {
+        stopTimer();
+        pageShown();
+    }
+    else if (! sound::detail::showsWhileItsWindowDoes (*this))
+    {
+        stopTimer();
+    }
 }
 
 void FxPane::tick()
@@ -272,18 +276,18 @@ void FxPane::tick()
 
 void FxPane::visibilityChanged()
 {
-    waitingForWindow = false;
+    stopTimer();
     if (isShowing())
-        sound::detail::startOnBeat (*this, kFeedRate);
+        feed.start (kFeedRate);
     else
-        stopTimer();
+        feed.stop();
 }
 
 void FxPane::pageShown()
 {
     if (! isShowing())
         return;
-    sound::detail::startOnBeat (*this, kFeedRate);
+    feed.start (kFeedRate);
     digitalDelay.setTempo (core.tempoBpm);
     for (juce::Component* card : std::initializer_list<juce::Component*> { &reverb, &digitalDelay, &analogDelay, &chorus })
     {

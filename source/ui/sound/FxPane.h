@@ -1,10 +1,10 @@
 // The FX tab: edits the effects part of the Sound page's sound (reverb, digital delay, analog delay,
 // chorus and their chain) through the effect rack and its four cards, hands the whole effects part
-// to the synthesizer and lets the Sound page persist it. While showing, a 30 Hz timer feeds the
-// cards the synthesizer's tempo, chorus phase, input waveform and note hits; it ticks on every second
-// frame of the cards' 60-Hz animations, so that what it changes is painted with their frames. While
-// its window is minimised it looks four times a second for the window's return, and then starts
-// the feed and the cards' animations again.
+// to the synthesizer and lets the Sound page persist it. While showing, a 30-Hz feed gives the
+// cards the synthesizer's tempo, chorus phase, input waveform and note hits; its frames are every
+// second frame of the cards' 60-Hz animations, called in the same pass, so that what it changes is
+// painted with their frames. While its window is minimised it looks four times a second for the
+// window's return, and then starts the feed and the cards' animations again.
 //
 // The shell wires the Sound page's `onShown` to `showSound`, calls `pageShown` when the tab becomes
 // current, assigns `onHeightChange` and asks `heightForWidth` for its scroll page.
@@ -17,6 +17,7 @@
 #include "ui/sound/EffectRack.h"
 #include "ui/sound/ReverbCard.h"
 #include "ui/sound/SoundPane.h"
+#include "ui/sound/detail/FrameBeat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,9 +61,9 @@ public:
     void analogEdited();
     void chorusEdited();
 
-    /** One tick of the live feed (the timer's body; tests call it directly). */
+    /** One tick of the live feed (the body of its frames; tests call it directly). */
     void tick();
-    bool isFeeding() const { return isTimerRunning() && ! waitingForWindow; }
+    bool isFeeding() const { return feed.isRunning(); }
     float getPeak() const { return peak; }
 
     void visibilityChanged() override;
@@ -70,6 +71,9 @@ public:
     void resized() override;
 
 private:
+    void feedFrame();
+    /** Runs while the page showed in a window that was then minimised: looks for the window's
+        return. */
     void timerCallback() override;
     int rackWidthFor (int width) const { return std::max (width - 27, 1); }
 
@@ -85,10 +89,9 @@ public:
 
 private:
     bool syncing = false;
-    // The page showed in a window that was then minimised: it looks for the window's return.
-    bool waitingForWindow = false;
     float peak = 0.0f;
     std::vector<float> inputWave;
+    sound::detail::FrameTimer feed { [this] { feedFrame(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxPane)
 };

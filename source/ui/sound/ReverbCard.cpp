@@ -138,7 +138,7 @@ ReverbCard::~ReverbCard()
     workerWake.notify_all();
     if (worker.joinable())
         worker.join();
-    stopTimer();
+    frames.stop();
 }
 
 //==============================================================================
@@ -361,15 +361,15 @@ void ReverbCard::updateTimer()
 {
     if (sound::detail::isShowing (*this) && view() == View::Room)
     {
-        if (! isTimerRunning())
+        if (! frames.isRunning())
         {
             lastTickMs = mup::platform::wallClock().millisecondCounter();
-            sound::detail::startOnBeat (*this, pacer);
+            frames.start (pacer);
         }
     }
     else
     {
-        stopTimer();
+        frames.stop();
     }
 }
 
@@ -378,12 +378,12 @@ void ReverbCard::visibilityChanged()
     updateTimer();
 }
 
-void ReverbCard::timerCallback()
+void ReverbCard::nextFrame()
 {
-    MUP_TRACE_SCOPE ("ReverbCard::timerCallback");
+    MUP_TRACE_SCOPE ("ReverbCard::nextFrame");
     if (! sound::detail::isShowing (*this))
     {
-        stopTimer();
+        frames.stop();
         return;
     }
     const double now = mup::platform::wallClock().millisecondCounter();
@@ -392,7 +392,6 @@ void ReverbCard::timerCallback()
     roomScale += (targetScale (sizeKnob.getValue()) - roomScale) * 0.15f;
     roomPhase = std::fmod (roomPhase + step, std::clamp (decayKnob.getValue() * 1.2, 2.2, 6.0));
     repaint (plotBounds);
-    sound::detail::keepOnBeat (*this, pacer);
 }
 
 //==============================================================================
@@ -683,7 +682,7 @@ void ReverbCard::paintBloom (juce::Graphics& g, juce::Rectangle<float> area)
 void ReverbCard::paintRoom (juce::Graphics& g, juce::Rectangle<float> area)
 {
     MUP_TRACE_SCOPE ("ReverbCard::paintRoom");
-    if (! isTimerRunning())
+    if (! frames.isRunning())
         roomScale = targetScale (sizeKnob.getValue());
     const float scale = roomScale;
     const float halfLength = kRoomHalfLength * scale, halfDepth = kRoomHalfDepth * scale, height = kRoomHeight * std::sqrt (scale);

@@ -10,6 +10,7 @@
 #include "ui/controls/RingKnob.h"
 #include "ui/controls/SegmentedControl.h"
 #include "ui/sound/EffectCard.h"
+#include "ui/sound/detail/FrameBeat.h"
 
 #include <array>
 #include <atomic>
@@ -23,7 +24,6 @@ namespace mup::ui
 {
 
 class ReverbCard : public EffectCard
-    , private juce::Timer
 {
 public:
     enum class View
@@ -92,7 +92,7 @@ public:
     juce::Point<float> decayHandle() const;
     juce::Rectangle<int> getPlotBounds() const { return plotBounds; }
     bool isDragging() const { return dragging; }
-    bool isAnimating() const { return isTimerRunning(); }
+    bool isAnimating() const { return frames.isRunning(); }
 
     //==============================================================================
     // Analysis.
@@ -132,7 +132,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
 
 private:
-    void timerCallback() override;
+    void nextFrame();
     void updateTimer();
     void knobEdited();
     void dragTo (float x);
@@ -148,6 +148,7 @@ private:
     double roomPhase = 0.0;
     double lastTickMs = 0.0;
     controls::FramePacer pacer { 30 };
+    sound::detail::FrameTimer frames { [this] { nextFrame(); } };
     bool dragging = false;
     float dragSeconds = 0.0f;
     float dragStartX = 0.0f;
