@@ -197,6 +197,9 @@ TEST (Launcher, ItsReportPipeIsCloseOnExecFromTheStart)
     // Marked only after it was made, the pipe's write end could go to a program another thread
     // starts in between, and a start would then wait for that program to end. A process of its own
     // refuses such pipes; the launcher must still start a program there.
+#ifdef MUP_SANITIZE_UNDEFINED
+    GTEST_SKIP() << "the undefined-behaviour checks test an object's memory through a pipe without close-on-exec, which the filter refuses";
+#endif
     const pid_t child = ::fork();
     ASSERT_GE (child, 0);
     if (child == 0)
