@@ -138,11 +138,6 @@ struct FolderId
 
 FolderId idOf (const struct stat& info) { return { info.st_dev, info.st_ino }; }
 
-Descriptor openFolderIn (int parent, const std::string& name)
-{
-    return Descriptor (::openat (parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
 // The copy of `item` could not be made or written in the open folder `folder` of the backup, for
 // `error`.
 bool failToCopy (BackupFailure& failure, const fs::path& item, int folder, int error)
@@ -164,44 +159,21 @@ Descriptor makeOwnFolderIn (int parent, const std::string& name, bool* existed =
         return {};
     if (existed != nullptr)
         *existed = ! made;
-    auto folder = openFolderIn (parent, name);
+    auto folder = detail::openFolderAt (parent, name);
     if (made && folder.valid() && ::fchmod (folder.get(), 0700) != 0)
         return {};
     return folder;
 }
 
-// Removes `name` and all it holds from the open `folder`, never through a link. A folder that keeps
-// the mode of a settings folder this user may not change is made changeable first: it lies in a
-// backup, which is this user's alone. True when it is gone.
-bool removeWithin (int folder, const std::string& name)
-{
-    struct stat info
-    {
-    };
-    if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (! S_ISDIR (info.st_mode))
-        return ::unlinkat (folder, name.c_str(), 0) == 0 || errno == ENOENT;
-    {
-        auto inner = openFolderIn (folder, name);
-        if (! inner.valid() && errno == EACCES && ::fchmodat (folder, name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0) == 0)
-            inner = openFolderIn (folder, name);
-        if (! inner.valid())
-            return false;
-        if ((info.st_mode & S_IRWXU) != S_IRWXU)
-            ::fchmod (inner.get(), (info.st_mode & 07777) | S_IRWXU);
-        std::vector<std::string> names;
-        detail::namesIn (inner.get(), names);
-        for (const auto& each : names)
-            removeWithin (inner.get(), each);
-    }
-    return ::unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
-}
+// Removes `name` and all it holds from the open `folder` of the backups, never through a link: a
+// folder that kept the mode of a settings folder this user may not change is opened up first, as it
+// lies in a backup, which is this user's alone.
+bool removeWithin (int folder, const std::string& name) { return detail::removeTreeAt (folder, name, true); }
 
 // Whether the folder `name` in the open `folder` holds a file half copied by an earlier version.
 bool holdsHalfCopiedFile (int folder, const std::string& name, int depth = 0)
 {
-    const auto inner = openFolderIn (folder, name);
+    const auto inner = detail::openFolderAt (folder, name);
     std::vector<std::string> names;
     if (depth > 256 || ! inner.valid() || ! detail::namesIn (inner.get(), names))
         return false;
@@ -324,7 +296,7 @@ private:
         {
             if (skip.has_value() && *skip == idOf (own))
                 return true;
-            const auto inner = openFolderIn (folder, name);
+            const auto inner = detail::openFolderAt (folder, name);
             if (! inner.valid())
                 return errno == ENOENT || fail (failure, BackupFailure::Step::readFolder, path, errno);
             return walk (inner.get(), path, copy, name);
@@ -579,7 +551,7 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
         failToCopy (failure, {}, backups.get(), unmade);
         return {};
     }
-    const auto made = openFolderIn (backups.get(), working->name);
+    const auto made = detail::openFolderAt (backups.get(), working->name);
     if (! made.valid() || ::fchmod (made.get(), 0700) != 0)
     {
         const int error = errno;

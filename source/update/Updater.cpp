@@ -530,8 +530,7 @@ void Updater::start()
             // The install could not put the new program in place, or back up the settings first:
             // nothing is downloaded, and no restart is offered that would only fail.
             auto problem = programFolderProblem (options);
-            const bool backupTried = problem.isEmpty();
-            if (backupTried)
+            if (problem.isEmpty())
                 problem = backupProblem (options, &current.cancellation);
             if (current.cancellation.isCancelled())
                 return;
@@ -547,11 +546,10 @@ void Updater::start()
             }
 
             shared->store (0.0f);
-            const bool posted = post ([info, backupTried] (Updater& u) {
+            const bool posted = post ([info] (Updater& u) {
                 u.takeOffer (info);
                 // The check's trial backup passed: whatever made an install's backup fail is mended.
-                if (backupTried)
-                    u.forgetBackupFailure();
+                u.forgetBackupFailure();
                 u.currentState = State::Downloading;
                 u.changed();
             });

@@ -103,14 +103,6 @@ std::vector<std::string> namesIn (const fs::path& folder)
     return names;
 }
 
-mode_t modeOf (const fs::path& item)
-{
-    struct stat info
-    {
-    };
-    return ::lstat (item.c_str(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
-}
-
 // The dated backups in `backups`, by name.
 std::vector<std::string> backupNames (const fs::path& backups)
 {
@@ -170,20 +162,20 @@ TEST_F (BackupInUse, EveryNameIsCopiedByItsBytesIntoTheBackupAndNowhereElse)
     ::chmod ((settings / "~").c_str(), 0555);
     // The home folder holds a file of the same name as the "~" folder does.
     writeBytes (home / "preferences.json", "the home folder's own");
-    const auto homeMode = modeOf (home);
+    const auto homeMode = modeOf (fileOf (home));
 
     EXPECT_EQ (Updater::backupProblem (options), "");
     EXPECT_EQ (readBytes (home / "preferences.json"), "the home folder's own") << "the trial wrote into the home folder";
-    EXPECT_EQ (modeOf (home), homeMode) << "the trial gave the home folder another mode";
+    EXPECT_EQ (modeOf (fileOf (home)), homeMode) << "the trial gave the home folder another mode";
     EXPECT_EQ (backupNames (options.backupsDir), std::vector<std::string>()) << "the trial leaves nothing";
 
     juce::String why;
     const auto made = backUp (why);
     ASSERT_FALSE (made.empty()) << why;
     EXPECT_EQ (filesBelow (copyIn (made)), names);
-    EXPECT_EQ (modeOf (copyIn (made) / "~"), 0555u);
+    EXPECT_EQ (modeOf (fileOf (copyIn (made) / "~")), 0555u);
     EXPECT_EQ (readBytes (home / "preferences.json"), "the home folder's own");
-    EXPECT_EQ (modeOf (home), homeMode);
+    EXPECT_EQ (modeOf (fileOf (home)), homeMode);
     for (const auto& folder : { settings / "~", copyIn (made) / "~" })
         ::chmod (folder.c_str(), 0755);
 }

@@ -311,11 +311,15 @@ std::string readLinkAt (int folder, const std::string& name, off_t announced)
     return target;
 }
 
-// The folder `name` inside `parent`, never a link to one.
+} // namespace
+
 Descriptor openFolderAt (int parent, const std::string& name)
 {
     return Descriptor (::openat (parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
+
+namespace
+{
 
 // Walks from the root to a folder by descriptors, so no folder can be swapped between its check
 // and the step into it, and a link is followed only where nobody else could have changed it: it
@@ -653,9 +657,9 @@ private:
     UnpackFailure& failure;
 };
 
-// The names inside the open `folder`, "." and ".." left out, in a fixed order; false when it
-// cannot be read whole.
-bool listNamesIn (int folder, std::vector<std::string>& names)
+} // namespace
+
+bool namesIn (int folder, std::vector<std::string>& names)
 {
     names.clear();
     const int copy = ::openat (folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -683,6 +687,8 @@ bool listNamesIn (int folder, std::vector<std::string>& names)
     return whole;
 }
 
+namespace
+{
 bool isOfKind (const struct stat& info, UnpackedFolder::Kind kind)
 {
     return kind == UnpackedFolder::Kind::folder ? S_ISDIR (info.st_mode) : S_ISREG (info.st_mode);
@@ -693,8 +699,9 @@ bool isPlainName (const std::string& name)
     return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos;
 }
 
-// Removes `name` inside `folder` with all it holds, never following a link; true when it is gone.
-bool removeTreeAt (int folder, const std::string& name)
+} // namespace
+
+bool removeTreeAt (int folder, const std::string& name, bool openUpOwnFolders)
 {
     struct stat info
     {
@@ -706,14 +713,19 @@ bool removeTreeAt (int folder, const std::string& name)
     {
         const auto inner = openFolderAt (folder, name);
         std::vector<std::string> names;
-        if (! inner.valid() || ! listNamesIn (inner.get(), names))
+        if (! inner.valid() || ! namesIn (inner.get(), names))
             return false;
+        if (openUpOwnFolders && (info.st_mode & S_IRWXU) != S_IRWXU && info.st_uid == ::geteuid())
+            ::fchmod (inner.get(), (info.st_mode & 07777) | S_IRWXU);
         for (const auto& each : names)
-            if (! removeTreeAt (inner.get(), each))
+            if (! removeTreeAt (inner.get(), each, openUpOwnFolders))
                 return false;
     }
     return ::unlinkat (folder, name.c_str(), AT_REMOVEDIR) == 0;
 }
+
+namespace
+{
 
 // Collects the paths (relative to `folder`, below `prefix`) of every plain file or folder named
 // `name` of `kind`; false when a folder cannot be looked through whole.
@@ -721,7 +733,7 @@ bool findIn (int folder, const std::string& prefix, const std::string& name, Unp
              std::vector<std::string>& found, size_t depth)
 {
     std::vector<std::string> names;
-    if (depth > kMostNamesInAPath || ! listNamesIn (folder, names))
+    if (depth > kMostNamesInAPath || ! namesIn (folder, names))
         return false;
     for (const auto& each : names)
     {
@@ -780,7 +792,7 @@ bool copyAt (int from, const std::string& name, int to, const std::string& copyN
         const auto source = openFolderAt (from, name);
         const auto copy = openFolderAt (to, copyName);
         std::vector<std::string> names;
-        if (! source.valid() || ! copy.valid() || ! listNamesIn (source.get(), names))
+        if (! source.valid() || ! copy.valid() || ! namesIn (source.get(), names))
             return false;
         for (const auto& each : names)
             if (! copyAt (source.get(), each, copy.get(), each))
@@ -815,7 +827,7 @@ bool flushAt (int folder, const std::string& name, bool executable)
     {
         const auto inner = openFolderAt (folder, name);
         std::vector<std::string> names;
-        if (! inner.valid() || ! listNamesIn (inner.get(), names))
+        if (! inner.valid() || ! namesIn (inner.get(), names))
             return false;
         for (const auto& each : names)
             if (! flushAt (inner.get(), each, false))
@@ -919,7 +931,7 @@ bool canRemoveTreeAt (int folder, const std::string& name, size_t depth)
         return true;
     const auto inner = openFolderAt (folder, name);
     std::vector<std::string> names;
-    if (depth > kMostNamesInAPath || ! inner.valid() || ! listNamesIn (inner.get(), names))
+    if (depth > kMostNamesInAPath || ! inner.valid() || ! namesIn (inner.get(), names))
         return false;
     for (const auto& each : names)
         if (! canRemoveTreeAt (inner.get(), each, depth + 1))
@@ -1030,8 +1042,6 @@ Descriptor openPreparedFolder (const std::string& path, FolderRefusal* refusal)
 {
     return PrivateWalk (true, refusal).open (path);
 }
-
-bool namesIn (int folder, std::vector<std::string>& names) { return listNamesIn (folder, names); }
 
 std::int64_t freeBytesIn (int folder, bool* noFileEntries)
 {

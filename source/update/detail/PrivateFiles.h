@@ -69,6 +69,15 @@ Descriptor openPreparedFolder (const std::string& path, FolderRefusal* refusal =
     order; false when it cannot be read whole. */
 bool namesIn (int folder, std::vector<std::string>& names);
 
+/** The folder `name` inside the open `parent`, never a link to one; invalid, with errno set,
+    otherwise. */
+Descriptor openFolderAt (int parent, const std::string& name);
+
+/** Removes `name` inside the open `folder` with all it holds, never following a link; true when it
+    is gone. With `openUpOwnFolders`, a folder of this user's whose mode keeps this user from
+    changing it (one that kept a copied folder's mode) is opened up to this user first. */
+bool removeTreeAt (int folder, const std::string& name, bool openUpOwnFolders = false);
+
 /** The bytes this user may still write on the file system of the open `folder`; -1 when unknown
     (a file system that counts no blocks). `noFileEntries` (when given) is set when the file system
     has no entry for another file left, whatever bytes it has free. */
