@@ -79,7 +79,7 @@ void MupChordsApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    instanceLock = std::make_unique<platform::InstanceLock> (juce::File (juce::String (prefsDir())), getApplicationName());
+    instanceLock = std::make_unique<platform::InstanceLock> (std::filesystem::path (prefsDir()), getApplicationName());
     if (! instanceLock->isHeld())
     {
         // A second instance on the same data folder steps back and leaves the first as it is; a

@@ -6,7 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
+#include <filesystem>
 
 namespace mup::platform
 {
@@ -16,11 +16,12 @@ namespace mup::platform
 class InstanceLock
 {
 public:
-    /** Tries to become the one instance of `programName` on `dataFolder` (created when missing).
-        Without a data folder, or on a file system that cannot lock there, it falls back to the
-        framework's lock for the whole machine, which the framework names "juceAppLock_" +
-        `programName`. */
-    InstanceLock (const juce::File& dataFolder, const juce::String& programName);
+    /** Tries to become the one instance of `programName` on `dataFolder` (created when missing),
+        named by its exact bytes: a home folder whose path is not UTF-8 is no reason to look
+        elsewhere. Without a data folder, or on a file system that cannot lock there, it falls back
+        to a lock of this user's own (`userLockFolder`), so that no other user's program can keep
+        this one from starting. Where even that cannot be had, the program runs without a lock. */
+    InstanceLock (const std::filesystem::path& dataFolder, const juce::String& programName);
     ~InstanceLock();
 
     InstanceLock (const InstanceLock&) = delete;
@@ -30,11 +31,14 @@ public:
     bool isHeld() const noexcept { return held; }
 
     /** The lock file for a data folder: hidden, so that settings backups leave it out. */
-    static juce::File lockFile (const juce::File& dataFolder, const juce::String& programName);
+    static std::filesystem::path lockFile (const std::filesystem::path& dataFolder, const juce::String& programName);
+
+    /** Where the fallback lock lies: "mup-" + the user's number in the temporary folder ($TMPDIR
+        when it is an absolute path, else /tmp), a folder this user alone owns and can write. */
+    static std::filesystem::path userLockFolder();
 
 private:
     int descriptor = -1;
-    std::unique_ptr<juce::InterProcessLock> machineWide;
     bool held = false;
 };
 

@@ -35,7 +35,7 @@ public:
             return;
         }
         // A second instance on the same data folder steps back and leaves the first as it is.
-        instanceLock = std::make_unique<platform::InstanceLock> (juce::File (juce::String (prefsDir())), getApplicationName());
+        instanceLock = std::make_unique<platform::InstanceLock> (std::filesystem::path (prefsDir()), getApplicationName());
         if (! instanceLock->isHeld())
         {
             quit();

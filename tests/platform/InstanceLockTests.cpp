@@ -1,14 +1,18 @@
 // One instance per data folder: a second one there is refused, one on another folder is not, the
-// lock goes with its holder (however it ends) and stays out of the programs it starts, and without
-// a data folder it is the framework's lock for the whole machine.
+// lock goes with its holder (however it ends) and stays out of the programs it starts, the folder is
+// named by its bytes, and without a usable data folder it is a lock of this user's own.
 #include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,25 +70,55 @@ private:
     pid_t pid = -1;
 };
 
+namespace fs = std::filesystem;
+
 /** Another process takes the lock and keeps it until ended; its answer says whether it got it. */
-std::function<bool()> takesAndKeeps (const juce::File& folder, const juce::String& program)
+std::function<bool()> takesAndKeeps (const fs::path& folder, const juce::String& program)
 {
     return [folder, program] { return (new InstanceLock (folder, program))->isHeld(); };
+}
+
+/** The same, in a process of another user (nobody), which the tests can start as root. */
+std::function<bool()> anotherUserTakesAndKeeps (const fs::path& folder, const juce::String& program)
+{
+    return [folder, program] {
+        if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+            return false;
+        return (new InstanceLock (folder, program))->isHeld();
+    };
 }
 
 class InstanceLockTest : public testing::Test
 {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        for (const auto& folder : folders)
-            folder.deleteRecursively();
-        machineWideLockFile().deleteFile();
+        // The fallback locks go into a temporary folder of this test's own.
+        if (const char* tmp = std::getenv ("TMPDIR"))
+            previousTmp = tmp;
+        // Open to every user, as /tmp is, so that the tests' other user can reach it.
+        char pattern[] = "/tmp/mup-lock-test-XXXXXX";
+        ASSERT_NE (::mkdtemp (pattern), nullptr);
+        temporary = pattern;
+        folders.push_back (temporary);
+        ::chmod (temporary.c_str(), 01777);
+        ::setenv ("TMPDIR", temporary.c_str(), 1);
     }
 
-    juce::File freshFolder()
+    void TearDown() override
     {
-        const auto folder = juce::File::createTempFile ("instance-lock");
+        if (previousTmp)
+            ::setenv ("TMPDIR", previousTmp->c_str(), 1);
+        else
+            ::unsetenv ("TMPDIR");
+        std::error_code ignored;
+        for (const auto& folder : folders)
+            fs::remove_all (folder, ignored);
+    }
+
+    fs::path freshFolder()
+    {
+        const auto folder = juce::File::createTempFile ("instance-lock").getFullPathName().toStdString();
         folders.push_back (folder);
         return folder;
     }
@@ -98,21 +132,23 @@ protected:
 
     // Unique to this run, so that no other run's instances meet this one's.
     const juce::String program = "MUP Lock Test " + juce::String (::getpid()) + " " + juce::Uuid().toString().substring (0, 8);
-    std::vector<juce::File> folders;
+    std::vector<fs::path> folders;
+    fs::path temporary;
+    std::optional<std::string> previousTmp;
 };
 
 TEST_F (InstanceLockTest, ASecondInstanceOnTheSameFolderIsRefusedOneElsewhereIsNot)
 {
     const auto folder = freshFolder();
     const auto other = freshFolder();
-    ASSERT_FALSE (folder.exists());
+    ASSERT_FALSE (fs::exists (folder));
 
     InstanceLock first (folder, program);
     ASSERT_TRUE (first.isHeld());
-    EXPECT_TRUE (folder.isDirectory()) << "the data folder is made for it";
+    EXPECT_TRUE (fs::is_directory (folder)) << "the data folder is made for it";
     const auto file = InstanceLock::lockFile (folder, program);
-    EXPECT_TRUE (file.existsAsFile());
-    EXPECT_TRUE (file.getFileName().startsWith (".")) << "hidden, so that backups of the folder leave it out";
+    EXPECT_TRUE (fs::is_regular_file (file));
+    EXPECT_EQ (file.filename().string()[0], '.') << "hidden, so that backups of the folder leave it out";
 
     EXPECT_FALSE (InstanceLock (folder, program).isHeld()) << "in this process";
     OtherProcess second (takesAndKeeps (folder, program));
@@ -171,17 +207,34 @@ TEST_F (InstanceLockTest, AProgramStartedWhileItIsHeldDoesNotKeepIt)
     ::waitpid (started, nullptr, 0);
 }
 
-TEST_F (InstanceLockTest, WithoutAUsableDataFolderItIsTheFrameworksLockForTheWholeMachine)
+TEST_F (InstanceLockTest, TheDataFolderIsNamedByItsBytes)
+{
+    // A home folder named in Latin-1, as an older system may have made it: the framework's text would
+    // read the stray byte as part of a character that is not there and name another folder.
+    const auto parent = freshFolder();
+    const auto dataFolder = parent / "jos\xe9" / ".config" / "MUP_Chords";
+
+    InstanceLock lock (dataFolder, program);
+    ASSERT_TRUE (lock.isHeld());
+    EXPECT_TRUE (fs::is_regular_file (InstanceLock::lockFile (dataFolder, program)));
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator (parent))
+        beside.push_back (entry.path().filename().string());
+    EXPECT_EQ (beside, std::vector<std::string> { "jos\xe9" }) << "nothing is made beside the home folder";
+    EXPECT_FALSE (InstanceLock (dataFolder, program).isHeld());
+}
+
+TEST_F (InstanceLockTest, WithoutAUsableDataFolderItIsALockOfThisUsersOwn)
 {
     const auto plainFile = freshFolder();
-    ASSERT_TRUE (plainFile.replaceWithText ("not a folder"));
+    ASSERT_TRUE (juce::File (plainFile.string()).replaceWithText ("not a folder"));
     const struct
     {
         const char* what;
-        juce::File folder;
+        fs::path folder;
     } cases[] = {
-        { "no data folder", juce::File() },
-        { "a data folder that cannot be made", plainFile.getChildFile ("data") },
+        { "no data folder", {} },
+        { "a data folder that cannot be made", plainFile / "data" },
     };
     for (const auto& c : cases)
     {
@@ -189,19 +242,49 @@ TEST_F (InstanceLockTest, WithoutAUsableDataFolderItIsTheFrameworksLockForTheWho
         {
             InstanceLock lock (c.folder, program);
             ASSERT_TRUE (lock.isHeld());
-            OtherProcess framework ([this] { return juce::InterProcessLock ("juceAppLock_" + program).enter (0); });
-            ASSERT_TRUE (framework.answered);
-            EXPECT_FALSE (framework.answer) << "the framework's own lock is taken";
+            EXPECT_TRUE (fs::is_regular_file (InstanceLock::lockFile (InstanceLock::userLockFolder(), program)));
+            struct stat info
+            {};
+            ASSERT_EQ (::stat (InstanceLock::userLockFolder().c_str(), &info), 0);
+            EXPECT_EQ (info.st_mode & 0777, 0700u) << "a folder of this user's alone";
         }
 
         OtherProcess holder (takesAndKeeps (c.folder, program));
         ASSERT_TRUE (holder.answered && holder.answer) << "let go with the lock that held it";
-        EXPECT_FALSE (InstanceLock (c.folder, program).isHeld());
-        EXPECT_FALSE (InstanceLock (juce::File(), program).isHeld()) << "one lock whatever the folder that was not usable";
+        EXPECT_FALSE (InstanceLock (c.folder, program).isHeld()) << "another instance of this user's";
+        EXPECT_FALSE (InstanceLock ({}, program).isHeld()) << "one lock whatever the folder that was not usable";
         holder.end();
         EXPECT_TRUE (InstanceLock (c.folder, program).isHeld());
     }
-    EXPECT_FALSE (plainFile.getChildFile ("data").exists());
+    EXPECT_FALSE (fs::exists (plainFile / "data"));
+    EXPECT_FALSE (machineWideLockFile().exists()) << "the framework's lock for the whole machine is never taken";
+}
+
+TEST_F (InstanceLockTest, AnotherUserNeitherSharesNorBlocksTheFallbackLock)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to start a process as another user";
+
+    // Another user's instance, without a data folder as well, holds its own fallback lock.
+    OtherProcess otherUser (anotherUserTakesAndKeeps ({}, program));
+    ASSERT_TRUE (otherUser.answered);
+    EXPECT_TRUE (otherUser.answer);
+    ASSERT_TRUE (fs::is_regular_file (InstanceLock::lockFile (temporary / "mup-65534", program)))
+        << "the other user holds a lock of its own";
+    EXPECT_TRUE (InstanceLock ({}, program).isHeld()) << "another user's instance keeps this user's from starting";
+    otherUser.end();
+
+    // Another user made the folder this user's fallback lock goes in, open to all: the lock is not
+    // taken there (that user could hold it), and the program starts all the same.
+    const auto folder = InstanceLock::userLockFolder();
+    fs::remove_all (folder);
+    OtherProcess squatter ([folder] {
+        return ::setgid (65534) == 0 && ::setuid (65534) == 0 && ::mkdir (folder.c_str(), 0777) == 0
+               && ::chmod (folder.c_str(), 0777) == 0;
+    });
+    ASSERT_TRUE (squatter.answered && squatter.answer);
+    EXPECT_TRUE (InstanceLock ({}, program).isHeld());
+    EXPECT_TRUE (fs::is_empty (folder)) << "nothing of this user's is put in another user's folder";
 }
 
 } // namespace
