@@ -5,6 +5,7 @@
 #include "theme/MupTheme.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupThemeLegacy.h"
+#include "theme/MupThemesFileLock.h"
 #include "theme/MupTokens.h"
 
 #include <algorithm>
@@ -347,7 +348,9 @@ bool exportThemeToJson (const std::string& themeId, const ThemeColors& colors)
     auto& s = state();
     const auto userFile = MupThemeJson::userThemesFile();
 
-    // A file that holds something but cannot be read is kept aside when it is written over.
+    // One theme changes in what the file holds now, under the lock the theme library takes too. A
+    // file that holds something but cannot be read is kept aside when it is written over.
+    const mup::ui::ThemesFileLock lock (userFile);
     auto record = MupThemeJson::loadFromFile (userFile);
     if (! record)
     {

@@ -1,11 +1,14 @@
 // The user theme library: merging the two themes files, and saving, removing and restoring user
-// themes with snapshots taken first. A user file that cannot be read is kept aside before it is
-// written over, and never replaces a snapshot.
+// themes with snapshots taken first. Both applications change the user themes file: a save or a
+// removal reads it again, under the lock both take, and changes only its own theme in what it holds
+// now. A user file that cannot be read is kept aside before it is written over, and never replaces
+// a snapshot.
 #include "theme/MupThemeLibrary.h"
 
 #include "theme/MupDesign.h"
 #include "theme/MupThemeJson.h"
 #include "theme/MupThemeLegacy.h"
+#include "theme/MupThemesFileLock.h"
 
 #include "persistence/AtomicFile.h"
 #include "persistence/DataFileGuard.h"
@@ -34,6 +37,12 @@ MupThemeJson::ThemeFile emptyRecord()
     record.version = 3;
     record.defaultTheme = "natural";
     return record;
+}
+
+/** The file holds something that cannot be read (reading it just now said so). */
+bool holdsUnreadableThemes (const juce::File& file)
+{
+    return file.existsAsFile() && mup::isDataFileMarkedDamaged (file.getFullPathName().toStdString());
 }
 
 } // namespace
@@ -214,11 +223,27 @@ bool ThemeLibrary::save (const ThemeDefinition& definition, std::string& error)
         return false;
     }
 
+    const auto file = userFile();
+    const ThemesFileLock lock (file);
     if (! preserveCurrentState (error))
         return false;
 
+    // The other application may have changed the file since this library read it: this save
+    // replaces one theme in what the file holds now. When that can no longer be read (the write
+    // keeps it aside), the themes this library read from it last are the ones kept.
+    auto record = MupThemeJson::loadFromFile (file);
+    if (! record && holdsUnreadableThemes (file))
+        record = userThemesInMemory();
+    if (! record)
+        record = emptyRecord();
+    record->version = 6;
+    if (record->defaultTheme.empty())
+        record->defaultTheme = "natural";
+
+    // Texts left empty stay as the theme has them now.
     auto theme = definition;
-    if (const auto known = definitionFor (theme.id))
+    const auto stored = record->definitions.find (theme.id);
+    if (const auto known = stored != record->definitions.end() ? std::optional (stored->second) : definitionFor (theme.id))
     {
         if (theme.name.empty())
             theme.name = known->name;
@@ -228,13 +253,7 @@ bool ThemeLibrary::save (const ThemeDefinition& definition, std::string& error)
             theme.inspiration = known->inspiration;
     }
 
-    const auto file = userFile();
-    auto record = MupThemeJson::loadFromFile (file).value_or (emptyRecord());
-    record.version = 6;
-    if (record.defaultTheme.empty())
-        record.defaultTheme = "natural";
-
-    auto& rows = record.themes;
+    auto& rows = record->themes;
     if (auto it = std::find_if (rows.begin(), rows.end(), [&theme] (const MupDesign::ThemeInfo& row) { return row.id == theme.id; });
         it != rows.end())
     {
@@ -247,10 +266,10 @@ bool ThemeLibrary::save (const ThemeDefinition& definition, std::string& error)
         rows.push_back ({ theme.id, theme.name, theme.description, theme.inspiration });
     }
 
-    record.colors.insert_or_assign (theme.id, MupThemeJson::legacyColorsFromDefinition (theme));
-    record.definitions.insert_or_assign (theme.id, theme);
+    record->colors.insert_or_assign (theme.id, MupThemeJson::legacyColorsFromDefinition (theme));
+    record->definitions.insert_or_assign (theme.id, theme);
 
-    if (! MupThemeJson::saveToFile (record, file))
+    if (! MupThemeJson::saveToFile (*record, file))
     {
         error = "Could not write " + fileName (file) + ".";
         return false;
@@ -272,11 +291,20 @@ bool ThemeLibrary::remove (std::string_view id, std::string& error)
 
     // Read before the snapshots are refreshed, so an unreadable file never replaces the backup.
     const auto file = userFile();
+    const ThemesFileLock lock (file);
     auto record = MupThemeJson::loadFromFile (file);
-    if (! record)
+    if (! record && holdsUnreadableThemes (file))
     {
         error = "The user themes file could not be read.";
         return false;
+    }
+    if (! record)
+    {
+        // The file is gone or blank: the other application removed every user theme since this
+        // library read it, this one too. There is nothing left to change.
+        MupDesign::reloadThemesFromDisk();
+        reload();
+        return true;
     }
     if (! preserveCurrentState (error))
         return false;
@@ -326,6 +354,7 @@ bool ThemeLibrary::restore (bool original, std::string& error)
         error = "Could not create the themes directory.";
         return false;
     }
+    const ThemesFileLock lock (file);
 
     // The state being replaced is kept, so a restore can itself be undone by hand.
     if (file.existsAsFile())
@@ -350,6 +379,19 @@ bool ThemeLibrary::restore (bool original, std::string& error)
     MupDesign::reloadThemesFromDisk();
     reload();
     return true;
+}
+
+MupThemeJson::ThemeFile ThemeLibrary::userThemesInMemory() const
+{
+    auto record = emptyRecord();
+    for (const auto& row : userRows)
+        if (const auto it = userDefinitions.find (row.id); it != userDefinitions.end())
+        {
+            record.themes.push_back ({ row.id, row.name, row.description, it->second.inspiration });
+            record.colors.emplace (row.id, MupThemeJson::legacyColorsFromDefinition (it->second));
+            record.definitions.emplace (row.id, it->second);
+        }
+    return record;
 }
 
 bool ThemeLibrary::isValidThemeId (std::string_view id)

@@ -12,6 +12,11 @@
 #include <string_view>
 #include <vector>
 
+namespace MupThemeJson
+{
+struct ThemeFile;
+}
+
 namespace mup::ui
 {
 
@@ -70,10 +75,13 @@ public:
     /** Copies the user themes file to the backup (and, the first time, to the original). */
     bool preserveCurrentState (std::string& error);
 
-    /** Inserts or replaces one theme in the user themes file. */
+    /** Inserts or replaces one theme in the user themes file as it is now: every other theme stays
+        as the file holds it, whatever this library read earlier. Texts the definition leaves empty
+        keep the theme's own. */
     bool save (const ThemeDefinition& definition, std::string& error);
 
-    /** Removes one user theme; the last one removed deletes the user themes file. */
+    /** Removes one user theme from the user themes file as it is now; the last one removed deletes
+        the file. A theme that is no longer there counts as removed. */
     bool remove (std::string_view id, std::string& error);
 
     /** Puts the backup (or the original snapshot) back as the user themes file, keeping a copy
@@ -88,6 +96,9 @@ public:
 
 private:
     bool hasUserEntry (std::string_view id) const;
+
+    /** The user themes as this library read them last, as a themes file. */
+    MupThemeJson::ThemeFile userThemesInMemory() const;
 
     juce::File userFileOverride;
     std::vector<CatalogEntry> builtInRows;

@@ -1,0 +1,33 @@
+// The lock that both applications take around a change of the user themes file, so that neither
+// writes between the other's reading of the file and its writing of it.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace mup::ui
+{
+
+/** An advisory lock on a hidden file beside a themes file, held while it lives. A save holds it from
+    the moment it reads the file until its write is done. Taking it never waits long: while another
+    process holds it, it is tried again for a short while, and then the change goes ahead without it
+    (a stuck program must not stop every save). The themes file's folder is made when missing; where
+    the lock file cannot be made at all, the change goes ahead at once. Processes the program starts do not inherit it. */
+class ThemesFileLock
+{
+public:
+    explicit ThemesFileLock (const juce::File& themesFile);
+    ~ThemesFileLock();
+
+    ThemesFileLock (const ThemesFileLock&) = delete;
+    ThemesFileLock& operator= (const ThemesFileLock&) = delete;
+
+    bool isHeld() const noexcept { return descriptor >= 0; }
+
+    /** The lock file of a themes file: hidden, so that settings backups leave it out. */
+    static juce::File lockFileFor (const juce::File& themesFile);
+
+private:
+    int descriptor = -1;
+};
+
+} // namespace mup::ui

@@ -1,0 +1,306 @@
+// The user themes file as both applications change it: each save, removal or export reads the file
+// again under the lock both take and changes only its own theme in it, whatever was written since
+// the library read the file; the themes it leaves alone stay byte for byte as they were.
+#include "TextEncodings.h"
+#include "ThemeSystemFixture.h"
+#include "persistence/AtomicFile.h"
+#include "persistence/RecordedFileReports.h"
+#include "theme/MupThemeLibrary.h"
+#include "theme/MupThemesFileLock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using mup::test::readText;
+using mup::test::writeText;
+using mup::ui::ThemeDefinition;
+using mup::ui::ThemeLibrary;
+
+class SharedThemesFile : public mup::test::ThemeSystemTest
+{
+protected:
+    static ThemeDefinition plainTheme (const std::string& id, juce::uint32 window = 0xFF336699)
+    {
+        ThemeDefinition definition;
+        definition.id = id;
+        definition.name = "Name of " + id;
+        definition.description = "Description of " + id;
+        definition.inspiration = "Inspiration of " + id;
+        definition.palette = mup::ui::defaultThemePalette();
+        definition.palette.slots[0] = mup::ui::makePaletteSlot ("Ground", juce::Colour (window));
+        definition.assignments["surface.window"] = { 0, mup::ui::PaletteVariant::Base, 1.0f };
+        return definition;
+    }
+
+    static MupThemeJson::ThemeFile fileHolding (const std::vector<ThemeDefinition>& definitions)
+    {
+        MupThemeJson::ThemeFile file;
+        for (const auto& d : definitions)
+        {
+            file.themes.push_back ({ d.id, d.name, d.description, d.inspiration });
+            file.definitions.emplace (d.id, d);
+        }
+        return file;
+    }
+
+    std::vector<std::string> idsOnDisk() const
+    {
+        std::vector<std::string> ids;
+        if (const auto file = MupThemeJson::loadFromFile (userFile))
+            for (const auto& row : file->themes)
+                ids.push_back (row.id);
+        return ids;
+    }
+
+    juce::Colour windowOnDisk (const std::string& id) const
+    {
+        const auto file = MupThemeJson::loadFromFile (userFile);
+        return file ? file->definitions.at (id).palette.slots[0].base : juce::Colour();
+    }
+
+    std::string error;
+};
+
+/** A theme's block of version-6 text per id, in file order. */
+std::vector<std::pair<std::string, std::string>> themeBlocks (const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> blocks;
+    const std::string start = "\r\n    {\r\n", end = "\r\n    }";
+    for (auto at = text.find (start); at != std::string::npos; at = text.find (start, at + 1))
+    {
+        const auto stop = text.find (end, at + start.size());
+        const auto block = text.substr (at + start.size(), stop - at - start.size());
+        const auto idAt = block.find ("\"id\": \"") + 7;
+        blocks.emplace_back (block.substr (idAt, block.find ('"', idAt) - idAt), block);
+    }
+    return blocks;
+}
+
+} // namespace
+
+TEST_F (SharedThemesFile, ASaveOverAFileDamagedSinceItWasReadKeepsTheThemesItRead)
+{
+    writeText (userFile, MupThemeJson::toVersion6Text (fileHolding ({ plainTheme ("one"), plainTheme ("two") })));
+    ThemeLibrary library;
+    const std::string damaged = "{ \"version\": 6, \"themes\": [ { \"id\": \"half-writ";
+    writeText (userFile, damaged);
+
+    mup::RecordedFileReports recorded;
+    ASSERT_TRUE (library.save (plainTheme ("three"), error)) << error;
+    EXPECT_EQ (idsOnDisk(), (std::vector<std::string> { "one", "two", "three" }));
+    EXPECT_TRUE (library.isUserDefined ("one"));
+
+    // The damaged file itself is kept aside first, as every write over one keeps it.
+    const auto copies = folder.findChildFiles (juce::File::findFiles, false, "themes.json.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (readText (copies[0]), damaged);
+    EXPECT_EQ (recorded.reports().size(), 1u);
+}
+
+TEST_F (SharedThemesFile, TextsASaveLeavesEmptyStayAsTheFileHoldsThemNow)
+{
+    ThemeLibrary library;
+    // The other application renames a built-in theme after this library was read.
+    auto renamed = *library.definitionFor ("granny");
+    renamed.name = "Granny Smith";
+    renamed.description = "Apple green";
+    renamed.inspiration = "An orchard";
+    writeText (userFile, MupThemeJson::toVersion6Text (fileHolding ({ renamed })));
+
+    auto edit = *library.definitionFor ("granny");
+    edit.name.clear();
+    edit.description.clear();
+    edit.inspiration.clear();
+    edit.palette.slots[2].base = juce::Colour (0xFF0A0B0C);
+    ASSERT_TRUE (library.save (edit, error)) << error;
+
+    const auto saved = MupThemeJson::loadFromFile (userFile)->definitions.at ("granny");
+    EXPECT_EQ (saved.name, "Granny Smith");
+    EXPECT_EQ (saved.description, "Apple green");
+    EXPECT_EQ (saved.inspiration, "An orchard");
+    EXPECT_EQ (saved.palette.slots[2].base, juce::Colour (0xFF0A0B0C));
+}
+
+TEST_F (SharedThemesFile, RemovingAThemeTheOtherApplicationRemovedAlreadySucceeds)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> otherApplication;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        { "it removed that theme", [] (const juce::File& f) { writeText (f, MupThemeJson::toVersion6Text (fileHolding ({ plainTheme ("keep") }))); }, { "keep" } },
+        { "it removed every user theme", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); }, {} },
+        { "it restored a first state without user themes", [] (const juce::File& f) { writeText (f, ""); }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeText (userFile, MupThemeJson::toVersion6Text (fileHolding ({ plainTheme ("gone"), plainTheme ("keep") })));
+        ThemeLibrary library;
+        ASSERT_TRUE (library.isUserDefined ("gone"));
+        c.otherApplication (userFile);
+        const auto before = userFile.existsAsFile() ? readText (userFile) : std::string ("(none)");
+
+        ASSERT_TRUE (library.remove ("gone", error)) << error;
+        EXPECT_TRUE (error.empty());
+        EXPECT_FALSE (library.contains ("gone"));
+        EXPECT_EQ (idsOnDisk(), c.left);
+        if (c.left.empty())
+        {
+            EXPECT_EQ (userFile.existsAsFile() ? readText (userFile) : std::string ("(none)"), before) << "nothing to write";
+        }
+        EXPECT_EQ (MupDesign::themeDisplayName ("gone"), "gone") << "the catalogue no longer lists it";
+    }
+}
+
+TEST_F (SharedThemesFile, AChangeWaitsForTheOtherApplicationsWriteAndKeepsIt)
+{
+    // The other application read the file before this change and writes its own theme into what it
+    // read; it holds the lock from its reading to its writing, and looks a while for a write of
+    // this process in between, which would be lost under its own.
+    struct Case
+    {
+        const char* what;
+        std::function<bool (ThemeLibrary&, std::string&)> change;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        { "a save", [] (ThemeLibrary& l, std::string& e) { return l.save (plainTheme ("mine"), e); }, { "a", "b", "theirs", "mine" } },
+        { "a removal", [] (ThemeLibrary& l, std::string& e) { return l.remove ("a", e); }, { "b", "theirs" } },
+        { "the catalogue's export", [] (ThemeLibrary&, std::string&) { return MupDesign::exportThemeToJson ("mine", MupDesign::colorsFor ("natural")); }, { "a", "b", "theirs", "mine" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto start = MupThemeJson::toVersion6Text (fileHolding ({ plainTheme ("a"), plainTheme ("b") }));
+        writeText (userFile, start);
+        ASSERT_TRUE (MupDesign::reloadThemesFromDisk());
+        ThemeLibrary library;
+        const auto theirs = MupThemeJson::toVersion6Text (fileHolding ({ plainTheme ("a"), plainTheme ("b"), plainTheme ("theirs") }));
+
+        std::atomic<bool> started { false }, locked { false };
+        std::thread otherApplication ([&] {
+            const mup::ui::ThemesFileLock lock (userFile);
+            locked = lock.isHeld();
+            started = true;
+            const auto lookUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+            std::string now;
+            while (std::chrono::steady_clock::now() < lookUntil && mup::readWholeFile (userFile.getFullPathName().toStdString(), now) && now == start)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            mup::writeFileAtomically (userFile.getFullPathName().toStdString(), theirs);
+        });
+        while (! started)
+            std::this_thread::yield();
+        EXPECT_TRUE (locked);
+
+        const bool changed = c.change (library, error);
+        otherApplication.join();
+        ASSERT_TRUE (changed) << error;
+        EXPECT_EQ (idsOnDisk(), c.expected);
+    }
+}
+
+TEST_F (SharedThemesFile, ALockThatIsNeverLetGoDelaysAChangeOnlyBriefly)
+{
+    ThemeLibrary library;
+    const mup::ui::ThemesFileLock stuck (userFile);
+    ASSERT_TRUE (stuck.isHeld());
+    EXPECT_EQ (mup::ui::ThemesFileLock::lockFileFor (userFile).getFileName(), ".themes.json.lock") << "hidden from settings backups";
+
+    ASSERT_TRUE (library.save (plainTheme ("mine"), error)) << error;
+    EXPECT_EQ (idsOnDisk(), std::vector<std::string> { "mine" });
+}
+
+TEST_F (SharedThemesFile, ChangesKeepEveryOtherThemeAsTheWriterWroteItByteForByte)
+{
+    // Themes of every kind the writer writes: awkward texts, every slot and variant, alpha values
+    // around the threshold and down to the smallest, a theme listed twice.
+    std::mt19937 random (20240611u);
+    const auto pick = [&random] (const auto& pool) { return pool[std::uniform_int_distribution<size_t> (0, std::size (pool) - 1) (random)]; };
+    const std::string texts[] = { "", "Plain", mup::test::awkwardText(), "caf\xc3\xa9 \xe2\x99\xad \xf0\x9f\x8e\xb9", "\"quoted\" \\ back", std::string (300, 'w') };
+    const float alphas[] = { 1.0f, 0.999f, 0.9989f, 0.5f, 0.0f, 1.0e-7f, 3.0e-6f, 56.0f / 255.0f, 140.0f / 255.0f, 1.0f / 255.0f };
+
+    std::vector<ThemeDefinition> written;
+    for (int t = 0; t < 24; ++t)
+    {
+        ThemeDefinition d;
+        d.id = "t" + std::to_string (t) + (t % 3 == 0 ? "-x" : "_y");
+        d.name = pick (texts);
+        d.description = pick (texts);
+        d.inspiration = pick (texts);
+        d.palette = mup::ui::defaultThemePalette();
+        for (auto& slot : d.palette.slots)
+        {
+            slot.name = pick (texts);
+            for (auto* colour : { &slot.dark, &slot.base, &slot.light })
+                *colour = juce::Colour (0xFF000000u | (juce::uint32) (random() & 0xFFFFFFu));
+        }
+        for (const auto& token : mup::ui::tokenCatalogue())
+            if (random() % 4 != 0)
+            {
+                const float alpha = random() % 3 == 0 ? std::uniform_real_distribution<float> (0.0f, 1.0f) (random) : pick (alphas);
+                d.assignments[std::string (token.id)] = { (std::int32_t) (random() % 16), (mup::ui::PaletteVariant) (random() % 3), alpha };
+            }
+        written.push_back (std::move (d));
+    }
+    auto file = fileHolding (written);
+    file.themes.push_back (file.themes[3]); // listed twice
+
+    const auto text = MupThemeJson::toVersion6Text (file);
+    writeText (userFile, text);
+    ASSERT_EQ (themeBlocks (text).size(), 25u);
+
+    // Read exactly as written: texts and colours, every alpha the writer writes, nothing to warn of.
+    const auto read = MupThemeJson::loadFromFile (userFile);
+    ASSERT_TRUE (read.has_value());
+    for (const auto& d : written)
+    {
+        auto expected = d;
+        for (auto& [token, assignment] : expected.assignments)
+            if (assignment.alpha >= 0.999f)
+                assignment.alpha = 1.0f; // the threshold above which no "alpha" is written
+        const auto& back = read->definitions.at (d.id);
+        EXPECT_EQ (back.name, expected.name) << d.id;
+        EXPECT_EQ (back.description, expected.description) << d.id;
+        EXPECT_EQ (back.inspiration, expected.inspiration) << d.id;
+        EXPECT_EQ (back.palette, expected.palette) << d.id;
+        EXPECT_EQ (back.assignments, expected.assignments) << d.id;
+        EXPECT_TRUE (back.warnings.empty()) << d.id;
+    }
+    EXPECT_EQ (MupThemeJson::toVersion6Text (*read), text);
+
+    // A library that read the file changes three themes: every other one stays as it was written,
+    // in its place.
+    ThemeLibrary library;
+    auto changed = written[5];
+    changed.palette.slots[9].base = juce::Colour (0xFF0A0B0C);
+    ASSERT_TRUE (library.save (changed, error)) << error;
+    ASSERT_TRUE (library.save (plainTheme ("added"), error)) << error;
+    ASSERT_TRUE (library.remove (written[7].id, error)) << error;
+
+    auto expected = themeBlocks (text);
+    const auto blockOf = [] (const std::string& t, const std::string& id) {
+        for (const auto& [blockId, block] : themeBlocks (t))
+            if (blockId == id)
+                return block;
+        return std::string();
+    };
+    const auto now = readText (userFile);
+    for (auto& [id, block] : expected)
+        if (id == changed.id)
+            block = blockOf (now, id);
+    std::erase_if (expected, [&] (const auto& entry) { return entry.first == written[7].id; });
+    expected.emplace_back ("added", blockOf (now, "added"));
+    EXPECT_NE (blockOf (now, changed.id), blockOf (text, changed.id));
+    EXPECT_TRUE (themeBlocks (now) == expected);
+}
