@@ -1,10 +1,10 @@
 # JUCE 7's Linux window peer runs a timer at the display's refresh rate (60 Hz, 100 Hz under Xvfb)
 # for every window, whether or not anything waits to be painted: most of what an idle application
 # costs. The module juce_gui_basics is therefore compiled from a copy, made at configure time
-# (JucePatch.cmake), in which that timer runs only while a repaint waits or a VBlankAttachment listens, plus one late
-# tick that frees the back buffer as JUCE does after 3 s without a paint. A repaint that wakes it
-# is painted from a posted message, so that an occasional repaint (a 20 Hz animation) costs one
-# message rather than two trips through the timer thread.
+# (JucePatch.cmake), in which that timer runs only while a repaint waits or a VBlankAttachment
+# listens, plus one late tick that frees the back buffer as JUCE does after 3 s without a paint. A
+# repaint that wakes it is painted from a posted message, so that an occasional repaint (a 20 Hz
+# animation) costs one message rather than two trips through the timer thread.
 #
 # The change is a list of exact text replacements written for JUCE 7.0.5. When a file it patches is
 # not there, or a replacement no longer finds its text (another JUCE version), configuration warns

@@ -583,7 +583,7 @@ void KeybindMap::loadFromFile()
 bool KeybindMap::applyBindings (const std::string& text, std::string& inUse)
 {
     const auto read = readBindings (text);
-    // Also from a damaged file: the keys read from it were saved with the mark.
+    // Also from a damaged file: the keys read from it were saved in that format.
     fileKeepsChosenKeys = keepsChosenKeys (read.format);
     std::vector<bool> applied (table.size(), false);
     for (const auto& [id, key] : read.pairs)

@@ -32,15 +32,31 @@ bool xdotool (const juce::StringArray& arguments)
 
 ScopedKeyboardLayout::ScopedKeyboardLayout (const juce::String& layout)
 {
-    if (! runToEnd ({ "xkbcomp", "-w", "0", "-xkb", displayName(), saved.getFile().getFullPathName() }))
+    juce::String query;
+    if (! runToEnd ({ "setxkbmap", "-display", displayName(), "-query" }, &query))
         return;
+    // "rules:      evdev", one setting a line; the options separated by commas.
+    juce::StringArray lines;
+    lines.addLines (query);
+    const auto setting = [&lines] (const char* name) {
+        for (const auto& line : lines)
+            if (line.startsWith (juce::String (name) + ":"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim();
+        return juce::String();
+    };
+    // The options stay as they are; a layout given without a variant takes none. The framework's
+    // child processes drop empty arguments, so none is passed.
+    previous = { "setxkbmap", "-display", displayName(), "-rules", setting ("rules"), "-model", setting ("model"),
+                 "-layout", setting ("layout") };
+    if (const auto variant = setting ("variant"); variant.isNotEmpty())
+        previous.addArray (juce::StringArray { "-variant", variant });
     set = runToEnd ({ "setxkbmap", "-display", displayName(), "-layout", layout });
 }
 
 ScopedKeyboardLayout::~ScopedKeyboardLayout()
 {
-    if (saved.getFile().existsAsFile())
-        runToEnd ({ "xkbcomp", "-w", "0", saved.getFile().getFullPathName(), displayName() });
+    if (! previous.isEmpty())
+        runToEnd (previous);
 }
 
 juce::String ScopedKeyboardLayout::currentKeymap()

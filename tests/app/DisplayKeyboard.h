@@ -12,8 +12,8 @@ namespace mup::app::test
     run or failed. The events it sends go to the focused window. */
 bool xdotool (const juce::StringArray& arguments);
 
-/** Sets the test display's keyboard layout ("us", "de") for a scope, then puts its keymap back as
-    it was, so the next test finds the display as it started. */
+/** Sets the test display's keyboard layout ("us", "de") for a scope, then puts back the rules,
+    model, layout and variant it had, so the next test finds the display as it started. */
 class ScopedKeyboardLayout
 {
 public:
@@ -30,7 +30,7 @@ public:
     static juce::String currentKeymap();
 
 private:
-    juce::TemporaryFile saved { ".xkb" };
+    juce::StringArray previous; // setxkbmap's arguments for the keymap the display had
     bool set = false;
 };
 

@@ -336,6 +336,7 @@ TEST_F (KeybindEditorTest, AltAloneCtrlWithAltAndAltGrCharactersAreCapturedAsThe
     KeybindEditorContent editor;
     const auto window = show (editor);
     ASSERT_TRUE (window->hasFocus());
+    const auto keymapBefore = ScopedKeyboardLayout::currentKeymap();
     {
         const ScopedKeyboardLayout layout ("us");
         ASSERT_TRUE (layout.isSet()) << "setxkbmap and xkbcomp are needed";
@@ -354,6 +355,7 @@ TEST_F (KeybindEditorTest, AltAloneCtrlWithAltAndAltGrCharactersAreCapturedAsThe
         EXPECT_EQ (capture (editor, { "keydown", "ISO_Level3_Shift", "key", "q", "keyup", "ISO_Level3_Shift" }),
                    juce::KeyPress ('@', juce::ModifierKeys::noModifiers, 0));
     }
+    EXPECT_EQ (ScopedKeyboardLayout::currentKeymap(), keymapBefore) << "the display's own layout is back";
 }
 
 TEST_F (KeybindEditorTest, KeyOfAnotherActionIsBoundWithoutTouchingThatAction)
