@@ -1,14 +1,14 @@
 # JUCE 7's Linux window peer runs a timer at the display's refresh rate (60 Hz, 100 Hz under Xvfb)
 # for every window, whether or not anything waits to be painted: most of what an idle application
-# costs. The module juce_gui_basics is therefore compiled from a copy, made here at configure time,
-# in which that timer runs only while a repaint waits or a VBlankAttachment listens, plus one late
-# tick that frees the back buffer as JUCE does after 3 s without a paint. A repaint that wakes it
-# is painted from a posted message, so that an occasional repaint (a 20 Hz animation) costs one
-# message rather than two trips through the timer thread.
+# costs. The module juce_gui_basics is therefore compiled from a copy, made at configure time
+# (JucePatch.cmake), in which that timer runs only while a repaint waits or a VBlankAttachment
+# listens, plus one late tick that frees the back buffer as JUCE does after 3 s without a paint. A
+# repaint that wakes it is painted from a posted message, so that an occasional repaint (a 20 Hz
+# animation) costs one message rather than two trips through the timer thread.
 #
 # The change is a list of exact text replacements written for JUCE 7.0.5. When a file it patches is
 # not there, or a replacement no longer finds its text (another JUCE version), configuration warns
-# and the module compiles unchanged: windows then wake at the refresh rate again, but nothing breaks.
+# and the files compile unchanged: windows then wake at the refresh rate again, but nothing breaks.
 option(MUP_JUCE_IDLE_WINDOWS "Compile JUCE's Linux window peer so that its timer sleeps while nothing is painted" ON)
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT MUP_JUCE_IDLE_WINDOWS)
@@ -16,12 +16,12 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT MUP_JUCE_IDLE_WINDOWS)
 endif()
 include(JucePatch)
 
-# Says why the module compiles unpatched. `failures` lists what was not found: a file, or the first
+# Says why the change is left out. `failures` lists what was not found: a file, or the first
 # line of a text to replace.
 function(mup_juce_idle_windows_unpatched module_dir failures)
     list(JOIN failures "\n  " failures_text)
     message(WARNING
-        "JUCE's Linux window peer is compiled unpatched: its idle-timer change was written for "
+        "JUCE's Linux window peer is compiled without its idle-timer change: it was written for "
         "JUCE 7.0.5 and this JUCE (${JUCE_VERSION}, ${module_dir}) lacks what it changes:\n"
         "  ${failures_text}\n"
         "Every window will wake at the display's refresh rate while idle. "
@@ -30,7 +30,6 @@ endfunction()
 
 get_target_property(_mup_modules_dir juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
 set(_mup_module_dir "${_mup_modules_dir}/juce_gui_basics")
-set(_mup_copy_dir "${CMAKE_BINARY_DIR}/juce_idle_windows/juce_gui_basics")
 set(_mup_peer_file "native/juce_linux_Windowing.cpp")
 set(_mup_vblank_file "windows/juce_VBlankAttachement.cpp")
 
@@ -284,7 +283,7 @@ if(_mup_failures)
     return()
 endif()
 
-mup_juce_use_patched_copy(juce_gui_basics "${_mup_module_dir}" "${_mup_copy_dir}"
+mup_juce_add_patched_files(juce_gui_basics
     ${_mup_peer_file} _mup_peer
     ${_mup_vblank_file} _mup_vblank)
-message(STATUS "JUCE's Linux window peer: timer sleeps while idle (patched copy in ${_mup_copy_dir})")
+message(STATUS "JUCE's Linux window peer: timer sleeps while idle (in the patched copy of juce_gui_basics)")

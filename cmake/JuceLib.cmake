@@ -8,7 +8,11 @@ if(JUCE_VERSION VERSION_LESS 7 OR NOT JUCE_VERSION VERSION_LESS 8)
     message(FATAL_ERROR "JUCE 7 is required, found ${JUCE_VERSION}")
 endif()
 include(JuceIdleWindows)
+include(JuceAltKey)
 include(JuceMessageLoopHook)
+# The patches of the window module (its idle timer, the Alt key) go into one copy of it.
+include(JucePatch)
+mup_juce_compile_patched_module(juce_gui_basics)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MUP_JUCE_LINUX_DEPS REQUIRED IMPORTED_TARGET libcurl libpng libjpeg)
 

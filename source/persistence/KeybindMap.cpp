@@ -21,6 +21,22 @@ namespace
 // 29 short lines; anything this large is damage, and reading it would stall start-up.
 constexpr std::size_t kMaxKeybindsFileBytes = 64 << 10;
 
+// The pair every save writes first. Its id is no action's, so every reader, earlier versions' too,
+// skips it; its text is the file's format. From format 2 on, a key in the file is one the user
+// chose, even where it was an earlier version's default: such a file is not migrated.
+constexpr const char* kFormatId = "keybinds_format";
+constexpr const char* kFormat = "2";
+
+// Whether a format text is a whole number of 2 or more: a file that a later version wrote is not
+// migrated either.
+bool keepsChosenKeys (const juce::String& format)
+{
+    if (format.isEmpty() || ! format.containsOnly ("0123456789"))
+        return false;
+    const auto digits = format.trimCharactersAtStart ("0");
+    return digits.length() > 1 || (digits.length() == 1 && digits[0] >= '2');
+}
+
 juce::KeyPress plainKey (int keyCode)
 {
     return juce::KeyPress (keyCode, juce::ModifierKeys::noModifiers, 0);
@@ -245,6 +261,7 @@ struct BindingsRead
     std::vector<std::pair<std::string, juce::KeyPress>> pairs;
     std::size_t damagedAt = std::string_view::npos; // where a text without escapes departs from its shape
     std::vector<std::string> unnamed;               // ids whose description in a JSON text names no key
+    juce::String format;                            // the format pair's text; empty without one
 };
 
 // A file that reads as JSON, with the leniencies of the other data files (a comma before a closing
@@ -265,6 +282,11 @@ std::optional<BindingsRead> jsonBindings (std::string_view text)
         if (! property.value.isString())
             return std::nullopt;
         auto id = property.name.toString().toStdString();
+        if (id == kFormatId)
+        {
+            result.format = property.value.toString();
+            continue;
+        }
         if (const auto key = keyNamedBy (property.value.toString()))
             result.pairs.emplace_back (std::move (id), *key);
         else
@@ -325,10 +347,18 @@ public:
             const auto description = quoted (true);
             if (! description)
                 return damagedAt (pairStart);
-            const auto key = keyNamedBy (juce::String::fromUTF8 (description->data(), (int) description->size()));
-            if (! key)
-                return damagedAt (pairStart);
-            result.pairs.emplace_back (*id, *key);
+            const auto value = juce::String::fromUTF8 (description->data(), (int) description->size());
+            if (*id == kFormatId)
+            {
+                result.format = value;
+            }
+            else
+            {
+                const auto key = keyNamedBy (value);
+                if (! key)
+                    return damagedAt (pairStart);
+                result.pairs.emplace_back (*id, *key);
+            }
 
             skipSpace();
             if (pos < text.size() && text[pos] == ',')
@@ -540,6 +570,7 @@ std::string KeybindMap::keybindsFilePath()
 
 void KeybindMap::loadFromFile()
 {
+    fileKeepsChosenKeys = false;
     const auto path = keybindsFilePath();
     const auto file = readDataFile (path, kMaxKeybindsFileBytes);
     if (file.status != DataFileRead::Status::Read)
@@ -552,6 +583,8 @@ void KeybindMap::loadFromFile()
 bool KeybindMap::applyBindings (const std::string& text, std::string& inUse)
 {
     const auto read = readBindings (text);
+    // Also from a damaged file: the keys read from it were saved in that format.
+    fileKeepsChosenKeys = keepsChosenKeys (read.format);
     std::vector<bool> applied (table.size(), false);
     for (const auto& [id, key] : read.pairs)
     {
@@ -612,15 +645,10 @@ bool KeybindMap::applyBindings (const std::string& text, std::string& inUse)
 
 bool KeybindMap::saveToFile (std::string* failure) const
 {
-    std::string out = "{\n";
-    bool first = true;
+    // The format first, where a file cut short still keeps it.
+    std::string out = "{\n  \"" + std::string (kFormatId) + "\": \"" + kFormat + "\"";
     for (const auto& e : table)
-    {
-        if (! first)
-            out += ",\n";
-        first = false;
-        out += "  \"" + e.id + "\": \"" + storedDescription (e.currentKey).toStdString() + "\"";
-    }
+        out += ",\n  \"" + e.id + "\": \"" + storedDescription (e.currentKey).toStdString() + "\"";
     out += "\n}\n";
     std::string reason;
     return writeDataFile (keybindsFilePath(), out, failure != nullptr ? failure : &reason);
@@ -628,6 +656,8 @@ bool KeybindMap::saveToFile (std::string* failure) const
 
 void KeybindMap::migrateLegacyDefaults()
 {
+    if (fileKeepsChosenKeys)
+        return;
     for (const auto& legacy : legacyDefaults())
         if (auto* e = findMutable (legacy.id); e != nullptr && e->currentKey == legacy.oldKey)
             e->currentKey = e->defaultKey;

@@ -76,19 +76,25 @@ public:
         writer writes it or as the key editor shows it ("Space"); any other text is damage. A
         damaged file applies every binding that names a key (JSON) or the bindings before the
         damaged spot (without escapes); it is kept aside before the next save replaces it, and the
-        user is told which keys are back at their defaults. */
+        user is told which keys are back at their defaults. The file's format pair is no binding:
+        it is noted for `migrateLegacyDefaults`. */
     void loadFromFile();
 
-    /** Replaces keybinds.json with every action's current key, through a temporary file. False
-        when it could not be written (no data folder, a full disk, ...); the old file then stays,
-        the caller tells the user, and `failure` (when given) says why. */
+    /** Replaces keybinds.json with every action's current key, through a temporary file, after a
+        first pair that names the file's format ("keybinds_format": "2"), which readers skip as an
+        action they do not know. False when it could not be written (no data folder, a full disk,
+        ...); the old file then stays, the caller tells the user, and `failure` (when given) says
+        why. */
     bool saveToFile (std::string* failure = nullptr) const;
 
     /** "keybinds.json" beside "preferences.json"; empty when there is no data folder. */
     static std::string keybindsFilePath();
 
     /** Puts back the default of actions still bound to a key that an earlier version used as its
-        default. Neither broadcasts nor writes the file. */
+        default, unless the keybinds.json that `loadFromFile` read last names its format: every
+        save names it, so its keys are ones the user chose, old defaults or not. A file of an
+        earlier version is thus migrated at each start until the next save. Neither broadcasts nor
+        writes the file. */
     void migrateLegacyDefaults();
 
 private:
@@ -101,6 +107,7 @@ private:
     bool applyBindings (const std::string& text, std::string& inUse);
 
     std::vector<KeybindEntry> table;
+    bool fileKeepsChosenKeys = false; // the file read last names its format
 };
 
 } // namespace mup

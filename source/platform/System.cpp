@@ -1,4 +1,4 @@
-// Operating-system name, region and the running program's file.
+// Operating-system name, the command key's name, region and the running program's file.
 #include "platform/System.h"
 
 #include <cstdlib>
@@ -37,6 +37,15 @@ juce::String osName()
     return "windows";
 #else
     return "linux";
+#endif
+}
+
+juce::String commandKeyName()
+{
+#if JUCE_MAC
+    return "Cmd";
+#else
+    return "Ctrl";
 #endif
 }
 

@@ -1,5 +1,5 @@
-// What the program asks of the operating system: its name, the user's region and the program's own
-// file.
+// What the program asks of the operating system: its name, the name of its command key, the user's
+// region and the program's own file.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -10,6 +10,10 @@ namespace mup::platform
 {
 // "linux", "mac" or "windows".
 juce::String osName();
+
+// The key that the framework's command modifier stands for, named as shortcut texts print it: "Cmd"
+// on macOS, "Ctrl" elsewhere (where the Command or Super key is another modifier).
+juce::String commandKeyName();
 
 // The user's region as an upper-case two-letter code ("US", "DE"), or empty when unknown. On Linux
 // it comes from the locale (LC_ALL, then LC_PAPER, then LANG: "en_US.UTF-8" gives "US").

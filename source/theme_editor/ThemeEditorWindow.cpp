@@ -3,6 +3,7 @@
 
 #include "persistence/DamagedFilesAtStart.h"
 #include "platform/Dialogs.h"
+#include "platform/System.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "theme_editor/WidgetShell.h"
@@ -48,8 +49,9 @@ ThemeEditorWindow::ThemeEditorWindow (std::ostream& out)
     reportDamagedFilesFoundAtStart();
 
     auto rows = mup::widget_preview::shortcutList();
-    rows.push_back ({ "Cmd+S", "Save themes.json" });
-    rows.push_back ({ "Cmd+E", "Export JSON to Desktop" });
+    const auto command = mup::platform::commandKeyName();
+    rows.push_back ({ command + "+S", "Save themes.json" });
+    rows.push_back ({ command + "+E", "Export JSON to Desktop" });
     rows.push_back ({ "Esc", "Close colour picker" });
     WidgetShell::printHelp (juce::String::fromUTF8 ("MUP Theme Editor \xE2\x80\x94 Shortcuts"), rows, console);
 

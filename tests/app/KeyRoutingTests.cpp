@@ -1,11 +1,14 @@
 // Keys in a real window: the shell keeps the focus, answers the global shortcuts and hands the rest
 // to the chord tabs.
+#include "DisplayKeyboard.h"
 #include "ShellTestSupport.h"
 
 #include "JuceTestSupport.h"
+#include "app/PalettePage.h"
 #include "app/ScalePage.h"
 #include "persistence/KeybindMap.h"
 #include "persistence/Prefs.h"
+#include "platform/System.h"
 
 #include <set>
 
@@ -214,6 +217,72 @@ TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
     down = false;
     ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes().empty(); }, 2000));
     EXPECT_EQ (content->activeSurface(), mup::app::MainContent::None);
+}
+
+TEST_F (KeyRoutingTest, BothPrintButtonsNameTheCommandKeyAsItIsPressedHere)
+{
+    auto& scale = dynamic_cast<mup::app::ScalePage&> (content->scalePage()).pane();
+    auto& palette = dynamic_cast<mup::app::PalettePage&> (content->palettePage()).pane();
+    juce::Button* palettePrint = nullptr;
+    for (auto* child : palette.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Print")
+            palettePrint = button;
+    ASSERT_NE (palettePrint, nullptr);
+
+    const auto expected = "Save a chord sheet to print (" + mup::platform::commandKeyName() + "+P)";
+    EXPECT_EQ (scale.printControl().getTooltip(), expected);
+    EXPECT_EQ (palettePrint->getTooltip(), expected);
+#if ! JUCE_MAC
+    EXPECT_EQ (expected, "Save a chord sheet to print (Ctrl+P)");
+#endif
+}
+
+/** Keys typed through the display server, the binding that must answer them, and the one that a
+    modifier lost (or AltGr taken for Alt) would meet instead. */
+struct TypedBinding
+{
+    const char* what;
+    const char* layout;
+    juce::StringArray typed; // xdotool's arguments
+    const char* bound;
+    const char* misread;
+};
+
+TEST_F (KeyRoutingTest, KeysWithAltRunTheActionBoundToThemWhateverTheOrderOfTheModifiers)
+{
+    const TypedBinding cases[] = {
+        { "Shift, then Alt, A", "us", { "keydown", "shift", "keydown", "alt", "key", "a", "keyup", "alt", "keyup", "shift" }, "shift + alt + A", "shift + A" },
+        { "Alt, then Shift, A", "us", { "keydown", "alt", "keydown", "shift", "key", "a", "keyup", "shift", "keyup", "alt" }, "shift + alt + A", "shift + A" },
+        { "Shift, then Alt, /", "us", { "keydown", "shift", "keydown", "alt", "key", "slash", "keyup", "shift", "keyup", "alt" }, "shift + alt + ?", "shift + ?" },
+        { "Alt, then Shift, /", "us", { "keydown", "alt", "keydown", "shift", "key", "slash", "keyup", "alt", "keyup", "shift" }, "shift + alt + ?", "shift + ?" },
+        { "Shift, then Alt, F5", "us", { "keydown", "shift", "keydown", "alt", "key", "F5", "keyup", "alt", "keyup", "shift" }, "shift + alt + F5", "shift + F5" },
+        { "Alt, then Shift, F5", "us", { "keydown", "alt", "keydown", "shift", "key", "F5", "keyup", "shift", "keyup", "alt" }, "shift + alt + F5", "shift + F5" },
+        { "Alt, A", "us", { "keydown", "alt", "key", "a", "keyup", "alt" }, "alt + A", "A" },
+        { "Ctrl, then Alt, A", "us", { "keydown", "ctrl", "keydown", "alt", "key", "a", "keyup", "alt", "keyup", "ctrl" }, "ctrl + alt + A", "ctrl + A" },
+        { "Alt, then Ctrl, A", "us", { "keydown", "alt", "keydown", "ctrl", "key", "a", "keyup", "ctrl", "keyup", "alt" }, "ctrl + alt + A", "ctrl + A" },
+        // AltGr types a character of its own on a German layout, without Alt.
+        { "AltGr, Q", "de", { "keydown", "ISO_Level3_Shift", "key", "q", "keyup", "ISO_Level3_Shift" }, "@", "alt + @" },
+    };
+    auto& bindings = mup::KeybindMap::instance();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const mup::app::test::ScopedKeyboardLayout layout (c.layout);
+        ASSERT_TRUE (layout.isSet()) << "setxkbmap and xkbcomp are needed";
+        bindings.resetAll();
+        bindings.set ("mute", juce::KeyPress::createFromDescription (c.bound));
+        bindings.set ("portamento", juce::KeyPress::createFromDescription (c.misread));
+        const bool muted = synth->muted;
+        const bool portamento = synth->portamentoEnabled;
+
+        ASSERT_TRUE (mup::app::test::xdotool (c.typed)) << "xdotool is missing";
+        // One key press runs one action at most: the bound one, or the one a misreading meets.
+        EXPECT_TRUE (settleUntil ([&] { return synth->muted != muted; })) << "the action bound to " << c.bound;
+        EXPECT_EQ (synth->portamentoEnabled, portamento) << "the action bound to " << c.misread;
+        // No modifier key stays down for the framework once all are up.
+        EXPECT_TRUE (settleUntil ([] { return ! juce::ModifierKeys::currentModifiers.isAnyModifierKeyDown(); }));
+    }
+    bindings.resetAll();
 }
 
 } // namespace mup::test::ui

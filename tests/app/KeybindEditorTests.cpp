@@ -1,5 +1,7 @@
 // The key-binding editor: title case, grouping, the one- and two-column layouts, capture by a click
-// on a key box and the keys it accepts, refuses and cancels with.
+// on a key box and the keys it accepts, refuses and cancels with, typed as events of the window or
+// through the display server.
+#include "DisplayKeyboard.h"
 #include "app/KeybindEditorContent.h"
 #include "app/MediaKeys.h"
 
@@ -7,9 +9,12 @@
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
+#include <regex>
+
 namespace mup::test::ui
 {
 using mup::KeybindMap;
+using mup::app::test::ScopedKeyboardLayout;
 using mup::ui::KeybindEditorContent;
 using mup::ui::KeybindRow;
 
@@ -228,6 +233,129 @@ TEST_F (KeybindEditorTest, ACapturedKeyShowsAsItWillAfterTheBindingsAreSavedAndR
             editor.rebuild();
             EXPECT_EQ (shownOnCapture, row (editor, "legato").keyLabel().getText());
         }
+}
+
+/** Modifier keys typed with xdotool around a key: the order they go down in and the order they
+    come up in. */
+struct ModifierOrder
+{
+    const char* what;
+    juce::StringArray down;
+    juce::StringArray up;
+};
+
+const ModifierOrder kShiftAndAltOrders[] = {
+    { "Shift, then Alt; Alt up first", { "keydown", "shift", "keydown", "alt" }, { "keyup", "alt", "keyup", "shift" } },
+    { "Shift, then Alt; Shift up first", { "keydown", "shift", "keydown", "alt" }, { "keyup", "shift", "keyup", "alt" } },
+    { "Alt, then Shift; Shift up first", { "keydown", "alt", "keydown", "shift" }, { "keyup", "shift", "keyup", "alt" } },
+    { "Alt, then Shift; Alt up first", { "keydown", "alt", "keydown", "shift" }, { "keyup", "alt", "keyup", "shift" } },
+};
+
+/** A letter, a key whose character Shift changes, and a key that types nothing, each with Shift and
+    Alt on the US layout (xdotool key name, the key bound). */
+const std::pair<const char*, const char*> kShiftAltKeys[] = {
+    { "a", "shift + alt + A" },
+    { "slash", "shift + alt + ?" },
+    { "F5", "shift + alt + F5" },
+};
+
+/** xdotool's arguments for a key typed inside the order's modifiers. */
+juce::StringArray typedWithin (const ModifierOrder& order, const char* key)
+{
+    auto arguments = order.down;
+    arguments.addArray (juce::StringArray { "key", key });
+    arguments.addArray (order.up);
+    return arguments;
+}
+
+bool noModifierKeyDown()
+{
+    return ! juce::ModifierKeys::currentModifiers.isAnyModifierKeyDown();
+}
+
+/** Whether the display's US layout gives the Alt key Meta_L at its Shift level, the case where the
+    order of Shift and Alt mattered. */
+bool altKeyTypesMetaWithShift()
+{
+    return std::regex_search (ScopedKeyboardLayout::currentKeymap().toStdString(),
+                              std::regex (R"(key <LALT> \{\s*\[\s*Alt_L,\s*Meta_L\s*\])"));
+}
+
+TEST_F (KeybindEditorTest, ShiftAndAltAreOneBindingWhicheverGoesDownFirst)
+{
+    const ScopedKeyboardLayout layout ("us");
+    ASSERT_TRUE (layout.isSet()) << "setxkbmap and xkbcomp are needed";
+    ASSERT_TRUE (altKeyTypesMetaWithShift()) << ScopedKeyboardLayout::currentKeymap();
+
+    KeybindEditorContent editor;
+    const auto window = show (editor);
+    ASSERT_TRUE (window->hasFocus());
+    auto& bindings = KeybindMap::instance();
+    for (const auto& [keyName, bound] : kShiftAltKeys)
+        for (const auto& order : kShiftAndAltOrders)
+        {
+            SCOPED_TRACE (juce::String (keyName) + ", " + order.what);
+            bindings.resetAll();
+            editor.rebuild();
+            auto& legato = row (editor, "legato");
+            click (legato, keyBoxCentre (legato));
+            ASSERT_EQ (editor.capturingAction(), "legato");
+
+            ASSERT_TRUE (mup::app::test::xdotool (typedWithin (order, keyName))) << "xdotool is missing";
+            ASSERT_TRUE (settleUntil ([&] { return editor.capturingAction().empty(); }));
+            const auto expected = juce::KeyPress::createFromDescription (bound);
+            EXPECT_EQ (bindings.get ("legato"), expected);
+            EXPECT_EQ (row (editor, "legato").keyLabel().getText(), juce::String (bound));
+            ASSERT_TRUE (bindings.saveToFile());
+            EXPECT_TRUE (juce::File (KeybindMap::keybindsFilePath())
+                             .loadFileAsString()
+                             .contains (juce::String ("\"legato\": \"") + bound + "\""));
+            // Neither key stays down for the framework once both are up.
+            EXPECT_TRUE (settleUntil (noModifierKeyDown));
+        }
+}
+
+TEST_F (KeybindEditorTest, AltAloneCtrlWithAltAndAltGrCharactersAreCapturedAsTheyAre)
+{
+    const auto capture = [this] (KeybindEditorContent& editor, const juce::StringArray& typed) {
+        KeybindMap::instance().resetAll();
+        editor.rebuild();
+        auto& legato = row (editor, "legato");
+        click (legato, keyBoxCentre (legato));
+        EXPECT_EQ (editor.capturingAction(), "legato");
+        // A key that is captured, typed after the keys under test, so that they were surely handled
+        // when it is.
+        auto arguments = typed;
+        arguments.addArray (juce::StringArray { "key", "k" });
+        EXPECT_TRUE (mup::app::test::xdotool (arguments)) << "xdotool is missing";
+        EXPECT_TRUE (settleUntil ([&] { return editor.capturingAction().empty(); }));
+        EXPECT_TRUE (settleUntil (noModifierKeyDown));
+        return KeybindMap::instance().get ("legato");
+    };
+
+    KeybindEditorContent editor;
+    const auto window = show (editor);
+    ASSERT_TRUE (window->hasFocus());
+    const auto keymapBefore = ScopedKeyboardLayout::currentKeymap();
+    {
+        const ScopedKeyboardLayout layout ("us");
+        ASSERT_TRUE (layout.isSet()) << "setxkbmap and xkbcomp are needed";
+        // Alt alone is captured with its key; the "k" after it then goes nowhere.
+        EXPECT_EQ (capture (editor, { "keydown", "alt", "key", "a", "keyup", "alt" }), juce::KeyPress::createFromDescription ("alt + A"));
+        // Ctrl with Alt stays an application shortcut in either order: the capture takes the "k".
+        EXPECT_EQ (capture (editor, { "keydown", "ctrl", "keydown", "alt", "key", "a", "keyup", "alt", "keyup", "ctrl" }),
+                   juce::KeyPress ('K', juce::ModifierKeys::noModifiers, 0));
+        EXPECT_EQ (capture (editor, { "keydown", "alt", "keydown", "ctrl", "key", "a", "keyup", "ctrl", "keyup", "alt" }),
+                   juce::KeyPress ('K', juce::ModifierKeys::noModifiers, 0));
+    }
+    {
+        // A German layout types '@' with AltGr and Q: the character alone, no Alt.
+        const ScopedKeyboardLayout layout ("de");
+        ASSERT_TRUE (layout.isSet()) << "setxkbmap and xkbcomp are needed";
+        EXPECT_EQ (capture (editor, { "keydown", "ISO_Level3_Shift", "key", "q", "keyup", "ISO_Level3_Shift" }),
+                   juce::KeyPress ('@', juce::ModifierKeys::noModifiers, 0));
+    }
+    EXPECT_EQ (ScopedKeyboardLayout::currentKeymap(), keymapBefore) << "the display's own layout is back";
 }
 
 TEST_F (KeybindEditorTest, KeyOfAnotherActionIsBoundWithoutTouchingThatAction)

@@ -98,6 +98,14 @@ protected:
         map().migrateLegacyDefaults();
     }
 
+    // What the next start makes of the file as it is.
+    static void restart()
+    {
+        map().resetAll();
+        map().loadFromFile();
+        map().migrateLegacyDefaults();
+    }
+
     static KeyPress key (const std::string& description) { return KeyPress::createFromDescription (description); }
 
     void expectDefaultsExcept (std::initializer_list<const char*> changed)
@@ -152,9 +160,10 @@ TEST_F (Keybinds, SavedDefaultsHaveTheFixedLayoutAndReadBackUnchanged)
     ASSERT_TRUE (map().saveToFile());
     EXPECT_EQ (KeybindMap::keybindsFilePath(), keybindsFile().string());
 
-    std::string expected = "{\n";
-    for (std::size_t i = 0; i < std::size (kDefaults); ++i)
-        expected += std::string (i == 0 ? "" : ",\n") + "  \"" + kDefaults[i].id + "\": \"" + kDefaults[i].written + "\"";
+    // The file's format first, then every action in table order.
+    std::string expected = "{\n  \"keybinds_format\": \"2\"";
+    for (const auto& d : kDefaults)
+        expected += std::string (",\n  \"") + d.id + "\": \"" + d.written + "\"";
     expected += "\n}\n";
     EXPECT_EQ (readFile (keybindsFile()), expected);
 
@@ -187,7 +196,7 @@ TEST_F (Keybinds, RebindingsSurviveSaveAndReload)
     mup::JsonValue document;
     mup::JsonParser parser (text);
     ASSERT_TRUE (parser.parse (document)) << text;
-    EXPECT_EQ (document.members.size(), std::size (kDefaults));
+    EXPECT_EQ (document.members.size(), std::size (kDefaults) + 1) << "every action and the file's format";
 
     map().resetAll();
     map().loadFromFile();
@@ -656,6 +665,195 @@ TEST_F (Keybinds, OldDefaultKeysAreMigratedAtStartUp)
     // The file keeps the old key until the next save.
     startWithFile ("{\"next_scale\": \"S\"}");
     EXPECT_EQ (readFile (keybindsFile()), "{\"next_scale\": \"S\"}");
+}
+
+/** Every key that an earlier version had as an action's default, as a user may choose it again. */
+const std::pair<const char*, const char*> kEarlierDefaults[] = {
+    { "tab_synth", "ctrl + 5" },
+    { "tab_midi", "ctrl + 3" },
+    { "tab_settings", "ctrl + 4" },
+    { "next_scale", "S" },
+    { "inversion_up", "I" },
+    { "next_scale", "cursor down" },
+    { "prev_scale", "cursor up" },
+    { "octave_down", "," },
+    { "octave_up", "." },
+    { "next_key", "K" },
+    { "next_scale", "." },
+    { "prev_scale", "," },
+    { "scale_fret12", "F" },
+    { "scale_fret12", "\\" },
+    { "scale_fret12", ";" },
+    { "fret_diagram", "O" },
+};
+
+TEST_F (Keybinds, AKeyTheUserBoundIsKeptWhereAnEarlierVersionHadItAsItsDefault)
+{
+    for (const auto& [id, description] : kEarlierDefaults)
+    {
+        SCOPED_TRACE (std::string (id) + " bound to " + description);
+        const auto chosen = key (description);
+        map().resetAll();
+        map().set (id, chosen);
+        ASSERT_TRUE (map().saveToFile());
+
+        restart();
+        EXPECT_EQ (map().get (id), chosen);
+
+        // Another action rebound and saved: the file keeps the key, and so does the next start.
+        map().set ("play", key ("P"));
+        ASSERT_TRUE (map().saveToFile());
+        restart();
+        EXPECT_EQ (map().get (id), chosen);
+        EXPECT_EQ (map().get ("play"), key ("P"));
+        expectDefaultsExcept ({ id, "play" });
+    }
+}
+
+TEST_F (Keybinds, AFileOfAnEarlierVersionIsMigratedUntilItsNextSaveNamesItsFormat)
+{
+    const std::string earlier = "{\n  \"scale_fret12\": \"F\",\n  \"next_scale\": \"S\",\n  \"play\": \"P\"\n}\n";
+    startWithFile (earlier);
+    EXPECT_EQ (map().get ("scale_fret12"), key ("I"));
+    EXPECT_EQ (map().get ("next_scale"), key ("="));
+    EXPECT_EQ (map().get ("play"), key ("P"));
+
+    // Nothing saved: the next start finds the same file and migrates it again.
+    restart();
+    EXPECT_EQ (map().get ("scale_fret12"), key ("I"));
+    EXPECT_EQ (readFile (keybindsFile()), earlier);
+
+    // Saved, it names its format and the migrated keys; from then on an old default is a choice.
+    ASSERT_TRUE (map().saveToFile());
+    EXPECT_EQ (readFile (keybindsFile()).rfind ("{\n  \"keybinds_format\": \"2\",\n  \"tab_chords\": ", 0), 0u);
+    EXPECT_NE (readFile (keybindsFile()).find ("\"scale_fret12\": \"I\""), std::string::npos);
+    map().set ("scale_fret12", key ("F"));
+    ASSERT_TRUE (map().saveToFile());
+    restart();
+    EXPECT_EQ (map().get ("scale_fret12"), key ("F"));
+    EXPECT_EQ (map().get ("play"), key ("P"));
+}
+
+TEST_F (Keybinds, OnlyAFormatOfTwoOrLaterKeepsTheOldDefaultsInAFile)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool kept; // F stays the key of scale_fret12
+        bool damaged;
+    } cases[] = {
+        { "format 2", R"({"keybinds_format": "2", "scale_fret12": "F"})", true, false },
+        { "a later format", R"({"keybinds_format": "3", "scale_fret12": "F"})", true, false },
+        { "a later format of two digits", R"({"keybinds_format": "10", "scale_fret12": "F"})", true, false },
+        { "a leading zero", R"({"keybinds_format": "02", "scale_fret12": "F"})", true, false },
+        { "the format last", R"({"scale_fret12": "F", "keybinds_format": "2"})", true, false },
+        { "format 1", R"({"keybinds_format": "1", "scale_fret12": "F"})", false, false },
+        { "format 0", R"({"keybinds_format": "0", "scale_fret12": "F"})", false, false },
+        { "an empty format", R"({"keybinds_format": "", "scale_fret12": "F"})", false, false },
+        { "a word", R"({"keybinds_format": "two", "scale_fret12": "F"})", false, false },
+        { "a number and more", R"({"keybinds_format": "2b", "scale_fret12": "F"})", false, false },
+        { "a blank before the number", R"({"keybinds_format": " 2", "scale_fret12": "F"})", false, false },
+        { "no format", R"({"scale_fret12": "F"})", false, false },
+        // Read without escapes (a backslash key), the format is still read, whatever its text.
+        { "without escapes", "{\"keybinds_format\": \"2\", \"legato\": \"\\\", \"scale_fret12\": \"F\"}", true, false },
+        { "without escapes, a later format", "{\"keybinds_format\": \"12\", \"legato\": \"\\\", \"scale_fret12\": \"F\"}", true, false },
+        // A file cut short keeps the format that every save writes first.
+        { "cut after the key", "{\n  \"keybinds_format\": \"2\",\n  \"scale_fret12\": \"F\",\n  \"play\": \"P", true, true },
+        { "cut before the format's text ends", "{\n  \"keybinds_format\": \"2", false, true },
+        { "damaged before the format", "{\"scale_fret12\": \"F\" \"keybinds_format\": \"2\"}", false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        startWithFile (c.text);
+        EXPECT_EQ (map().get ("scale_fret12"), key (c.kept ? "F" : "I"));
+        EXPECT_EQ (mup::isDataFileMarkedDamaged (keybindsFile().string()), c.damaged);
+        if (c.text.find ("legato") != std::string::npos)
+        {
+            EXPECT_EQ (map().get ("legato"), key ("\\"));
+        }
+        expectDefaultsExcept ({ "scale_fret12", "legato" });
+    }
+
+    // The format is the file's: once it is gone, the migration runs as it does without a file.
+    startWithFile (R"({"keybinds_format": "2", "scale_fret12": "F"})");
+    ASSERT_EQ (map().get ("scale_fret12"), key ("F"));
+    fs::remove (keybindsFile());
+    map().loadFromFile();
+    map().migrateLegacyDefaults();
+    EXPECT_EQ (map().get ("scale_fret12"), key ("I"));
+}
+
+// keybinds.json as the first versions read it: a scanner without escapes that takes each pair's
+// description as the framework reads it, skips ids it does not know and keys it cannot read, and
+// stops where the text leaves that shape. Every id read, in file order.
+std::vector<std::pair<std::string, KeyPress>> scanAsTheFirstVersionsDid (const std::string& text)
+{
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    std::vector<std::pair<std::string, KeyPress>> read;
+    auto pos = text.find ('{');
+    if (pos == std::string::npos)
+        return read;
+    ++pos;
+    for (;;)
+    {
+        while (pos < text.size() && isSpace (text[pos]))
+            ++pos;
+        if (pos >= text.size() || text[pos] != '"')
+            break;
+        const auto idEnd = text.find ('"', pos + 1);
+        if (idEnd == std::string::npos)
+            break;
+        const auto id = text.substr (pos + 1, idEnd - pos - 1);
+        pos = text.find (':', idEnd + 1);
+        if (pos == std::string::npos)
+            break;
+        ++pos;
+        while (pos < text.size() && isSpace (text[pos]))
+            ++pos;
+        if (pos >= text.size() || text[pos] != '"')
+            break;
+        const auto valueEnd = text.find ('"', pos + 1);
+        if (valueEnd == std::string::npos)
+            break;
+        read.emplace_back (id, KeyPress::createFromDescription (juce::String::fromUTF8 (text.data() + pos + 1, (int) (valueEnd - pos - 1))));
+        pos = text.find_first_of (",}", valueEnd + 1);
+        if (pos == std::string::npos || text[pos] == '}')
+            break;
+        ++pos;
+    }
+    return read;
+}
+
+TEST_F (Keybinds, EveryFileTheWriterWritesReadsAsWrittenInTheFirstVersionsScanner)
+{
+    // The format pair is one they skip, an id of no action whose text reads as the key 2: it stops
+    // nothing and binds nothing.
+    for (const auto& [name, keys] : { std::pair { "every kind of key", everyKindOfKey() }, std::pair { "every key as typed", everyKeyAsTyped() } })
+    {
+        SCOPED_TRACE (name);
+        const auto& entries = map().entries();
+        for (std::size_t first = 0; first < keys.size(); first += entries.size())
+        {
+            const auto count = std::min (entries.size(), keys.size() - first);
+            map().resetAll();
+            for (std::size_t i = 0; i < count; ++i)
+                map().set (entries[i].id, keys[first + i]);
+            ASSERT_TRUE (map().saveToFile());
+            const auto text = readFile (keybindsFile());
+
+            const auto read = scanAsTheFirstVersionsDid (text);
+            ASSERT_EQ (read.size(), entries.size() + 1) << text;
+            EXPECT_EQ (read[0].first, "keybinds_format");
+            EXPECT_EQ (map().findEntry (read[0].first), nullptr);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+            {
+                EXPECT_EQ (read[i + 1].first, entries[i].id);
+                EXPECT_EQ (read[i + 1].second, map().get (entries[i].id)) << "stored as " << text.substr (text.find ("\"" + entries[i].id + "\""), 40);
+            }
+        }
+    }
 }
 
 //==============================================================================

@@ -506,6 +506,17 @@ TEST (System, TestsSetTheRegion)
     EXPECT_TRUE (osName() == "linux" || osName() == "mac" || osName() == "windows");
 }
 
+TEST (System, TheCommandKeyIsNamedAsItIsPressedOnThisSystem)
+{
+#if JUCE_MAC
+    EXPECT_EQ (commandKeyName(), "Cmd");
+#else
+    // The framework's command modifier is Ctrl here; the Super key is no modifier of its shortcuts.
+    EXPECT_EQ (juce::ModifierKeys::commandModifier, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (commandKeyName(), "Ctrl");
+#endif
+}
+
 TEST (Clock, ManualClockStandsInForTheSystemClock)
 {
     ManualClock manual (100);

@@ -52,7 +52,15 @@ TEST_F (EditorWindow, PrintsTheHelpScreenThenOneSizeLinePerBurstOfResizing)
         auto text = console.str();
         EXPECT_EQ (text.rfind (std::string (55, '=') + "\n", 0), 0u);
         EXPECT_NE (text.find ("MUP Theme Editor \xE2\x80\x94 Shortcuts\n"), std::string::npos);
+        // The keys as they are pressed here: the framework's command modifier is Ctrl outside macOS.
+#if JUCE_MAC
         EXPECT_NE (text.find ("  Cmd+S           Save themes.json\n"), std::string::npos);
+        EXPECT_NE (text.find ("  Cmd+E           Export JSON to Desktop\n"), std::string::npos);
+#else
+        EXPECT_NE (text.find ("  Ctrl+S          Save themes.json\n"), std::string::npos);
+        EXPECT_NE (text.find ("  Ctrl+E          Export JSON to Desktop\n"), std::string::npos);
+        EXPECT_EQ (text.find ("Cmd"), std::string::npos);
+#endif
         EXPECT_NE (text.find ("  Esc             Close colour picker\n"), std::string::npos);
         EXPECT_EQ (countOf (text, "Theme Editor window size:"), 0);
 

@@ -7,6 +7,7 @@
 #include "persistence/KeybindMap.h"
 #include "persistence/Prefs.h"
 #include "persistence/PresetPlacement.h"
+#include "platform/System.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTheme.h"
 #include "ui/controls/CardFrame.h"
@@ -86,10 +87,7 @@ ProgressionPane::ProgressionPane (SynthCore& synthToUse)
 
     stop.setTooltip ("Release all voices");
     stop.setWantsKeyboardFocus (false);
-    const juce::String commandName = (juce::SystemStats::getOperatingSystemType() & juce::SystemStats::MacOSX) != 0
-                                         ? "Cmd"
-                                         : "Ctrl";
-    print.setTooltip ("Save a chord sheet to print (" + commandName + "+P)");
+    print.setTooltip ("Save a chord sheet to print (" + mup::platform::commandKeyName() + "+P)");
     print.setWantsKeyboardFocus (false);
 
     mapSwitch.setTooltip ("Treat the keyboard as a C-anchored control surface: the 7 white keys play the diatonic "

@@ -4,6 +4,7 @@
 #include "core/mup_scales.h"
 #include "persistence/ChordText.h"
 #include "persistence/Prefs.h"
+#include "platform/System.h"
 
 #include <algorithm>
 
@@ -60,12 +61,7 @@ ChordsPane::ChordsPane (SynthCore& synthToUse)
     addAndMakeVisible (chordColumn);
     addAndMakeVisible (printButton);
 
-#if JUCE_MAC
-    const juce::String command ("Cmd");
-#else
-    const juce::String command ("Ctrl");
-#endif
-    printButton.setTooltip ("Save a chord sheet to print (" + command + "+P)");
+    printButton.setTooltip ("Save a chord sheet to print (" + mup::platform::commandKeyName() + "+P)");
     printButton.setWantsKeyboardFocus (false);
     printButton.onClick = [this] { printChordSheet(); };
 
