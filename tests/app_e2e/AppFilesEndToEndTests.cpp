@@ -243,8 +243,6 @@ TEST_F (AppFiles, FilesFarTooLargeForTheirReadersDoNotHoldUpTheWindow)
     quit (run);
 }
 
-} // namespace mup::app::e2e
-
 //==============================================================================
 namespace
 {
@@ -292,7 +290,7 @@ TEST_F (AppFiles, DamagedFilesAreKeptAndToldOfAtTheFirstOfThreeStartsOnlyAndOnce
 
     // The preferences damaged anew: those bytes are kept and told of once more, at the next start.
     const auto damagedAgain = damaged.at ("preferences.json") + ",\n  \"legato\": tru";
-    seedPrefs (damagedAgain);
+    ASSERT_TRUE (prefsFile().replaceWithText (damagedAgain, false, false, "\n"));
     for (int start = 1; start <= 3; ++start)
     {
         SCOPED_TRACE ("start " + std::to_string (start) + " after new damage");
@@ -303,8 +301,7 @@ TEST_F (AppFiles, DamagedFilesAreKeptAndToldOfAtTheFirstOfThreeStartsOnlyAndOnce
         EXPECT_TRUE (copiesOf ("preferences.json")[0].loadFileAsString() == damagedAgain
                      || copiesOf ("preferences.json")[1].loadFileAsString() == damagedAgain);
         for (const auto& [name, text] : damaged)
-            if (name != "preferences.json")
-                EXPECT_EQ (copiesOf (name).size(), 1) << name;
+            EXPECT_EQ (copiesOf (name).size(), name == "preferences.json" ? 2 : 1) << name;
     }
 }
 
@@ -329,3 +326,5 @@ TEST_F (AppFiles, DataFilesThatAreNoFilesDoNotHoldUpTheWindowAndSigtermStillEnds
     run.sendSignal (SIGTERM);
     EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
 }
+
+} // namespace mup::app::e2e
