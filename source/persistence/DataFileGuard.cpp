@@ -191,13 +191,20 @@ bool keptBeside (const std::string& path)
             break;
         if (! isCopyName (entry->d_name, fileName))
             continue;
+        const auto mayBeCopy = [&own] (const struct stat& info) {
+            return S_ISREG (info.st_mode) && info.st_nlink == 1 && info.st_size == own.st_size;
+        };
+        // The size first, without opening anything; what is then opened is looked at again.
+        struct stat seen
+        {};
+        if (::fstatat (::dirfd (folder), entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || ! mayBeCopy (seen))
+            continue;
         const int copy = ::openat (::dirfd (folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (copy < 0)
             continue;
         struct stat info
         {};
-        kept = ::fstat (copy, &info) == 0 && S_ISREG (info.st_mode) && info.st_nlink == 1 && info.st_size == own.st_size
-               && sameBytes (file, copy, own.st_size);
+        kept = ::fstat (copy, &info) == 0 && mayBeCopy (info) && sameBytes (file, copy, own.st_size);
         ::close (copy);
     }
     ::closedir (folder);

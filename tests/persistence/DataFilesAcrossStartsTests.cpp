@@ -9,6 +9,7 @@
 #include "persistence/AtomicFile.h"
 #include "persistence/DamagedFilesAtStart.h"
 #include "persistence/DataFileGuard.h"
+#include "persistence/FrameworkJson.h"
 #include "persistence/KeybindMap.h"
 #include "persistence/Prefs.h"
 #include "persistence/ProgressionPresets.h"
@@ -34,7 +35,8 @@ using mup::test::writeFile;
 
 namespace
 {
-// Read as the update settings' reader reads them: this file is not among those told of at start.
+// The update settings are read as their reader reads them; they are not among the files told of
+// at start.
 constexpr std::size_t kUpdateSettingsLimit = 64 << 10;
 
 // One kind of file the programs keep in the data folder: how a start reads it and how a save writes
@@ -88,7 +90,7 @@ std::vector<KindOfFile> everyKindOfFile()
               const auto path = mup::dataFilePath ("Updates.json");
               const auto file = mup::readDataFile (path, kUpdateSettingsLimit);
               if (file.status == mup::DataFileRead::Status::Read)
-                  mup::noteDataFileContent (path, file.bytes.rfind ('}') != std::string::npos, file.bytes);
+                  mup::noteDataFileContent (path, mup::parseJsonGuarded (file.bytes).getDynamicObject() != nullptr, file.bytes);
           },
           [] { return mup::writeDataFile (mup::dataFilePath ("Updates.json"), "{\"checks_enabled\": true}\n"); } },
     };
@@ -273,6 +275,31 @@ TEST_F (DataFilesAcrossStarts, OnlyACopyOfItsOwnUnderTheNameAKeptCopyGetsCountsA
         EXPECT_GE (holdingTheBytes, 1) << "the bytes are kept beside the file";
         EXPECT_EQ (readFile (path), kind.damaged);
     }
+}
+
+TEST_F (DataFilesAcrossStarts, EveryNameACopyIsKeptUnderCountsAtTheNextStart)
+{
+    // Every name a day's copies take, as keepAside gives them, each holding other bytes: whichever
+    // of them holds what the file holds now is its copy, and the start keeps no other.
+    const auto kind = everyKindOfFile()[2];
+    const auto damagedAs = [&kind] (int n) { return kind.damaged + std::string ((std::size_t) n, ' ') + "x"; };
+    // The name of the day's first copy, from the program itself.
+    writeFile (pathOf (kind), kind.damaged);
+    start (kind);
+    ASSERT_EQ (copiesOf (kind).size(), 1u);
+    const auto base = copiesOf (kind)[0].string();
+    writeFile (base, damagedAs (1));
+    for (int n = 2; n <= 1000; ++n)
+        writeFile (base + "-" + std::to_string (n), damagedAs (n));
+
+    mup::RecordedFileReports recorded;
+    for (int n = 1; n <= 1000; ++n)
+    {
+        writeFile (pathOf (kind), damagedAs (n));
+        start (kind);
+        ASSERT_TRUE (recorded.reports().empty()) << "name " << n << " was kept again";
+    }
+    EXPECT_EQ (copiesOf (kind).size(), 1000u);
 }
 
 TEST_F (DataFilesAcrossStarts, ACopyThatCannotBeReadIsNotTrusted)
