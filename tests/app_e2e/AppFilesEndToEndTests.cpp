@@ -1,7 +1,7 @@
 // MUP Chords against the files a user's disk may hold: damaged files are kept aside and the user is
-// told as soon as the window is up, before anything replaces them, a damaged update settings file
-// is left alone, a write that fails is reported, and files far too large for their readers do not
-// hold up the window.
+// told as soon as the window is up, before anything replaces them, and only once over many starts;
+// a damaged update settings file is left alone, a write that fails is reported, and neither files
+// far too large for their readers nor named pipes in the files' places hold up the window.
 #include "AppProcess.h"
 #include "DamagedDataFiles.h"
 #include "E2eSupport.h"
