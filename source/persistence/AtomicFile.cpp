@@ -2,10 +2,11 @@
 #include "persistence/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mup
@@ -103,25 +104,110 @@ bool writeFileAtomically (const std::string& path, std::string_view bytes, int* 
     return true;
 }
 
-bool readWholeFile (const std::string& path, std::string& out, std::size_t maxBytes)
+int openFileToRead (const std::string& path, ReadFailure& failure)
 {
+    failure = ReadFailure::None;
     if (path.empty())
-        return false;
-    std::ifstream in (path, std::ios::binary);
-    if (! in)
-        return false;
+    {
+        failure = ReadFailure::Missing;
+        errno = ENOENT;
+        return -1;
+    }
 
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come, and no
+    // signal ends the wait the program's own way.
+    int fd = -1;
+    do
+        fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+
+    if (fd < 0)
+    {
+        const int error = errno;
+        struct stat info
+        {};
+        if (error == ENOENT || error == ENOTDIR)
+            failure = ReadFailure::Missing;
+        // A socket cannot be opened at all (ENXIO), nor a device without its driver.
+        else if (::stat (path.c_str(), &info) == 0 && ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode))
+            failure = ReadFailure::NotAFile;
+        else
+            failure = ReadFailure::Unreadable;
+        errno = error;
+        return -1;
+    }
+
+    // What was opened is what counts: the path may have changed since anything looked at it.
+    struct stat info
+    {};
+    if (::fstat (fd, &info) != 0)
+    {
+        const int error = errno;
+        ::close (fd);
+        failure = ReadFailure::Unreadable;
+        errno = error;
+        return -1;
+    }
+    if (! S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        failure = S_ISDIR (info.st_mode) ? ReadFailure::Folder : ReadFailure::NotAFile;
+        errno = S_ISDIR (info.st_mode) ? EISDIR : ENODEV;
+        return -1;
+    }
+
+    if (const int flags = ::fcntl (fd, F_GETFL); flags >= 0 && (flags & O_NONBLOCK) != 0)
+        ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool readWholeFile (const std::string& path, std::string& out, std::size_t maxBytes, ReadFailure* failure)
+{
+    const auto fail = [failure] (ReadFailure why) {
+        if (failure != nullptr)
+            *failure = why;
+        return false;
+    };
+
+    ReadFailure why = ReadFailure::None;
+    const int fd = openFileToRead (path, why);
+    if (fd < 0)
+        return fail (why);
+
+    struct stat info
+    {};
+    if (::fstat (fd, &info) == 0 && (std::uint64_t) info.st_size > maxBytes)
+    {
+        ::close (fd);
+        return fail (ReadFailure::TooLarge);
+    }
+
+    // The size is only a hint: the file may grow while it is read, and some report none.
     std::string text;
     char buffer[16384];
-    while (in.read (buffer, sizeof (buffer)) || in.gcount() > 0)
+    for (;;)
     {
-        text.append (buffer, (std::size_t) in.gcount());
+        const auto got = ::read (fd, buffer, sizeof (buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            ::close (fd);
+            return fail (ReadFailure::Unreadable);
+        }
+        if (got == 0)
+            break;
+        text.append (buffer, (std::size_t) got);
         if (text.size() > maxBytes)
-            return false;
+        {
+            ::close (fd);
+            return fail (ReadFailure::TooLarge);
+        }
     }
-    if (in.bad())
-        return false;
+    ::close (fd);
     out = std::move (text);
+    if (failure != nullptr)
+        *failure = ReadFailure::None;
     return true;
 }
 

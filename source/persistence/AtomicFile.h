@@ -27,9 +27,27 @@ bool writeFileAtomically (const std::string& path, std::string_view bytes, int* 
     errno set, when a write fails. */
 bool writeAll (int fd, std::string_view bytes);
 
-/** Reads the whole file at `path` into `out`. False, with `out` unchanged, when the path is empty
-    or the file cannot be opened or read, or holds more than `maxBytes`. */
+/** Why a file could not be read. */
+enum class ReadFailure
+{
+    None,
+    Missing,    // nothing at the path (or the path is empty)
+    Folder,     // a folder in its place
+    NotAFile,   // something else that is no file: a named pipe, a socket, a device
+    TooLarge,   // more bytes than the reader takes
+    Unreadable, // there, but it cannot be opened or read
+};
+
+/** Opens `path` for reading, following links, without ever waiting on what it finds there: only a
+    regular file is opened, since a named pipe would wait for a writer and a device may never end.
+    The descriptor (close-on-exec, blocking as usual), or -1 with `failure` saying why (and errno:
+    EISDIR for a folder, ENODEV for anything else that is no file). */
+int openFileToRead (const std::string& path, ReadFailure& failure);
+
+/** Reads the whole file at `path` into `out`, opened as openFileToRead does. False, with `out`
+    unchanged and `failure` (when given) saying why, when the path is empty or holds no regular
+    file, the file cannot be opened or read, or it holds more than `maxBytes`. */
 bool readWholeFile (const std::string& path, std::string& out,
-                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max(), ReadFailure* failure = nullptr);
 
 } // namespace mup

@@ -2,12 +2,17 @@
 // would stay one file with the data file, so an in-place edit of the data file (an editor that
 // saves in place, a shell redirect) would change the copy too. Only a file that cannot be opened
 // for reading at all is moved aside instead, since its bytes cannot be copied.
+//
+// What was kept is recorded in the folder itself, not in memory: the copies beside a file are what
+// a later start looks at before it keeps the file again, so one damaged file gives one copy and one
+// report however often the programs start on it.
 #include "persistence/DataFileGuard.h"
 
 #include "persistence/AtomicFile.h"
 #include "persistence/FileReports.h"
 #include "persistence/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,9 +20,10 @@
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <set>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,42 +34,13 @@ namespace
 {
 constexpr int kMaxAsideNames = 1000;
 
-// Tells whether a file is still the one that was copied: an edit in place changes its time or
-// size, and a replacement is another file.
-struct FileIdentity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified {};
-
-    bool operator== (const FileIdentity& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size
-               && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-std::optional<FileIdentity> identityOf (const std::string& path)
-{
-    struct stat info
-    {};
-    if (::stat (path.c_str(), &info) != 0)
-        return std::nullopt;
-#if defined(__APPLE__)
-    return FileIdentity { info.st_dev, info.st_ino, info.st_size, info.st_mtimespec };
-#else
-    return FileIdentity { info.st_dev, info.st_ino, info.st_size, info.st_mtim };
-#endif
-}
-
 struct Registry
 {
     std::mutex lock;
     std::set<std::string> damaged;
-    std::map<std::string, std::string> inUse;   // what a reader said is in use in a damaged file's place
-    std::map<std::string, FileIdentity> copied; // damaged files already kept aside, as they were then
-    std::set<std::string> failing;              // reported as failing since their last good write
+    std::map<std::string, std::string> inUse; // what a reader said is in use in a damaged file's place
+    std::set<std::string> toldNotAFile;       // told that what is in the file's place is no file
+    std::set<std::string> failing;            // reported as failing since their last good write
 };
 
 Registry& registry()
@@ -90,24 +67,13 @@ std::string inUseFor (const std::string& path)
     return it != r.inUse.end() ? it->second : std::string();
 }
 
-// The file was kept aside and is still exactly as it was then.
-bool alreadyCopied (const std::string& path)
-{
-    const auto now = identityOf (path);
-    auto& r = registry();
-    const std::scoped_lock lock (r.lock);
-    const auto it = r.copied.find (path);
-    return now && it != r.copied.end() && it->second == *now;
-}
-
-void rememberCopied (const std::string& path, std::optional<FileIdentity> identity)
+// Whether the user was told this time that something that is no file is in the file's place; the
+// first time notes it.
+bool firstToldNotAFile (const std::string& path)
 {
     auto& r = registry();
     const std::scoped_lock lock (r.lock);
-    if (identity)
-        r.copied.insert_or_assign (path, *identity);
-    else
-        r.copied.erase (path);
+    return r.toldNotAFile.insert (path).second;
 }
 
 std::string today()
@@ -126,23 +92,152 @@ std::string fileNameOf (const std::string& path)
     return slash == std::string::npos ? path : path.substr (slash + 1);
 }
 
+std::string folderOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr (0, slash);
+}
+
+// Takes a run of digits off the front of `text`; how many there were.
+std::size_t takeDigits (std::string_view& text)
+{
+    std::size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    text.remove_prefix (n);
+    return n;
+}
+
+// Whether `name` is one that keepAside gives copies of the file `fileName`: fileName.damaged-<date>
+// or fileName.damaged-<date>-<n>. Whatever else begins the same way (an editor's backup of a copy,
+// a name the user chose) may go at any time and is not counted.
+bool isCopyName (std::string_view name, std::string_view fileName)
+{
+    constexpr std::string_view marker = ".damaged-";
+    if (name.size() <= fileName.size() + marker.size() || name.substr (0, fileName.size()) != fileName
+        || name.substr (fileName.size(), marker.size()) != marker)
+        return false;
+    auto rest = name.substr (fileName.size() + marker.size());
+    const auto dash = [&rest] {
+        if (rest.empty() || rest.front() != '-')
+            return false;
+        rest.remove_prefix (1);
+        return true;
+    };
+    if (takeDigits (rest) < 4 || ! dash() || takeDigits (rest) != 2 || ! dash() || takeDigits (rest) != 2)
+        return false;
+    return rest.empty() || (dash() && takeDigits (rest) > 0 && rest.empty());
+}
+
+// Reads up to `size` bytes at `offset`, going on after interrupted and short reads; how many.
+std::size_t readAt (int fd, char* buffer, std::size_t size, off_t offset)
+{
+    std::size_t got = 0;
+    while (got < size)
+    {
+        const auto n = ::pread (fd, buffer + got, size - got, offset + (off_t) got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += (std::size_t) n;
+    }
+    return got;
+}
+
+bool sameBytes (int a, int b, off_t size)
+{
+    static constexpr std::size_t kChunk = 65536;
+    std::string left (kChunk, '\0'), right (kChunk, '\0');
+    for (off_t at = 0; at < size; at += (off_t) kChunk)
+    {
+        const auto want = (std::size_t) std::min<off_t> ((off_t) kChunk, size - at);
+        if (readAt (a, left.data(), want, at) != want || readAt (b, right.data(), want, at) != want
+            || std::memcmp (left.data(), right.data(), want) != 0)
+            return false;
+    }
+    // Both end there: neither grew meanwhile.
+    char more = 0;
+    return readAt (a, &more, 1, size) == 0 && readAt (b, &more, 1, size) == 0;
+}
+
+// Whether a copy beside the file, under one of the names keepAside gives, holds exactly the bytes
+// the file holds now: the file was kept, by this start or an earlier one. Only a regular file of
+// its own counts, opened without following a link (whatever a link leads to may change or go, and
+// a copy whose inode another name shares changes with it); one that cannot be read counts as none.
+bool keptBeside (const std::string& path)
+{
+    ReadFailure failure = ReadFailure::None;
+    const int file = openFileToRead (path, failure);
+    if (file < 0)
+        return false;
+    struct stat own
+    {};
+    DIR* const folder = ::fstat (file, &own) == 0 ? ::opendir (folderOf (path).c_str()) : nullptr;
+    if (folder == nullptr)
+    {
+        ::close (file);
+        return false;
+    }
+
+    const auto fileName = fileNameOf (path);
+    bool kept = false;
+    while (! kept)
+    {
+        const auto* entry = ::readdir (folder);
+        if (entry == nullptr)
+            break;
+        if (! isCopyName (entry->d_name, fileName))
+            continue;
+        const auto mayBeCopy = [&own] (const struct stat& info) {
+            return S_ISREG (info.st_mode) && info.st_nlink == 1 && info.st_size == own.st_size;
+        };
+        // The size first, without opening anything; what is then opened is looked at again.
+        struct stat seen
+        {};
+        if (::fstatat (::dirfd (folder), entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || ! mayBeCopy (seen))
+            continue;
+        const int copy = ::openat (::dirfd (folder), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (copy < 0)
+            continue;
+        struct stat info
+        {};
+        kept = ::fstat (copy, &info) == 0 && mayBeCopy (info) && sameBytes (file, copy, own.st_size);
+        ::close (copy);
+    }
+    ::closedir (folder);
+    ::close (file);
+    return kept;
+}
+
 enum class Copy
 {
     Done,
     NameTaken,
     SourceGone,       // nothing there any more to keep
     SourceUnreadable, // there, but it cannot be opened for reading
+    SourceNotAFile,   // something that is no file: nothing to copy, and reading it could wait forever
     Failed
 };
 
 Copy copyToNewFile (const std::string& source, const std::string& target, int& error)
 {
-    const int in = ::open (source.c_str(), O_RDONLY | O_CLOEXEC);
+    ReadFailure failure = ReadFailure::None;
+    const int in = openFileToRead (source, failure);
     if (in < 0)
     {
         error = errno;
-        if (error == ENOENT)
-            return Copy::SourceGone;
+        switch (failure)
+        {
+            case ReadFailure::Missing: return Copy::SourceGone;
+            case ReadFailure::NotAFile: return Copy::SourceNotAFile;
+            case ReadFailure::Folder:
+            case ReadFailure::None:
+            case ReadFailure::TooLarge: return Copy::Failed;
+            case ReadFailure::Unreadable: break;
+        }
         return error == EACCES || error == EPERM ? Copy::SourceUnreadable : Copy::Failed;
     }
     const int out = ::open (target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -196,8 +291,10 @@ bool moveToNewName (const std::string& source, const std::string& target)
 
 enum class Aside
 {
-    Kept,
-    Gone, // nothing there any more to keep
+    Copied,
+    Moved,    // it could not be opened for reading: the file itself went to the new name
+    Gone,     // nothing there any more to keep
+    NotAFile, // something that is no file, left where it is
     Failed
 };
 
@@ -211,9 +308,10 @@ Aside keepAside (const std::string& path, std::string& asidePath, int& error)
         const auto candidate = n == 1 ? base : base + "-" + std::to_string (n);
         switch (copyToNewFile (path, candidate, error))
         {
-            case Copy::Done: asidePath = candidate; return Aside::Kept;
+            case Copy::Done: asidePath = candidate; return Aside::Copied;
             case Copy::NameTaken: continue;
             case Copy::SourceGone: return Aside::Gone;
+            case Copy::SourceNotAFile: return Aside::NotAFile;
             case Copy::SourceUnreadable: break;
             case Copy::Failed: return Aside::Failed;
         }
@@ -222,7 +320,7 @@ Aside keepAside (const std::string& path, std::string& asidePath, int& error)
         if (moveToNewName (path, candidate))
         {
             asidePath = candidate;
-            return Aside::Kept;
+            return Aside::Moved;
         }
         const int moveError = errno;
         if (moveError == EEXIST)
@@ -303,6 +401,36 @@ void reportNotKept (const std::string& path, const std::string& reason)
     reportFileProblem ({ "Damaged File", message, path });
 }
 
+// What a path holds that is no file, in words.
+std::string whatIsAt (const std::string& path)
+{
+    struct stat info
+    {};
+    if (::stat (path.c_str(), &info) == 0)
+    {
+        if (S_ISFIFO (info.st_mode))
+            return "a named pipe";
+        if (S_ISSOCK (info.st_mode))
+            return "a socket";
+        if (S_ISCHR (info.st_mode) || S_ISBLK (info.st_mode))
+            return "a device";
+    }
+    return "something that is not a file";
+}
+
+// Once per run of the program: nothing is kept, so a later start tells again while it is there.
+void reportNotAFile (const std::string& path)
+{
+    if (! firstToldNotAFile (path))
+        return;
+    const auto words = damageWordsOf (path);
+    std::string message = words.whatHappened;
+    message += "\n\nIn the file's place is " + whatIsAt (path) + ", which is not read:\n";
+    message += path;
+    message += "\n\nIt is left as it is until the next save, which puts a file in its place.";
+    reportFileProblem ({ "Not A File", message, path });
+}
+
 void reportFailureOnce (const std::string& path, const std::string& reason)
 {
     {
@@ -321,29 +449,24 @@ void reportFailureOnce (const std::string& path, const std::string& reason)
 DataFileRead readDataFile (const std::string& path, std::size_t maxBytes)
 {
     DataFileRead result;
-    struct stat info
-    {};
-    if (path.empty() || ::stat (path.c_str(), &info) != 0)
+    ReadFailure failure = ReadFailure::None;
+    if (readWholeFile (path, result.bytes, maxBytes, &failure))
     {
-        // A file that is there but cannot even be looked at counts as unreadable, not as absent.
-        if (! path.empty() && errno != ENOENT && errno != ENOTDIR)
-        {
-            result.status = DataFileRead::Status::Unusable;
-            markDataFileDamaged (path);
-        }
+        result.status = DataFileRead::Status::Read;
         return result;
     }
-    if (S_ISDIR (info.st_mode))
-        return result;
-
-    if ((std::uint64_t) info.st_size > maxBytes || ! readWholeFile (path, result.bytes, maxBytes))
+    result.bytes.clear();
+    switch (failure)
     {
-        result.bytes.clear();
-        result.status = DataFileRead::Status::Unusable;
-        markDataFileDamaged (path);
-        return result;
+        case ReadFailure::None:
+        case ReadFailure::Missing:
+        case ReadFailure::Folder: return result;
+        case ReadFailure::NotAFile: result.status = DataFileRead::Status::NotAFile; break;
+        // A file that is there but cannot even be opened counts as unreadable, not as absent.
+        case ReadFailure::TooLarge:
+        case ReadFailure::Unreadable: result.status = DataFileRead::Status::Unusable; break;
     }
-    result.status = DataFileRead::Status::Read;
+    markDataFileDamaged (path);
     return result;
 }
 
@@ -381,24 +504,22 @@ void reportDamagedDataFiles (const std::vector<std::string>& paths)
 {
     for (const auto& path : paths)
     {
-        if (path.empty() || ! isDataFileMarkedDamaged (path) || alreadyCopied (path))
+        // Kept already (told of by the start that kept it): nothing new to tell.
+        if (path.empty() || ! isDataFileMarkedDamaged (path) || keptBeside (path))
             continue;
 
-        const auto identity = identityOf (path);
         std::string aside;
         int error = 0;
         switch (keepAside (path, aside, error))
         {
-            case Aside::Kept:
-                // A file that could not be opened was moved, not copied: nothing of it is left to
-                // write over.
-                if (identityOf (path) == identity)
-                    rememberCopied (path, identity);
-                else
-                    setDamaged (path, false);
+            case Aside::Copied: reportSetAside (path, aside); break;
+            case Aside::Moved:
+                // Nothing of it is left to write over.
+                setDamaged (path, false);
                 reportSetAside (path, aside);
                 break;
             case Aside::Gone: setDamaged (path, false); break;
+            case Aside::NotAFile: reportNotAFile (path); break;
             case Aside::Failed: reportNotKept (path, writeFailureReason (error)); break;
         }
     }
@@ -416,15 +537,18 @@ bool writeDataFile (const std::string& path, std::string_view bytes, std::string
     if (path.empty())
         return fail ("there is no folder for settings (the home folder is not set)");
 
-    // A damaged file is kept aside first, unless it was at start and is still as it was then.
-    if (isDataFileMarkedDamaged (path) && ! alreadyCopied (path))
+    // A damaged file is kept aside first, unless a copy of it is there already.
+    if (isDataFileMarkedDamaged (path) && ! keptBeside (path))
     {
         std::string aside;
         int error = 0;
         switch (keepAside (path, aside, error))
         {
-            case Aside::Kept: reportSetAside (path, aside); break;
+            case Aside::Copied:
+            case Aside::Moved: reportSetAside (path, aside); break;
             case Aside::Gone: break;
+            // Renaming the new file over it replaces only the name, never waiting on it.
+            case Aside::NotAFile: reportNotAFile (path); break;
             case Aside::Failed:
                 return fail ("it could not be read, and a copy of it could not be kept before replacing it ("
                              + writeFailureReason (error) + ")");
@@ -439,8 +563,18 @@ bool writeDataFile (const std::string& path, std::string_view bytes, std::string
     auto& r = registry();
     const std::scoped_lock lock (r.lock);
     r.failing.erase (path);
-    r.copied.erase (path);
+    r.toldNotAFile.erase (path);
     return true;
+}
+
+void forgetDataFileNotes()
+{
+    auto& r = registry();
+    const std::scoped_lock lock (r.lock);
+    r.damaged.clear();
+    r.inUse.clear();
+    r.toldNotAFile.clear();
+    r.failing.clear();
 }
 
 std::string writeFailureReason (int error)

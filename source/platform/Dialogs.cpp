@@ -24,6 +24,51 @@ juce::MessageBoxIconType iconFor (MessageKind kind)
     return juce::MessageBoxIconType::InfoIcon;
 }
 
+// `word` as lines no wider than `room`, each broken after its last '/' that fits (a path's folders
+// stay whole where they can), else after its last character that fits.
+juce::String brokenToFit (const juce::String& word, const juce::Font& font, float room)
+{
+    if (font.getStringWidthFloat (word) <= room)
+        return word;
+    juce::String lines;
+    for (int start = 0, length = word.length(); start < length;)
+    {
+        int end = start + 1;
+        while (end < length && font.getStringWidthFloat (word.substring (start, end + 1)) <= room)
+            ++end;
+        if (end < length)
+            if (const auto slash = word.substring (start, end).lastIndexOfChar ('/'); slash > 0)
+                end = start + slash + 1;
+        if (lines.isNotEmpty())
+            lines << "\n";
+        lines << word.substring (start, end);
+        start = end;
+    }
+    return lines;
+}
+
+// The alert breaks its message into lines at spaces only, so a word wider than the box (a path
+// to a file in a long home folder) runs past its edge and is cut off, though the user needs all
+// of it to find that file. Such words are broken into lines that fit; the rest stays as it is.
+juce::String withLongWordsBroken (const juce::String& message, const juce::Font& font, float room)
+{
+    juce::String text, word;
+    for (auto c = message.getCharPointer(); ! c.isEmpty();)
+    {
+        const auto character = c.getAndAdvance();
+        if (juce::CharacterFunctions::isWhitespace (character))
+        {
+            text << brokenToFit (word, font, room) << juce::String::charToString (character);
+            word.clear();
+        }
+        else
+        {
+            word << juce::String::charToString (character);
+        }
+    }
+    return text << brokenToFit (word, font, room);
+}
+
 // Buttons return index + 1, so 0 is left for Escape and the close button.
 juce::AlertWindow* makeAlert (MessageKind kind, const juce::String& title, const juce::String& message,
                               const juce::StringArray& buttons, juce::Component* parent)
@@ -34,6 +79,14 @@ juce::AlertWindow* makeAlert (MessageKind kind, const juce::String& title, const
         const auto key = i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress();
         window->addButton (buttons[i], i + 1, key);
     }
+
+    // The box now has the width it takes for this message, and a new message only ever widens it.
+    // Its text starts beside the icon, where a look-and-feel draws one, within the box's margins.
+    constexpr int kMargins = 2 * 10, kIconSpace = 80, kSlack = 4;
+    const auto room = (float) (window->getWidth() - kMargins - kIconSpace - kSlack);
+    const auto font = window->getLookAndFeel().getAlertWindowMessageFont();
+    if (const auto fitted = withLongWordsBroken (message, font, room); fitted != message)
+        window->setMessage (fitted);
     return window;
 }
 

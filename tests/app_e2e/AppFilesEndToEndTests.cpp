@@ -1,7 +1,7 @@
 // MUP Chords against the files a user's disk may hold: damaged files are kept aside and the user is
-// told as soon as the window is up, before anything replaces them, a damaged update settings file
-// is left alone, a write that fails is reported, and files far too large for their readers do not
-// hold up the window.
+// told as soon as the window is up, before anything replaces them, and only once over many starts;
+// a damaged update settings file is left alone, a write that fails is reported, and neither files
+// far too large for their readers nor named pipes in the files' places hold up the window.
 #include "AppProcess.h"
 #include "DamagedDataFiles.h"
 #include "E2eSupport.h"
@@ -11,6 +11,8 @@
 
 #include <csignal>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace mup::app::e2e
 {
@@ -239,6 +241,90 @@ TEST_F (AppFiles, FilesFarTooLargeForTheirReadersDoNotHoldUpTheWindow)
     ASSERT_TRUE (waitFor ([] { return readPrefs().isObject(); }, 5000));
     EXPECT_EQ (copiesOf ("preferences.json").size(), 1);
     quit (run);
+}
+
+//==============================================================================
+namespace
+{
+// Starts MUP Chords on the data folder as it is, waits for its window, closes the "Damaged File
+// Kept" boxes it opens (as many as `boxes`) and quits it; what it wrote to its error stream.
+juce::String startAndQuit (const juce::File& logs, int boxes, const juce::String& boxTitle = "Damaged File Kept")
+{
+    AppProcess run (app ({}), logs);
+    if (windowId().isEmpty())
+    {
+        ADD_FAILURE() << "no window\n"
+                      << run.errors();
+        return run.errors();
+    }
+    EXPECT_EQ (closeBoxes (boxTitle, boxes), boxes) << run.errors();
+    // A box that should not come has had the time to.
+    juce::Thread::sleep (boxes == 0 ? 1000 : 300);
+    EXPECT_TRUE (visibleBox (boxTitle).isEmpty()) << run.errors();
+    run.sendSignal (SIGINT);
+    EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+    return run.errors();
+}
+} // namespace
+
+TEST_F (AppFiles, DamagedFilesAreKeptAndToldOfAtTheFirstOfThreeStartsOnlyAndOnceMoreWhenDamagedAnew)
+{
+    const auto damaged = mup::test::damagedDataFileOfEachKind();
+    for (const auto& [name, text] : damaged)
+        ASSERT_TRUE (dataFolder().getChildFile (name).replaceWithText (text, false, false, "\n"));
+
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE ("start " + std::to_string (start));
+        const int expected = start == 1 ? (int) damaged.size() : 0;
+        const auto errors = startAndQuit (scratch.getChildFile ("start" + juce::String (start)), expected);
+        EXPECT_EQ (countOf (errors, "Damaged File Kept:"), expected) << errors;
+        for (const auto& [name, text] : damaged)
+        {
+            SCOPED_TRACE (name);
+            ASSERT_EQ (copiesOf (name).size(), 1);
+            EXPECT_EQ (copiesOf (name)[0].loadFileAsString(), text);
+            EXPECT_EQ (dataFolder().getChildFile (name).loadFileAsString(), text) << "nothing replaced it";
+        }
+    }
+
+    // The preferences damaged anew: those bytes are kept and told of once more, at the next start.
+    const auto damagedAgain = damaged.at ("preferences.json") + ",\n  \"legato\": tru";
+    ASSERT_TRUE (prefsFile().replaceWithText (damagedAgain, false, false, "\n"));
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE ("start " + std::to_string (start) + " after new damage");
+        const int expected = start == 1 ? 1 : 0;
+        const auto errors = startAndQuit (scratch.getChildFile ("again" + juce::String (start)), expected);
+        EXPECT_EQ (countOf (errors, "Damaged File Kept:"), expected) << errors;
+        ASSERT_EQ (copiesOf ("preferences.json").size(), 2);
+        EXPECT_TRUE (copiesOf ("preferences.json")[0].loadFileAsString() == damagedAgain
+                     || copiesOf ("preferences.json")[1].loadFileAsString() == damagedAgain);
+        for (const auto& [name, text] : damaged)
+            EXPECT_EQ (copiesOf (name).size(), name == "preferences.json" ? 2 : 1) << name;
+    }
+}
+
+TEST_F (AppFiles, DataFilesThatAreNoFilesDoNotHoldUpTheWindowAndSigtermStillEndsTheProgram)
+{
+    // Named pipes, which a reader that opens them as files waits on for ever.
+    const juce::StringArray names { "preferences.json", "keybinds.json", "themes.json", "synth_presets.json", "progressions.json",
+                                    "Updates.json" };
+    for (const auto& name : names)
+        ASSERT_EQ (::mkfifo (dataFolder().getChildFile (name).getFullPathName().toRawUTF8(), 0644), 0) << name;
+
+    AppProcess run (app ({}), scratch);
+    ASSERT_FALSE (windowId().isEmpty()) << "the window never showed\n"
+                                        << run.errors();
+
+    // Each told of at start, with why, but the update settings, which are not among the files told of
+    // at start.
+    EXPECT_TRUE (waitFor ([&] { return countOf (run.errors(), "Not A File:") == names.size() - 1; }, 5000)) << run.errors();
+    EXPECT_TRUE (run.errors().contains ("a named pipe")) << run.errors();
+    EXPECT_TRUE (boxAppears ("Not A File"));
+
+    run.sendSignal (SIGTERM);
+    EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
 }
 
 } // namespace mup::app::e2e

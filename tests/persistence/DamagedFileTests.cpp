@@ -438,10 +438,11 @@ TEST_F (DamagedFiles, ADamagedPreferenceFileGivesTheDefaultsUntilTheFirstChangeK
     EXPECT_EQ (recorded.reports().size(), 1u);
 }
 
-TEST_F (DamagedFiles, DamagedPreferencesPutBackAfterASaveAreKeptAsideAgain)
+TEST_F (DamagedFiles, DamagedPreferencesPutBackAfterASaveAreNeverReplacedWithoutACopy)
 {
     // The user restores the kept copy by hand while the program runs: the bytes are those it
-    // parsed before the save, and they are as damaged as they were then.
+    // parsed before the save, and they are as damaged as they were then. The copy still beside
+    // the file holds them; once it is gone, they are kept again before the next save.
     const std::string damaged = R"({"volume": 12, "app_font": "Noto\qSans"})";
     writeFile (prefsFile(), damaged);
     mup::RecordedFileReports recorded;
@@ -452,19 +453,24 @@ TEST_F (DamagedFiles, DamagedPreferencesPutBackAfterASaveAreKeptAsideAgain)
     mup::prefsFlush();
     ASSERT_EQ (copiesOf ("preferences.json").size(), 1u);
 
-    writeFile (prefsFile(), damaged);
-    prefs = mup::prefsLoad();
-    EXPECT_EQ (prefs.at ("volume"), mup::DEFAULTS.at ("volume"));
-    prefs["legato"] = true;
-    mup::prefsSave (prefs);
-    mup::prefsFlush();
+    for (const bool copyRemoved : { false, true })
+    {
+        SCOPED_TRACE (copyRemoved ? "the copy removed" : "the copy still there");
+        if (copyRemoved)
+            fs::remove (copiesOf ("preferences.json")[0]);
+        writeFile (prefsFile(), damaged);
+        prefs = mup::prefsLoad();
+        EXPECT_EQ (prefs.at ("volume"), mup::DEFAULTS.at ("volume"));
+        prefs["legato"] = copyRemoved;
+        mup::prefsSave (prefs);
+        mup::prefsFlush();
 
-    const auto copies = copiesOf ("preferences.json");
-    ASSERT_EQ (copies.size(), 2u);
-    for (const auto& copy : copies)
-        EXPECT_EQ (readFile (copy), damaged);
-    EXPECT_EQ (recorded.reports().size(), 2u);
-    EXPECT_EQ (mup::prefsLoad().at ("legato"), mup::PrefValue (true));
+        const auto copies = copiesOf ("preferences.json");
+        ASSERT_EQ (copies.size(), 1u);
+        EXPECT_EQ (readFile (copies[0]), damaged);
+        EXPECT_EQ (recorded.reports().size(), copyRemoved ? 2u : 1u);
+        EXPECT_EQ (mup::prefsLoad().at ("legato"), mup::PrefValue (copyRemoved));
+    }
 }
 
 TEST_F (DamagedFiles, ALoadSeesTheFileAsItIsNowEvenWhenItWasParsedBefore)

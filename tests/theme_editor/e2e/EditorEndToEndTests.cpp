@@ -15,10 +15,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,11 +35,11 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-/** The editor started with its standard output on a pipe. */
+/** The editor started with its standard output on a pipe, and its error stream too when asked. */
 class RunningEditor
 {
 public:
-    RunningEditor()
+    explicit RunningEditor (bool withErrors = false)
     {
         int fds[2] {};
         if (pipe (fds) != 0)
@@ -43,6 +47,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
+        if (withErrors)
+            posix_spawn_file_actions_adddup2 (&actions, fds[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose (&actions, fds[0]);
 
         std::string program = MUP_THEME_EDITOR_PATH;
@@ -374,4 +380,73 @@ TEST (EditorEndToEnd, WithoutADisplayItSaysWhichItCouldNotOpenAndWritesNothing)
     EXPECT_TRUE (console.contains ("MUP Theme Editor needs a graphical display")) << console;
     EXPECT_TRUE (console.contains ("\"" + display + "\"")) << console;
     EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << console;
+}
+
+namespace
+{
+int countOf (const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find (part); at != std::string::npos; at = text.find (part, at + part.size()))
+        ++n;
+    return n;
+}
+
+std::vector<std::filesystem::path> keptCopiesOf (const std::filesystem::path& file)
+{
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : std::filesystem::directory_iterator (file.parent_path()))
+        if (entry.path().filename().string().rfind (file.filename().string() + ".damaged-", 0) == 0)
+            copies.push_back (entry.path());
+    return copies;
+}
+} // namespace
+
+TEST (EditorEndToEnd, ADamagedThemesFileIsKeptAndToldOfAtTheFirstOfThreeStartsOnly)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
+    const auto themesFile = mup::test::testHome() / ".config" / "MUP_Chords" / "themes.json";
+    std::filesystem::create_directories (themesFile.parent_path());
+    const std::string damaged = "{\"version\":6,\"themes\":[";
+    std::ofstream (themesFile) << damaged;
+
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE ("start " + std::to_string (start));
+        RunningEditor editor (true);
+        ASSERT_TRUE (editor.waitForOutput ("Theme Editor window size: ", std::chrono::seconds (30))) << editor.console;
+        if (start == 1)
+            EXPECT_TRUE (waitForWindow ("Damaged File Kept", true)) << editor.console;
+        else
+            EXPECT_FALSE (waitForWindow ("Damaged File Kept", true, std::chrono::seconds (1))) << editor.console;
+        const auto status = editor.stop (SIGINT, std::chrono::seconds (10));
+        ASSERT_TRUE (status.has_value() && WIFEXITED (*status)) << editor.console;
+        EXPECT_EQ (countOf (editor.console, "Damaged File Kept:"), start == 1 ? 1 : 0) << editor.console;
+
+        const auto copies = keptCopiesOf (themesFile);
+        ASSERT_EQ (copies.size(), 1u);
+        std::ifstream copy (copies[0]);
+        EXPECT_EQ (std::string (std::istreambuf_iterator<char> (copy), {}), damaged);
+    }
+}
+
+TEST (EditorEndToEnd, AThemesFileThatIsNoFileDoesNotHoldUpTheWindowAndSigtermStillEndsTheEditor)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
+    // A named pipe, which a reader that opens it as a file waits on for ever.
+    const auto themesFile = mup::test::testHome() / ".config" / "MUP_Chords" / "themes.json";
+    std::filesystem::create_directories (themesFile.parent_path());
+    ASSERT_EQ (mkfifo (themesFile.c_str(), 0644), 0);
+
+    RunningEditor editor (true);
+    ASSERT_TRUE (editor.started());
+    EXPECT_TRUE (editor.waitForOutput ("Theme Editor window size: ", std::chrono::seconds (30))) << "the window never showed\n"
+                                                                                                 << editor.console;
+    EXPECT_TRUE (editor.waitForOutput ("Not A File:", std::chrono::seconds (5))) << editor.console;
+    EXPECT_NE (editor.console.find ("a named pipe"), std::string::npos) << editor.console;
+
+    const auto status = editor.stop (SIGTERM, std::chrono::seconds (10));
+    ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGTERM";
+    ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
+    EXPECT_EQ (WEXITSTATUS (*status), 0);
 }
