@@ -3,6 +3,7 @@
 // undo steps the edits settle into. The owner's hooks are recorded instead of sounding anything.
 #include "ui/palette/ProgressionPane.h"
 
+#include "NamedPipes.h"
 #include "ui/OctaveArrowSweep.h"
 #include "ui/UiTestKit.h"
 
@@ -1136,6 +1137,9 @@ TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
     ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
     // Permissions stop every user but the administrator, who reads it anyway.
     const bool lockedCanBeRead = juce::FileInputStream (locked).openedOk();
+    // A named pipe chosen by mistake: a reader that waited on it would never end.
+    const auto pipe = folder.getChildFile ("Pipe.mupc");
+    ASSERT_TRUE (mup::test::makeNamedPipe (pipe.getFullPathName().toStdString()));
 
     const struct
     {
@@ -1145,6 +1149,7 @@ TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
     } imports[] = {
         { "unreadable", loop, "Loop.mupc could not be read: too many levels of symbolic links." },
         { "no permission", locked, "Locked.mupc could not be read: permission denied." },
+        { "a named pipe", pipe, "Pipe.mupc could not be read: it is not a file." },
         { "too large", huge, "Huge.mupc is too large to be a progression preset." },
         { "something else", paletteFixture ("a-list.mupc"), "a-list.mupc is not a progression preset." },
         { "a broken character code", paletteFixture ("broken-escape.mupc"),
@@ -1159,7 +1164,11 @@ TEST_F (PaletteTab, APresetFileThatCannotBeWrittenOrReadSaysWhy)
         if (c.file == locked && lockedCanBeRead)
             continue;
         dialogs.shown.clear();
-        EXPECT_FALSE (pane->importPresetFrom (c.file));
+        bool imported = true;
+        ASSERT_TRUE (mup::test::endsDespiteNamedPipe (pipe.getFullPathName().toStdString(),
+                                                      [&] { imported = pane->importPresetFrom (c.file); }))
+            << "the import waited on the pipe";
+        EXPECT_FALSE (imported);
         ASSERT_EQ (dialogs.shown.size(), 1u);
         EXPECT_EQ (dialogs.shown[0].messageKind, platform::MessageKind::Warning);
         EXPECT_EQ (dialogs.shown[0].title, "Import Failed");

@@ -1,12 +1,16 @@
 #include "ui/palette/PalettePresets.h"
 
 #include "core/MusicTheory.h"
+#include "persistence/AtomicFile.h"
 #include "persistence/FactoryPresets.h"
 #include "persistence/PresetPlacement.h"
 #include "platform/Dialogs.h"
 #include "ui/browser/KeyScaleToolbar.h"
 #include "ui/controls/SelectBox.h"
 #include "ui/palette/PresetFileCheck.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace mup::ui
 {
@@ -274,33 +278,36 @@ void PalettePresets::importPreset()
 
 bool PalettePresets::importFrom (const juce::File& file)
 {
-    // Read once, at most one byte past the limit, and check the shape before the reader's lenient
-    // defaults could turn a foreign file into an empty palette.
+    // Read once, no more than the limit, and check the shape before the reader's lenient defaults
+    // could turn a foreign file into an empty palette.
     mup::ProgressionPreset preset;
     juce::String problem;
-    if (juce::FileInputStream in (file); ! in.openedOk())
+    std::string text;
+    auto failure = mup::ReadFailure::None;
+    // Opened without waiting: a named pipe or a device chosen by mistake is refused, not waited on.
+    if (! mup::readWholeFile (file.getFullPathName().toStdString(), text, (std::size_t) kMaxPresetFileBytes, &failure))
     {
-        // The system's reason, as a clause: "permission denied".
-        auto reason = in.getStatus().getErrorMessage();
-        reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
-        problem = file.getFileName() + " could not be read: " + reason + ".";
-    }
-    else
-    {
-        juce::MemoryBlock bytes;
-        in.readIntoMemoryBlock (bytes, kMaxPresetFileBytes + 1);
-        if ((juce::int64) bytes.getSize() > kMaxPresetFileBytes)
+        const int error = errno;
+        if (failure == mup::ReadFailure::TooLarge)
             problem = file.getFileName() + " is too large to be a progression preset.";
-        else if (const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
-                 hasBrokenCharacterEscape (text))
-            problem = file.getFileName() + " is damaged: a character in one of its texts is written as a \\u code "
-                                           "that is cut short or is only half of a character.";
-        else if (hasNulInText (text))
-            problem = file.getFileName() + " is damaged: one of its texts holds a NUL character (\\u0000), which no name or "
-                                           "label can hold.";
-        else if (! isProgressionPresetText (text) || ! mup::deserializePreset (text, preset))
-            problem = file.getFileName() + " is not a progression preset.";
+        else if (failure == mup::ReadFailure::NotAFile)
+            problem = file.getFileName() + " could not be read: it is not a file.";
+        else
+        {
+            // The system's reason, as a clause: "permission denied".
+            auto reason = juce::String (std::strerror (error));
+            reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
+            problem = file.getFileName() + " could not be read: " + reason + ".";
+        }
     }
+    else if (hasBrokenCharacterEscape (text))
+        problem = file.getFileName() + " is damaged: a character in one of its texts is written as a \\u code "
+                                       "that is cut short or is only half of a character.";
+    else if (hasNulInText (text))
+        problem = file.getFileName() + " is damaged: one of its texts holds a NUL character (\\u0000), which no name or "
+                                       "label can hold.";
+    else if (! isProgressionPresetText (text) || ! mup::deserializePreset (text, preset))
+        problem = file.getFileName() + " is not a progression preset.";
     if (problem.isNotEmpty())
     {
         mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Import Failed", problem);
