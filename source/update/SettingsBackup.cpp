@@ -2,7 +2,8 @@
 // bytes, under a working name until it is whole, and the pruning of old backups.
 #include "update/SettingsBackup.h"
 
-#include "update/detail/PrivateFiles.h"
+#include "update/detail/OpenFolders.h"
+#include "update/detail/PrivateFolder.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,7 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "update/UpdateService.h"
-#include "update/detail/PrivateFiles.h"
+#include "update/detail/Download.h"
+#include "update/detail/InstallFolder.h"
+#include "update/detail/OpenFolders.h"
+#include "update/detail/ReadablePaths.h"
 
 #include <juce_events/juce_events.h>
 

@@ -3,7 +3,12 @@
 // argument list through the platform launcher.
 #include "update/SettingsBackup.h"
 #include "update/Updater.h"
-#include "update/detail/PrivateFiles.h"
+#include "update/detail/Archive.h"
+#include "update/detail/Download.h"
+#include "update/detail/InstallFolder.h"
+#include "update/detail/OpenFolders.h"
+#include "update/detail/PrivateFolder.h"
+#include "update/detail/ReadablePaths.h"
 
 #include "persistence/Prefs.h"
 #include "platform/Clock.h"
