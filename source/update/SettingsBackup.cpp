@@ -4,10 +4,10 @@
 
 #include "update/detail/OpenFolders.h"
 #include "update/detail/PrivateFolder.h"
+#include "update/detail/WorkingFolder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -41,62 +41,6 @@ std::int64_t takenOnDisk (std::int64_t bytes)
 // hidden names). Earlier versions wrote theirs into a folder that already had the backup's name, so
 // a folder of that name holding one is a backup they left unfinished.
 constexpr const char* kCopyingName = ".copying";
-
-// Working folders are hidden, and named after the product, so that neither a look at the backups
-// folder, nor the copy, nor pruning (which knows backups by their dated names) takes one for a
-// backup, and another product's are never touched.
-std::string workingPrefix (const juce::String& productName)
-{
-    return ".unfinished " + juce::File::createLegalFileName (productName).toStdString() + " ";
-}
-
-// The working folders this process is filling: an earlier run's are removed, these never.
-std::mutex& workingLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::set<std::string>& workingNames()
-{
-    static std::set<std::string> names;
-    return names;
-}
-
-// A working name of this process's own for the life of one backup.
-class WorkingName
-{
-public:
-    explicit WorkingName (const juce::String& productName)
-    {
-        static unsigned counter = 0;
-        const std::lock_guard<std::mutex> guard (workingLock());
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        const auto process = std::to_string (::getpid());
-#else
-        const std::string process = "0";
-#endif
-        name = workingPrefix (productName) + process + "-" + std::to_string (++counter);
-        workingNames().insert (name);
-    }
-
-    ~WorkingName()
-    {
-        const std::lock_guard<std::mutex> guard (workingLock());
-        workingNames().erase (name);
-    }
-
-    static bool inUse (const std::string& candidate)
-    {
-        const std::lock_guard<std::mutex> guard (workingLock());
-        return workingNames().count (candidate) > 0;
-    }
-
-    WorkingName (const WorkingName&) = delete;
-    WorkingName& operator= (const WorkingName&) = delete;
-
-    std::string name;
-};
 
 bool fail (BackupFailure& failure, BackupFailure::Step step, const fs::path& item, int error)
 {
@@ -192,25 +136,6 @@ bool holdsHalfCopiedFile (int folder, const std::string& name, int depth = 0)
     return false;
 }
 
-// Gives the folder `from` in the open `folder` the name `to`, unless something has that name.
-int renameUnlessTaken (int folder, const std::string& from, const std::string& to)
-{
-#if JUCE_LINUX
-    if (::renameat2 (folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-#endif
-    // A file system that cannot refuse to replace: looked at first, which no other user can change
-    // meanwhile, in a folder that is this user's alone.
-    struct stat info
-    {
-    };
-    if (::fstatat (folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat (folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
-}
-
 // Walks settings folders through open descriptors, by every name's exact bytes: counts what their
 // copy takes on disk, and, given a folder to copy into, copies them. A folder is walked once
 // however many paths lead to it, and `skip` (the backups folder) never.
@@ -244,6 +169,7 @@ public:
             copy = makeOwnFolderIn (into, name, &existed);
             if (! copy.valid())
                 return failToCopy (failure, sourcePath, into, errno);
+            entriesMade += existed ? 0 : 1;
             // Two settings folders of one name outside the home folder share their copy; the first
             // may have left it closed to this user.
             struct stat made
@@ -271,6 +197,8 @@ public:
     }
 
     std::int64_t bytes = 0;
+    // The files and folders the copy made: each one of them is in it, unless something removed it.
+    std::int64_t entriesMade = 0;
 
 private:
     // One entry of a settings folder; `copy` is the open folder of its copy, or -1.
@@ -336,8 +264,15 @@ private:
         // A full disk may show only when the file is closed.
         if (::close (out) != 0 && ok)
             ok = failToCopy (failure, path, copy, errno);
+        // Two settings folders of one name outside the home folder share their copy: a file of the
+        // second replaces the first's of the same name.
+        struct stat earlier
+        {
+        };
+        const bool replaces = ok && ::fstatat (copy, name.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
         if (ok && ::renameat (copy, kCopyingName, copy, name.c_str()) != 0)
             ok = failToCopy (failure, path, copy, errno);
+        entriesMade += ok && ! replaces ? 1 : 0;
         if (! ok)
             ::unlinkat (copy, kCopyingName, 0);
         return ok;
@@ -393,8 +328,9 @@ bool isWithin (int folder, const FolderId& id)
 }
 
 // Makes the folders of `relative` inside the open `folder`, all but the last, as this user's
-// alone; the folder that is to hold the last, or invalid with errno set.
-Descriptor makeFoldersAbove (int folder, const fs::path& relative)
+// alone, counting those it made into `made`; the folder that is to hold the last, or invalid with
+// errno set.
+Descriptor makeFoldersAbove (int folder, const fs::path& relative, std::int64_t& made)
 {
     auto current = Descriptor (::fcntl (folder, F_DUPFD_CLOEXEC, 0));
     const auto last = relative.filename();
@@ -405,21 +341,44 @@ Descriptor makeFoldersAbove (int folder, const fs::path& relative)
         const auto name = part.native();
         if (name.empty() || name == "/" || name == ".")
             continue;
-        current = makeOwnFolderIn (current.get(), name);
+        bool existed = false;
+        current = makeOwnFolderIn (current.get(), name, &existed);
+        made += current.valid() && ! existed ? 1 : 0;
     }
     return current;
 }
 
-// Removes the working folders of this product that no backup of this process is filling: an
-// earlier run was killed or quit while it copied.
-void removeLeftWorkingFolders (int backups, const juce::String& productName)
+// How many files and folders the open folder `folder` of a backup holds, all the way down, never
+// through a link; -1 when that cannot be told. A folder that kept the mode of a settings folder
+// closed to this user is opened up to look in it, and closed again.
+std::int64_t entriesIn (int folder)
 {
-    const auto prefix = workingPrefix (productName);
     std::vector<std::string> names;
-    detail::namesIn (backups, names);
+    if (! detail::namesIn (folder, names))
+        return -1;
+    auto count = (std::int64_t) names.size();
     for (const auto& name : names)
-        if (name.rfind (prefix, 0) == 0 && ! WorkingName::inUse (name))
-            removeWithin (backups, name);
+    {
+        struct stat info
+        {
+        };
+        if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return -1;
+        if (! S_ISDIR (info.st_mode))
+            continue;
+        const auto mode = info.st_mode & 07777;
+        const bool closed = (mode & S_IRWXU) != S_IRWXU;
+        if (closed && ::fchmodat (folder, name.c_str(), mode | S_IRWXU, 0) != 0)
+            return -1;
+        const auto inner = detail::openFolderAt (folder, name);
+        const auto below = inner.valid() ? entriesIn (inner.get()) : -1;
+        if (closed)
+            ::fchmodat (folder, name.c_str(), mode, 0);
+        if (below < 0)
+            return -1;
+        count += below;
+    }
+    return count;
 }
 
 struct SettingsFolder
@@ -523,7 +482,7 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     if (toCopy.empty())
         return {};
 
-    removeLeftWorkingFolders (backups.get(), productName);
+    detail::WorkingFolder::removeLeftOvers (backups.get(), productName);
 
     // A copy that cannot fit is not begun: it would only fill the disk and fail.
     TreeCopy count (failure, cancellation, backupsId);
@@ -539,29 +498,17 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
         return {};
     }
 
-    // A folder of its own, made anew: never one an earlier run left (had it not gone).
-    std::optional<WorkingName> working;
-    int unmade = EEXIST;
-    for (int attempt = 0; attempt < 100 && unmade == EEXIST; ++attempt)
-    {
-        working.emplace (productName);
-        unmade = ::mkdirat (backups.get(), working->name.c_str(), 0700) == 0 ? 0 : errno;
-    }
-    if (unmade != 0)
+    int unmade = 0;
+    auto working = detail::WorkingFolder::make (backups.get(), productName, unmade);
+    if (working == nullptr)
     {
         failToCopy (failure, {}, backups.get(), unmade);
         return {};
     }
-    const auto made = detail::openFolderAt (backups.get(), working->name);
-    if (! made.valid() || ::fchmod (made.get(), 0700) != 0)
-    {
-        const int error = errno;
-        removeWithin (backups.get(), working->name);
-        failToCopy (failure, {}, backups.get(), error);
-        return {};
-    }
-    const auto giveUp = [&] {
-        removeWithin (backups.get(), working->name);
+    const int copyRoot = working->copy();
+    // Nothing of the copy is left when it fails.
+    const auto giveUp = [&working] {
+        working.reset();
         return fs::path();
     };
 
@@ -569,10 +516,10 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     for (const auto& folder : toCopy)
     {
         const auto place = placeInBackup (folder.path, home);
-        const auto into = makeFoldersAbove (made.get(), place);
+        const auto into = makeFoldersAbove (copyRoot, place, copy.entriesMade);
         if (! into.valid())
         {
-            failToCopy (failure, folder.path, made.get(), errno);
+            failToCopy (failure, folder.path, copyRoot, errno);
             return giveUp();
         }
         if (! copy.walk (folder.folder.get(), folder.path, into.get(), place.filename().native()))
@@ -581,12 +528,21 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     if (trial)
         return giveUp();
 
+    // Whole only when nothing was taken from it meanwhile: its working folder is locked against other
+    // processes of this version, but whatever knows no lock (an earlier version's cleanup, the user)
+    // may still have removed some of it.
+    if (entriesIn (copyRoot) != copy.entriesMade)
+    {
+        fail (failure, BackupFailure::Step::lostFiles, {}, 0);
+        return giveUp();
+    }
+
     // Whole: the backup takes its name. A second backup in the same minute gets "(2)".
     const auto base = name.toStdString();
     for (int n = 1; n < 1000; ++n)
     {
         const auto candidate = n == 1 ? base : base + "(" + std::to_string (n) + ")";
-        const int error = renameUnlessTaken (backups.get(), working->name, candidate);
+        const int error = working->nameCopy (candidate);
         if (error == 0)
             return backupsDir / candidate;
         if (error != EEXIST && error != ENOTEMPTY)

@@ -29,6 +29,8 @@ struct BackupFailure
         noSpace,       // the copy takes `needed` bytes on disk, more than the `free` bytes left there
         write,         // the copy of the settings file or folder `item` cannot be made or written
                        // (none: the backup's own folder cannot be made or named)
+        lostFiles,     // something removed files or folders of the copy while it was made: it is
+                       // not kept
         cancelled      // the run was cancelled (the program quits): nothing of the copy is left
     };
 
@@ -64,10 +66,13 @@ bool copyTree (const std::filesystem::path& source, const std::filesystem::path&
     whatever the settings' own modes and access lists; and the folders in it keep their own modes.
     Room for the copy is looked for before anything is copied. The copy is made under a hidden
     working name and takes `name` only once it is whole, so a backup cut short (the program killed,
-    the disk full) never passes for one; working folders an earlier run left are removed first. With
-    `trial` the copy is made just the same and then removed: whatever would make the backup fail,
-    the trial meets too. A `cancellation` that is cancelled stops the copy between two blocks and
-    removes it. Returns the new backup; none after a trial, when there is nothing to copy, or when
+    the disk full) never passes for one; working folders an earlier run left are removed first, but
+    never one that another process is still filling, which holds a lock on it meanwhile. A copy that
+    lost files or folders while it was made (something that knows no lock removed them) is not
+    whole: it fails instead of taking `name`. With `trial` the copy is made just the same and then
+    removed: whatever in the settings would make the backup fail, the trial meets too. A
+    `cancellation` that is cancelled stops the copy between two blocks and removes it. Returns the
+    new backup; none after a trial, when there is nothing to copy, or when
     the backup failed: then `failure` says why, and nothing of the copy is left. */
 std::filesystem::path makeBackup (const std::vector<std::filesystem::path>& folders, const std::filesystem::path& backupsDir,
                                   const std::filesystem::path& home, const juce::String& productName, const juce::String& name,

@@ -144,6 +144,8 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const std::filesystem
             if (item.isEmpty())
                 return "The Settings Backup Can't Be Made In " + folder + ": " + systemWords (failure.error);
             return item + " Can't Be Copied Into " + folder + ": " + systemWords (failure.error);
+        case Step::lostFiles:
+            return "Files Were Removed From The Settings Backup In " + folder + " While It Was Made";
         case Step::cancelled:
             return "The Settings Backup Was Stopped";
         case Step::none:

@@ -141,6 +141,16 @@ void makeManyFiles (const fs::path& folder, int count)
         writeBytes (folder / ("sub" + std::to_string (i % 10)) / ("preset-" + std::to_string (i) + ".json"),
                     "{\"preset\": " + std::to_string (i) + "}");
 }
+
+// The folders in `backups` that backups of MUP Chords are being made in.
+std::vector<fs::path> workingFolders (const fs::path& backups)
+{
+    std::vector<fs::path> found;
+    for (const auto& name : namesIn (backups))
+        if (name.rfind (".unfinished MUP Chords ", 0) == 0)
+            found.push_back (backups / name);
+    return found;
+}
 } // namespace
 
 // A name beginning with '~' is a path of its own to the framework's text, and a name that is not
@@ -301,6 +311,103 @@ TEST_F (BackupInUse, NoFolderCarriesABackupsNameBeforeItIsWhole)
     EXPECT_EQ (filesBelow (made).size(), (size_t) kFiles);
     for (const auto count : seen)
         EXPECT_EQ (count, (size_t) kFiles) << "a backup's name held a part of the copy";
+}
+
+// Two programs share one data folder without sharing the instance lock (a home folder on a network
+// disk, used from two computers), and each checks and backs up while the other does: neither removes
+// the copy the other is making, so every backup either makes holds every file, and none fails.
+TEST_F (BackupInUse, ProcessesThatShareTheBackupsFolderNeverRemoveEachOthersCopy)
+{
+    constexpr size_t kFiles = 1501;
+    makeManyFiles (settings, (int) kFiles);
+    options.keepBackups = 100;
+    // Twelve checks and three installs, each check's trial and each install's backup in turn.
+    const auto checkAndInstall = [this] {
+        int failed = 0, incomplete = 0;
+        juce::String firstWhy;
+        for (int round = 0; round < 3; ++round)
+        {
+            for (int check = 0; check < 4; ++check)
+                if (const auto problem = Updater::backupProblem (options); problem.isNotEmpty())
+                {
+                    ++failed;
+                    firstWhy = problem;
+                }
+            juce::String why;
+            const auto made = backUp (why);
+            if (made.empty())
+            {
+                ++failed;
+                firstWhy = why;
+            }
+            else if (countFilesBelow (made) != kFiles)
+            {
+                ++incomplete;
+            }
+        }
+        return "failed " + std::to_string (failed) + ", incomplete " + std::to_string (incomplete) + " " + firstWhy.toStdString();
+    };
+
+    ProcessCopy other (checkAndInstall);
+    EXPECT_EQ (checkAndInstall(), "failed 0, incomplete 0 ");
+    EXPECT_EQ (other.answer(), juce::String ("failed 0, incomplete 0 "));
+    EXPECT_EQ (workingFolders (options.backupsDir), std::vector<fs::path>());
+}
+
+// Another program's copy, stopped part-way (as a busy computer may stop it), is not left behind
+// by a program that ended: this one's check leaves it alone, and it is whole once it goes on.
+TEST_F (BackupInUse, ACopyThatAnotherProcessIsMakingIsNeverRemoved)
+{
+    constexpr size_t kFiles = 3000;
+    makeManyFiles (settings, (int) kFiles);
+    options.keepBackups = 100;
+    ProcessCopy other ([this] {
+        juce::String why;
+        const auto made = backUp (why);
+        return made.empty() ? "failed: " + why.toStdString() : std::to_string (countFilesBelow (made)) + " files";
+    });
+
+    fs::path filling;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (filling.empty() && std::chrono::steady_clock::now() < deadline)
+        for (const auto& folder : workingFolders (options.backupsDir))
+            if (countFilesBelow (folder) >= 10)
+                filling = folder;
+    other.pause();
+    ASSERT_FALSE (filling.empty()) << "the other process's copy was never seen";
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    EXPECT_TRUE (fs::exists (filling)) << "this process removed the copy the other is making";
+    other.resume();
+    EXPECT_EQ (other.answer(), juce::String (std::to_string (kFiles) + " files"));
+}
+
+// Something that knows nothing of the copy (an earlier version's cleanup, or the user) removes a file
+// of it while it is made: the copy fails instead of taking a backup's name without that file.
+TEST_F (BackupInUse, ACopyThatLostAFileWhileItWasMadeFailsAndLeavesNothing)
+{
+    makeManyFiles (settings, 3000);
+    std::atomic<bool> done { false };
+    std::atomic<int> removed { 0 };
+    std::thread remover ([&] {
+        while (! done.load() && removed.load() == 0)
+            for (const auto& folder : workingFolders (options.backupsDir))
+            {
+                std::error_code error;
+                for (fs::recursive_directory_iterator it (folder, error), end; ! error && it != end && removed.load() == 0; it.increment (error))
+                    if (it->path().filename().native().rfind ("preset-", 0) == 0 && fs::remove (it->path(), error))
+                        ++removed;
+            }
+    });
+    juce::String why;
+    const auto made = backUp (why);
+    done = true;
+    remover.join();
+
+    ASSERT_EQ (removed.load(), 1) << "the copy was made before a file could be taken from it";
+    EXPECT_EQ (made, fs::path()) << countFilesBelow (made) << " files";
+    EXPECT_EQ (why, "Files Were Removed From The Settings Backup In " + juce::String (options.backupsDir.c_str()) + " While It Was Made");
+    EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
 }
 
 // What a run killed or quit part-way left (a working folder, or a dated folder an earlier version
