@@ -136,6 +136,19 @@ bool holdsHalfCopiedFile (int folder, const std::string& name, int depth = 0)
     return false;
 }
 
+// How often an entry that keeps changing its kind while the walk opens it is looked at before it
+// is left out.
+constexpr int kMostLooksAtAnEntry = 4;
+
+// Whether an entry that could not be opened as what the walk saw it to be was of another kind by
+// then: a folder that is a file, or a link, now; a file that is a link (one that was not there when
+// the walk looked, never followed: some systems say so with EMLINK), or a socket, a device or a
+// folder, now.
+bool isOfAnotherKind (int error)
+{
+    return error == ENOTDIR || error == ELOOP || error == EMLINK || error == ENXIO || error == ENODEV || error == EISDIR;
+}
+
 // Walks settings folders through open descriptors, by every name's exact bytes: counts what their
 // copy takes on disk, and, given a folder to copy into, copies them. A folder is walked once
 // however many paths lead to it, and `skip` (the backups folder) never.
@@ -201,14 +214,34 @@ public:
     std::int64_t entriesMade = 0;
 
 private:
-    // One entry of a settings folder; `copy` is the open folder of its copy, or -1.
+    // What became of one look at an entry: taken (copied, counted or left out), a failure of the
+    // backup, or an entry that was of another kind by the time it was opened.
+    enum class Look
+    {
+        taken,
+        failed,
+        changedKind
+    };
+
+    // One entry of a settings folder; `copy` is the open folder of its copy, or -1. An entry that
+    // changes kind between the look at it and its opening (a file and a folder swapped, a folder
+    // replaced by a link) is looked at again and taken as it is then; one that goes on changing is
+    // left out, as one that is gone would be.
     bool entry (int folder, const fs::path& path, const std::string& name, int copy)
+    {
+        for (int look = 0; look < kMostLooksAtAnEntry; ++look)
+            if (const auto result = lookAt (folder, path, name, copy); result != Look::changedKind)
+                return result == Look::taken;
+        return true;
+    }
+
+    Look lookAt (int folder, const fs::path& path, const std::string& name, int copy)
     {
         struct stat own
         {
         };
         if (::fstatat (folder, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT || fail (failure, BackupFailure::Step::readFile, path, errno);
+            return errno == ENOENT ? Look::taken : failed (BackupFailure::Step::readFile, path, errno);
 
         if (S_ISLNK (own.st_mode))
         {
@@ -218,46 +251,64 @@ private:
             {
             };
             if (::fstatat (folder, name.c_str(), &target, 0) != 0 || ! S_ISREG (target.st_mode))
-                return true;
-            return copyFile (folder, path, name, copy);
+                return Look::taken;
+            return copyFile (folder, path, name, copy, true);
         }
         if (S_ISDIR (own.st_mode))
         {
             if (skip.has_value() && *skip == idOf (own))
-                return true;
+                return Look::taken;
             const auto inner = detail::openFolderAt (folder, name);
             if (! inner.valid())
-                return errno == ENOENT || fail (failure, BackupFailure::Step::readFolder, path, errno);
-            return walk (inner.get(), path, copy, name);
+                return errno == ENOENT           ? Look::taken
+                       : isOfAnotherKind (errno) ? Look::changedKind
+                                                 : failed (BackupFailure::Step::readFolder, path, errno);
+            return walk (inner.get(), path, copy, name) ? Look::taken : Look::failed;
         }
-        return ! S_ISREG (own.st_mode) || copyFile (folder, path, name, copy);
+        return S_ISREG (own.st_mode) ? copyFile (folder, path, name, copy, false) : Look::taken;
     }
 
     // Copies the file `name` of the open `folder` into the open folder `copy` (or only counts it,
     // when `copy` is -1), whole from one descriptor, with its permissions: written under a hidden
-    // name and then renamed.
-    bool copyFile (int folder, const fs::path& path, const std::string& name, int copy)
+    // name and then renamed. Only an entry that was a link when it was looked at is opened through
+    // a link.
+    Look copyFile (int folder, const fs::path& path, const std::string& name, int copy, bool throughLink)
     {
         // Never blocking, so a pipe put in its place cannot hold the backup up.
-        const Descriptor in (::openat (folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const Descriptor in (::openat (folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW)));
         if (! in.valid())
-            return errno == ENOENT || fail (failure, BackupFailure::Step::readFile, path, errno);
+            return errno == ENOENT           ? Look::taken
+                   : isOfAnotherKind (errno) ? Look::changedKind
+                                             : failed (BackupFailure::Step::readFile, path, errno);
         struct stat info
         {
         };
         if (::fstat (in.get(), &info) != 0)
-            return fail (failure, BackupFailure::Step::readFile, path, errno);
+            return failed (BackupFailure::Step::readFile, path, errno);
+        // A folder now: walked from this descriptor, which no link led to; one a link leads to is
+        // looked at again, as whatever is there by then.
+        if (S_ISDIR (info.st_mode))
+        {
+            if (throughLink)
+                return Look::changedKind;
+            if (skip.has_value() && *skip == idOf (info))
+                return Look::taken;
+            return walk (in.get(), path, copy, name) ? Look::taken : Look::failed;
+        }
         // Replaced meanwhile by something that is no file, or too large to be a setting.
         if (! S_ISREG (info.st_mode) || (std::int64_t) info.st_size > maxBackupFileBytes)
-            return true;
+            return Look::taken;
         bytes += takenOnDisk ((std::int64_t) info.st_size);
         if (copy < 0)
-            return true;
+            return Look::taken;
 
         ::unlinkat (copy, kCopyingName, 0);
         const int out = ::openat (copy, kCopyingName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (out < 0)
-            return failToCopy (failure, path, copy, errno);
+        {
+            failToCopy (failure, path, copy, errno);
+            return Look::failed;
+        }
         bool ok = copyContent (in.get(), out, path, copy);
         if (ok && ::fchmod (out, info.st_mode & 0777) != 0)
             ok = failToCopy (failure, path, copy, errno);
@@ -275,7 +326,13 @@ private:
         entriesMade += ok && ! replaces ? 1 : 0;
         if (! ok)
             ::unlinkat (copy, kCopyingName, 0);
-        return ok;
+        return ok ? Look::taken : Look::failed;
+    }
+
+    Look failed (BackupFailure::Step step, const fs::path& path, int error)
+    {
+        fail (failure, step, path, error);
+        return Look::failed;
     }
 
     bool copyContent (int in, int out, const fs::path& path, int copy)

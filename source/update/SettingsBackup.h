@@ -49,7 +49,9 @@ struct BackupFailure
     the path that leads to it), hidden entries, files over 64 MiB and anything that is neither a file
     nor a folder. Every name is copied by its exact bytes. Symbolic links to folders are never
     followed, and a folder met twice is copied once, so nothing can recurse. An entry that is gone
-    by the time the copy reaches it (a save renamed it away) is left out. Each file is read whole
+    by the time the copy reaches it (a save renamed it away) is left out; one that is of another kind
+    by then (a file and a folder swapped, a folder replaced by a link) is taken as it is then, a link
+    only where the copy saw one, or left out while it goes on changing. Each file is read whole
     from one open descriptor and written under a short hidden name, then given its own, so a name in
     the copy holds a whole file; files and folders keep their modes. True when every copy
     succeeded; otherwise it stops at the first failure, which `failure` (when given) describes. */

@@ -28,7 +28,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace mup::update::test
@@ -408,6 +410,100 @@ TEST_F (BackupInUse, ACopyThatLostAFileWhileItWasMadeFailsAndLeavesNothing)
     EXPECT_EQ (made, fs::path()) << countFilesBelow (made) << " files";
     EXPECT_EQ (why, "Files Were Removed From The Settings Backup In " + juce::String (options.backupsDir.c_str()) + " While It Was Made");
     EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
+}
+
+// Another program swaps entries of the settings for others of another kind while checks look at
+// them: a file and a folder, a folder and a link to one, a file and a socket, a link to a file and a
+// socket, a file and a link that leads back to itself. Each is taken as it is when the copy opens it,
+// or left out as gone (a link to a folder is never followed), and no check fails for it.
+TEST_F (BackupInUse, AnEntryThatChangesKindWhileItIsCopiedIsTakenAsItIsThenOrLeftOut)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    writeBytes (root / "elsewhere" / "outside.json", "not a setting");
+    writeBytes (settings / "target.json", "target");
+    // Each pair swaps its visible entry with a hidden one, which the copy never takes.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const auto socketAt = [] (const fs::path& at) {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT (at.native().size(), sizeof (address.sun_path));
+        std::memcpy (address.sun_path, at.c_str(), at.native().size());
+        ASSERT_EQ (::bind (fd, (const sockaddr*) &address, sizeof (address)), 0) << at;
+        ::close (fd);
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto n = std::to_string (i);
+        writeBytes (settings / ("file-folder" + n), "a file");
+        writeBytes (settings / (".folder" + n) / "inner.json", "in the folder");
+        pairs.emplace_back ("file-folder" + n, ".folder" + n);
+
+        writeBytes (settings / ("folder-link" + n) / "inner.json", "in the folder");
+        fs::create_directory_symlink (root / "elsewhere", settings / (".link" + n));
+        pairs.emplace_back ("folder-link" + n, ".link" + n);
+
+        writeBytes (settings / ("file-socket" + n), "a file");
+        socketAt (settings / (".socket" + n));
+        pairs.emplace_back ("file-socket" + n, ".socket" + n);
+
+        fs::create_symlink ("target.json", settings / ("link-socket" + n));
+        socketAt (settings / (".other-socket" + n));
+        pairs.emplace_back ("link-socket" + n, ".other-socket" + n);
+
+        writeBytes (settings / ("file-loop" + n), "a file");
+        // Swapped in, it leads to its own name.
+        fs::create_symlink ("file-loop" + n, settings / (".loop" + n));
+        pairs.emplace_back ("file-loop" + n, ".loop" + n);
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread swapper ([&] {
+        const int folder = ::open (settings.c_str(), O_RDONLY | O_DIRECTORY);
+        while (! stop.load())
+            for (const auto& [shown, hidden] : pairs)
+                ::renameat2 (folder, shown.c_str(), folder, hidden.c_str(), RENAME_EXCHANGE);
+        ::close (folder);
+    });
+
+    int failures = 0;
+    juce::String firstWhy;
+    for (int check = 0; check < 120; ++check)
+        if (const auto problem = Updater::backupProblem (options); problem.isNotEmpty())
+        {
+            ++failures;
+            firstWhy = problem;
+        }
+    // What the backups hold: every entry as one of its two kinds, or none.
+    options.keepBackups = 100;
+    std::set<std::string> unexpected;
+    for (int backup = 0; backup < 10; ++backup)
+    {
+        juce::String why;
+        const auto made = backUp (why);
+        if (made.empty())
+        {
+            ++failures;
+            firstWhy = why;
+            continue;
+        }
+        for (const auto& [name, content] : filesBelow (copyIn (made)))
+        {
+            const auto shown = name.substr (0, name.find ('/'));
+            const bool expected = name == "preferences.json" || name == "target.json"
+                                  || (shown.rfind ("file-", 0) == 0 && name == shown && content == "a file")
+                                  || (shown.rfind ("file-folder", 0) == 0 && name == shown + "/inner.json" && content == "in the folder")
+                                  || (shown.rfind ("folder-link", 0) == 0 && name == shown + "/inner.json" && content == "in the folder")
+                                  || (shown.rfind ("link-socket", 0) == 0 && name == shown && content == "target");
+            if (! expected)
+                unexpected.insert (name + ": " + content);
+        }
+    }
+    stop = true;
+    swapper.join();
+
+    EXPECT_EQ (failures, 0) << firstWhy;
+    EXPECT_EQ (unexpected, std::set<std::string>());
 }
 
 // What a run killed or quit part-way left (a working folder, or a dated folder an earlier version
