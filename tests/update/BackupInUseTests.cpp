@@ -205,6 +205,21 @@ TEST_F (BackupInUse, ANameThatCannotBeCopiedIsNamedInTheReason)
     ::chmod ((settings / "caf\xe9.json").c_str(), 0644);
 }
 
+// A name with control characters in it is named in the reason with them shown, so that the one line
+// the reason takes says which file it means.
+TEST_F (BackupInUse, ANameWithControlCharactersIsNamedInTheReasonWithThemShown)
+{
+    const std::string name = "bad\nname\t\x1b[2J\x7f\xc2\x85.json";
+    writeBytes (settings / name, "{}");
+    ::chmod ((settings / name).c_str(), 0);
+    {
+        const ScopedHeldToPermissions held;
+        EXPECT_EQ (Updater::backupProblem (options), "This User Can't Read " + juce::String (settings.c_str())
+                                                         + "/bad\\nname\\t\\x1B[2J\\x7F\\u0085.json, So The Settings Can't Be Backed Up");
+    }
+    ::chmod ((settings / name).c_str(), 0644);
+}
+
 // A save renames its temporary file over the settings file while the copy walks the folder: the
 // backup neither fails nor takes half of a file, and an entry gone by the time the copy reaches it is
 // left out.

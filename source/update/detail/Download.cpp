@@ -4,6 +4,7 @@
 #include "update/detail/Download.h"
 
 #include "update/detail/OpenFolders.h"
+#include "update/detail/ReadablePaths.h"
 #include "update/detail/Sodium.h"
 
 #include <sodium.h>
@@ -77,7 +78,7 @@ std::unique_ptr<DownloadedFile> openDownloadedIn (Descriptor folder, const juce:
 {
     const auto refuse = [&] (const char* reason) -> std::unique_ptr<DownloadedFile> {
         if (why != nullptr)
-            *why = file.getFullPathName() + " " + reason;
+            *why = readablePath (file) + " " + reason;
         return nullptr;
     };
     const auto name = file.getFileName().toStdString();
@@ -179,7 +180,7 @@ std::unique_ptr<DownloadFolder> DownloadFolder::prepare (const juce::File& folde
     if (::fstat (handles->folder.get(), &handles->folderInfo) != 0)
     {
         if (refusal != nullptr)
-            *refusal = { folder.getFullPathName(), kCantOpen };
+            *refusal = { readablePath (folder), kCantOpen };
         return nullptr;
     }
     return std::unique_ptr<DownloadFolder> (new DownloadFolder (std::move (handles)));
@@ -358,7 +359,7 @@ std::unique_ptr<DownloadedFile> DownloadedFile::open (const juce::File& file, ju
     if (! file.existsAsFile())
     {
         if (why != nullptr)
-            *why = file.getFullPathName() + " Does Not Exist";
+            *why = readablePath (file) + " Does Not Exist";
         return nullptr;
     }
     return std::unique_ptr<DownloadedFile> (new DownloadedFile (file, std::make_unique<Handles>()));

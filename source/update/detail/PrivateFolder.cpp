@@ -397,7 +397,7 @@ bool preparePrivateFolder (const juce::File& folder, FolderRefusal* refusal)
     if (folder.createDirectory().wasOk())
         return true;
     if (refusal != nullptr)
-        *refusal = { folder.getFullPathName(), "Can't Be Made" };
+        *refusal = { readablePath (folder), "Can't Be Made" };
     return false;
 }
 #endif
