@@ -172,6 +172,30 @@ TEST_F (Backup, LeavesOutTheBackupsFolderInsideASettingsFolder)
     EXPECT_EQ (childNames (copied), juce::StringArray { "preferences.json" });
 }
 
+// A settings folder that lies in the backups folder (an earlier backup, named as it is or through a
+// link) holds backups, not settings: nothing of it is copied into a new one.
+TEST_F (Backup, LeavesOutASettingsFolderThatLiesInTheBackupsFolderByWhateverPath)
+{
+    const auto data = fileOf (options.settingsFile).getParentDirectory();
+    write (data.getChildFile ("preferences.json"), "{}");
+    const auto earlier = backups().getChildFile ("20200101-0000 MUP Chords 0.9.0");
+    write (earlier.getChildFile ("MUP_Chords/preferences.json"), "{\"earlier\": true}");
+    const auto second = backups().getChildFile ("20200201-0000 MUP Chords 0.9.1");
+    write (second.getChildFile ("MUP_Chords/preferences.json"), "{\"second\": true}");
+    const auto link = root.getChildFile ("MUP_Pellow");
+    ASSERT_TRUE (second.getChildFile ("MUP_Chords").createSymbolicLink (link, true));
+    options.settingsFolders = pathsOf ({ data, earlier.getChildFile ("MUP_Chords"), link });
+
+    juce::String error;
+    const auto made = backupNow (error);
+    ASSERT_NE (made, juce::File()) << error;
+    juce::StringArray files;
+    for (const auto& entry : juce::RangedDirectoryIterator (made, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        files.add (entry.getFile().getRelativePathFrom (made));
+    files.sort (false);
+    EXPECT_EQ (files.joinIntoString (", "), data.getChildFile ("preferences.json").getRelativePathFrom (home));
+}
+
 TEST_F (Backup, TwoBackupsInOneMinuteGetTwoFolders)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
