@@ -399,6 +399,20 @@ TEST_F (BackupInUse, ACopyThatAnotherProcessIsMakingIsNeverRemoved)
     EXPECT_EQ (other.answer(), juce::String (std::to_string (kFiles) + " files"));
 }
 
+// Where no lock can be taken (a file system that cannot lock; here a folder stands where the lock
+// file goes), nobody can tell whether another process still fills a working folder: it is left alone.
+TEST_F (BackupInUse, AWorkingFolderWhoseLockCannotBeTakenIsLeftAlone)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    const auto other = options.backupsDir / ".unfinished MUP Chords 4242-1";
+    writeBytes (other / "settings" / "MUP_Chords" / "preferences.json", "{}");
+    fs::create_directories (options.backupsDir / ".unfinished MUP Chords 4242-1.lock");
+    ::chmod (options.backupsDir.c_str(), 0700);
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    EXPECT_TRUE (fs::exists (other / "settings" / "MUP_Chords" / "preferences.json"));
+}
+
 // Something that knows nothing of the copy (an earlier version's cleanup, or the user) removes a file
 // of it while it is made: the copy fails instead of taking a backup's name without that file.
 TEST_F (BackupInUse, ACopyThatLostAFileWhileItWasMadeFailsAndLeavesNothing)

@@ -23,10 +23,11 @@ namespace mup::update::detail
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 namespace
 {
-// Inside a working folder: the lock file, and the copy beside it, so that no copied name can meet
-// the lock file's and the copy takes the backup's name without it.
-constexpr const char* kFillingLockName = ".filling";
-constexpr const char* kWorkingCopyName = "copy";
+// A working folder's lock file lies beside it, named after it with this added: inside, it would be
+// a file the copy must leave out and, where a network file system keeps an open file that is
+// removed under another name until it is closed, one that keeps the folder from being removed
+// while it is locked.
+constexpr const char* kLockSuffix = ".lock";
 
 // How many working names are tried before the backup gives up: each taken by a folder that is
 // there, or by one that another process's cleanup was removing.
@@ -42,7 +43,8 @@ std::string workingPrefix (const juce::String& productName)
 
 // The working folders this process is filling. Their locks alone would not keep this process's
 // own cleanup away where the system emulates them with locks that belong to the whole process (a
-// network file system may), so these are never even opened by it.
+// network file system may), and closing any descriptor of a file would then let go of them: these
+// folders' lock files are never even opened by it.
 std::mutex& workingNamesLock()
 {
     static std::mutex lock;
@@ -85,13 +87,13 @@ public:
     std::string name;
 };
 
-// Takes the lock of the open working folder `folder` without waiting: 0 when it is taken (and held
-// while `lock` stays open), EWOULDBLOCK when another process holds it, or why it cannot be taken
-// (a file system that cannot lock, say).
-int lockWorkingFolder (int folder, Descriptor& lock)
+// Takes the lock of the working folder `name` in the open `backups` without waiting: 0 when it is
+// taken (and held while `lock` stays open), EWOULDBLOCK when another process holds it, or why it
+// cannot be taken (a file system that cannot lock, say).
+int lockWorkingFolder (int backups, const std::string& name, Descriptor& lock)
 {
     // Opened for writing: a network file system may lock only a file open for writing.
-    lock = Descriptor (::openat (folder, kFillingLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    lock = Descriptor (::openat (backups, (name + kLockSuffix).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (! lock.valid())
         return errno;
     struct stat info
@@ -107,22 +109,17 @@ int lockWorkingFolder (int folder, Descriptor& lock)
     return 0;
 }
 
-// Whether `name` in the open `backups` still is the open folder `folder`, and, when `lock` is open,
-// the lock file in it still is `lock`: a cleanup that took the lock first may have removed either
-// before this process took it.
-bool isStillNamed (int backups, const std::string& name, int folder, int lock)
+// Whether `name` in the open `backups` still is the open file or folder `held`: a cleanup that took
+// a lock first may have removed a working folder, or its lock file, before this process took it.
+bool isStillNamed (int backups, const std::string& name, int held)
 {
-    struct stat held
+    struct stat open
     {
     };
     struct stat named
     {
     };
-    if (::fstat (folder, &held) != 0 || ::fstatat (backups, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ! sameFile (held, named))
-        return false;
-    if (lock < 0)
-        return true;
-    return ::fstat (lock, &held) == 0 && ::fstatat (folder, kFillingLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile (held, named);
+    return ::fstat (held, &open) == 0 && ::fstatat (backups, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile (open, named);
 }
 
 // Removes `name` and all it holds from the open backups folder `folder`, never through a link: a
@@ -130,12 +127,11 @@ bool isStillNamed (int backups, const std::string& name, int folder, int lock)
 // lies in the backups folder, which is this user's alone.
 bool removeWorkingFolder (int folder, const std::string& name) { return removeTreeAt (folder, name, true); }
 
-// Gives `from` in the open folder `fromFolder` the name `to` in the open folder `toFolder`, unless
-// something has that name.
-int renameUnlessTaken (int fromFolder, const std::string& from, int toFolder, const std::string& to)
+// Gives `from` in the open `folder` the name `to`, unless something has that name.
+int renameUnlessTaken (int folder, const std::string& from, const std::string& to)
 {
 #if JUCE_LINUX
-    if (::renameat2 (fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2 (folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
@@ -145,9 +141,9 @@ int renameUnlessTaken (int fromFolder, const std::string& from, int toFolder, co
     struct stat info
     {
     };
-    if (::fstatat (toFolder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat (folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::renameat (fromFolder, from.c_str(), toFolder, to.c_str()) == 0 ? 0 : errno;
+    return ::renameat (folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 } // namespace
 
@@ -155,7 +151,8 @@ struct WorkingFolder::Handles
 {
     int backups = -1;
     std::unique_ptr<WorkingName> name;
-    Descriptor folder, lock, copy;
+    Descriptor folder, lock;
+    bool named = false; // the copy has taken a backup's name
 };
 
 std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::String& productName, int& error)
@@ -166,7 +163,7 @@ std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::Str
         auto handles = std::make_unique<Handles>();
         handles->backups = backups;
         handles->name = std::make_unique<WorkingName> (productName);
-        const auto& name = handles->name->name;
+        const auto name = handles->name->name;
         // A folder of its own, made anew: never one an earlier run left (had it not gone).
         if (::mkdirat (backups, name.c_str(), 0700) != 0)
         {
@@ -175,7 +172,6 @@ std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::Str
             error = errno;
             return nullptr;
         }
-        // From here on what is left of the folder goes with this object.
         handles->folder = openFolderAt (backups, name);
         if (! handles->folder.valid())
         {
@@ -183,38 +179,21 @@ std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::Str
             removeWorkingFolder (backups, name);
             return nullptr;
         }
-        std::unique_ptr<WorkingFolder> working (new WorkingFolder (std::move (handles)));
-        auto& held = *working->handles;
-        if (::fchmod (held.folder.get(), 0700) != 0)
-        {
-            error = errno;
-            return nullptr;
-        }
 
-        // Another process's cleanup took the lock between the folder's making and this: it is
-        // removing the folder, which is left to it.
-        const int unlocked = lockWorkingFolder (held.folder.get(), held.lock);
+        // Another process's cleanup took the lock between the folder's making and this: it removes
+        // the folder, which is left to it.
+        const int unlocked = lockWorkingFolder (backups, name, handles->lock);
         if (unlocked == EWOULDBLOCK)
-        {
-            held.folder = Descriptor();
-            held.lock = Descriptor();
             continue;
-        }
         if (unlocked != 0)
-            held.lock = Descriptor();
-        if (! isStillNamed (backups, name, held.folder.get(), held.lock.get()))
-        {
-            held.folder = Descriptor();
+            handles->lock = Descriptor();
+        if (! isStillNamed (backups, name, handles->folder.get())
+            || (handles->lock.valid() && ! isStillNamed (backups, name + kLockSuffix, handles->lock.get())))
             continue;
-        }
 
-        if (::mkdirat (held.folder.get(), kWorkingCopyName, 0700) != 0)
-        {
-            error = errno;
-            return nullptr;
-        }
-        held.copy = openFolderAt (held.folder.get(), kWorkingCopyName);
-        if (! held.copy.valid() || ::fchmod (held.copy.get(), 0700) != 0)
+        // From here on what is left of the folder goes with this object.
+        std::unique_ptr<WorkingFolder> working (new WorkingFolder (std::move (handles)));
+        if (::fchmod (working->handles->folder.get(), 0700) != 0)
         {
             error = errno;
             return nullptr;
@@ -226,38 +205,51 @@ std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::Str
 
 WorkingFolder::~WorkingFolder()
 {
-    // Removed while it is still locked, and only while it still is this process's folder.
-    if (handles->folder.valid() && isStillNamed (handles->backups, handles->name->name, handles->folder.get(), -1))
-        removeWorkingFolder (handles->backups, handles->name->name);
+    // Removed while it is still locked, and only while it still is this process's folder; then the
+    // lock file goes, before the lock is let go of.
+    auto& held = *handles;
+    const auto& name = held.name->name;
+    if (! held.named && isStillNamed (held.backups, name, held.folder.get()))
+        removeWorkingFolder (held.backups, name);
+    // Where no lock can be taken, nobody holds the lock file: it goes by its name.
+    const auto lockName = name + kLockSuffix;
+    if (! held.lock.valid() || isStillNamed (held.backups, lockName, held.lock.get()))
+        ::unlinkat (held.backups, lockName.c_str(), 0);
 }
 
-int WorkingFolder::copy() const { return handles->copy.get(); }
+int WorkingFolder::copy() const { return handles->folder.get(); }
 
 int WorkingFolder::nameCopy (const std::string& name)
 {
-    return renameUnlessTaken (handles->folder.get(), kWorkingCopyName, handles->backups, name);
+    const int error = renameUnlessTaken (handles->backups, handles->name->name, name);
+    handles->named = error == 0;
+    return error;
 }
 
 void WorkingFolder::removeLeftOvers (int backups, const juce::String& productName)
 {
     const auto prefix = workingPrefix (productName);
+    const std::string suffix (kLockSuffix);
     std::vector<std::string> names;
     namesIn (backups, names);
+    // Each working folder once, whether its folder, its lock file or both are left.
+    std::set<std::string> working;
     for (const auto& name : names)
+        if (name.rfind (prefix, 0) == 0)
+            working.insert (name.size() > suffix.size() && name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0
+                                ? name.substr (0, name.size() - suffix.size())
+                                : name);
+    for (const auto& name : working)
     {
-        if (name.rfind (prefix, 0) != 0 || WorkingName::inUse (name))
+        if (WorkingName::inUse (name))
             continue;
-        const auto folder = openFolderAt (backups, name);
-        if (! folder.valid())
-        {
-            // Something of a working name that is no folder: nobody fills it.
-            if (errno == ENOTDIR || errno == ELOOP)
-                removeWorkingFolder (backups, name);
-            continue;
-        }
+        // Left alone while another process holds its lock, or while none can be taken.
         Descriptor lock;
-        if (lockWorkingFolder (folder.get(), lock) == 0 && isStillNamed (backups, name, folder.get(), lock.get()))
-            removeWorkingFolder (backups, name);
+        const auto lockName = name + kLockSuffix;
+        if (lockWorkingFolder (backups, name, lock) != 0 || ! isStillNamed (backups, lockName, lock.get()))
+            continue;
+        if (removeWorkingFolder (backups, name))
+            ::unlinkat (backups, lockName.c_str(), 0);
     }
 }
 

@@ -16,12 +16,12 @@
 namespace mup::update::detail
 {
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-/** A working folder of this process in the open backups folder, for one backup of a product. It
-    holds the copy, which takes the backup's name once it is whole, and the lock file that marks it
-    as being filled: an exclusive lock on that file, held while this lives, keeps every other
-    process's removeLeftOvers from it. On a file system that cannot lock, the folder is filled
-    unlocked, and nobody's removeLeftOvers takes a folder there. What is left of the folder is
-    removed when this goes. */
+/** A working folder of this process in the open backups folder, for one backup of a product: the
+    copy is made in it, and it takes the backup's name once the copy is whole. A lock file beside it
+    marks it as being filled: an exclusive lock on that file, held while this lives, keeps every
+    other process's removeLeftOvers from it. On a file system that cannot lock, the folder is filled
+    unlocked, and nobody's removeLeftOvers takes a folder there. What is left of the folder, and its
+    lock file, are removed when this goes. */
 class WorkingFolder
 {
 public:
@@ -36,8 +36,8 @@ public:
     /** The open folder the copy is made in. */
     int copy() const;
 
-    /** Gives the copy the name `name` in the backups folder, unless something has that name there:
-        0, or the system's error number (EEXIST or ENOTEMPTY for a name that is taken). */
+    /** Gives the folder the name `name` in the backups folder, unless something has that name
+        there: 0, or the system's error number (EEXIST or ENOTEMPTY for a name that is taken). */
     int nameCopy (const std::string& name);
 
     /** Removes the working folders of `productName` in `backups` that no process fills: those a
