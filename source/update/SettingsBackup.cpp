@@ -136,6 +136,27 @@ bool holdsHalfCopiedFile (int folder, const std::string& name, int depth = 0)
     return false;
 }
 
+// Gives the file written as kCopyingName in the open folder `copy` its own name `name`, in place of
+// a file of that name that is there (two settings folders of one name outside the home folder share
+// their copy, so a file of the second may replace the first's); `replaced` tells whether there was
+// one. False, with errno set, when it cannot.
+bool nameCopiedFile (int copy, const std::string& name, bool& replaced)
+{
+    replaced = false;
+#if JUCE_LINUX
+    // The usual case, a name that is free, in one step.
+    if (::renameat2 (copy, kCopyingName, copy, name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    struct stat earlier
+    {
+    };
+    replaced = ::fstatat (copy, name.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::renameat (copy, kCopyingName, copy, name.c_str()) == 0;
+}
+
 // How often an entry that keeps changing its kind while the walk opens it is looked at before it
 // is left out.
 constexpr int kMostLooksAtAnEntry = 4;
@@ -315,15 +336,10 @@ private:
         // A full disk may show only when the file is closed.
         if (::close (out) != 0 && ok)
             ok = failToCopy (failure, path, copy, errno);
-        // Two settings folders of one name outside the home folder share their copy: a file of the
-        // second replaces the first's of the same name.
-        struct stat earlier
-        {
-        };
-        const bool replaces = ok && ::fstatat (copy, name.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
-        if (ok && ::renameat (copy, kCopyingName, copy, name.c_str()) != 0)
+        bool replaced = false;
+        if (ok && ! nameCopiedFile (copy, name, replaced))
             ok = failToCopy (failure, path, copy, errno);
-        entriesMade += ok && ! replaces ? 1 : 0;
+        entriesMade += ok && ! replaced ? 1 : 0;
         if (! ok)
             ::unlinkat (copy, kCopyingName, 0);
         return ok ? Look::taken : Look::failed;

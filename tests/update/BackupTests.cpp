@@ -196,6 +196,29 @@ TEST_F (Backup, LeavesOutASettingsFolderThatLiesInTheBackupsFolderByWhateverPath
     EXPECT_EQ (files.joinIntoString (", "), data.getChildFile ("preferences.json").getRelativePathFrom (home));
 }
 
+// Two settings folders of one name outside the home folder share their copy: a file both hold is
+// the second's there, and the backup, which counts what its copy holds against what it made, is
+// whole.
+TEST_F (Backup, TwoFoldersOfOneNameOutsideTheHomeFolderShareOneCopy)
+{
+    const auto first = juce::File::createTempFile ("first").getChildFile ("MUP_Chords");
+    const auto second = juce::File::createTempFile ("second").getChildFile ("MUP_Chords");
+    write (first.getChildFile ("preferences.json"), "{\"first\": true}");
+    write (first.getChildFile ("presets/a.json"), "[]");
+    write (second.getChildFile ("preferences.json"), "{\"second\": true}");
+    write (second.getChildFile ("presets/b.json"), "[]");
+    options.settingsFolders = pathsOf ({ first, second });
+
+    juce::String error;
+    const auto made = backupNow (error);
+    ASSERT_NE (made, juce::File()) << error;
+    EXPECT_EQ (tree (made), (juce::StringArray { "MUP_Chords", "MUP_Chords/preferences.json", "MUP_Chords/presets", "MUP_Chords/presets/a.json",
+                                                 "MUP_Chords/presets/b.json" }));
+    EXPECT_EQ (made.getChildFile ("MUP_Chords/preferences.json").loadFileAsString(), "{\"second\": true}");
+    for (const auto& folder : { first, second })
+        folder.getParentDirectory().deleteRecursively();
+}
+
 TEST_F (Backup, TwoBackupsInOneMinuteGetTwoFolders)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");
