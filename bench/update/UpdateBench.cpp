@@ -1,6 +1,7 @@
 // The installer digest streams the file in 64 KiB blocks: how fast, for an installer-sized file.
-// The token check that every update reply goes through. And the trial backup that every check
-// offering an update makes of the settings, and removes, before it downloads anything.
+// The token check that every update reply goes through. The trial backup that every check offering
+// an update makes of the settings, and removes, before it downloads anything; and the backup the
+// install makes.
 #include "TemporaryFolder.h"
 
 #include "update/SignedManifest.h"
@@ -40,13 +41,9 @@ void rejectAForgedToken (benchmark::State& state)
 BENCHMARK (rejectAForgedToken);
 
 // Settings folders of `files` files of 2 KiB in ten folders, and one file of `large` MiB (a sound
-// kept with the settings, say), copied as a trial and removed.
-void trialBackupOfTheSettings (benchmark::State& state)
+// kept with the settings, say), in `root`; the options that back them up into "Backups" there.
+mup::update::Updater::Options settingsToBackUp (const juce::File& root, int files, int large)
 {
-    const auto files = (int) state.range (0);
-    const auto large = (int) state.range (1);
-    const mup::bench::TemporaryFolder scratch ("mup-bench-backup");
-    const juce::File root (juce::String (scratch.path().string()));
     const auto settings = root.getChildFile ("MUP_Chords");
     const juce::String preset = juce::String::repeatedString ("p", 2048);
     for (int i = 0; i < files; ++i)
@@ -69,9 +66,43 @@ void trialBackupOfTheSettings (benchmark::State& state)
     options.settingsFolders = { settings.getFullPathName().toStdString() };
     options.backupsDir = root.getChildFile ("Backups").getFullPathName().toStdString();
     options.now = [] { return std::int64_t (1'700'000'000); };
+    return options;
+}
+
+// The settings copied as a trial and removed.
+void trialBackupOfTheSettings (benchmark::State& state)
+{
+    const auto files = (int) state.range (0);
+    const mup::bench::TemporaryFolder scratch ("mup-bench-backup");
+    const auto options = settingsToBackUp (juce::File (juce::String (scratch.path().string())), files, (int) state.range (1));
     for (auto _ : state)
         benchmark::DoNotOptimize (mup::update::Updater::backupProblem (options));
     state.SetItemsProcessed ((int64_t) state.iterations() * files);
 }
 BENCHMARK (trialBackupOfTheSettings)->Args ({ 60, 0 })->Args ({ 600, 0 })->Args ({ 60, 32 })->Unit (benchmark::kMillisecond);
+
+// The backup an install makes: copied, counted again to find whether anything was taken from it
+// meanwhile, and named. Each is removed again, untimed.
+void backupOfTheSettings (benchmark::State& state)
+{
+    const auto files = (int) state.range (0);
+    const mup::bench::TemporaryFolder scratch ("mup-bench-backup");
+    auto options = settingsToBackUp (juce::File (juce::String (scratch.path().string())), files, 0);
+    options.keepBackups = 1000;
+    for (auto _ : state)
+    {
+        juce::String error;
+        const auto made = mup::update::Updater::backupSettings (options, error);
+        state.PauseTiming();
+        if (made.empty())
+        {
+            state.SkipWithError (error.toRawUTF8());
+            break;
+        }
+        juce::File (juce::String (made.string())).deleteRecursively();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed ((int64_t) state.iterations() * files);
+}
+BENCHMARK (backupOfTheSettings)->Arg (600)->Arg (1501)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -2,11 +2,12 @@
 // bytes, under a working name until it is whole, and the pruning of old backups.
 #include "update/SettingsBackup.h"
 
-#include "update/detail/PrivateFiles.h"
+#include "update/detail/OpenFolders.h"
+#include "update/detail/PrivateFolder.h"
+#include "update/detail/WorkingFolder.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -40,62 +41,6 @@ std::int64_t takenOnDisk (std::int64_t bytes)
 // hidden names). Earlier versions wrote theirs into a folder that already had the backup's name, so
 // a folder of that name holding one is a backup they left unfinished.
 constexpr const char* kCopyingName = ".copying";
-
-// Working folders are hidden, and named after the product, so that neither a look at the backups
-// folder, nor the copy, nor pruning (which knows backups by their dated names) takes one for a
-// backup, and another product's are never touched.
-std::string workingPrefix (const juce::String& productName)
-{
-    return ".unfinished " + juce::File::createLegalFileName (productName).toStdString() + " ";
-}
-
-// The working folders this process is filling: an earlier run's are removed, these never.
-std::mutex& workingLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::set<std::string>& workingNames()
-{
-    static std::set<std::string> names;
-    return names;
-}
-
-// A working name of this process's own for the life of one backup.
-class WorkingName
-{
-public:
-    explicit WorkingName (const juce::String& productName)
-    {
-        static unsigned counter = 0;
-        const std::lock_guard<std::mutex> guard (workingLock());
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        const auto process = std::to_string (::getpid());
-#else
-        const std::string process = "0";
-#endif
-        name = workingPrefix (productName) + process + "-" + std::to_string (++counter);
-        workingNames().insert (name);
-    }
-
-    ~WorkingName()
-    {
-        const std::lock_guard<std::mutex> guard (workingLock());
-        workingNames().erase (name);
-    }
-
-    static bool inUse (const std::string& candidate)
-    {
-        const std::lock_guard<std::mutex> guard (workingLock());
-        return workingNames().count (candidate) > 0;
-    }
-
-    WorkingName (const WorkingName&) = delete;
-    WorkingName& operator= (const WorkingName&) = delete;
-
-    std::string name;
-};
 
 bool fail (BackupFailure& failure, BackupFailure::Step step, const fs::path& item, int error)
 {
@@ -191,23 +136,38 @@ bool holdsHalfCopiedFile (int folder, const std::string& name, int depth = 0)
     return false;
 }
 
-// Gives the folder `from` in the open `folder` the name `to`, unless something has that name.
-int renameUnlessTaken (int folder, const std::string& from, const std::string& to)
+// Gives the file written as kCopyingName in the open folder `copy` its own name `name`, in place of
+// a file of that name that is there (two settings folders of one name outside the home folder share
+// their copy, so a file of the second may replace the first's); `replaced` tells whether there was
+// one. False, with errno set, when it cannot.
+bool nameCopiedFile (int copy, const std::string& name, bool& replaced)
 {
+    replaced = false;
 #if JUCE_LINUX
-    if (::renameat2 (folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
+    // The usual case, a name that is free, in one step.
+    if (::renameat2 (copy, kCopyingName, copy, name.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+        return false;
 #endif
-    // A file system that cannot refuse to replace: looked at first, which no other user can change
-    // meanwhile, in a folder that is this user's alone.
-    struct stat info
+    struct stat earlier
     {
     };
-    if (::fstatat (folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat (folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+    replaced = ::fstatat (copy, name.c_str(), &earlier, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::renameat (copy, kCopyingName, copy, name.c_str()) == 0;
+}
+
+// How often an entry that keeps changing its kind while the walk opens it is looked at before it
+// is left out.
+constexpr int kMostLooksAtAnEntry = 4;
+
+// Whether an entry that could not be opened as what the walk saw it to be was of another kind by
+// then: a folder that is a file, or a link, now; a file that is a link (one that was not there when
+// the walk looked, never followed: some systems say so with EMLINK), or a socket, a device or a
+// folder, now.
+bool isOfAnotherKind (int error)
+{
+    return error == ENOTDIR || error == ELOOP || error == EMLINK || error == ENXIO || error == ENODEV || error == EISDIR;
 }
 
 // Walks settings folders through open descriptors, by every name's exact bytes: counts what their
@@ -243,6 +203,7 @@ public:
             copy = makeOwnFolderIn (into, name, &existed);
             if (! copy.valid())
                 return failToCopy (failure, sourcePath, into, errno);
+            entriesMade += existed ? 0 : 1;
             // Two settings folders of one name outside the home folder share their copy; the first
             // may have left it closed to this user.
             struct stat made
@@ -270,16 +231,38 @@ public:
     }
 
     std::int64_t bytes = 0;
+    // The files and folders the copy made: each one of them is in it, unless something removed it.
+    std::int64_t entriesMade = 0;
 
 private:
-    // One entry of a settings folder; `copy` is the open folder of its copy, or -1.
+    // What became of one look at an entry: taken (copied, counted or left out), a failure of the
+    // backup, or an entry that was of another kind by the time it was opened.
+    enum class Look
+    {
+        taken,
+        failed,
+        changedKind
+    };
+
+    // One entry of a settings folder; `copy` is the open folder of its copy, or -1. An entry that
+    // changes kind between the look at it and its opening (a file and a folder swapped, a folder
+    // replaced by a link) is looked at again and taken as it is then; one that goes on changing is
+    // left out, as one that is gone would be.
     bool entry (int folder, const fs::path& path, const std::string& name, int copy)
+    {
+        for (int look = 0; look < kMostLooksAtAnEntry; ++look)
+            if (const auto result = lookAt (folder, path, name, copy); result != Look::changedKind)
+                return result == Look::taken;
+        return true;
+    }
+
+    Look lookAt (int folder, const fs::path& path, const std::string& name, int copy)
     {
         struct stat own
         {
         };
         if (::fstatat (folder, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT || fail (failure, BackupFailure::Step::readFile, path, errno);
+            return errno == ENOENT ? Look::taken : failed (BackupFailure::Step::readFile, path, errno);
 
         if (S_ISLNK (own.st_mode))
         {
@@ -289,57 +272,83 @@ private:
             {
             };
             if (::fstatat (folder, name.c_str(), &target, 0) != 0 || ! S_ISREG (target.st_mode))
-                return true;
-            return copyFile (folder, path, name, copy);
+                return Look::taken;
+            return copyFile (folder, path, name, copy, true);
         }
         if (S_ISDIR (own.st_mode))
         {
             if (skip.has_value() && *skip == idOf (own))
-                return true;
+                return Look::taken;
             const auto inner = detail::openFolderAt (folder, name);
             if (! inner.valid())
-                return errno == ENOENT || fail (failure, BackupFailure::Step::readFolder, path, errno);
-            return walk (inner.get(), path, copy, name);
+                return errno == ENOENT           ? Look::taken
+                       : isOfAnotherKind (errno) ? Look::changedKind
+                                                 : failed (BackupFailure::Step::readFolder, path, errno);
+            return walk (inner.get(), path, copy, name) ? Look::taken : Look::failed;
         }
-        return ! S_ISREG (own.st_mode) || copyFile (folder, path, name, copy);
+        return S_ISREG (own.st_mode) ? copyFile (folder, path, name, copy, false) : Look::taken;
     }
 
     // Copies the file `name` of the open `folder` into the open folder `copy` (or only counts it,
     // when `copy` is -1), whole from one descriptor, with its permissions: written under a hidden
-    // name and then renamed.
-    bool copyFile (int folder, const fs::path& path, const std::string& name, int copy)
+    // name and then renamed. Only an entry that was a link when it was looked at is opened through
+    // a link.
+    Look copyFile (int folder, const fs::path& path, const std::string& name, int copy, bool throughLink)
     {
         // Never blocking, so a pipe put in its place cannot hold the backup up.
-        const Descriptor in (::openat (folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const Descriptor in (::openat (folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW)));
         if (! in.valid())
-            return errno == ENOENT || fail (failure, BackupFailure::Step::readFile, path, errno);
+            return errno == ENOENT           ? Look::taken
+                   : isOfAnotherKind (errno) ? Look::changedKind
+                                             : failed (BackupFailure::Step::readFile, path, errno);
         struct stat info
         {
         };
         if (::fstat (in.get(), &info) != 0)
-            return fail (failure, BackupFailure::Step::readFile, path, errno);
+            return failed (BackupFailure::Step::readFile, path, errno);
+        // A folder now: walked from this descriptor, which no link led to; one a link leads to is
+        // looked at again, as whatever is there by then.
+        if (S_ISDIR (info.st_mode))
+        {
+            if (throughLink)
+                return Look::changedKind;
+            if (skip.has_value() && *skip == idOf (info))
+                return Look::taken;
+            return walk (in.get(), path, copy, name) ? Look::taken : Look::failed;
+        }
         // Replaced meanwhile by something that is no file, or too large to be a setting.
         if (! S_ISREG (info.st_mode) || (std::int64_t) info.st_size > maxBackupFileBytes)
-            return true;
+            return Look::taken;
         bytes += takenOnDisk ((std::int64_t) info.st_size);
         if (copy < 0)
-            return true;
+            return Look::taken;
 
         ::unlinkat (copy, kCopyingName, 0);
         const int out = ::openat (copy, kCopyingName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (out < 0)
-            return failToCopy (failure, path, copy, errno);
+        {
+            failToCopy (failure, path, copy, errno);
+            return Look::failed;
+        }
         bool ok = copyContent (in.get(), out, path, copy);
         if (ok && ::fchmod (out, info.st_mode & 0777) != 0)
             ok = failToCopy (failure, path, copy, errno);
         // A full disk may show only when the file is closed.
         if (::close (out) != 0 && ok)
             ok = failToCopy (failure, path, copy, errno);
-        if (ok && ::renameat (copy, kCopyingName, copy, name.c_str()) != 0)
+        bool replaced = false;
+        if (ok && ! nameCopiedFile (copy, name, replaced))
             ok = failToCopy (failure, path, copy, errno);
+        entriesMade += ok && ! replaced ? 1 : 0;
         if (! ok)
             ::unlinkat (copy, kCopyingName, 0);
-        return ok;
+        return ok ? Look::taken : Look::failed;
+    }
+
+    Look failed (BackupFailure::Step step, const fs::path& path, int error)
+    {
+        fail (failure, step, path, error);
+        return Look::failed;
     }
 
     bool copyContent (int in, int out, const fs::path& path, int copy)
@@ -392,8 +401,9 @@ bool isWithin (int folder, const FolderId& id)
 }
 
 // Makes the folders of `relative` inside the open `folder`, all but the last, as this user's
-// alone; the folder that is to hold the last, or invalid with errno set.
-Descriptor makeFoldersAbove (int folder, const fs::path& relative)
+// alone, counting those it made into `made`; the folder that is to hold the last, or invalid with
+// errno set.
+Descriptor makeFoldersAbove (int folder, const fs::path& relative, std::int64_t& made)
 {
     auto current = Descriptor (::fcntl (folder, F_DUPFD_CLOEXEC, 0));
     const auto last = relative.filename();
@@ -404,21 +414,44 @@ Descriptor makeFoldersAbove (int folder, const fs::path& relative)
         const auto name = part.native();
         if (name.empty() || name == "/" || name == ".")
             continue;
-        current = makeOwnFolderIn (current.get(), name);
+        bool existed = false;
+        current = makeOwnFolderIn (current.get(), name, &existed);
+        made += current.valid() && ! existed ? 1 : 0;
     }
     return current;
 }
 
-// Removes the working folders of this product that no backup of this process is filling: an
-// earlier run was killed or quit while it copied.
-void removeLeftWorkingFolders (int backups, const juce::String& productName)
+// How many files and folders the open folder `folder` of a backup holds, all the way down, never
+// through a link; -1 when that cannot be told. A folder that kept the mode of a settings folder
+// closed to this user is opened up to look in it, and closed again.
+std::int64_t entriesIn (int folder)
 {
-    const auto prefix = workingPrefix (productName);
     std::vector<std::string> names;
-    detail::namesIn (backups, names);
+    if (! detail::namesIn (folder, names))
+        return -1;
+    auto count = (std::int64_t) names.size();
     for (const auto& name : names)
-        if (name.rfind (prefix, 0) == 0 && ! WorkingName::inUse (name))
-            removeWithin (backups, name);
+    {
+        struct stat info
+        {
+        };
+        if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return -1;
+        if (! S_ISDIR (info.st_mode))
+            continue;
+        const auto mode = info.st_mode & 07777;
+        const bool closed = (mode & S_IRWXU) != S_IRWXU;
+        if (closed && ::fchmodat (folder, name.c_str(), mode | S_IRWXU, 0) != 0)
+            return -1;
+        const auto inner = detail::openFolderAt (folder, name);
+        const auto below = inner.valid() ? entriesIn (inner.get()) : -1;
+        if (closed)
+            ::fchmodat (folder, name.c_str(), mode, 0);
+        if (below < 0)
+            return -1;
+        count += below;
+    }
+    return count;
 }
 
 struct SettingsFolder
@@ -522,7 +555,7 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     if (toCopy.empty())
         return {};
 
-    removeLeftWorkingFolders (backups.get(), productName);
+    detail::WorkingFolder::removeLeftOvers (backups.get(), productName);
 
     // A copy that cannot fit is not begun: it would only fill the disk and fail.
     TreeCopy count (failure, cancellation, backupsId);
@@ -538,29 +571,17 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
         return {};
     }
 
-    // A folder of its own, made anew: never one an earlier run left (had it not gone).
-    std::optional<WorkingName> working;
-    int unmade = EEXIST;
-    for (int attempt = 0; attempt < 100 && unmade == EEXIST; ++attempt)
-    {
-        working.emplace (productName);
-        unmade = ::mkdirat (backups.get(), working->name.c_str(), 0700) == 0 ? 0 : errno;
-    }
-    if (unmade != 0)
+    int unmade = 0;
+    auto working = detail::WorkingFolder::make (backups.get(), productName, unmade);
+    if (working == nullptr)
     {
         failToCopy (failure, {}, backups.get(), unmade);
         return {};
     }
-    const auto made = detail::openFolderAt (backups.get(), working->name);
-    if (! made.valid() || ::fchmod (made.get(), 0700) != 0)
-    {
-        const int error = errno;
-        removeWithin (backups.get(), working->name);
-        failToCopy (failure, {}, backups.get(), error);
-        return {};
-    }
-    const auto giveUp = [&] {
-        removeWithin (backups.get(), working->name);
+    const int copyRoot = working->copy();
+    // Nothing of the copy is left when it fails.
+    const auto giveUp = [&working] {
+        working.reset();
         return fs::path();
     };
 
@@ -568,10 +589,10 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     for (const auto& folder : toCopy)
     {
         const auto place = placeInBackup (folder.path, home);
-        const auto into = makeFoldersAbove (made.get(), place);
+        const auto into = makeFoldersAbove (copyRoot, place, copy.entriesMade);
         if (! into.valid())
         {
-            failToCopy (failure, folder.path, made.get(), errno);
+            failToCopy (failure, folder.path, copyRoot, errno);
             return giveUp();
         }
         if (! copy.walk (folder.folder.get(), folder.path, into.get(), place.filename().native()))
@@ -580,12 +601,21 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     if (trial)
         return giveUp();
 
+    // Whole only when nothing was taken from it meanwhile: its working folder is locked against other
+    // processes of this version, but whatever knows no lock (an earlier version's cleanup, the user)
+    // may still have removed some of it.
+    if (entriesIn (copyRoot) != copy.entriesMade)
+    {
+        fail (failure, BackupFailure::Step::lostFiles, {}, 0);
+        return giveUp();
+    }
+
     // Whole: the backup takes its name. A second backup in the same minute gets "(2)".
     const auto base = name.toStdString();
     for (int n = 1; n < 1000; ++n)
     {
         const auto candidate = n == 1 ? base : base + "(" + std::to_string (n) + ")";
-        const int error = renameUnlessTaken (backups.get(), working->name, candidate);
+        const int error = working->nameCopy (candidate);
         if (error == 0)
             return backupsDir / candidate;
         if (error != EEXIST && error != ENOTEMPTY)

@@ -29,6 +29,8 @@ struct BackupFailure
         noSpace,       // the copy takes `needed` bytes on disk, more than the `free` bytes left there
         write,         // the copy of the settings file or folder `item` cannot be made or written
                        // (none: the backup's own folder cannot be made or named)
+        lostFiles,     // something removed files or folders of the copy while it was made: it is
+                       // not kept
         cancelled      // the run was cancelled (the program quits): nothing of the copy is left
     };
 
@@ -47,7 +49,9 @@ struct BackupFailure
     the path that leads to it), hidden entries, files over 64 MiB and anything that is neither a file
     nor a folder. Every name is copied by its exact bytes. Symbolic links to folders are never
     followed, and a folder met twice is copied once, so nothing can recurse. An entry that is gone
-    by the time the copy reaches it (a save renamed it away) is left out. Each file is read whole
+    by the time the copy reaches it (a save renamed it away) is left out; one that is of another kind
+    by then (a file and a folder swapped, a folder replaced by a link) is taken as it is then, a link
+    only where the copy saw one, or left out while it goes on changing. Each file is read whole
     from one open descriptor and written under a short hidden name, then given its own, so a name in
     the copy holds a whole file; files and folders keep their modes. True when every copy
     succeeded; otherwise it stops at the first failure, which `failure` (when given) describes. */
@@ -64,10 +68,13 @@ bool copyTree (const std::filesystem::path& source, const std::filesystem::path&
     whatever the settings' own modes and access lists; and the folders in it keep their own modes.
     Room for the copy is looked for before anything is copied. The copy is made under a hidden
     working name and takes `name` only once it is whole, so a backup cut short (the program killed,
-    the disk full) never passes for one; working folders an earlier run left are removed first. With
-    `trial` the copy is made just the same and then removed: whatever would make the backup fail,
-    the trial meets too. A `cancellation` that is cancelled stops the copy between two blocks and
-    removes it. Returns the new backup; none after a trial, when there is nothing to copy, or when
+    the disk full) never passes for one; working folders an earlier run left are removed first, but
+    never one that another process is still filling, which holds a lock on it meanwhile. A copy that
+    lost files or folders while it was made (something that knows no lock removed them) is not
+    whole: it fails instead of taking `name`. With `trial` the copy is made just the same and then
+    removed: whatever in the settings would make the backup fail, the trial meets too. A
+    `cancellation` that is cancelled stops the copy between two blocks and removes it. Returns the
+    new backup; none after a trial, when there is nothing to copy, or when
     the backup failed: then `failure` says why, and nothing of the copy is left. */
 std::filesystem::path makeBackup (const std::vector<std::filesystem::path>& folders, const std::filesystem::path& backupsDir,
                                   const std::filesystem::path& home, const juce::String& productName, const juce::String& name,

@@ -8,7 +8,10 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "update/UpdateService.h"
-#include "update/detail/PrivateFiles.h"
+#include "update/detail/Download.h"
+#include "update/detail/InstallFolder.h"
+#include "update/detail/OpenFolders.h"
+#include "update/detail/ReadablePaths.h"
 
 #include <juce_events/juce_events.h>
 
@@ -774,7 +777,7 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     // The folder held open was removed, or moved, while the download was on its way: nothing more
     // can be made in it, or what is made there would not be found by its path.
     auto lostFolder = [&]() -> juce::String {
-        const auto path = folderPath.getFullPathName();
+        const auto path = detail::readablePath (folderPath);
         if (folder->wasRemoved())
             return path + (folderPath.exists() ? " Was Replaced During The Download" : " Was Removed During The Download");
         if (! folder->isStillAt (folderPath))
@@ -785,8 +788,8 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
         if (const auto lost = lostFolder(); lost.isNotEmpty())
             because (lost);
         else
-            because (detail::isNoSpaceError (systemError) ? text::noSpaceFor ("The Download", folderPath.getFullPathName())
-                                                          : folderPath.getChildFile (written).getFullPathName() + " Can't Be Written");
+            because (detail::isNoSpaceError (systemError) ? text::noSpaceFor ("The Download", detail::readablePath (folderPath))
+                                                          : detail::readablePath (folderPath.getChildFile (written)) + " Can't Be Written");
         return fail (text::cantSave);
     };
 
@@ -806,7 +809,7 @@ bool Updater::download (const Options& options, const UpdateInfo& info, juce::Fi
     // A download that cannot fit is not begun: it would only fill the disk and fail.
     if (const auto free = folder->freeBytes(); total > 0 && free >= 0 && total > free)
     {
-        because (text::noSpaceFor ("The Download", folderPath.getFullPathName(), total, free));
+        because (text::noSpaceFor ("The Download", detail::readablePath (folderPath), total, free));
         return fail (text::cantSave);
     }
 
@@ -857,9 +860,9 @@ juce::String Updater::programFolderProblem (const Options& options)
     const auto howTo = ": Update It With Whatever Installed It There";
     if (isUnset (options.executableFile))
         return "Can't Tell Where " + name + " Is Installed";
-    const auto folder = options.executableFile.getParentDirectory().getFullPathName();
+    const auto folder = detail::readablePath (options.executableFile.getParentDirectory());
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    const auto path = folder.toStdString();
+    const auto path = options.executableFile.getParentDirectory().getFullPathName().toStdString();
     struct statvfs fileSystem
     {
     };
@@ -876,7 +879,7 @@ juce::String Updater::programFolderProblem (const Options& options)
     detail::findReplaceObstacles (options.executableFile.getParentDirectory(), options.executableFile.getFileName(), leftOver,
                                   ofAnotherUser, mayNotRename);
     if (! isUnset (leftOver))
-        return text::leftOver (leftOver, ofAnotherUser);
+        return text::leftOver (detail::readablePath (leftOver), ofAnotherUser);
     if (mayNotRename)
         return text::mayNotRename (name, folder);
     return {};
@@ -910,13 +913,13 @@ juce::String Updater::spaceProblem (const Options& options, const juce::File& ar
     std::uint64_t downloadDevice = 0, programDevice = 0;
     const auto downloadFree = detail::freeBytesNear (downloads, downloadDevice);
     if (downloadFree >= 0 && unpacked > downloadFree)
-        return text::noSpaceFor ("The Unpacked Update", downloads.getFullPathName(), unpacked, downloadFree);
+        return text::noSpaceFor ("The Unpacked Update", detail::readablePath (downloads), unpacked, downloadFree);
     if (options.isPlugin || isUnset (options.executableFile))
         return {};
     const auto folder = options.executableFile.getParentDirectory();
     const auto programFree = detail::freeBytesNear (folder, programDevice);
     if (programFree >= 0 && programDevice != downloadDevice && program > programFree)
-        return text::noSpaceFor ("The New " + options.productName, folder.getFullPathName(), program, programFree);
+        return text::noSpaceFor ("The New " + options.productName, detail::readablePath (folder), program, programFree);
     return {};
 }
 

@@ -313,9 +313,9 @@ inline juce::String mayNotRename (const juce::String& productName, const juce::S
     return productName + " Is In " + folder
            + ", Where Only Its Owner May Rename It: Update It With Whatever Installed It There";
 }
-inline juce::String leftOver (const juce::File& item, bool ofAnotherUser = false)
+inline juce::String leftOver (const juce::String& item, bool ofAnotherUser = false)
 {
-    return item.getFullPathName() + (ofAnotherUser ? " Belongs To Another User" : " Is Left From An Earlier Update")
+    return item + (ofAnotherUser ? " Belongs To Another User" : " Is Left From An Earlier Update")
            + " And This User Can't Remove It";
 }
 } // namespace text

@@ -3,7 +3,12 @@
 // argument list through the platform launcher.
 #include "update/SettingsBackup.h"
 #include "update/Updater.h"
-#include "update/detail/PrivateFiles.h"
+#include "update/detail/Archive.h"
+#include "update/detail/Download.h"
+#include "update/detail/InstallFolder.h"
+#include "update/detail/OpenFolders.h"
+#include "update/detail/PrivateFolder.h"
+#include "update/detail/ReadablePaths.h"
 
 #include "persistence/Prefs.h"
 #include "platform/Clock.h"
@@ -43,13 +48,13 @@ juce::String whyNotUnpacked (const detail::UnpackFailure& failure, const juce::F
         case Kind::tooLarge:
             return "The Update Unpacks To More Than " + juce::File::descriptionOfSizeInBytes (limit);
         case Kind::unsafeEntry:
-            return "The Update Holds " + failure.entry + ", Which Can't Be Unpacked Safely";
+            return "The Update Holds " + detail::readableText (failure.entry) + ", Which Can't Be Unpacked Safely";
         case Kind::twice:
-            return "The Update Holds " + failure.entry + " More Than Once";
+            return "The Update Holds " + detail::readableText (failure.entry) + " More Than Once";
         case Kind::noSpace:
-            return text::noSpaceFor ("The Unpacked Update", folder.getFullPathName());
+            return text::noSpaceFor ("The Unpacked Update", detail::readablePath (folder));
         case Kind::cantWrite:
-            return "The Update Can't Be Unpacked In " + folder.getFullPathName();
+            return "The Update Can't Be Unpacked In " + detail::readablePath (folder);
         case Kind::none:
         case Kind::cancelled:
             break;
@@ -61,13 +66,13 @@ juce::String whyNotUnpacked (const detail::UnpackFailure& failure, const juce::F
 juce::String whyNotReplaced (const detail::ReplaceFailure& failure, const juce::File& folder, const juce::String& name)
 {
     using Step = detail::ReplaceFailure::Step;
-    const auto path = folder.getFullPathName();
+    const auto path = detail::readablePath (folder);
     switch (failure.step)
     {
         case Step::clearStaged:
-            return text::leftOver (folder.getChildFile (name + ".new"), failure.ofAnotherUser);
+            return text::leftOver (detail::readablePath (folder.getChildFile (name + ".new")), failure.ofAnotherUser);
         case Step::clearOld:
-            return text::leftOver (folder.getChildFile (name + ".old"), failure.ofAnotherUser);
+            return text::leftOver (detail::readablePath (folder.getChildFile (name + ".old")), failure.ofAnotherUser);
         case Step::stage:
             if (failure.isNoSpace())
                 return text::noSpaceFor ("The New " + name, path);
@@ -139,6 +144,8 @@ juce::String whyNotBackedUp (const BackupFailure& failure, const std::filesystem
             if (item.isEmpty())
                 return "The Settings Backup Can't Be Made In " + folder + ": " + systemWords (failure.error);
             return item + " Can't Be Copied Into " + folder + ": " + systemWords (failure.error);
+        case Step::lostFiles:
+            return "Files Were Removed From The Settings Backup In " + folder + " While It Was Made";
         case Step::cancelled:
             return "The Settings Backup Was Stopped";
         case Step::none:
@@ -202,7 +209,7 @@ VerifiedStart startVerified (const detail::DownloadedFile& file, const std::func
         result.started = ! moved && start (failure);
     });
     if (result.alive && ! result.started)
-        result.why = moved ? file.path().getFullPathName() + " Was Moved Or Replaced Before The Installer Could Open It"
+        result.why = moved ? detail::readablePath (file.path()) + " Was Moved Or Replaced Before The Installer Could Open It"
                            : whyNotStarted (failure, program, "The Installer", endedText);
     return result;
 }
@@ -296,8 +303,8 @@ Updater::InstallOutcome Updater::install (const InstallJob& job, std::atomic<flo
     if (cancellation.isCancelled())
         return InstallOutcome::gone();
     if (digest.isEmpty() || job.sha512.isEmpty() || ! digest.equalsIgnoreCase (job.sha512))
-        return InstallOutcome::failed (text::damaged, digest.isEmpty() ? job.installer.getFullPathName() + " Can't Be Read"
-                                                                       : job.installer.getFullPathName() + " Was Changed After It Was Downloaded");
+        return InstallOutcome::failed (text::damaged, digest.isEmpty() ? detail::readablePath (job.installer) + " Can't Be Read"
+                                                                       : detail::readablePath (job.installer) + " Was Changed After It Was Downloaded");
 
     // Only the kind of installer this system installs is ever started; the download refuses any
     // other, so this holds unless the folder's content changed meanwhile.
@@ -341,7 +348,7 @@ Updater::InstallOutcome Updater::installProgram (const InstallJob& job, const de
     if (job.customVst3Folder)
         arguments.add ("/VST3DIR=" + job.vst3Folder.getFullPathName());
 
-    const auto installer = file.path().getFullPathName();
+    const auto installer = detail::readablePath (file.path());
     const auto start = startVerified (
         file, whileAlive, [&] (auto& failure) { return mup::platform::launcher().startProgram (arguments, &failure); }, installer,
         installer + " Ended With A Failure As Soon As It Started");
@@ -378,7 +385,7 @@ Updater::InstallOutcome Updater::installPackage (const InstallJob& job, const de
     // file, in folders nobody else can change, is it handed over.
     const auto handedOver = startVerified (
         file, whileAlive, [&] (auto& failure) { return mup::platform::launcher().startInstaller (start, &failure); },
-        start.program[0], "The Installer Could Not Open " + package);
+        detail::readableText (start.program[0]), "The Installer Could Not Open " + detail::readableText (package));
     if (! handedOver.alive)
         return InstallOutcome::gone();
     return handedOver.started ? InstallOutcome::started() : InstallOutcome::failed (text::cantStart, handedOver.why);
@@ -447,7 +454,7 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
                 if (program.isEmpty())
                     outcome.reason = "The Update Holds No " + options.productName;
                 else if (folder == nullptr)
-                    outcome.reason = where.getFullPathName() + " Can't Be Opened";
+                    outcome.reason = detail::readablePath (where) + " Can't Be Opened";
                 else
                     outcome.reason = whyNotReplaced (failure, where, name);
                 return;
@@ -470,7 +477,7 @@ Updater::InstallOutcome Updater::installArchive (const InstallJob& job, const de
                 if (hadOne)
                     folder->putBack (name);
                 outcome.error = text::cantStart;
-                outcome.reason = whyNotStarted (notStarted, target.getFullPathName(), "The New " + options.productName,
+                outcome.reason = whyNotStarted (notStarted, detail::readablePath (target), "The New " + options.productName,
                                                 "The New " + options.productName + " Ended With A Failure As Soon As It Started");
                 return;
             }

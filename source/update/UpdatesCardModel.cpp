@@ -2,6 +2,7 @@
 #include "update/UpdatesCardModel.h"
 
 #include "platform/Dialogs.h"
+#include "update/detail/ReadablePaths.h"
 
 namespace mup::ui
 {
@@ -31,19 +32,21 @@ UpdatesCardModel::View UpdatesCardModel::view() const
     v.buttonText = ready ? (updater.options().isPlugin ? installText : restartText) : checkNowText;
     v.buttonPrimary = ready;
     v.buttonEnabled = state != Updater::State::Downloading && ! busy;
-    v.status = updater.statusText();
+    // Each line shows control characters as escapes: a reason may name a file whose name holds
+    // them, and one remembered in the updater's settings file may hold any text at all.
+    v.status = mup::update::detail::readableText (updater.statusText());
     // The card's own message first; otherwise why the updater stopped, when it can say, or why the
     // last try to install the update on offer failed.
     if (message.isNotEmpty())
         v.message = message;
     else if (state == Updater::State::Error)
-        v.message = updater.errorReason();
+        v.message = mup::update::detail::readableText (updater.errorReason());
     else
-        v.message = updater.installFailure();
+        v.message = mup::update::detail::readableText (updater.installFailure());
     v.showsVst3Row = updater.offersVst3Folder();
     v.showsDefaultButton = v.showsVst3Row && updater.hasCustomVst3Folder();
     if (v.showsVst3Row)
-        v.vst3Folder = updater.vst3Folder().getFullPathName();
+        v.vst3Folder = mup::update::detail::readablePath (updater.vst3Folder());
     return v;
 }
 

@@ -28,7 +28,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace mup::update::test
@@ -141,6 +143,16 @@ void makeManyFiles (const fs::path& folder, int count)
         writeBytes (folder / ("sub" + std::to_string (i % 10)) / ("preset-" + std::to_string (i) + ".json"),
                     "{\"preset\": " + std::to_string (i) + "}");
 }
+
+// The folders in `backups` that backups of MUP Chords are being made in.
+std::vector<fs::path> workingFolders (const fs::path& backups)
+{
+    std::vector<fs::path> found;
+    for (const auto& name : namesIn (backups))
+        if (name.rfind (".unfinished MUP Chords ", 0) == 0)
+            found.push_back (backups / name);
+    return found;
+}
 } // namespace
 
 // A name beginning with '~' is a path of its own to the framework's text, and a name that is not
@@ -191,6 +203,21 @@ TEST_F (BackupInUse, ANameThatCannotBeCopiedIsNamedInTheReason)
                                                          + ", So The Settings Can't Be Backed Up");
     }
     ::chmod ((settings / "caf\xe9.json").c_str(), 0644);
+}
+
+// A name with control characters in it is named in the reason with them shown, so that the one line
+// the reason takes says which file it means.
+TEST_F (BackupInUse, ANameWithControlCharactersIsNamedInTheReasonWithThemShown)
+{
+    const std::string name = "bad\nname\t\x1b[2J\x7f\xc2\x85.json";
+    writeBytes (settings / name, "{}");
+    ::chmod ((settings / name).c_str(), 0);
+    {
+        const ScopedHeldToPermissions held;
+        EXPECT_EQ (Updater::backupProblem (options), "This User Can't Read " + juce::String (settings.c_str())
+                                                         + "/bad\\nname\\t\\x1B[2J\\x7F\\u0085.json, So The Settings Can't Be Backed Up");
+    }
+    ::chmod ((settings / name).c_str(), 0644);
 }
 
 // A save renames its temporary file over the settings file while the copy walks the folder: the
@@ -301,6 +328,211 @@ TEST_F (BackupInUse, NoFolderCarriesABackupsNameBeforeItIsWhole)
     EXPECT_EQ (filesBelow (made).size(), (size_t) kFiles);
     for (const auto count : seen)
         EXPECT_EQ (count, (size_t) kFiles) << "a backup's name held a part of the copy";
+}
+
+// Two programs share one data folder without sharing the instance lock (a home folder on a network
+// disk, used from two computers), and each checks and backs up while the other does: neither removes
+// the copy the other is making, so every backup either makes holds every file, and none fails.
+TEST_F (BackupInUse, ProcessesThatShareTheBackupsFolderNeverRemoveEachOthersCopy)
+{
+    constexpr size_t kFiles = 1501;
+    makeManyFiles (settings, (int) kFiles);
+    options.keepBackups = 100;
+    // Twelve checks and three installs, each check's trial and each install's backup in turn.
+    const auto checkAndInstall = [this] {
+        int failed = 0, incomplete = 0;
+        juce::String firstWhy;
+        for (int round = 0; round < 3; ++round)
+        {
+            for (int check = 0; check < 4; ++check)
+                if (const auto problem = Updater::backupProblem (options); problem.isNotEmpty())
+                {
+                    ++failed;
+                    firstWhy = problem;
+                }
+            juce::String why;
+            const auto made = backUp (why);
+            if (made.empty())
+            {
+                ++failed;
+                firstWhy = why;
+            }
+            else if (countFilesBelow (made) != kFiles)
+            {
+                ++incomplete;
+            }
+        }
+        return "failed " + std::to_string (failed) + ", incomplete " + std::to_string (incomplete) + " " + firstWhy.toStdString();
+    };
+
+    ProcessCopy other (checkAndInstall);
+    EXPECT_EQ (checkAndInstall(), "failed 0, incomplete 0 ");
+    EXPECT_EQ (other.answer(), juce::String ("failed 0, incomplete 0 "));
+    EXPECT_EQ (workingFolders (options.backupsDir), std::vector<fs::path>());
+}
+
+// Another program's copy, stopped part-way (as a busy computer may stop it), is not left behind
+// by a program that ended: this one's check leaves it alone, and it is whole once it goes on.
+TEST_F (BackupInUse, ACopyThatAnotherProcessIsMakingIsNeverRemoved)
+{
+    constexpr size_t kFiles = 3000;
+    makeManyFiles (settings, (int) kFiles);
+    options.keepBackups = 100;
+    ProcessCopy other ([this] {
+        juce::String why;
+        const auto made = backUp (why);
+        return made.empty() ? "failed: " + why.toStdString() : std::to_string (countFilesBelow (made)) + " files";
+    });
+
+    fs::path filling;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (filling.empty() && std::chrono::steady_clock::now() < deadline)
+        for (const auto& folder : workingFolders (options.backupsDir))
+            if (countFilesBelow (folder) >= 10)
+                filling = folder;
+    other.pause();
+    ASSERT_FALSE (filling.empty()) << "the other process's copy was never seen";
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    EXPECT_TRUE (fs::exists (filling)) << "this process removed the copy the other is making";
+    other.resume();
+    EXPECT_EQ (other.answer(), juce::String (std::to_string (kFiles) + " files"));
+}
+
+// Where no lock can be taken (a file system that cannot lock; here a folder stands where the lock
+// file goes), nobody can tell whether another process still fills a working folder: it is left alone.
+TEST_F (BackupInUse, AWorkingFolderWhoseLockCannotBeTakenIsLeftAlone)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    const auto other = options.backupsDir / ".unfinished MUP Chords 4242-1";
+    writeBytes (other / "settings" / "MUP_Chords" / "preferences.json", "{}");
+    fs::create_directories (options.backupsDir / ".unfinished MUP Chords 4242-1.lock");
+    ::chmod (options.backupsDir.c_str(), 0700);
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    EXPECT_TRUE (fs::exists (other / "settings" / "MUP_Chords" / "preferences.json"));
+}
+
+// Something that knows nothing of the copy (an earlier version's cleanup, or the user) removes a file
+// of it while it is made: the copy fails instead of taking a backup's name without that file.
+TEST_F (BackupInUse, ACopyThatLostAFileWhileItWasMadeFailsAndLeavesNothing)
+{
+    makeManyFiles (settings, 3000);
+    std::atomic<bool> done { false };
+    std::atomic<int> removed { 0 };
+    std::thread remover ([&] {
+        while (! done.load() && removed.load() == 0)
+            for (const auto& folder : workingFolders (options.backupsDir))
+            {
+                std::error_code error;
+                for (fs::recursive_directory_iterator it (folder, error), end; ! error && it != end && removed.load() == 0; it.increment (error))
+                    if (it->path().filename().native().rfind ("preset-", 0) == 0 && fs::remove (it->path(), error))
+                        ++removed;
+            }
+    });
+    juce::String why;
+    const auto made = backUp (why);
+    done = true;
+    remover.join();
+
+    ASSERT_EQ (removed.load(), 1) << "the copy was made before a file could be taken from it";
+    EXPECT_EQ (made, fs::path()) << countFilesBelow (made) << " files";
+    EXPECT_EQ (why, "Files Were Removed From The Settings Backup In " + juce::String (options.backupsDir.c_str()) + " While It Was Made");
+    EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
+}
+
+// Another program swaps entries of the settings for others of another kind while checks look at
+// them: a file and a folder, a folder and a link to one, a file and a socket, a link to a file and a
+// socket, a file and a link that leads back to itself. Each is taken as it is when the copy opens it,
+// or left out as gone (a link to a folder is never followed), and no check fails for it.
+TEST_F (BackupInUse, AnEntryThatChangesKindWhileItIsCopiedIsTakenAsItIsThenOrLeftOut)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    writeBytes (root / "elsewhere" / "outside.json", "not a setting");
+    writeBytes (settings / "target.json", "target");
+    // Each pair swaps its visible entry with a hidden one, which the copy never takes.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    const auto socketAt = [] (const fs::path& at) {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT (at.native().size(), sizeof (address.sun_path));
+        std::memcpy (address.sun_path, at.c_str(), at.native().size());
+        ASSERT_EQ (::bind (fd, (const sockaddr*) &address, sizeof (address)), 0) << at;
+        ::close (fd);
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto n = std::to_string (i);
+        writeBytes (settings / ("file-folder" + n), "a file");
+        writeBytes (settings / (".folder" + n) / "inner.json", "in the folder");
+        pairs.emplace_back ("file-folder" + n, ".folder" + n);
+
+        writeBytes (settings / ("folder-link" + n) / "inner.json", "in the folder");
+        fs::create_directory_symlink (root / "elsewhere", settings / (".link" + n));
+        pairs.emplace_back ("folder-link" + n, ".link" + n);
+
+        writeBytes (settings / ("file-socket" + n), "a file");
+        socketAt (settings / (".socket" + n));
+        pairs.emplace_back ("file-socket" + n, ".socket" + n);
+
+        fs::create_symlink ("target.json", settings / ("link-socket" + n));
+        socketAt (settings / (".other-socket" + n));
+        pairs.emplace_back ("link-socket" + n, ".other-socket" + n);
+
+        writeBytes (settings / ("file-loop" + n), "a file");
+        // Swapped in, it leads to its own name.
+        fs::create_symlink ("file-loop" + n, settings / (".loop" + n));
+        pairs.emplace_back ("file-loop" + n, ".loop" + n);
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread swapper ([&] {
+        const int folder = ::open (settings.c_str(), O_RDONLY | O_DIRECTORY);
+        while (! stop.load())
+            for (const auto& [shown, hidden] : pairs)
+                ::renameat2 (folder, shown.c_str(), folder, hidden.c_str(), RENAME_EXCHANGE);
+        ::close (folder);
+    });
+
+    int failures = 0;
+    juce::String firstWhy;
+    for (int check = 0; check < 120; ++check)
+        if (const auto problem = Updater::backupProblem (options); problem.isNotEmpty())
+        {
+            ++failures;
+            firstWhy = problem;
+        }
+    // What the backups hold: every entry as one of its two kinds, or none.
+    options.keepBackups = 100;
+    std::set<std::string> unexpected;
+    for (int backup = 0; backup < 10; ++backup)
+    {
+        juce::String why;
+        const auto made = backUp (why);
+        if (made.empty())
+        {
+            ++failures;
+            firstWhy = why;
+            continue;
+        }
+        for (const auto& [name, content] : filesBelow (copyIn (made)))
+        {
+            const auto shown = name.substr (0, name.find ('/'));
+            const bool expected = name == "preferences.json" || name == "target.json"
+                                  || (shown.rfind ("file-", 0) == 0 && name == shown && content == "a file")
+                                  || (shown.rfind ("file-folder", 0) == 0 && name == shown + "/inner.json" && content == "in the folder")
+                                  || (shown.rfind ("folder-link", 0) == 0 && name == shown + "/inner.json" && content == "in the folder")
+                                  || (shown.rfind ("link-socket", 0) == 0 && name == shown && content == "target");
+            if (! expected)
+                unexpected.insert (name + ": " + content);
+        }
+    }
+    stop = true;
+    swapper.join();
+
+    EXPECT_EQ (failures, 0) << firstWhy;
+    EXPECT_EQ (unexpected, std::set<std::string>());
 }
 
 // What a run killed or quit part-way left (a working folder, or a dated folder an earlier version

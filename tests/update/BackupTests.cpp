@@ -172,6 +172,53 @@ TEST_F (Backup, LeavesOutTheBackupsFolderInsideASettingsFolder)
     EXPECT_EQ (childNames (copied), juce::StringArray { "preferences.json" });
 }
 
+// A settings folder that lies in the backups folder (an earlier backup, named as it is or through a
+// link) holds backups, not settings: nothing of it is copied into a new one.
+TEST_F (Backup, LeavesOutASettingsFolderThatLiesInTheBackupsFolderByWhateverPath)
+{
+    const auto data = fileOf (options.settingsFile).getParentDirectory();
+    write (data.getChildFile ("preferences.json"), "{}");
+    const auto earlier = backups().getChildFile ("20200101-0000 MUP Chords 0.9.0");
+    write (earlier.getChildFile ("MUP_Chords/preferences.json"), "{\"earlier\": true}");
+    const auto second = backups().getChildFile ("20200201-0000 MUP Chords 0.9.1");
+    write (second.getChildFile ("MUP_Chords/preferences.json"), "{\"second\": true}");
+    const auto link = root.getChildFile ("MUP_Pellow");
+    ASSERT_TRUE (second.getChildFile ("MUP_Chords").createSymbolicLink (link, true));
+    options.settingsFolders = pathsOf ({ data, earlier.getChildFile ("MUP_Chords"), link });
+
+    juce::String error;
+    const auto made = backupNow (error);
+    ASSERT_NE (made, juce::File()) << error;
+    juce::StringArray files;
+    for (const auto& entry : juce::RangedDirectoryIterator (made, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
+        files.add (entry.getFile().getRelativePathFrom (made));
+    files.sort (false);
+    EXPECT_EQ (files.joinIntoString (", "), data.getChildFile ("preferences.json").getRelativePathFrom (home));
+}
+
+// Two settings folders of one name outside the home folder share their copy: a file both hold is
+// the second's there, and the backup, which counts what its copy holds against what it made, is
+// whole.
+TEST_F (Backup, TwoFoldersOfOneNameOutsideTheHomeFolderShareOneCopy)
+{
+    const auto first = juce::File::createTempFile ("first").getChildFile ("MUP_Chords");
+    const auto second = juce::File::createTempFile ("second").getChildFile ("MUP_Chords");
+    write (first.getChildFile ("preferences.json"), "{\"first\": true}");
+    write (first.getChildFile ("presets/a.json"), "[]");
+    write (second.getChildFile ("preferences.json"), "{\"second\": true}");
+    write (second.getChildFile ("presets/b.json"), "[]");
+    options.settingsFolders = pathsOf ({ first, second });
+
+    juce::String error;
+    const auto made = backupNow (error);
+    ASSERT_NE (made, juce::File()) << error;
+    EXPECT_EQ (tree (made), (juce::StringArray { "MUP_Chords", "MUP_Chords/preferences.json", "MUP_Chords/presets", "MUP_Chords/presets/a.json",
+                                                 "MUP_Chords/presets/b.json" }));
+    EXPECT_EQ (made.getChildFile ("MUP_Chords/preferences.json").loadFileAsString(), "{\"second\": true}");
+    for (const auto& folder : { first, second })
+        folder.getParentDirectory().deleteRecursively();
+}
+
 TEST_F (Backup, TwoBackupsInOneMinuteGetTwoFolders)
 {
     write (root.getChildFile ("s/MUP_Chords/p.json"), "{}");

@@ -184,6 +184,29 @@ TEST_F (CardInstall, WhyTheInstallerDidNotStartStaysBesideTheOfferUntilAnotherVe
     shows (*model, "Restart To Update To 1.1.0", "");
 }
 
+// Why the last install failed, read back from the updater's settings file at start, where anything
+// may have written any text: the card shows its control characters, as it shows those of a reason
+// the updater gives.
+TEST_F (CardInstall, ARememberedReasonShowsItsControlCharacters)
+{
+    auto settings = juce::JSON::parse (fileOf (options.settingsFile));
+    if (settings.getDynamicObject() == nullptr)
+        settings = juce::var (new juce::DynamicObject());
+    auto* note = new juce::DynamicObject();
+    note->setProperty ("version", "1.1.0");
+    note->setProperty ("text", juce::String::fromUTF8 ("Can't Start The Installer: /tmp/bad\nname\t\x1b[2J.pkg\x7f\xc2\x85"));
+    settings.getDynamicObject()->setProperty ("install_failed_chords", juce::var (note));
+    ASSERT_TRUE (fileOf (options.settingsFile).getParentDirectory().createDirectory());
+    ASSERT_TRUE (fileOf (options.settingsFile).replaceWithText (juce::JSON::toString (settings)));
+
+    // The program started again.
+    model.reset();
+    updater = std::make_unique<Updater> (options);
+    model = std::make_unique<UpdatesCardModel> (*updater);
+    ASSERT_TRUE (checkAndWait (*updater));
+    EXPECT_EQ (model->view().message, "Can't Start The Installer: /tmp/bad\\nname\\t\\x1B[2J.pkg\\x7F\\u0085");
+}
+
 TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
 {
     const auto settings = fileOf (options.settingsFile).getParentDirectory().getSiblingFile ("settings");

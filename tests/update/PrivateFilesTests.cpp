@@ -3,7 +3,10 @@
 // walk to it, the links it follows, the folders it trusts, and why it refuses one.
 #include "UpdaterTestSupport.h"
 
-#include "update/detail/PrivateFiles.h"
+#include "update/detail/Archive.h"
+#include "update/detail/Download.h"
+#include "update/detail/InstallFolder.h"
+#include "update/detail/PrivateFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -179,6 +180,64 @@ std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, con
     if (! WIFEXITED (status) || WEXITSTATUS (status) != kAnswered)
         return juce::String ("(the process of its own failed or took too long: status " + std::to_string (status) + ")");
     return juce::String::fromUTF8 (answer.c_str());
+}
+
+ProcessCopy::ProcessCopy (const std::function<std::string()>& run)
+{
+    constexpr unsigned kMostSeconds = 120;
+    int ends[2];
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+        return;
+    runQueuedMessages();
+    child = ::fork();
+    if (child == 0)
+    {
+        ::close (ends[0]);
+        ::alarm (kMostSeconds);
+        const auto answer = run();
+        ::_exit (::write (ends[1], answer.data(), answer.size()) == (ssize_t) answer.size() ? 0 : 1);
+    }
+    ::close (ends[1]);
+    reading = ends[0];
+    if (child < 0)
+    {
+        ::close (reading);
+        reading = -1;
+    }
+}
+
+ProcessCopy::~ProcessCopy()
+{
+    if (child > 0)
+    {
+        ::kill (child, SIGKILL);
+        answer();
+    }
+}
+
+void ProcessCopy::pause()
+{
+    if (child > 0)
+        ::kill (child, SIGSTOP);
+}
+
+void ProcessCopy::resume()
+{
+    if (child > 0)
+        ::kill (child, SIGCONT);
+}
+
+juce::String ProcessCopy::answer()
+{
+    if (child <= 0)
+        return "(no copy of the process could be made)";
+    int status = 0;
+    const auto said = answerOf (child, reading, status);
+    child = -1;
+    reading = -1;
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return juce::String ("(the copy of the process failed or took too long: status " + std::to_string (status) + ")");
+    return juce::String::fromUTF8 (said.c_str());
 }
 
 bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned long flags)

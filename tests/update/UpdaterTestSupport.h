@@ -82,6 +82,30 @@ private:
     loopback services of this process, whose threads go on meanwhile. */
 std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, const std::function<juce::String()>& ask);
 
+/** A copy of this process that runs `run` and ends: another instance of the program at work on the
+    same files, as the system sees it. Only the thread that makes it is copied, so `run` must start
+    no thread of its own; it has two minutes. The copy is killed, if it still runs, when this goes. */
+class ProcessCopy
+{
+public:
+    explicit ProcessCopy (const std::function<std::string()>& run);
+    ~ProcessCopy();
+
+    ProcessCopy (const ProcessCopy&) = delete;
+    ProcessCopy& operator= (const ProcessCopy&) = delete;
+
+    /** Stops the copy where it is, as a scheduler may, until resume(). */
+    void pause();
+    void resume();
+
+    /** Waits for the copy to end and gives what `run` returned; says so when the copy failed. */
+    juce::String answer();
+
+private:
+    pid_t child = -1;
+    int reading = -1;
+};
+
 /** Mounts a memory file system of its own, with `options` ("size=8m", say), at `folder`: for use
     inside inOwnMounts. */
 bool mountMemoryDisk (const juce::File& folder, const char* options, unsigned long flags = 0);
