@@ -1,5 +1,7 @@
 #include "JuceTestSupport.h"
 
+#include "TimeLimits.h"
+
 #include <juce_events/juce_events.h>
 
 namespace mup::test
@@ -7,7 +9,7 @@ namespace mup::test
 
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) scaledMs (timeoutMs);
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() >= deadline)

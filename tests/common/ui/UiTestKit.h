@@ -92,8 +92,9 @@ private:
 void settle (int ms = 2);
 
 /** Runs the message loop until `done` holds or `timeoutMs` pass; whether it holds. For a change
-    that waits on a timer, which a slow or busy machine may fire late. */
-bool settleUntil (const std::function<bool()>& done, int timeoutMs = 5000);
+    that waits on a timer, which a slow or busy machine may fire late. The time limit only bounds a
+    hang: it grows with MUP_TEST_TIME_SCALE, and the default leaves a busy machine ample time. */
+bool settleUntil (const std::function<bool()>& done, int timeoutMs = 30000);
 
 /** Moves the kit's event clock on (a long press, a pause longer than a double-click). Events are
     time-stamped from this clock, not the wall clock, so gestures are timed exactly. */

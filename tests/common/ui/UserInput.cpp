@@ -1,5 +1,7 @@
 #include "ui/UiTestKit.h"
 
+#include "TimeLimits.h"
+
 #include <stdexcept>
 
 namespace mup::test::ui
@@ -61,7 +63,7 @@ void settle (int ms)
 
 bool settleUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) std::max (timeoutMs, 0);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) mup::test::scaledMs (std::max (timeoutMs, 0));
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
