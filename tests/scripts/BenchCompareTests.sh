@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# scripts/bench-compare against stand-ins: cmake does nothing, and each side's "benchmark" is a small
+# script that writes Google Benchmark's JSON output as the real ones do. What is checked is the
+# script's own part: where the launches run, and what it says and returns when there is nothing to
+# compare. Needs git (the commit is named in this checkout), python3, Xvfb and xauth.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/mup-bench-compare-test.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+    echo "FAILED: $*" >&2
+    failures=$((failures + 1))
+}
+
+# cmake: configuring and building are done already.
+mkdir -p "$work/bin"
+cat >"$work/bin/cmake" <<'CMAKE'
+#!/usr/bin/env bash
+exit 0
+CMAKE
+chmod +x "$work/bin/cmake"
+
+# A benchmark of the given kind, in the build folder where bench-compare looks for it:
+#   windows  a row of figures on an X display, skipped with the real benchmarks' error without one
+#   nothing  no row at all (a filter that matches nothing)
+#   skipped  every row skipped with an error of its own
+place_benchmark() { # <build folder> <kind>
+    mkdir -p "$1/bench/stand_in"
+    cat >"$1/bench/stand_in/stand_in_bench" <<BENCH
+#!/usr/bin/env bash
+kind="$2"
+out=""
+for option in "\$@"; do
+    case "\$option" in --benchmark_out=*) out="\${option#--benchmark_out=}" ;; esac
+done
+row='{"name": "Idle", "run_name": "Idle", "run_type": "iteration", "iterations": 1, "real_time": 2.0, "cpu_time": 1.0, "time_unit": "ms", "cpu_percent": 0.5}'
+skip() { echo "{\"benchmarks\": [{\"name\": \"Idle\", \"run_name\": \"Idle\", \"run_type\": \"iteration\", \"error_occurred\": true, \"error_message\": \"\$1\"}]}"; }
+case "\$kind" in
+    windows)
+        if [ -n "\${DISPLAY:-}" ]; then
+            echo "{\"benchmarks\": [\$row]}" >"\$out"
+        else
+            skip "no X display: run the benchmark under scripts/with-displays" >"\$out"
+        fi
+        ;;
+    nothing) echo '{"benchmarks": []}' >"\$out" ;;
+    skipped) skip "the stand-in skipped every row" >"\$out" ;;
+esac
+exit 0
+BENCH
+    chmod +x "$1/bench/stand_in/stand_in_bench"
+}
+
+# Runs bench-compare with both sides' benchmarks of the given kinds, without a display of the
+# caller's; its output goes to $work/out and its status to $status.
+compare() { # <old kind> <new kind> [--rounds N]
+    local old="$1" new="$2"
+    shift 2
+    rm -rf "$work/scratch" "$work/build"
+    mkdir -p "$work/scratch"
+    git -C "$root" rev-parse HEAD >"$work/scratch/revision"
+    mkdir -p "$work/scratch/source"
+    place_benchmark "$work/scratch/source/build" "$old"
+    place_benchmark "$work/build" "$new"
+    status=0
+    env -u DISPLAY PATH="$work/bin:$PATH" MUP_SCRATCH_DIR="$work/scratch" MUP_BUILD_DIR="$work/build" \
+        "$root/scripts/bench-compare" "$@" HEAD stand_in_bench >"$work/out" 2>&1 || status=$?
+}
+
+# Benchmarks that open windows get a display, so both sides have figures to compare.
+compare windows windows --rounds 2
+[ "$status" -eq 0 ] || fail "benchmarks that open windows: status $status"
+grep -q "new/old 1.000" "$work/out" || fail "benchmarks that open windows: no ratio in the summary"
+grep -q "no X display" "$work/out" && fail "benchmarks that open windows ran without a display"
+
+# Nothing to compare, in one round or several: a non-zero status and the benchmark's own message.
+for rounds in 1 3; do
+    compare skipped skipped --rounds "$rounds"
+    [ "$status" -ne 0 ] || fail "every row skipped, $rounds round(s): status 0"
+    grep -q "the stand-in skipped every row" "$work/out" || fail "every row skipped, $rounds round(s): the benchmark's message is not shown"
+    grep -q "nothing to compare" "$work/out" || fail "every row skipped, $rounds round(s): not told"
+
+    compare nothing nothing --rounds "$rounds"
+    [ "$status" -ne 0 ] || fail "no row at all, $rounds round(s): status 0"
+    grep -q "nothing to compare" "$work/out" || fail "no row at all, $rounds round(s): not told"
+done
+
+# One side without figures is no comparison either.
+compare skipped windows --rounds 2
+[ "$status" -ne 0 ] || fail "the commit's side gave no figure: status 0"
+grep -q "no figure from old" "$work/out" || fail "the commit's side gave no figure: not told which"
+compare windows nothing --rounds 2
+[ "$status" -ne 0 ] || fail "the working tree's side gave no figure: status 0"
+grep -q "no figure from new" "$work/out" || fail "the working tree's side gave no figure: not told which"
+
+if [ "$failures" -ne 0 ]; then
+    echo "--- the last run's output:" >&2
+    cat "$work/out" >&2
+    exit 1
+fi
+echo "bench-compare: all cases passed"
