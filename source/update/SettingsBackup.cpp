@@ -110,10 +110,14 @@ Descriptor makeOwnFolderIn (int parent, const std::string& name, bool* existed =
     return folder;
 }
 
-// Removes `name` and all it holds from the open `folder` of the backups, never through a link: a
-// folder that kept the mode of a settings folder this user may not change is opened up first, as it
-// lies in a backup, which is this user's alone.
-bool removeWithin (int folder, const std::string& name) { return detail::removeTreeAt (folder, name, true); }
+// Removes the backup `name` from the open `backups` folder: it leaves its name in one step first, for
+// a working name that cleanup removes should the program be killed part-way, so that a backup's
+// name never holds a part of one. One that cannot be renamed is left as it is.
+void retire (int backups, const juce::String& productName, const std::string& name)
+{
+    int error = 0;
+    detail::WorkingFolder::takeOver (backups, productName, name, error).reset();
+}
 
 // Whether the folder `name` in the open `folder` holds a file half copied by an earlier version.
 bool holdsHalfCopiedFile (int folder, const std::string& name, int depth = 0)
@@ -421,37 +425,63 @@ Descriptor makeFoldersAbove (int folder, const fs::path& relative, std::int64_t&
     return current;
 }
 
-// How many files and folders the open folder `folder` of a backup holds, all the way down, never
-// through a link; -1 when that cannot be told. A folder that kept the mode of a settings folder
-// closed to this user is opened up to look in it, and closed again.
-std::int64_t entriesIn (int folder)
+// Counts into `count` the files and folders the open folder `folder` of a backup holds, all the way
+// down, never through a link; an entry that goes while it is counted is not counted. A folder that
+// kept the mode of a settings folder closed to this user is opened up to look in it, and closed
+// again. False, with `error` the system's error number, when the count cannot be told.
+bool countEntriesIn (int folder, std::int64_t& count, int& error)
 {
     std::vector<std::string> names;
+    errno = 0;
     if (! detail::namesIn (folder, names))
-        return -1;
-    auto count = (std::int64_t) names.size();
+    {
+        error = errno != 0 ? errno : EIO;
+        return false;
+    }
     for (const auto& name : names)
     {
         struct stat info
         {
         };
         if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return -1;
+        {
+            if (errno == ENOENT)
+                continue;
+            error = errno;
+            return false;
+        }
+        ++count;
         if (! S_ISDIR (info.st_mode))
             continue;
         const auto mode = info.st_mode & 07777;
         const bool closed = (mode & S_IRWXU) != S_IRWXU;
         if (closed && ::fchmodat (folder, name.c_str(), mode | S_IRWXU, 0) != 0)
-            return -1;
+        {
+            if (errno == ENOENT)
+            {
+                --count;
+                continue;
+            }
+            error = errno;
+            return false;
+        }
         const auto inner = detail::openFolderAt (folder, name);
-        const auto below = inner.valid() ? entriesIn (inner.get()) : -1;
+        const int unopened = inner.valid() ? 0 : errno;
+        const bool counted = inner.valid() && countEntriesIn (inner.get(), count, error);
         if (closed)
             ::fchmodat (folder, name.c_str(), mode, 0);
-        if (below < 0)
-            return -1;
-        count += below;
+        if (unopened == ENOENT)
+        {
+            --count;
+            continue;
+        }
+        if (! counted)
+        {
+            error = unopened != 0 ? unopened : error;
+            return false;
+        }
     }
-    return count;
+    return true;
 }
 
 struct SettingsFolder
@@ -604,7 +634,13 @@ fs::path makeBackup (const std::vector<fs::path>& folders, const fs::path& backu
     // Whole only when nothing was taken from it meanwhile: its working folder is locked against other
     // processes of this version, but whatever knows no lock (an earlier version's cleanup, the user)
     // may still have removed some of it.
-    if (entriesIn (copyRoot) != copy.entriesMade)
+    std::int64_t entries = 0;
+    if (int error = 0; ! countEntriesIn (copyRoot, entries, error))
+    {
+        failToCopy (failure, {}, backups.get(), error);
+        return giveUp();
+    }
+    if (entries != copy.entriesMade)
     {
         fail (failure, BackupFailure::Step::lostFiles, {}, 0);
         return giveUp();
@@ -694,7 +730,7 @@ void pruneBackups (const fs::path& backupsDir, const fs::path& newest, const juc
         if (name == newest.filename().native())
             newestThere = true;
         else if (holdsHalfCopiedFile (backups.get(), name))
-            removeWithin (backups.get(), name); // no backup: an earlier version's copy cut short
+            retire (backups.get(), productName, name); // no backup: an earlier version's copy cut short
         else
             ours.push_back (name);
     }
@@ -704,7 +740,7 @@ void pruneBackups (const fs::path& backupsDir, const fs::path& newest, const juc
     std::sort (ours.begin(), ours.end(), std::greater<>());
     const size_t others = (size_t) std::max (keep, 1) - (newestThere ? 1 : 0);
     for (size_t i = others; i < ours.size(); ++i)
-        removeWithin (backups.get(), ours[i]);
+        retire (backups.get(), productName, ours[i]);
 #else
     juce::ignoreUnused (backupsDir, newest, productName, keep);
 #endif

@@ -28,7 +28,8 @@ struct BackupFailure
         readFile,      // the settings file `item` cannot be read
         noSpace,       // the copy takes `needed` bytes on disk, more than the `free` bytes left there
         write,         // the copy of the settings file or folder `item` cannot be made or written
-                       // (none: the backup's own folder cannot be made or named)
+                       // (none: the backup's own folder cannot be made, counted again once
+                       // it is whole, or named)
         lostFiles,     // something removed files or folders of the copy while it was made: it is
                        // not kept
         cancelled      // the run was cancelled (the program quits): nothing of the copy is left
@@ -91,7 +92,9 @@ bool isBackupFolderName (const juce::String& name, const juce::String& productNa
 /** Deletes the backup folders of this product in `backupsDir` beyond the newest `keep` (at least
     1); `newest` always stays. Folders of any other name are never touched, and a folder of a
     backup's name that an earlier version left unfinished (a file of it half copied) is removed and
-    never counted. */
+    never counted. A backup leaves its name in one step before it is removed, for a working name
+    that makeBackup's cleanup of working folders removes, so a run killed while it prunes never
+    leaves a part of a backup under a backup's name. */
 void pruneBackups (const std::filesystem::path& backupsDir, const std::filesystem::path& newest,
                    const juce::String& productName, int keep);
 } // namespace mup::update

@@ -3,6 +3,7 @@
 // path can name.
 #include "UpdaterTestSupport.h"
 
+#include "FileCallHooks.h"
 #include "TestHome.h"
 #include "persistence/AtomicFile.h"
 #include "persistence/Prefs.h"
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -533,6 +535,120 @@ TEST_F (BackupInUse, AnEntryThatChangesKindWhileItIsCopiedIsTakenAsItIsThenOrLef
 
     EXPECT_EQ (failures, 0) << firstWhy;
     EXPECT_EQ (unexpected, std::set<std::string>());
+}
+
+// Another process's cleanup may find a working folder the moment it is made, before its lock file is
+// there, and remove it before this process opens it: the backup, or the check's trial, goes on
+// under the next working name. Before, it failed with "No such file or directory".
+TEST_F (BackupInUse, AWorkingFolderRemovedAsSoonAsItIsMadeIsMadeAgainUnderAnotherName)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    for (const bool trial : { true, false })
+    {
+        SCOPED_TRACE (trial ? "the check's trial" : "a backup");
+        FileCallHooks hooks;
+        int removed = 0;
+        hooks.afterMakingFolder = [&removed] (int folder, const char* name) {
+            if (removed == 0 && std::string (name).rfind (".unfinished MUP Chords ", 0) == 0)
+                removed += ::unlinkat (folder, name, AT_REMOVEDIR) == 0 ? 1 : 0;
+        };
+        juce::String why;
+        if (trial)
+        {
+            EXPECT_EQ (Updater::backupProblem (options), "");
+        }
+        else
+        {
+            const auto made = backUp (why);
+            ASSERT_FALSE (made.empty()) << why;
+            EXPECT_EQ (filesBelow (copyIn (made)), (std::map<std::string, std::string> { { "preferences.json", "{}" } }));
+        }
+        EXPECT_EQ (removed, 1);
+        EXPECT_EQ (workingFolders (options.backupsDir), std::vector<fs::path>());
+    }
+}
+
+// The copy is counted again before it takes its name, and the count opens up the folders that keep a
+// closed settings folder's mode. Where that fails (a disk that turned read-only, an input error),
+// the backup fails with what the system said, not as if something had removed files, and leaves
+// nothing.
+TEST_F (BackupInUse, ACopyThatCannotBeCountedAgainFailsWithItsOwnReason)
+{
+    writeBytes (settings / "closed" / "preset.json", "{}");
+    ASSERT_EQ (::chmod ((settings / "closed").c_str(), 0500), 0);
+    const auto folder = juce::String (options.backupsDir.c_str());
+    struct Case
+    {
+        int error;
+        juce::String why;
+    };
+    const Case cases[] = {
+        { EIO, "The Settings Backup Can't Be Made In " + folder + ": Input/output error" },
+        { EMFILE, "The Settings Backup Can't Be Made In " + folder + ": Too many open files" },
+        { EROFS, "The Settings Can't Be Backed Up In " + folder + ", On A Read-Only File System" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.error);
+        FileCallHooks hooks;
+        // Only the count changes a folder's mode by its name.
+        hooks.failChangingMode = [&c] (int, const char* name) { return std::string (name) == "closed" ? c.error : 0; };
+        juce::String why;
+        EXPECT_EQ (backUp (why), fs::path());
+        EXPECT_EQ (why, c.why);
+        EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
+    }
+    juce::String why;
+    const auto made = backUp (why);
+    ASSERT_FALSE (made.empty()) << why;
+    EXPECT_EQ (filesBelow (copyIn (made)), (std::map<std::string, std::string> { { "closed/preset.json", "{}" } }));
+    ::chmod ((settings / "closed").c_str(), 0700);
+}
+
+// A program killed while it prunes an old backup, at whatever removal: every backup's name still
+// holds a whole backup, and what the kill left under a working name goes with the next check's
+// cleanup. Before, the old backup was removed file by file under its own name.
+TEST_F (BackupInUse, AProgramKilledWhilePruningLeavesWholeBackupsOnly)
+{
+    constexpr size_t kFiles = 201;
+    makeManyFiles (settings, (int) kFiles);
+    options.keepBackups = 100;
+    // Two whole backups, then the older pruned in a process of its own, killed at its `killAt`-th
+    // removal (never, when it makes fewer); it tells how many it made.
+    const auto pruneKilledAt = [this] (int killAt) {
+        fs::remove_all (options.backupsDir);
+        juce::String why;
+        const auto older = backUp (why);
+        const auto newest = backUp (why);
+        if (older.empty() || newest.empty() || older == newest)
+            return juce::String ("no backups to prune: " + why);
+        ProcessCopy pruning ([this, killAt, newest] {
+            FileCallHooks hooks;
+            int removals = 0;
+            hooks.beforeRemoving = [&removals, killAt] (int, const char*, int) {
+                if (++removals == killAt)
+                    ::raise (SIGKILL);
+            };
+            pruneBackups (options.backupsDir, newest, "MUP Chords", 1);
+            return std::to_string (removals);
+        });
+        return pruning.answer();
+    };
+
+    const auto removals = pruneKilledAt (INT_MAX).getIntValue();
+    ASSERT_GT (removals, (int) kFiles) << "pruning removed no whole backup";
+    EXPECT_EQ (backupNames (options.backupsDir).size(), 1u);
+    for (const int killAt : { 1, 2, removals / 2, removals - 1, removals })
+    {
+        SCOPED_TRACE ("killed at removal " + std::to_string (killAt) + " of " + std::to_string (removals));
+        pruneKilledAt (killAt);
+        const auto names = backupNames (options.backupsDir);
+        EXPECT_FALSE (names.empty());
+        for (const auto& name : names)
+            EXPECT_EQ (countFilesBelow (options.backupsDir / name), kFiles) << name << " holds a part of a backup";
+        EXPECT_EQ (Updater::backupProblem (options), "");
+        EXPECT_EQ (workingFolders (options.backupsDir), std::vector<fs::path>()) << "left behind after the next check";
+    }
 }
 
 // What a run killed or quit part-way left (a working folder, or a dated folder an earlier version

@@ -175,6 +175,10 @@ std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::Str
         handles->folder = openFolderAt (backups, name);
         if (! handles->folder.valid())
         {
+            // Another process's cleanup found the folder before its lock file was there, and
+            // removed it: as below, the next name is tried.
+            if (errno == ENOENT)
+                continue;
             error = errno;
             removeWorkingFolder (backups, name);
             return nullptr;
@@ -224,6 +228,43 @@ int WorkingFolder::nameCopy (const std::string& name)
     const int error = renameUnlessTaken (handles->backups, handles->name->name, name);
     handles->named = error == 0;
     return error;
+}
+
+std::unique_ptr<WorkingFolder> WorkingFolder::takeOver (int backups, const juce::String& productName, const std::string& name,
+                                                        int& error)
+{
+    error = EEXIST;
+    for (int attempt = 0; attempt < kMostWorkingNames; ++attempt)
+    {
+        auto handles = std::make_unique<Handles>();
+        handles->backups = backups;
+        handles->name = std::make_unique<WorkingName> (productName);
+        const auto working = handles->name->name;
+        // Locked before the folder takes the name, so that no other process's cleanup removes it
+        // while this one does; a lock file that a kill leaves here alone is removed by cleanup too.
+        const int unlocked = lockWorkingFolder (backups, working, handles->lock);
+        if (unlocked == EWOULDBLOCK)
+            continue;
+        if (unlocked != 0)
+            handles->lock = Descriptor();
+        else if (! isStillNamed (backups, working + kLockSuffix, handles->lock.get()))
+            continue;
+
+        std::unique_ptr<WorkingFolder> taken (new WorkingFolder (std::move (handles)));
+        error = renameUnlessTaken (backups, name, working);
+        if (error == EEXIST || error == ENOTEMPTY)
+            continue;
+        if (error != 0)
+            return nullptr;
+        taken->handles->folder = openFolderAt (backups, working);
+        if (! taken->handles->folder.valid())
+        {
+            error = errno;
+            return nullptr;
+        }
+        return taken;
+    }
+    return nullptr;
 }
 
 void WorkingFolder::removeLeftOvers (int backups, const juce::String& productName)

@@ -40,6 +40,15 @@ public:
         there: 0, or the system's error number (EEXIST or ENOTEMPTY for a name that is taken). */
     int nameCopy (const std::string& name);
 
+    /** Takes the folder `name` in `backups` (an old backup of `productName` to prune) out of its
+        name: it is renamed to a working name of this process, locked as a working folder being
+        filled is, so that what removes it works under that name and a run killed meanwhile leaves
+        a working folder that a later run's removeLeftOvers removes, never a part of a backup under
+        its own name. What is left of it goes when the result goes. Null when it cannot be renamed
+        (it is gone, say), with `error` the system's error number: then it is left as it is. */
+    static std::unique_ptr<WorkingFolder> takeOver (int backups, const juce::String& productName, const std::string& name,
+                                                    int& error);
+
     /** Removes the working folders of `productName` in `backups` that no process fills: those a
         run left that was killed or quit while it copied. A folder whose lock another process holds,
         or whose lock cannot be taken for another reason, is left alone; those of this process are
