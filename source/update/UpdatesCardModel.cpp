@@ -32,17 +32,18 @@ UpdatesCardModel::View UpdatesCardModel::view() const
     v.buttonText = ready ? (updater.options().isPlugin ? installText : restartText) : checkNowText;
     v.buttonPrimary = ready;
     v.buttonEnabled = state != Updater::State::Downloading && ! busy;
-    // Each line shows control characters as escapes: a reason may name a file whose name holds
-    // them, and one remembered in the updater's settings file may hold any text at all.
-    v.status = mup::update::detail::readableText (updater.statusText());
+    // Each line shows control characters as escapes: a reason remembered in the updater's settings
+    // file may hold any text at all. The names in a reason were made readable when it was given, so
+    // their backslashes, doubled then, are not doubled again.
+    v.status = mup::update::detail::readableLine (updater.statusText());
     // The card's own message first; otherwise why the updater stopped, when it can say, or why the
     // last try to install the update on offer failed.
     if (message.isNotEmpty())
         v.message = message;
     else if (state == Updater::State::Error)
-        v.message = mup::update::detail::readableText (updater.errorReason());
+        v.message = mup::update::detail::readableLine (updater.errorReason());
     else
-        v.message = mup::update::detail::readableText (updater.installFailure());
+        v.message = mup::update::detail::readableLine (updater.installFailure());
     v.showsVst3Row = updater.offersVst3Folder();
     v.showsDefaultButton = v.showsVst3Row && updater.hasCustomVst3Folder();
     if (v.showsVst3Row)

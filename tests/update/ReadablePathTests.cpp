@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace mup::update::test
@@ -24,8 +25,12 @@ TEST (ReadablePath, ShowsStrayBytesAndControlCharactersVisiblyAndNothingElseChan
         { "/home/me/\x01\x1b[2J\x1f", "/home/me/\\x01\\x1B[2J\\x1F" },
         { "/home/me/del\x7f", "/home/me/del\\x7F" },
         { "/home/me/c1 \xc2\x80\xc2\x85\xc2\x9f", "/home/me/c1 \\u0080\\u0085\\u009F" },
-        // Not controls: a no-break space, a flat sign, a backslash, and the control pictures themselves.
-        { "/home/me/\xc2\xa0\xe2\x99\xad back\\slash \xe2\x90\x8a", "/home/me/\xc2\xa0\xe2\x99\xad back\\slash \xe2\x90\x8a" },
+        // A backslash shows doubled, so that no name reads as another's escape.
+        { "/home/me/back\\slash", "/home/me/back\\\\slash" },
+        { "/home/me/a\\nb\\x01", "/home/me/a\\\\nb\\\\x01" },
+        { "/home/me/\\\n", "/home/me/\\\\\\n" },
+        // Not controls: a no-break space, a flat sign and the control pictures themselves.
+        { "/home/me/\xc2\xa0\xe2\x99\xad \xe2\x90\x8a", "/home/me/\xc2\xa0\xe2\x99\xad \xe2\x90\x8a" },
     };
     for (const auto& c : cases)
     {
@@ -37,5 +42,20 @@ TEST (ReadablePath, ShowsStrayBytesAndControlCharactersVisiblyAndNothingElseChan
             EXPECT_EQ (detail::readableText (juce::String::fromUTF8 (c.bytes)), shown) << c.shown;
         }
     }
+}
+
+// A name holding a control character and one holding the escape that shows it are told apart;
+// the card's own pass over a reason, whose names are readable already, changes nothing more.
+TEST (ReadablePath, NamesThatDifferReadDifferentlyAndTheCardLeavesAReadableReasonAsItIs)
+{
+    const char* names[] = { "a\nb", "a\\nb", "a\\\nb", "a\\\\nb", "a\tb", "a\\tb", "a\x01", "a\\x01", "a\xc2\x85", "a\\u0085" };
+    std::set<juce::String> shown;
+    for (const auto* name : names)
+    {
+        const auto path = detail::readablePath (std::filesystem::path (std::string ("/home/me/") + name));
+        EXPECT_TRUE (shown.insert (path).second) << path << " reads as another name does";
+        EXPECT_EQ (detail::readableLine ("Can't Read " + path), "Can't Read " + path);
+    }
+    EXPECT_EQ (detail::readableLine (juce::String::fromUTF8 ("back\\slash\ttab\n")), "back\\slash\\ttab\\n");
 }
 } // namespace mup::update::test

@@ -24,13 +24,14 @@ namespace
 bool isControlCharacter (juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
 juce::String hexDigits (juce::juce_wchar c, int count) { return juce::String::toHexString ((int) c).toUpperCase().paddedLeft ('0', count); }
-} // namespace
 
-juce::String readableText (const juce::String& text)
+// The text with its control characters, and with `backslashes` its backslashes, shown as escapes.
+juce::String withEscapes (const juce::String& text, bool backslashes)
 {
+    const auto escaped = [backslashes] (juce::juce_wchar c) { return isControlCharacter (c) || (backslashes && c == '\\'); };
     bool any = false;
     for (auto look = text.getCharPointer(); ! any && ! look.isEmpty();)
-        any = isControlCharacter (look.getAndAdvance());
+        any = escaped (look.getAndAdvance());
     if (! any)
         return text;
     auto from = text.getCharPointer();
@@ -38,7 +39,11 @@ juce::String readableText (const juce::String& text)
     while (! from.isEmpty())
     {
         const auto c = from.getAndAdvance();
-        if (c == '\t')
+        if (! escaped (c))
+            shown << juce::String::charToString (c);
+        else if (c == '\\')
+            shown << "\\\\";
+        else if (c == '\t')
             shown << "\\t";
         else if (c == '\n')
             shown << "\\n";
@@ -46,18 +51,29 @@ juce::String readableText (const juce::String& text)
             shown << "\\r";
         else if (c < 0x20 || c == 0x7f)
             shown << "\\x" << hexDigits (c, 2);
-        else if (isControlCharacter (c))
-            shown << "\\u" << hexDigits (c, 4);
         else
-            shown << juce::String::charToString (c);
+            shown << "\\u" << hexDigits (c, 4);
     }
     return shown;
 }
 
+// Whether a path's backslashes are escaped: not where the backslash is what parts a path.
+constexpr bool kPathBackslashesEscaped =
+#if JUCE_WINDOWS
+    false;
+#else
+    true;
+#endif
+} // namespace
+
+juce::String readableText (const juce::String& text) { return withEscapes (text, true); }
+
+juce::String readableLine (const juce::String& text) { return withEscapes (text, false); }
+
 juce::String readablePath (const std::filesystem::path& path)
 {
-    return readableText (juce::String::fromUTF8 (mup::withValidUtf8 (path.native()).c_str()));
+    return withEscapes (juce::String::fromUTF8 (mup::withValidUtf8 (path.native()).c_str()), kPathBackslashesEscaped);
 }
 
-juce::String readablePath (const juce::File& file) { return readableText (file.getFullPathName()); }
+juce::String readablePath (const juce::File& file) { return withEscapes (file.getFullPathName(), kPathBackslashesEscaped); }
 } // namespace mup::update::detail
