@@ -4,10 +4,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mup::ui
@@ -25,6 +30,23 @@ enum class LockAttempt
     taken,
     unusable,
 };
+
+// The lock files (by path, device and inode) whose last wait gave up: another process held the lock
+// all the while. A change does not wait on such a lock again until it is found free, so that a
+// stuck holder freezes the window once, not at every save.
+using LockFileId = std::tuple<std::string, dev_t, ino_t>;
+
+std::mutex& givenUpGuard()
+{
+    static std::mutex guard;
+    return guard;
+}
+
+std::set<LockFileId>& givenUp()
+{
+    static std::set<LockFileId> ids;
+    return ids;
+}
 
 LockAttempt tryLockOnce (int descriptor)
 {
@@ -50,6 +72,18 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
     if (fd < 0)
         return;
 
+    struct stat info
+    {
+    };
+    const bool known = ::fstat (fd, &info) == 0;
+    const LockFileId id { path.toStdString(), info.st_dev, info.st_ino };
+    bool patient = true;
+    if (known)
+    {
+        const std::lock_guard<std::mutex> guard (givenUpGuard());
+        patient = givenUp().count (id) == 0;
+    }
+
     const auto giveUpAt = std::chrono::steady_clock::now() + kLockPatience;
     for (;;)
     {
@@ -57,10 +91,25 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
         if (attempt == LockAttempt::held)
         {
             descriptor = fd;
+            if (known && ! patient)
+            {
+                const std::lock_guard<std::mutex> guard (givenUpGuard());
+                givenUp().erase (id);
+            }
             return;
         }
-        if (attempt == LockAttempt::unusable || std::chrono::steady_clock::now() >= giveUpAt)
+        if (attempt == LockAttempt::unusable || ! patient)
             break;
+        if (std::chrono::steady_clock::now() >= giveUpAt)
+        {
+            waitedInVain = true;
+            if (known)
+            {
+                const std::lock_guard<std::mutex> guard (givenUpGuard());
+                givenUp().insert (id);
+            }
+            break;
+        }
         std::this_thread::sleep_for (kLockRetryPause);
     }
     ::close (fd);

@@ -10,8 +10,11 @@ namespace mup::ui
 /** An advisory lock on a hidden file beside a themes file, held while it lives. A save holds it from
     the moment it reads the file until its write is done. Taking it never waits long: while another
     process holds it, it is tried again for a short while, and then the change goes ahead without it
-    (a stuck program must not stop every save). The themes file's folder is made when missing; where
-    the lock file cannot be made at all, the change goes ahead at once. Processes the program starts do not inherit it. */
+    (a stuck program must not stop every save). Once a wait has given up, later changes try that
+    lock once and go ahead at once while it is still taken, until it is found free: the window
+    freezes once for a stuck holder, not at every save. The themes file's folder is made when
+    missing; where the lock file cannot be made at all, the change goes ahead at once. Processes the
+    program starts do not inherit it. */
 class ThemesFileLock
 {
 public:
@@ -23,11 +26,16 @@ public:
 
     bool isHeld() const noexcept { return descriptor >= 0; }
 
+    /** True when another process held the lock all the time this waited for it, and the change went
+        ahead without it. */
+    bool gaveUpWaiting() const noexcept { return waitedInVain; }
+
     /** The lock file of a themes file: hidden, so that settings backups leave it out. */
     static juce::File lockFileFor (const juce::File& themesFile);
 
 private:
     int descriptor = -1;
+    bool waitedInVain = false;
 };
 
 } // namespace mup::ui

@@ -221,6 +221,40 @@ TEST_F (SharedThemesFile, ALockThatIsNeverLetGoDelaysAChangeOnlyBriefly)
     EXPECT_EQ (idsOnDisk(), std::vector<std::string> { "mine" });
 }
 
+// A program that holds the lock and never lets go (stopped, or stuck) holds up one change, not each:
+// later changes go ahead at once while it still holds it, and wait again only once the lock was free
+// and another holder took it.
+TEST_F (SharedThemesFile, AStuckHolderOfTheLockHoldsUpOnlyTheFirstChange)
+{
+    ThemeLibrary library;
+    auto stuck = std::make_unique<mup::ui::ThemesFileLock> (userFile);
+    ASSERT_TRUE (stuck->isHeld());
+    {
+        const mup::ui::ThemesFileLock first (userFile);
+        EXPECT_FALSE (first.isHeld());
+        EXPECT_TRUE (first.gaveUpWaiting());
+    }
+    for (int save = 0; save < 3; ++save)
+    {
+        const mup::ui::ThemesFileLock later (userFile);
+        EXPECT_FALSE (later.isHeld());
+        EXPECT_FALSE (later.gaveUpWaiting()) << "change " << save << " waited on the same holder again";
+    }
+    ASSERT_TRUE (library.save (plainTheme ("mine"), error)) << error;
+    EXPECT_EQ (idsOnDisk(), std::vector<std::string> { "mine" });
+
+    stuck.reset();
+    {
+        const mup::ui::ThemesFileLock free (userFile);
+        EXPECT_TRUE (free.isHeld());
+    }
+    stuck = std::make_unique<mup::ui::ThemesFileLock> (userFile);
+    ASSERT_TRUE (stuck->isHeld());
+    const mup::ui::ThemesFileLock afterANewHolder (userFile);
+    EXPECT_FALSE (afterANewHolder.isHeld());
+    EXPECT_TRUE (afterANewHolder.gaveUpWaiting()) << "a lock found free since is waited for again";
+}
+
 TEST_F (SharedThemesFile, ChangesKeepEveryOtherThemeAsTheWriterWroteItByteForByte)
 {
     // Themes of every kind the writer writes: awkward texts, every slot and variant, alpha values
