@@ -50,7 +50,7 @@ TEST_F (HoverTooltipsTest, NothingWatchesThePointerUntilItMovesAndAfterItRests)
     EXPECT_TRUE (tips.isWatchingPointer()) << "and over anything inside it";
 
     mouseMove (page, { 300.0f, 150.0f });
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tips.isWatchingPointer(); }, HoverTooltips::kRetireAfterMs + 1500))
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tips.isWatchingPointer(); }))
         << "a pointer at rest with no tip showing";
 }
 
@@ -65,7 +65,7 @@ TEST_F (HoverTooltipsTest, ATipShowsAfterTheDelayAndStaysWhileThePointerRests)
     pointAt ({ 20, 20 });
     mouseMove (button, { 20.0f, 20.0f });
     ASSERT_TRUE (tips.isWatchingPointer());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return tips.getTipWindow() != nullptr && tips.getTipWindow()->isVisible(); }, 3000)) << "the tip appears";
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return tips.getTipWindow() != nullptr && tips.getTipWindow()->isVisible(); })) << "the tip appears";
 
     pumpMessagesFor (HoverTooltips::kRetireAfterMs + 500);
     ASSERT_TRUE (tips.isWatchingPointer()) << "a tip on screen keeps its window";
@@ -73,7 +73,7 @@ TEST_F (HoverTooltipsTest, ATipShowsAfterTheDelayAndStaysWhileThePointerRests)
 
     juce::Desktop::setMousePosition (page.localPointToGlobal (juce::Point<int> (300, 150)));
     mouseMove (page, { 300.0f, 150.0f });
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tips.isWatchingPointer(); }, HoverTooltips::kRetireAfterMs + 3000))
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tips.isWatchingPointer(); }))
         << "the pointer moved off, the tip went, and nothing watches any more";
 }
 

@@ -215,7 +215,7 @@ TEST_F (KeyRoutingTest, HoldModeReleasesWhenTheKeyGoesUp)
     mup::test::pumpMessagesFor (100);
     EXPECT_TRUE (isDominantOfC (soundingMidiNotes()));
     down = false;
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes().empty(); }, 2000));
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return soundingMidiNotes().empty(); }));
     EXPECT_EQ (content->activeSurface(), mup::app::MainContent::None);
 }
 

@@ -329,9 +329,7 @@ TEST_F (SettingsPageTest, RefreshIsDisabledUntilTheRescanHasRun)
     content.refreshButton.onClick();
     EXPECT_FALSE (content.refreshButton.isEnabled()) << "a second click cannot happen while scanning";
     EXPECT_EQ (synth->rescans, 0);
-    for (int i = 0; i < 100 && ! content.refreshButton.isEnabled(); ++i)
-        settle (10);
-    EXPECT_TRUE (content.refreshButton.isEnabled());
+    EXPECT_TRUE (settleUntil ([&content] { return content.refreshButton.isEnabled(); }));
     EXPECT_EQ (synth->rescans, 1);
     EXPECT_EQ (content.deviceCombo.getNumItems(), 2);
 }

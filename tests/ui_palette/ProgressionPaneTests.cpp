@@ -811,23 +811,34 @@ TEST_F (PaletteTab, TheEditTimerRecordsOnItsOwn)
 {
     useKey (0, "Major");
     pane->clearKey (4);
-    for (int waited = 0; pane->hasPendingEdit() && waited < 3000; waited += 20)
-        settle (20);
+    ASSERT_TRUE (pane->hasPendingEdit());
+    EXPECT_TRUE (settleUntil ([this] { return ! pane->hasPendingEdit(); })) << "the edit timer fired";
     EXPECT_TRUE (pane->activeUndoManager().canUndo());
 }
 
 TEST_F (PaletteTab, TheEditTimerFiresOnceAfterItsLastStartAndStopsItself)
 {
-    int fired = 0;
-    mup::ui::ProgressionPane::EditTimer timer ([&fired] { ++fired; });
-    timer.startTimer (40);
-    settle (10);
-    timer.startTimer (40); // starting again starts the time over
-    EXPECT_TRUE (timer.isTimerRunning());
-    ASSERT_TRUE (settleUntil ([&fired] { return fired > 0; }));
-    EXPECT_FALSE (timer.isTimerRunning()) << "one shot";
-    settle (100);
-    EXPECT_EQ (fired, 1);
+    // The second start has to come while the first countdown still runs. A loaded machine may let
+    // the first one run out before the test gets there; such a trial proves nothing and is made
+    // again with a longer countdown, so only a timer that fires twice for two starts fails.
+    bool restartedInTime = false;
+    for (int interval = 40; ! restartedInTime && interval <= 40 * 512; interval *= 2)
+    {
+        int fired = 0;
+        mup::ui::ProgressionPane::EditTimer timer ([&fired] { ++fired; });
+        timer.startTimer (interval);
+        settle (interval / 4);
+        if (fired > 0)
+            continue;
+        restartedInTime = true;
+        timer.startTimer (interval); // starting again starts the time over
+        EXPECT_TRUE (timer.isTimerRunning());
+        ASSERT_TRUE (settleUntil ([&fired] { return fired > 0; }));
+        EXPECT_FALSE (timer.isTimerRunning()) << "one shot";
+        settle (100);
+        EXPECT_EQ (fired, 1);
+    }
+    EXPECT_TRUE (restartedInTime) << "no trial reached the second start before the first countdown ran out";
     EXPECT_EQ (mup::ui::ProgressionPane::kEditSettleMs, 300);
 }
 

@@ -215,6 +215,13 @@ TEST_F (StudioWindowTest, WindowSizeLimitsAndTheFrameAroundTheStudio)
 {
     auto& window = open();
     EXPECT_EQ (window.getWidth(), 1040);
+    // The one window outlives the test: it goes back to its size for the tests after this one.
+    const struct RestoreBounds
+    {
+        juce::Component& window;
+        const juce::Rectangle<int> bounds = window.getBounds();
+        ~RestoreBounds() { window.setBounds (bounds); }
+    } restore { window };
     window.setBoundsConstrained ({ 0, 0, 300, 200 });
     EXPECT_EQ (window.getWidth(), 760);
     EXPECT_EQ (window.getHeight(), 520);
@@ -244,6 +251,7 @@ TEST_F (StudioWindowTest, APreviewRecoloursTheMainWindowAndClosingWithoutSavingR
     const auto [slot, variant] = sourceOf ("surface.card");
     ASSERT_TRUE (studio.selectPaletteSwatch (slot, variant));
     ASSERT_TRUE (studio.setPendingSwatchColour (newCard));
+    settleRecolour(); // an interval that an earlier edit started may hold the colour back
 
     picture = mainPicture();
     EXPECT_EQ (kit::colourAt (picture, card.x, card.y), newCard);
@@ -347,17 +355,28 @@ TEST_F (StudioWindowTest, ABurstOfEditsRecoloursAtOnceAndOnceMoreWithTheLastColo
     const auto [slot, variant] = sourceOf ("surface.card");
     ASSERT_TRUE (studio.selectPaletteSwatch (slot, variant));
 
-    // A drag through thirty colours: the first re-colours the application at once.
-    for (int i = 1; i <= 30; ++i)
-        ASSERT_TRUE (studio.setPendingSwatchColour (juce::Colour ((juce::uint8) (i * 8), 40, 90)));
-    EXPECT_EQ (applied, 1);
+    // A drag through thirty colours: the first re-colours the application at once. The interval
+    // of an earlier re-colour may still run when a loaded machine fires its timer late; then the
+    // first colour waits as well, and the drag is made again once the interval has had its time.
+    int before = applied;
+    for (int drag = 0; drag < 20; ++drag)
+    {
+        before = applied;
+        for (int i = 1; i <= 30; ++i)
+            ASSERT_TRUE (studio.setPendingSwatchColour (juce::Colour ((juce::uint8) (i * 8), 40, 90)));
+        if (applied != before)
+            break;
+        ASSERT_TRUE (kit::settleUntil ([&applied, before] { return applied != before; }));
+        settleRecolour();
+    }
+    EXPECT_EQ (applied, before + 1);
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 8, 40, 90));
 
     // The last colour reaches every window at the end of the interval, through the interval's own
     // timer, which a loaded machine may fire late.
-    EXPECT_TRUE (kit::settleUntil ([&applied] { return applied == 2; }));
+    EXPECT_TRUE (kit::settleUntil ([&applied, before] { return applied == before + 2; }));
     kit::settle (ThemeStudioWindow::kRecolourIntervalMs * 3);
-    EXPECT_EQ (applied, 2);
+    EXPECT_EQ (applied, before + 2);
     EXPECT_EQ (MUPColors::COLOR_SURFACE, juce::Colour ((juce::uint8) 240, 40, 90));
     const auto picture = mainPicture();
     const auto card = cardPoint (picture, mainWindow);

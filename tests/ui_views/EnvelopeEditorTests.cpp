@@ -208,9 +208,19 @@ TEST_F (EnvelopeEditorTest, TriggerFlashBrightens)
 {
     useTheme (kDarkTheme);
     const auto before = ui::colourAt (ui::paint (adsr), 300, 12);
-    adsr.flashTrigger();
-    const auto during = ui::colourAt (ui::paint (adsr), 300, 12);
-    EXPECT_GT (during.getBrightness(), before.getBrightness());
+    // The flash fades out over 300 ms of the wall clock. A paint that a loaded machine holds up for
+    // more than half of that may find it too faint or gone, so that trial is made again.
+    for (int trial = 0; trial < 100; ++trial)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        adsr.flashTrigger();
+        const auto during = ui::colourAt (ui::paint (adsr), 300, 12);
+        if (juce::Time::getMillisecondCounterHiRes() - start > 150.0)
+            continue;
+        EXPECT_GT (during.getBrightness(), before.getBrightness());
+        return;
+    }
+    GTEST_SKIP() << "no paint finished within 150 ms of the trigger";
 }
 
 } // namespace

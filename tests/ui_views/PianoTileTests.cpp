@@ -145,6 +145,9 @@ TEST_F (PianoTileTest, TileDraggedThroughAWindowMovesToAnotherKey)
     ui::TestWindow window (host, 700, 200);
     const auto from = piano.tileSlot (64).getCentre();
     const auto to = piano.tileSlot (62).getCentre();
+    // The carried picture of a dropped tile fades out and goes on a timer of the framework's; until
+    // it has gone, no new drag can start, and the next gesture would test nothing.
+    const auto dragEnded = [this] { return ! host.isDragAndDropActive(); };
 
     ui::drag (piano, from, to, 12);
     ui::settle (20);
@@ -152,11 +155,13 @@ TEST_F (PianoTileTest, TileDraggedThroughAWindowMovesToAnotherKey)
     EXPECT_TRUE (drops.empty());
     EXPECT_EQ (piano.getDragSourceKey(), -1);
     EXPECT_EQ (piano.getDropTargetKey(), -1);
+    ASSERT_TRUE (ui::settleUntil (dragEnded));
 
     moves.clear();
     ui::drag (piano, from, from + juce::Point<float> (3, 30), 6); // dropped back on its own key
     ui::settle (20);
     EXPECT_TRUE (moves.empty());
+    ASSERT_TRUE (ui::settleUntil (dragEnded));
 
     ui::drag (piano, from + juce::Point<float> (0, -80), to, 6); // a press beside the tile is no drag
     ui::settle (20);
