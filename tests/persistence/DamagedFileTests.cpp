@@ -432,7 +432,7 @@ TEST_F (DamagedFiles, ADamagedPreferenceFileGivesTheDefaultsUntilTheFirstChangeK
     auto prefs = mup::prefsLoad();
     prefs["legato"] = false;
     mup::prefsSave (prefs);
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([this] { return ! copiesOf ("preferences.json").empty(); }, 10000));
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([this] { return ! copiesOf ("preferences.json").empty(); }));
     EXPECT_EQ (readFile (copiesOf ("preferences.json")[0]), damaged);
     EXPECT_EQ (mup::prefsLoad().at ("legato"), mup::PrefValue (false));
     EXPECT_EQ (recorded.reports().size(), 1u);

@@ -23,7 +23,6 @@ namespace
 {
 // Long enough for a stray debounce timer to have fired several times over.
 constexpr int kQuietPeriodMs = 1500;
-constexpr int kWaitLimitMs = 10000;
 
 // A marker put in place of the file shows whether anything writes it again.
 constexpr const char* kMarker = "marker: not written by the store";
@@ -59,7 +58,8 @@ protected:
 
     bool waitForFile()
     {
-        return mup::test::pumpMessagesUntil ([this] { return fs::exists (prefsFile()); }, kWaitLimitMs);
+        // The debounce timer may fire late on a busy machine; the kit's limit only bounds a hang.
+        return mup::test::pumpMessagesUntil ([this] { return fs::exists (prefsFile()); });
     }
 };
 } // namespace

@@ -88,19 +88,29 @@ TEST (DisplayQueueWatch, HandsEventsStrandedInTheDisplayQueueToTheWindow)
         GTEST_SKIP() << "no display";
     mup::test::pumpMessagesFor (100);
 
-    // Without the watch the stranded event stays where it is while nothing else arrives.
-    sendCloseRequest (display, shown.nativeWindow(), Arrival::stranded);
-    ASSERT_GT (queuedAlready (display), 0);
-    mup::test::pumpMessagesFor (300);
-    ASSERT_EQ (shown.closeRequests(), 0) << "the message loop read it without help: nothing to show";
+    // Without the watch the stranded event stays where it is while nothing else arrives. A window
+    // just shown still has traffic of its own (its first paints, which a busy machine makes late),
+    // and that traffic has the queue read as well: then the event is sent again, until one stays.
+    int readWithoutWatch = 0;
+    for (int tries = 1;; ++tries)
+    {
+        sendCloseRequest (display, shown.nativeWindow(), Arrival::stranded);
+        ASSERT_GT (queuedAlready (display), 0);
+        mup::test::pumpMessagesFor (300);
+        if (shown.closeRequests() == readWithoutWatch)
+            break;
+        readWithoutWatch = shown.closeRequests();
+        ASSERT_LT (tries, 20) << "the message loop read it without help every time: nothing to show";
+    }
 
     mup::platform::DisplayQueueWatch watch;
     ASSERT_TRUE (watch.isWatching());
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return shown.closeRequests() == 1; }, 2000));
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return shown.closeRequests() == readWithoutWatch + 1; }));
     EXPECT_GE (watch.handOnCount(), 1);
 
     sendCloseRequest (display, shown.nativeWindow(), Arrival::stranded);
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return shown.closeRequests() == 2; }, 2000)) << "a second time";
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return shown.closeRequests() == readWithoutWatch + 2; }))
+        << "a second time";
 }
 
 TEST (DisplayQueueWatch, RunsWhatComesAfterTheInputOnceTheInputIsHandedOn)

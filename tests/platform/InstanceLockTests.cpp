@@ -3,13 +3,17 @@
 // named by its bytes, and without a usable data folder it is a lock of this user's own.
 #include "platform/InstanceLock.h"
 
+#include "TimeLimits.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -184,24 +188,30 @@ TEST_F (InstanceLockTest, AProgramStartedWhileItIsHeldDoesNotKeepIt)
     auto lock = std::make_unique<InstanceLock> (folder, program);
     ASSERT_TRUE (lock->isHeld());
 
+    // The time the lock is given to come free only bounds a hang, so it is generous (and grows with
+    // MUP_TEST_TIME_SCALE); the program runs well beyond it.
+    const auto limit = mup::test::scaled (std::chrono::seconds (20));
+
     // Started as the framework starts programs: every open file of this process passed on that
     // is not marked to close on exec.
     pid_t started = 0;
-    char sleepPath[] = "/bin/sleep", seconds[] = "30";
-    char* arguments[] = { sleepPath, seconds, nullptr };
-    ASSERT_EQ (::posix_spawn (&started, sleepPath, nullptr, nullptr, arguments, environ), 0);
+    std::string sleepPath = "/bin/sleep";
+    std::string seconds = std::to_string (std::chrono::duration_cast<std::chrono::seconds> (limit * 3).count());
+    char* arguments[] = { sleepPath.data(), seconds.data(), nullptr };
+    ASSERT_EQ (::posix_spawn (&started, sleepPath.c_str(), nullptr, nullptr, arguments, environ), 0);
 
     lock.reset();
     // The program closes what it was not to keep as it starts, which ends a moment after the spawn
     // has returned; had it kept the lock, it would hold it for as long as it runs.
-    bool free = false;
-    for (int tries = 0; tries < 100 && ! free; ++tries)
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool free = InstanceLock (folder, program).isHeld();
+    while (! free && std::chrono::steady_clock::now() < deadline)
     {
+        juce::Thread::sleep (10);
         free = InstanceLock (folder, program).isHeld();
-        if (! free)
-            juce::Thread::sleep (10);
     }
     EXPECT_TRUE (free) << "the started program still runs and holds nothing";
+    EXPECT_EQ (::waitpid (started, nullptr, WNOHANG), 0) << "the program was still running when the lock came free";
 
     ::kill (started, SIGKILL);
     ::waitpid (started, nullptr, 0);

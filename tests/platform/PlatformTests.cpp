@@ -5,12 +5,15 @@
 #include "platform/Launcher.h"
 #include "platform/System.h"
 
+#include "TimeLimits.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 #include <cerrno>
@@ -35,11 +38,23 @@ namespace mup::platform
 
 namespace
 {
+// Whether `holds` came true. The time limit only bounds a hang: a started program may be late on a
+// busy machine, so it is generous and grows with MUP_TEST_TIME_SCALE.
+bool waitUntil (const std::function<bool()>& holds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + mup::test::scaled (std::chrono::seconds (30));
+    while (! holds())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return holds();
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return true;
+}
+
 bool waitForFile (const juce::File& file)
 {
-    for (int i = 0; i < 200 && ! file.existsAsFile(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    return file.existsAsFile();
+    return waitUntil ([&file] { return file.existsAsFile(); });
 }
 
 // Still absent after a while: what was not to run has had time to run.
@@ -64,9 +79,7 @@ bool writeExecutable (const juce::File& file, const juce::String& text)
 
 bool waitUntilGone (const juce::File& file)
 {
-    for (int i = 0; i < 300 && file.exists(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    return ! file.exists();
+    return waitUntil ([&file] { return ! file.exists(); });
 }
 
 // A process to wait for, running until endProcess.
@@ -226,7 +239,7 @@ TEST (Launcher, AnInstallerCountsAsStartedOnlyOnceItsOwnProcessRuns)
     struct Case
     {
         const char* why;
-        juce::StringArray program;
+        juce::StringArray program; // none: an installer that runs until the test lets it end
         bool started, runsAfterwards;
         Kind failure;
     };
@@ -235,7 +248,7 @@ TEST (Launcher, AnInstallerCountsAsStartedOnlyOnceItsOwnProcessRuns)
         { "fails at once", { "/bin/sh", "-c", "exit 3" }, false, false, Kind::failed },
         { "killed at once", { "/bin/sh", "-c", "kill -9 $$" }, false, false, Kind::failed },
         { "done at once", { "/bin/true" }, true, true, Kind::none },
-        { "still running when the settling time ends", { "/bin/sleep", "0.6" }, true, true, Kind::none },
+        { "still running when the settling time ends", {}, true, true, Kind::none },
     };
     for (const auto& c : cases)
     {
@@ -244,16 +257,35 @@ TEST (Launcher, AnInstallerCountsAsStartedOnlyOnceItsOwnProcessRuns)
         InstallerStart start;
         start.program = c.program;
         start.afterwards = { "touch", marker.getFullPathName() };
-        start.settleMs = 300;
+        // An installer that ends by itself is seen to end long before this, however busy the
+        // machine: the launcher returns as soon as it has ended.
+        start.settleMs = mup::test::scaledMs (20000);
         start.pauseMs = 50;
 
+        // It ends once the test makes `letGo`, or else (a minute at the least) by itself, having made
+        // `gaveUp`: a launcher that waited for it instead of the settling time returns only then.
+        const auto letGo = folder.getChildFile ("let-go");
+        const auto gaveUp = folder.getChildFile ("gave-up");
+        const bool heldOpen = c.program.isEmpty();
+        if (heldOpen)
+        {
+            const auto steps = juce::String (mup::test::scaledMs (60000) / 50);
+            const auto waitForLetGo = "n=0; while [ ! -e \"$1\" ] && [ $n -lt " + steps + " ]; do sleep 0.05; n=$((n + 1)); done";
+            start.program = { "/bin/sh", "-c", waitForLetGo + "; [ -e \"$1\" ] || touch \"$2\"", "sh",
+                              letGo.getFullPathName(), gaveUp.getFullPathName() };
+            start.settleMs = 300;
+        }
+
         SystemLauncher system;
-        const auto before = std::chrono::steady_clock::now();
         StartFailure failure;
         EXPECT_EQ (system.startInstaller (start, &failure), c.started) << c.why;
         EXPECT_EQ (failure.kind, c.failure) << c.why;
-        EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::milliseconds (500))
-            << c.why << ": the settling time bounds the wait, not the installer";
+        if (heldOpen)
+        {
+            EXPECT_FALSE (gaveUp.exists()) << c.why << ": the settling time bounds the wait, not the installer";
+            EXPECT_FALSE (marker.exists()) << c.why << ": what comes afterwards waits for the installer's end";
+            ASSERT_TRUE (letGo.create().wasOk());
+        }
         if (c.runsAfterwards)
             EXPECT_TRUE (waitForFile (marker)) << c.why;
         else
@@ -336,7 +368,10 @@ TEST (Launcher, AReplacementThatCannotStartPutsTheProgramItReplacedBackAndStarts
         const auto running = spawnSleeper();
         ASSERT_GT (running, 0);
         SystemLauncher system;
-        ASSERT_TRUE (system.startWhenGone ({ (int) running, { program.getFullPathName() }, previous, 300 })) << c.why;
+        // Every replacement here ends by itself, and is seen to end long before its settling time
+        // is up, however busy the machine: a failure counts only when it comes within that time.
+        const int settleMs = mup::test::scaledMs (20000);
+        ASSERT_TRUE (system.startWhenGone ({ (int) running, { program.getFullPathName() }, previous, settleMs })) << c.why;
         endProcess (running);
 
         if (c.starts)

@@ -41,7 +41,7 @@ TEST_P (QuitSignalPipeSignals, ReachTheMessageThreadAsOneQuit)
     // The handler ran inside raise(); the quit waits for the message loop.
     EXPECT_EQ (quits, 0);
 
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return quits > 0; }, 2000));
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return quits > 0; }));
     mup::test::pumpMessagesFor (50);
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (onMessageThread);
@@ -60,9 +60,9 @@ TEST (QuitSignalPipe, NoSignalNoQuitAndTheNextSignalStillArrives)
     EXPECT_EQ (quits, 0);
 
     ASSERT_EQ (std::raise (SIGTERM), 0);
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return quits == 1; }, 2000));
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return quits == 1; }));
     ASSERT_EQ (std::raise (SIGINT), 0);
-    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return quits == 2; }, 2000));
+    EXPECT_TRUE (mup::test::pumpMessagesUntil ([&] { return quits == 2; }));
 }
 
 TEST (QuitSignalPipe, GivesThePreviousHandlersBack)

@@ -45,7 +45,7 @@ protected:
         dialogs = std::make_unique<SystemDialogs>();
         dialogs->chooseFileToSave ("Save Chord Sheet", folder.getChildFile ("Chord Sheet.pdf"), "*.pdf;*.png",
                                    [this] (juce::File file) { chosen = file; });
-        settleUntil ([] { return focusedNameBox() != nullptr; }, 3000);
+        settleUntil ([] { return focusedNameBox() != nullptr; });
         return focusedNameBox();
     }
 
@@ -86,7 +86,7 @@ TEST_F (SystemFileChooser, TheNameBoxHasTheFocusSoATypedNameAndReturnSave)
         savePng (paint (*nameBox->getTopLevelComponent()), juce::String ("save-chooser-typed-") + theme);
 
         pressKey (juce::KeyPress::returnKey);
-        ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000));
+        ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }));
         EXPECT_EQ (*chosen, folder.getChildFile ("Blues"));
     }
 }
@@ -116,7 +116,7 @@ TEST_F (SystemFileChooser, ReturnOnATypedPathSavesThereAndOnAFolderOpensIt)
         pressKey (juce::KeyPress::returnKey);
         if (c.saved != juce::File())
         {
-            ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000)) << "one Return saves";
+            ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); })) << "one Return saves";
             EXPECT_EQ (*chosen, c.saved);
             continue;
         }
@@ -134,7 +134,7 @@ TEST_F (SystemFileChooser, EscapeInTheNameBoxCancels)
     ASSERT_NE (openSaveChooser(), nullptr);
     typeText ("Blues");
     pressKey (juce::KeyPress::escapeKey);
-    ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }, 3000));
+    ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }));
     EXPECT_EQ (*chosen, juce::File()) << "cancelled";
 }
 
@@ -147,7 +147,7 @@ TEST_F (SystemFileChooser, ChoosersStillOpenAtTheEndCloseWhileTheFrameworkRuns)
         SCOPED_TRACE (round);
         mup::platform::dialogs().chooseFileToSave ("Save Chord Sheet", folder.getChildFile ("Chord Sheet.pdf"), "*.pdf",
                                                    [&answer] (juce::File file) { answer = file; });
-        ASSERT_TRUE (settleUntil ([] { return focusedNameBox() != nullptr; }, 3000));
+        ASSERT_TRUE (settleUntil ([] { return focusedNameBox() != nullptr; }));
         const juce::Component::SafePointer<juce::Component> box (focusedNameBox()->getTopLevelComponent());
         ASSERT_TRUE (box != nullptr && box->isOnDesktop());
         ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);

@@ -72,7 +72,7 @@ TestWindow::TestWindow (juce::Component& content, int width, int height, bool ta
     if (takeFocus)
     {
         window->toFront (true);
-        const bool focused = pumpMessagesUntil ([this] { return hasFocus(); }, 3000);
+        const bool focused = pumpMessagesUntil ([this] { return hasFocus(); });
         EXPECT_TRUE (focused) << "the test window did not get the keyboard focus of the display";
 
         // A window that gains focus passes it to its first focusable component; make sure.
