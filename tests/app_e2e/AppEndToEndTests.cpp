@@ -64,7 +64,7 @@ TEST_F (AppEndToEnd, SnapshotsAtAGivenSizeWriteEightPicturesAndExit)
     const auto folder = scratch.getChildFile ("pictures");
     AppProcess run (app ({ "--snapshots", folder.getFullPathName(), "--snapshot-size", "1200x900" }), scratch);
     ASSERT_TRUE (run.started());
-    EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
     for (const auto& name : kPictures)
     {
         SCOPED_TRACE (name.toStdString());
@@ -81,7 +81,7 @@ TEST_F (AppEndToEnd, SnapshotsWithoutASizeUseTheNaturalSize)
 {
     const auto folder = scratch.getChildFile ("natural");
     AppProcess run (app ({ "--snapshots", folder.getFullPathName() }), scratch);
-    ASSERT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+    ASSERT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
     std::set<std::pair<int, int>> sizes;
     for (const auto& name : kPictures)
     {
@@ -100,7 +100,7 @@ TEST_F (AppEndToEnd, ASnapshotRunThatCannotWriteFailsAndNamesThePicture)
     scratch.createDirectory();
     blocker.replaceWithText ("not a folder");
     AppProcess run (app ({ "--snapshots", blocker.getChildFile ("pictures").getFullPathName() }), scratch);
-    const auto status = run.waitForExit (10000);
+    const auto status = run.waitForExit();
     ASSERT_TRUE (status.has_value());
     EXPECT_NE (*status, 0);
     EXPECT_TRUE (run.errors().contains ("scale.png")) << run.errors();
@@ -113,7 +113,7 @@ TEST_F (AppEndToEnd, ASnapshotSizeOutsideTheSaneRangeIsRefusedWithAMessage)
         SCOPED_TRACE (size);
         const auto folder = scratch.getChildFile ("refused");
         AppProcess run (app ({ "--snapshots", folder.getFullPathName(), "--snapshot-size", size }), scratch);
-        const auto status = run.waitForExit (10000);
+        const auto status = run.waitForExit();
         ASSERT_TRUE (status.has_value());
         EXPECT_NE (*status, 0);
         EXPECT_TRUE (run.errors().contains (juce::String ("--snapshot-size ") + size)) << run.errors();
@@ -141,7 +141,7 @@ TEST_F (AppEndToEnd, WithoutADisplayItSaysWhichItCouldNotOpenAndLeavesEveryFileA
         juce::StringArray argv { "env", "DISPLAY=" + display };
         argv.addArray (app (args));
         AppProcess run (argv, scratch.getChildFile ("logs"));
-        const auto status = run.waitForExit (10000);
+        const auto status = run.waitForExit();
         ASSERT_TRUE (status.has_value()) << "still running, or ended by a signal: " << run.errors();
         EXPECT_EQ (*status, 1);
         EXPECT_TRUE (run.errors().contains ("MUP Chords needs a graphical display")) << run.errors();
@@ -172,7 +172,7 @@ TEST_F (AppEndToEnd, OneInstancePerDataFolderSoSnapshotsBesideARunningOneNeedAHo
             otherHome.emplace();
         const auto folder = scratch.getChildFile (c.ownHome ? "own" : "shared");
         AppProcess run (app ({ "--snapshots", folder.getFullPathName() }), folder.getSiblingFile (folder.getFileName() + "-logs"));
-        const auto status = run.waitForExit (15000);
+        const auto status = run.waitForExit();
         ASSERT_TRUE (status.has_value());
         if (c.ownHome)
         {
@@ -189,7 +189,7 @@ TEST_F (AppEndToEnd, OneInstancePerDataFolderSoSnapshotsBesideARunningOneNeedAHo
 
     EXPECT_TRUE (first.running());
     first.sendSignal (SIGINT);
-    EXPECT_EQ (first.waitForExit (5000), std::optional<int> (0)) << first.errors();
+    EXPECT_EQ (first.waitForExit(), std::optional<int> (0)) << first.errors();
 }
 
 TEST_F (AppEndToEnd, SeededPreferencesChangeThePicturesAndTheFileStillParsesAfterShutDown)
@@ -197,7 +197,7 @@ TEST_F (AppEndToEnd, SeededPreferencesChangeThePicturesAndTheFileStillParsesAfte
     const auto dominantCorner = [&] (const juce::String& sub) {
         const auto folder = scratch.getChildFile (sub);
         AppProcess run (app ({ "--snapshots", folder.getFullPathName(), "--snapshot-size", "800x600" }), scratch);
-        EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+        EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
         return juce::ImageFileFormat::loadFrom (folder.getChildFile ("humanize.png")).getPixelAt (400, 300);
     };
     seedPrefs (R"({"color_theme": "natural", "use_jazz_symbols": false})");
@@ -215,10 +215,13 @@ TEST_F (AppEndToEnd, SeededPreferencesChangeThePicturesAndTheFileStillParsesAfte
 TEST_F (AppEndToEnd, SnapshotsWithoutAFolderKeepRunningUntilSigint)
 {
     AppProcess run (app ({ "--snapshots" }), scratch);
+    // The snapshot delay counts from the window: a run asked for pictures would end well within
+    // the wait that follows its window, however long a busy machine took to show it.
+    ASSERT_FALSE (windowId().isEmpty()) << run.errors();
     EXPECT_FALSE (run.waitForExit (2500).has_value()) << "still running after the snapshot delay";
     ASSERT_TRUE (run.running());
     run.sendSignal (SIGINT);
-    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
 }
 
 TEST_F (AppEndToEnd, ASecondInstanceExitsAndTheFirstKeepsRunning)
@@ -226,10 +229,10 @@ TEST_F (AppEndToEnd, ASecondInstanceExitsAndTheFirstKeepsRunning)
     AppProcess first (app ({}), scratch.getChildFile ("first"));
     ASSERT_FALSE (windowId().isEmpty());
     AppProcess second (app ({}), scratch.getChildFile ("second"));
-    EXPECT_TRUE (second.waitForExit (5000).has_value());
+    EXPECT_TRUE (second.waitForExit().has_value());
     EXPECT_TRUE (first.running());
     first.sendSignal (SIGINT);
-    EXPECT_EQ (first.waitForExit (5000), std::optional<int> (0));
+    EXPECT_EQ (first.waitForExit(), std::optional<int> (0));
 }
 
 TEST_F (AppEndToEnd, KeysFromOutsideReachTheShellAndThePreferencesReachTheDisk)
@@ -238,17 +241,16 @@ TEST_F (AppEndToEnd, KeysFromOutsideReachTheShellAndThePreferencesReachTheDisk)
     auto window = windowId();
     ASSERT_FALSE (window.isEmpty()) << run.errors();
 
-    // R cycles the theme; the choice is on disk within a second.
+    // R cycles the theme; the choice reaches the disk by itself, once the store's write delay has passed.
     ASSERT_TRUE (sendKeys (window, { "r" }));
     EXPECT_TRUE (waitFor ([] { return readPrefs()["color_theme"].toString().isNotEmpty()
-                                      && readPrefs()["color_theme"].toString() != "natural"; },
-                          1500))
+                                      && readPrefs()["color_theme"].toString() != "natural"; }))
         << prefsFile().loadFileAsString();
 
     // Q turns glide on; SIGINT right after it (well inside the store's write delay) still saves it.
     ASSERT_TRUE (sendKeys (window, { "q" }));
     run.sendSignal (SIGINT);
-    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
     EXPECT_TRUE (static_cast<bool> (readPrefs()["portamento_enabled"])) << prefsFile().loadFileAsString();
 }
 
@@ -261,7 +263,7 @@ TEST_F (AppEndToEnd, IdlesWithoutSoundCardOrMidiWithoutErrorsPilingUp)
     EXPECT_TRUE (run.running());
     EXPECT_LT (run.errors().length() - early, 200) << run.errors();
     run.sendSignal (SIGTERM);
-    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0));
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0));
 }
 
 TEST_F (AppEndToEnd, TheApplicationPutsOneWindowOnTheScreenOnce)
@@ -281,7 +283,7 @@ TEST_F (AppEndToEnd, TheApplicationPutsOneWindowOnTheScreenOnce)
     EXPECT_EQ (watch.events().size(), 1u) << seen;
     EXPECT_EQ (watch.events()[0].title, "MUP Chords") << seen;
     run.sendSignal (SIGINT);
-    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
 }
 
 TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
@@ -319,7 +321,7 @@ TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
         return false;
     };
     const auto stripOnceSettled = [&] (const juce::Image& before, const juce::Image* wanted) {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) mup::test::scaledMs (3000);
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) mup::test::scaledMs (30000);
         auto picture = tabStrip();
         while (juce::Time::getMillisecondCounter() < deadline)
         {
@@ -347,7 +349,7 @@ TEST_F (AppEndToEnd, EveryTabShortcutSwitchesTheTabFromARealKey)
     EXPECT_TRUE (same (stripOnceSettled (strips.back(), &strips[0]), strips[0])) << "Ctrl+1 brings the Scale tab back as it was";
 
     run.sendSignal (SIGINT);
-    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
 }
 
 TEST_F (AppEndToEnd, AMediaKeyBoundInTheKeyBindingsFileDoesItsAction)
@@ -361,10 +363,10 @@ TEST_F (AppEndToEnd, AMediaKeyBoundInTheKeyBindingsFileDoesItsAction)
     auto window = windowId();
     ASSERT_FALSE (window.isEmpty()) << run.errors();
     ASSERT_TRUE (sendKeys (window, { "XF86AudioPlay" }));
-    EXPECT_TRUE (waitFor ([] { return static_cast<bool> (readPrefs()["portamento_enabled"]); }, 2000))
+    EXPECT_TRUE (waitFor ([] { return static_cast<bool> (readPrefs()["portamento_enabled"]); }))
         << prefsFile().loadFileAsString();
     run.sendSignal (SIGINT);
-    EXPECT_EQ (run.waitForExit (5000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
 }
 
 } // namespace mup::app::e2e

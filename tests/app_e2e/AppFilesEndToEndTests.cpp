@@ -39,8 +39,7 @@ bool boxAppears (const juce::String& title)
         juce::String out;
         AppProcess::run ({ "xdotool", "search", "--onlyvisible", "--name", "^" + title + "$" }, 5000, &out);
         return out.trim().isNotEmpty();
-    },
-                    8000);
+    });
 }
 
 juce::String visibleBox (const juce::String& title)
@@ -58,11 +57,11 @@ int closeBoxes (const juce::String& title, int expected)
     while (closed < expected)
     {
         juce::String box;
-        if (! waitFor ([&] { return (box = visibleBox (title)).isNotEmpty(); }, 8000))
+        if (! waitFor ([&] { return (box = visibleBox (title)).isNotEmpty(); }))
             break;
         if (! focusWindow (box) || AppProcess::run ({ "xdotool", "key", "Return" }) != 0)
             break;
-        if (! waitFor ([&] { return visibleBox (title) != box; }, 8000))
+        if (! waitFor ([&] { return visibleBox (title) != box; }))
             break;
         ++closed;
     }
@@ -108,7 +107,7 @@ protected:
     void quit (AppProcess& run)
     {
         run.sendSignal (SIGINT);
-        EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+        EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
     }
 
     juce::File scratch = juce::File::createTempFile ("mup-e2e-files");
@@ -145,7 +144,7 @@ TEST_F (AppFiles, ADamagedPreferenceFileIsKeptAsideAtStartAndReplacedAtTheFirstC
 
     // R cycles the theme: the first change writes the preferences, with no second copy.
     ASSERT_TRUE (sendKeys (window, { "r" }));
-    ASSERT_TRUE (waitFor ([] { return readPrefs().isObject(); }, 5000)) << prefsFile().loadFileAsString();
+    ASSERT_TRUE (waitFor ([] { return readPrefs().isObject(); })) << prefsFile().loadFileAsString();
     quit (run);
     EXPECT_EQ (copiesOf ("preferences.json").size(), 1);
     EXPECT_EQ (countOf (run.errors(), "Damaged File Kept:"), 1) << run.errors();
@@ -160,7 +159,7 @@ TEST_F (AppFiles, EveryDamagedFileIsToldOfOnceAtStartBeforeAnythingIsWritten)
     AppProcess run (app ({}), scratch);
     ASSERT_FALSE (windowId().isEmpty()) << run.errors();
     EXPECT_TRUE (boxAppears ("Damaged File Kept"));
-    ASSERT_TRUE (waitFor ([&] { return countOf (run.errors(), "Damaged File Kept:") == (int) damaged.size(); }, 5000))
+    ASSERT_TRUE (waitFor ([&] { return countOf (run.errors(), "Damaged File Kept:") == (int) damaged.size(); }))
         << run.errors();
     for (const auto& [name, text] : damaged)
     {
@@ -238,7 +237,7 @@ TEST_F (AppFiles, FilesFarTooLargeForTheirReadersDoNotHoldUpTheWindow)
     ASSERT_EQ (copiesOf ("preferences.json").size(), 1);
     EXPECT_EQ (copiesOf ("preferences.json")[0].getSize(), prefsSize);
     ASSERT_TRUE (sendKeys (window, { "r" }));
-    ASSERT_TRUE (waitFor ([] { return readPrefs().isObject(); }, 5000));
+    ASSERT_TRUE (waitFor ([] { return readPrefs().isObject(); }));
     EXPECT_EQ (copiesOf ("preferences.json").size(), 1);
     quit (run);
 }
@@ -262,7 +261,7 @@ juce::String startAndQuit (const juce::File& logs, int boxes, const juce::String
     juce::Thread::sleep (boxes == 0 ? 1000 : 300);
     EXPECT_TRUE (visibleBox (boxTitle).isEmpty()) << run.errors();
     run.sendSignal (SIGINT);
-    EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
     return run.errors();
 }
 } // namespace
@@ -319,12 +318,12 @@ TEST_F (AppFiles, DataFilesThatAreNoFilesDoNotHoldUpTheWindowAndSigtermStillEnds
 
     // Each told of at start, with why, but the update settings, which are not among the files told of
     // at start.
-    EXPECT_TRUE (waitFor ([&] { return countOf (run.errors(), "Not A File:") == names.size() - 1; }, 5000)) << run.errors();
+    EXPECT_TRUE (waitFor ([&] { return countOf (run.errors(), "Not A File:") == names.size() - 1; })) << run.errors();
     EXPECT_TRUE (run.errors().contains ("a named pipe")) << run.errors();
     EXPECT_TRUE (boxAppears ("Not A File"));
 
     run.sendSignal (SIGTERM);
-    EXPECT_EQ (run.waitForExit (10000), std::optional<int> (0)) << run.errors();
+    EXPECT_EQ (run.waitForExit(), std::optional<int> (0)) << run.errors();
 }
 
 } // namespace mup::app::e2e

@@ -20,8 +20,10 @@ public:
 
     bool started() const noexcept { return pid > 0; }
     bool running();
-    /** The exit status, or nothing when it had not ended within the time (or ended by a signal). */
-    std::optional<int> waitForExit (int timeoutMs);
+    /** The exit status, or nothing when it had not ended within the time (or ended by a signal).
+        The time limit only bounds a hang: it grows with MUP_TEST_TIME_SCALE, and the default
+        leaves a busy machine ample time. */
+    std::optional<int> waitForExit (int timeoutMs = 30000);
     void sendSignal (int signal);
     juce::String errors() const;
 

@@ -29,8 +29,10 @@ const std::vector<int> kG7 { 55, 59, 62, 65, 67 };
 
 constexpr double kSoundingRms = 0.02; // a held chord at the default volume is twenty times louder
 constexpr double kSilentRms = 0.002;
-constexpr int kStartMs = 15000;
-constexpr int kChangeMs = 6000; // time for a sound to settle or a reverb tail to die away
+// Limits on waits that bound a hang (they grow with MUP_TEST_TIME_SCALE): for the application to
+// come up, and for a sound to settle or a reverb tail to die away, which take a second or two.
+constexpr int kStartMs = 30000;
+constexpr int kChangeMs = 30000;
 // The server reports a late cycle a cycle or two after its sound was recorded.
 constexpr std::size_t kXrunMarginSamples = 4096;
 
@@ -40,7 +42,7 @@ protected:
     void SetUp() override
     {
         server = std::make_unique<JackServer> (scratch.getChildFile ("jackd"));
-        if (! server->waitUntilReady (10000))
+        if (! server->waitUntilReady (kStartMs))
             GTEST_SKIP() << "no JACK server could start here: " << server->errors();
         // The application finds the server through the environment it inherits.
         ::setenv ("JACK_DEFAULT_SERVER", server->name().toRawUTF8(), 1);

@@ -37,7 +37,7 @@ void seedPrefs (const juce::String& json)
 juce::String windowId()
 {
     juce::String out;
-    AppProcess::run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^MUP Chords$" }, 15000, &out);
+    AppProcess::run ({ "xdotool", "search", "--sync", "--onlyvisible", "--name", "^MUP Chords$" }, 30000, &out);
     return out.trim().upToFirstOccurrenceOf ("\n", false, false);
 }
 

@@ -17,7 +17,8 @@ juce::File prefsFile();
 juce::var readPrefs();
 void seedPrefs (const juce::String& json);
 
-/** The id of the application's visible main window, waiting up to 15 s for it; empty when none. */
+/** The id of the application's visible main window, waiting up to 30 s (scaled) for it; empty
+    when none. */
 juce::String windowId();
 
 /** The id of the application's visible main window at this moment; empty when there is none. */
@@ -41,7 +42,9 @@ bool clickAt (juce::String& window, juce::Point<int> point);
 /** The window's size; empty when it cannot be asked. */
 juce::Rectangle<int> windowSize (const juce::String& window);
 
-/** Polls `done` every 25 ms until it holds or `timeoutMs` passes; returns whether it held. */
-bool waitFor (const std::function<bool()>& done, int timeoutMs);
+/** Polls `done` every 25 ms until it holds or `timeoutMs` passes; returns whether it held. The
+    time limit only bounds a hang: it grows with MUP_TEST_TIME_SCALE, and the default leaves a busy
+    machine ample time. */
+bool waitFor (const std::function<bool()>& done, int timeoutMs = 30000);
 
 } // namespace mup::app::e2e

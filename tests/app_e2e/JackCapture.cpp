@@ -1,5 +1,7 @@
 #include "JackCapture.h"
 
+#include "TimeLimits.h"
+
 #include <jack/jack.h>
 
 #include <signal.h>
@@ -55,7 +57,7 @@ JackServer::~JackServer()
 bool JackServer::waitUntilReady (int timeoutMs)
 {
     silenceJackErrors();
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (test::scaledMs (timeoutMs));
     while (process->running())
     {
         if (auto* probe = openClient (serverName, "mup-e2e-probe"))
@@ -129,7 +131,7 @@ bool JackCapture::connectOtherClients (int timeoutMs)
     if (client == nullptr)
         return false;
     const juce::String own = jack_get_client_name (client);
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (test::scaledMs (timeoutMs));
     for (;;)
     {
         juce::StringArray found;

@@ -23,7 +23,7 @@ public:
     explicit JackServer (const juce::File& logFolder);
     ~JackServer();
 
-    /** Whether a client could connect within the time; the reason is in `errors` when not. */
+    /** Whether a client could connect within the time (scaled); the reason is in `errors` when not. */
     bool waitUntilReady (int timeoutMs);
     const juce::String& name() const noexcept { return serverName; }
     juce::String errors() const;
@@ -45,7 +45,7 @@ public:
     double sampleRate() const noexcept { return rate; }
 
     /** Connects the first two audio outputs of other clients (not the server's own "system"
-        ports) to the inputs, waiting for them to appear; false when none appeared in time. */
+        ports) to the inputs, waiting for them to appear; false when none appeared in time (scaled). */
     bool connectOtherClients (int timeoutMs);
     juce::StringArray connectedSources() const { return sources; }
 

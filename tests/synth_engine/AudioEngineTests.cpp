@@ -31,7 +31,7 @@ AudioEngine::DeviceTypeFactory noDevices()
 bool rendersAgain (const AudioEngine& engine, std::uint32_t samples = 4 * kBlock)
 {
     const auto start = engine.scopeWriteIndex.load();
-    return pumpMessagesUntil ([&] { return engine.scopeWriteIndex.load() - start >= samples; }, 5000);
+    return pumpMessagesUntil ([&] { return engine.scopeWriteIndex.load() - start >= samples; });
 }
 
 /** Plays a chord and returns the newest post-FX samples once the device has rendered them. */

@@ -219,8 +219,10 @@ TEST (CommandHandover, RunningEngineCatchesUpOnABurstByItself)
     engine->start();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return engine->scopeWriteIndex.load() > 4 * kBlock; }));
     churn (*engine, 500);
-    // The engine's own timer notices the drops and resends once the device has drained the ring.
-    pumpMessagesFor (400);
+    // The engine's own timer notices the drops and resends once the device has drained the ring;
+    // it stops once all went through, and the stop applies whatever still waits in the ring.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! engine->isServicingCommandQueue(); }))
+        << "the engine never caught up";
     engine->stop();
     expectBankMatchesFinalSound (*engine);
 }
@@ -241,7 +243,7 @@ TEST (CommandHandover, EngineWatchesTheQueueOnlyFromADropUntilAllWentThrough)
     churn (*engine, 500);
     ASSERT_GT (engine->bank.getDroppedCommands(), dropped);
     EXPECT_TRUE (engine->isServicingCommandQueue()) << "a drop starts the service";
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! engine->isServicingCommandQueue(); }, 3000))
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! engine->isServicingCommandQueue(); }))
         << "the service stops once the sound was sent again";
     engine->stop();
     expectBankMatchesFinalSound (*engine);

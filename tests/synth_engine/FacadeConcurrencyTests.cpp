@@ -4,9 +4,12 @@
 #include "EngineTestSupport.h"
 #include "synth/FxChain.h"
 
+#include "TimeLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -38,17 +41,24 @@ public:
             thread.join();
     }
 
+    /** Blocks rendered so far. */
+    long blocks() const { return rendered.load(); }
+
 private:
     void run()
     {
         std::vector<float> l (256), r (256);
         float* channels[] { l.data(), r.data() };
         while (! done.load())
+        {
             synth.renderBlock (channels, 2, 256);
+            rendered.fetch_add (1);
+        }
     }
 
     SynthCore& synth;
     std::atomic<bool> done { false };
+    std::atomic<long> rendered { 0 };
     std::thread thread;
 };
 } // namespace
@@ -100,13 +110,22 @@ TEST (FacadeConcurrency, MessageThreadDrivesTheFacadeWhileBlocksRender)
         s->setSlop (13.0f);
         s->setModDepth (ModTarget::Cutoff, 0.125f);
         s->setLfoRoute (LfoId::B, ModTarget::Pan, true);
-        // The ring may have overflowed in a burst; the resend settles it once the renderer drained.
-        for (int attempt = 0; attempt < 50; ++attempt)
+        // The ring may have overflowed in a burst; the resend settles it once the renderer drained,
+        // however long a busy machine keeps the renderer from running.
+        const auto deadline = std::chrono::steady_clock::now() + scaled (std::chrono::seconds (30));
+        bool owed = true;
+        while (owed && std::chrono::steady_clock::now() < deadline)
         {
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            s->serviceCommandQueue();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            owed = s->serviceCommandQueue();
         }
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        ASSERT_FALSE (owed) << "the renderer never drained the ring";
+        // Everything is in the ring now. A block that starts after this point applies all of it:
+        // the second block from now started after the one that may be under way.
+        const long seen = renderer.blocks();
+        while (renderer.blocks() < seen + 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_GE (renderer.blocks(), seen + 2) << "the renderer stopped rendering";
     }
 
     const auto& v = VoiceBankProbe::getVoice (s->bank, 5);

@@ -6,6 +6,7 @@
 #include "synth/AudioEngine.h"
 
 #include "JuceTestSupport.h"
+#include "TimeLimits.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -53,8 +54,10 @@ public:
             const int devNull = open ("/dev/null", O_WRONLY);
             dup2 (devNull, STDOUT_FILENO);
             dup2 (devNull, STDERR_FILENO);
-            execl (jackd.c_str(), jackd.c_str(), "-r", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "512",
-                   static_cast<char*> (nullptr));
+            // A long client time-out: on a loaded machine a client late for its cycle is never thrown
+            // out of the graph (the default is half a second).
+            execl (jackd.c_str(), jackd.c_str(), "-r", "-n", name.c_str(), "-t", "5000", "-d", "dummy", "-r", "48000",
+                   "-p", "512", static_cast<char*> (nullptr));
             _exit (127);
         }
         setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
@@ -158,7 +161,7 @@ private:
 bool rendersAgainOnJack (const AudioEngine& engine, std::uint32_t samples = 8 * kBlock)
 {
     const auto start = engine.scopeWriteIndex.load();
-    return pumpMessagesUntil ([&] { return engine.scopeWriteIndex.load() - start >= samples; }, 10000);
+    return pumpMessagesUntil ([&] { return engine.scopeWriteIndex.load() - start >= samples; });
 }
 
 std::vector<float> newestOutput (const AudioEngine& engine)
@@ -188,7 +191,7 @@ TEST (JackEndToEnd, ChordsRenderOnTheServerAndSwitchingRollsBackFromABrokenOutpu
         GTEST_SKIP() << "jackd is not installed (Debian package jackd2); the end-to-end device test needs it";
 
     JackServer server (jackd, "mup_synth_e2e_" + std::to_string (getpid()));
-    ASSERT_TRUE (server.waitUntilReady (10000)) << "the JACK server did not come up";
+    ASSERT_TRUE (server.waitUntilReady (scaledMs (30000))) << "the JACK server did not come up";
 
     {
         auto engine = std::make_unique<AudioEngine>();

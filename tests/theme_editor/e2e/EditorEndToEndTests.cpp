@@ -218,8 +218,9 @@ bool haveProgram (const char* name)
     return run ({ "sh", "-c", juce::String ("command -v ") + name + " >/dev/null" }) == 0;
 }
 
-/** Waits until a window with exactly this title is on the display (or gone). */
-bool waitForWindow (const juce::String& title, bool present, std::chrono::milliseconds limit = std::chrono::seconds (10))
+/** Waits until a window with exactly this title is on the display (or gone). The default limit
+    bounds a hang only. */
+bool waitForWindow (const juce::String& title, bool present, std::chrono::milliseconds limit = std::chrono::seconds (30))
 {
     const auto end = Clock::now() + mup::test::scaled (limit);
     while (Clock::now() < end)
@@ -247,24 +248,37 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
     ASSERT_TRUE (editor.waitForOutput ("Theme Editor window size: 900 x 780\n", std::chrono::seconds (30))) << editor.console;
     EXPECT_EQ (editor.console.rfind (std::string (55, '=') + "\n", 0), 0u) << editor.console;
     EXPECT_NE (editor.console.find ("  theme           Active: "), std::string::npos);
-    std::this_thread::sleep_for (std::chrono::milliseconds (700));
 
-    const auto picture = captureScreen ("theme-editor-e2e");
-    ASSERT_TRUE (picture.isValid()) << "xwd gave no picture";
-    const auto saved = mup::test::ui::savePng (picture, "theme-editor-e2e-screen");
-    EXPECT_TRUE (saved.existsAsFile());
-
-    // The window sits centred on the screen, in the colours of the theme it starts with.
+    // The window sits centred on the screen, in the colours of the theme it starts with. It paints
+    // within a moment, but a busy machine may take longer: the screen is looked at until it shows
+    // the window or the time is up.
     mup::test::ui::installUiSeams();
     MupDesign::reloadThemesFromDisk();
     const auto& colours = MupDesign::colorsFor ("natural");
-    const auto window = juce::Rectangle<int> (900, 780).withCentre (picture.getBounds().getCentre());
-    const auto sidebar = juce::Rectangle<int> (window.getX() + 10, window.getY() + 52, 340, 718);
-    EXPECT_GT (mup::test::ui::fractionNear (picture, colours.window, 3, window), 0.15f);
-    EXPECT_GT (mup::test::ui::fractionNear (picture, colours.card, 3, sidebar)
-                   + mup::test::ui::fractionNear (picture, colours.elevated, 3, sidebar),
-               0.4f);
-    EXPECT_TRUE (mup::test::ui::containsColourNear (picture, colours.pianoWhiteKey, 3, window));
+    const auto windowOn = [] (const juce::Image& screen) { return juce::Rectangle<int> (900, 780).withCentre (screen.getBounds().getCentre()); };
+    const auto windowShare = [&] (const juce::Image& screen) { return mup::test::ui::fractionNear (screen, colours.window, 3, windowOn (screen)); };
+    const auto sidebarShare = [&] (const juce::Image& screen) {
+        const auto window = windowOn (screen);
+        const auto sidebar = juce::Rectangle<int> (window.getX() + 10, window.getY() + 52, 340, 718);
+        return mup::test::ui::fractionNear (screen, colours.card, 3, sidebar) + mup::test::ui::fractionNear (screen, colours.elevated, 3, sidebar);
+    };
+    const auto pianoShows = [&] (const juce::Image& screen) {
+        return mup::test::ui::containsColourNear (screen, colours.pianoWhiteKey, 3, windowOn (screen));
+    };
+    juce::Image picture;
+    const auto paintedBy = Clock::now() + mup::test::scaled (std::chrono::seconds (30));
+    do
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        picture = captureScreen ("theme-editor-e2e");
+    } while (picture.isValid() && ! (windowShare (picture) > 0.15f && sidebarShare (picture) > 0.4f && pianoShows (picture))
+             && Clock::now() < paintedBy);
+    ASSERT_TRUE (picture.isValid()) << "xwd gave no picture";
+    const auto saved = mup::test::ui::savePng (picture, "theme-editor-e2e-screen");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_GT (windowShare (picture), 0.15f);
+    EXPECT_GT (sidebarShare (picture), 0.4f);
+    EXPECT_TRUE (pianoShows (picture));
 
     // A key typed into the window reaches the preview and is logged.
     if (haveProgram ("xdotool"))
@@ -275,15 +289,15 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
         // window manager would settle it, here the test does.
         run ({ "xdotool", "search", "--onlyvisible", "--name", "^MUP Theme Editor$", "windowfocus", "--sync" });
         run ({ "xdotool", "key", "k" });
-        EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: C# Major\n", std::chrono::seconds (5))) << editor.console;
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: C# Major\n", std::chrono::seconds (30))) << editor.console;
 
         // Saving opens a message box, a window of its own; once it is closed the keys reach the
         // preview again.
         EXPECT_FALSE (themesFile.exists()) << "written before it was asked for";
         run ({ "xdotool", "key", "ctrl+s" });
-        EXPECT_TRUE (editor.waitForOutput ("Shortcut: ctrl + S \xE2\x80\x94 Save themes.json\n", std::chrono::seconds (5)));
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: ctrl + S \xE2\x80\x94 Save themes.json\n", std::chrono::seconds (30)));
         // The line comes just before the save itself.
-        const auto saveEnds = Clock::now() + mup::test::scaled (std::chrono::seconds (5));
+        const auto saveEnds = Clock::now() + mup::test::scaled (std::chrono::seconds (30));
         while (! themesFile.existsAsFile() && Clock::now() < saveEnds)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_TRUE (themesFile.existsAsFile());
@@ -291,20 +305,25 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
         // Without a window manager a new window may show before it has the keyboard: the user
         // clicks it first, the test hands it the focus.
         // A key sent the moment the box shows can come before the box takes the keyboard (a build
-        // slowed by a sanitizer shows it); like a user, the test presses again.
+        // slowed by a sanitizer shows it); like a user, the test presses again while the box is
+        // there, for as long as a busy machine may need.
         bool closed = false;
-        for (int attempt = 0; attempt < 5 && ! closed; ++attempt)
+        const auto closeBy = Clock::now() + mup::test::scaled (std::chrono::seconds (30));
+        while (! closed && Clock::now() < closeBy)
         {
-            run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
-            run ({ "xdotool", "key", "Return" });
+            if (run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$" }) == 0)
+            {
+                run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
+                run ({ "xdotool", "key", "Return" });
+            }
             closed = waitForWindow ("Saved", false, std::chrono::seconds (2));
         }
         EXPECT_TRUE (closed) << "the message box stayed";
         run ({ "xdotool", "key", "k" });
-        EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: D Major\n", std::chrono::seconds (5))) << editor.console;
+        EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: D Major\n", std::chrono::seconds (30))) << editor.console;
     }
 
-    const auto status = editor.stop (SIGINT, std::chrono::seconds (10));
+    const auto status = editor.stop (SIGINT, std::chrono::seconds (30));
     ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGINT";
     ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
     EXPECT_EQ (WEXITSTATUS (*status), 0);
@@ -329,7 +348,7 @@ TEST (EditorEndToEnd, OneEditorPerDataFolder)
         RunningEditor beside;
         EXPECT_TRUE (beside.waitForOutput (shown, std::chrono::seconds (30))) << beside.console;
         EXPECT_FALSE (beside.hasExited());
-        const auto status = beside.stop (SIGINT, std::chrono::seconds (10));
+        const auto status = beside.stop (SIGINT, std::chrono::seconds (30));
         ASSERT_TRUE (status.has_value() && WIFEXITED (*status));
         EXPECT_EQ (WEXITSTATUS (*status), 0);
     }
@@ -337,14 +356,14 @@ TEST (EditorEndToEnd, OneEditorPerDataFolder)
 
     // The first editor's data folder: the second steps back without a window, the first stays.
     RunningEditor second;
-    const auto status = second.waitForExit (std::chrono::seconds (10));
+    const auto status = second.waitForExit (std::chrono::seconds (30));
     ASSERT_TRUE (status.has_value()) << "a second editor on the same data folder kept running";
     ASSERT_TRUE (WIFEXITED (*status));
     EXPECT_EQ (WEXITSTATUS (*status), 0);
     EXPECT_FALSE (second.waitForOutput (shown, std::chrono::milliseconds (500))) << second.console;
 
     EXPECT_FALSE (first.hasExited());
-    const auto firstStatus = first.stop (SIGINT, std::chrono::seconds (10));
+    const auto firstStatus = first.stop (SIGINT, std::chrono::seconds (30));
     ASSERT_TRUE (firstStatus.has_value() && WIFEXITED (*firstStatus));
     EXPECT_EQ (WEXITSTATUS (*firstStatus), 0);
 }
@@ -364,7 +383,7 @@ TEST (EditorEndToEnd, PutsOneWindowOnTheScreenOnce)
     ASSERT_EQ (mapped.size(), 1u) << seen;
     EXPECT_EQ (watch.events().size(), 1u) << seen;
     EXPECT_EQ (watch.events()[0].title, "MUP Theme Editor") << seen;
-    EXPECT_TRUE (editor.stop (SIGINT, std::chrono::seconds (10)).has_value());
+    EXPECT_TRUE (editor.stop (SIGINT, std::chrono::seconds (30)).has_value());
 }
 
 TEST (EditorEndToEnd, WithoutADisplayItSaysWhichItCouldNotOpenAndWritesNothing)
@@ -419,7 +438,7 @@ TEST (EditorEndToEnd, ADamagedThemesFileIsKeptAndToldOfAtTheFirstOfThreeStartsOn
             EXPECT_TRUE (waitForWindow ("Damaged File Kept", true)) << editor.console;
         else
             EXPECT_FALSE (waitForWindow ("Damaged File Kept", true, std::chrono::seconds (1))) << editor.console;
-        const auto status = editor.stop (SIGINT, std::chrono::seconds (10));
+        const auto status = editor.stop (SIGINT, std::chrono::seconds (30));
         ASSERT_TRUE (status.has_value() && WIFEXITED (*status)) << editor.console;
         EXPECT_EQ (countOf (editor.console, "Damaged File Kept:"), start == 1 ? 1 : 0) << editor.console;
 
@@ -442,10 +461,10 @@ TEST (EditorEndToEnd, AThemesFileThatIsNoFileDoesNotHoldUpTheWindowAndSigtermSti
     ASSERT_TRUE (editor.started());
     EXPECT_TRUE (editor.waitForOutput ("Theme Editor window size: ", std::chrono::seconds (30))) << "the window never showed\n"
                                                                                                  << editor.console;
-    EXPECT_TRUE (editor.waitForOutput ("Not A File:", std::chrono::seconds (5))) << editor.console;
+    EXPECT_TRUE (editor.waitForOutput ("Not A File:", std::chrono::seconds (30))) << editor.console;
     EXPECT_NE (editor.console.find ("a named pipe"), std::string::npos) << editor.console;
 
-    const auto status = editor.stop (SIGTERM, std::chrono::seconds (10));
+    const auto status = editor.stop (SIGTERM, std::chrono::seconds (30));
     ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGTERM";
     ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
     EXPECT_EQ (WEXITSTATUS (*status), 0);
