@@ -4,7 +4,9 @@
 #include "UpdaterTestSupport.h"
 
 #include "FileCallHooks.h"
+#include "JuceTestSupport.h"
 #include "TestHome.h"
+#include "TimeLimits.h"
 #include "persistence/AtomicFile.h"
 #include "persistence/Prefs.h"
 #include "update/ApplicationOptions.h"
@@ -17,12 +19,15 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -380,24 +385,40 @@ TEST_F (BackupInUse, ACopyThatAnotherProcessIsMakingIsNeverRemoved)
     constexpr size_t kFiles = 3000;
     makeManyFiles (settings, (int) kFiles);
     options.keepBackups = 100;
-    ProcessCopy other ([this] {
+    // The other process waits before its twentieth file until this one has looked, however quick
+    // it is.
+    const auto waiting = root / "waiting";
+    const auto goOn = root / "go-on";
+    ProcessCopy other ([this, waiting, goOn] {
+        FileCallHooks hooks;
+        int copies = 0;
+        hooks.beforeRemoving = [&] (int, const char* name, int) {
+            if (std::string (name) != ".copying" || ++copies != 20)
+                return;
+            writeBytes (waiting, "");
+            const auto deadline = std::chrono::steady_clock::now() + mup::test::scaled (std::chrono::seconds (60));
+            while (! fs::exists (goOn) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        };
         juce::String why;
         const auto made = backUp (why);
         return made.empty() ? "failed: " + why.toStdString() : std::to_string (countFilesBelow (made)) + " files";
     });
 
-    fs::path filling;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (filling.empty() && std::chrono::steady_clock::now() < deadline)
-        for (const auto& folder : workingFolders (options.backupsDir))
-            if (countFilesBelow (folder) >= 10)
-                filling = folder;
+    const auto deadline = std::chrono::steady_clock::now() + mup::test::scaled (std::chrono::seconds (30));
+    while (! fs::exists (waiting) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
     other.pause();
+    fs::path filling;
+    for (const auto& folder : workingFolders (options.backupsDir))
+        if (countFilesBelow (folder) >= 10)
+            filling = folder;
     ASSERT_FALSE (filling.empty()) << "the other process's copy was never seen";
 
     EXPECT_EQ (Updater::backupProblem (options), "");
     EXPECT_TRUE (fs::exists (filling)) << "this process removed the copy the other is making";
     other.resume();
+    writeBytes (goOn, "");
     EXPECT_EQ (other.answer(), juce::String (std::to_string (kFiles) + " files"));
 }
 
@@ -420,24 +441,24 @@ TEST_F (BackupInUse, AWorkingFolderWhoseLockCannotBeTakenIsLeftAlone)
 TEST_F (BackupInUse, ACopyThatLostAFileWhileItWasMadeFailsAndLeavesNothing)
 {
     makeManyFiles (settings, 3000);
-    std::atomic<bool> done { false };
-    std::atomic<int> removed { 0 };
-    std::thread remover ([&] {
-        while (! done.load() && removed.load() == 0)
-            for (const auto& folder : workingFolders (options.backupsDir))
-            {
-                std::error_code error;
-                for (fs::recursive_directory_iterator it (folder, error), end; ! error && it != end && removed.load() == 0; it.increment (error))
-                    if (it->path().filename().native().rfind ("preset-", 0) == 0 && fs::remove (it->path(), error))
-                        ++removed;
-            }
-    });
+    // Before the copy's hundredth file, one it copied already is removed by its path.
+    FileCallHooks hooks;
+    int copies = 0, removed = 0;
+    hooks.beforeRemoving = [&] (int, const char* name, int) {
+        if (std::string (name) != ".copying" || ++copies != 100)
+            return;
+        for (const auto& folder : workingFolders (options.backupsDir))
+        {
+            std::error_code error;
+            for (fs::recursive_directory_iterator it (folder, error), end; ! error && it != end && removed == 0; it.increment (error))
+                if (it->path().filename().native().rfind ("preset-", 0) == 0 && fs::remove (it->path(), error))
+                    ++removed;
+        }
+    };
     juce::String why;
     const auto made = backUp (why);
-    done = true;
-    remover.join();
 
-    ASSERT_EQ (removed.load(), 1) << "the copy was made before a file could be taken from it";
+    ASSERT_EQ (removed, 1) << "no copied file was found to remove";
     EXPECT_EQ (made, fs::path()) << countFilesBelow (made) << " files";
     EXPECT_EQ (why, "Files Were Removed From The Settings Backup In " + juce::String (options.backupsDir.c_str()) + " While It Was Made");
     EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
@@ -694,15 +715,17 @@ TEST_F (BackupInUse, ACopyStoppedPartWayLeavesNothing)
         Cancellation cancellation;
         BackupFailure failure;
         fs::path made = "not yet";
+        // Stopped as the copy comes to its tenth file.
+        FileCallHooks hooks;
+        std::atomic<int> copies { 0 };
+        hooks.beforeRemoving = [&] (int, const char* name, int) {
+            if (std::string (name) == ".copying" && ++copies == 10)
+                cancellation.cancel();
+        };
         std::thread copier ([&] {
             made = makeBackup (options.settingsFolders, options.backupsDir, home, options.productName,
                                backupFolderName (options.now(), options.productName, options.version), trial, failure, &cancellation);
         });
-        // Stopped once the copy has begun.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-        while (std::chrono::steady_clock::now() < deadline && countFilesBelow (options.backupsDir) < 10)
-            std::this_thread::yield();
-        cancellation.cancel();
         copier.join();
 
         EXPECT_EQ (made, fs::path()) << trial;
@@ -717,16 +740,69 @@ TEST_F (BackupInUse, AnUpdaterThatGoesWhileItsCheckCopiesLeavesNothing)
 {
     makeManyFiles (settings, 3000);
     FakeService service ("installer bytes");
-    options.transport = service.transport();
+    // The trial is held at its tenth file until the updater begins to go (it is then waited for) or
+    // until it has gone (it is then left to end on its own).
+    for (const bool heldUntilGone : { false, true })
     {
-        Updater updater (options);
-        updater.checkNow();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-        while (std::chrono::steady_clock::now() < deadline && countFilesBelow (options.backupsDir) < 10 && service.downloads.load() == 0)
-            std::this_thread::yield();
-        ASSERT_EQ (service.downloads.load(), 0) << "the check's trial ended before the updater went";
+        SCOPED_TRACE (heldUntilGone ? "held until the updater has gone" : "let go as the updater goes");
+        struct Hold
+        {
+            std::mutex lock;
+            std::condition_variable changed;
+            bool holding = false, letGo = false;
+            std::atomic<bool> workerDone { false };
+
+            void release()
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                letGo = true;
+                changed.notify_all();
+            }
+        };
+        const auto hold = std::make_shared<Hold>();
+        // The worker's copy of the options, and so this, goes when the worker ends.
+        struct Sentinel
+        {
+            std::shared_ptr<Hold> hold;
+            ~Sentinel() { hold->workerDone = true; }
+        };
+        auto sentinel = std::make_shared<Sentinel>();
+        sentinel->hold = hold;
+        options.transport = [transport = service.transport(), sentinel] (const juce::String& method, const juce::String& path,
+                                                                         const juce::var& body, Cancellation& cancellation) {
+            return transport (method, path, body, cancellation);
+        };
+        sentinel.reset();
+
+        FileCallHooks hooks;
+        int copies = 0;
+        hooks.beforeRemoving = [hold, &copies] (int, const char* name, int) {
+            if (std::string (name) != ".copying" || ++copies != 10)
+                return;
+            std::unique_lock<std::mutex> guard (hold->lock);
+            hold->holding = true;
+            hold->changed.notify_all();
+            hold->changed.wait (guard, [&hold] { return hold->letGo; });
+        };
+        {
+            auto updater = std::make_unique<Updater> (options);
+            options.transport = {};
+            updater->checkNow();
+            bool held = false;
+            {
+                std::unique_lock<std::mutex> guard (hold->lock);
+                held = hold->changed.wait_for (guard, mup::test::scaled (std::chrono::seconds (30)), [&hold] { return hold->holding; });
+            }
+            EXPECT_TRUE (held) << "the check's trial never began";
+            if (! heldUntilGone)
+                hold->release();
+            updater.reset();
+            hold->release();
+        }
+        EXPECT_TRUE (mup::test::pumpMessagesUntil ([&hold] { return hold->workerDone.load(); })) << "the check never ended";
+        EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
+        EXPECT_EQ (service.downloads.load(), 0);
     }
-    EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
 }
 
 // Settings nested so deep that their copy's path, longer by the backup's folders, is more than the

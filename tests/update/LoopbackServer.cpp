@@ -133,7 +133,8 @@ void LoopbackServer::answer (int connection)
 {
     std::string head;
     char block[4096];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    // A bound on a client that never finishes its request, far beyond what a busy machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
     while (head.find ("\r\n\r\n") == std::string::npos && head.size() < 65536 && running
            && std::chrono::steady_clock::now() < deadline)
     {

@@ -44,8 +44,9 @@ public:
     std::vector<Request> requests() const;
     size_t requestCount() const;
 
-    /** Waits (at most `timeoutMs`) until at least `count` requests have arrived. */
-    bool waitForRequests (size_t count, int timeoutMs = 5000) const;
+    /** Waits until at least `count` requests have arrived; `timeoutMs` only bounds a hang, and the
+        default leaves a busy machine ample time. */
+    bool waitForRequests (size_t count, int timeoutMs = 30000) const;
 
     /** Hands what this thread set up for the handler (the replies a test changes) over to the
         server's thread, for requests that come from another process. Within one process the

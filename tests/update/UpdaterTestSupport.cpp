@@ -3,10 +3,12 @@
 
 #include "JuceTestSupport.h"
 #include "TestHome.h"
+#include "TimeLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -141,7 +143,7 @@ std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, con
 {
     // The process's exit codes: the answer was written, or the mounts could not be made.
     constexpr int kAnswered = 0, kNoMounts = 3;
-    constexpr unsigned kMostSeconds = 120;
+    const unsigned kMostSeconds = (unsigned) mup::test::scaled (std::chrono::seconds (120)).count();
     int ends[2];
     if (::pipe2 (ends, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -184,7 +186,7 @@ std::optional<juce::String> inOwnMounts (const std::function<bool()>& mount, con
 
 ProcessCopy::ProcessCopy (const std::function<std::string()>& run)
 {
-    constexpr unsigned kMostSeconds = 120;
+    const unsigned kMostSeconds = (unsigned) mup::test::scaled (std::chrono::seconds (120)).count();
     int ends[2];
     if (::pipe2 (ends, O_CLOEXEC) != 0)
         return;

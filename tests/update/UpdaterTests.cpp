@@ -65,7 +65,7 @@ struct Gate
     bool waitUntilEntered()
     {
         std::unique_lock<std::mutex> guard (lock);
-        return signal.wait_for (guard, std::chrono::seconds (10), [this] { return entered; });
+        return signal.wait_for (guard, std::chrono::seconds (30), [this] { return entered; });
     }
 
     void release()
