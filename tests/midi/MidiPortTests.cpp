@@ -278,7 +278,7 @@ TEST_F (MidiPortTest, UnpluggedPortsCloseAndReconnectOnThePoll)
 
     loop->removeInputDevice ("Keys");
     loop->removeOutputDevice ("Synth");
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return engine->midiInput == nullptr && engine->midiOutput == nullptr; }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return engine->midiInput == nullptr && engine->midiOutput == nullptr; }));
     EXPECT_THAT (newLog(), ElementsAre ("Input disconnected.", "Input disconnected (device removed).",
                                         "Output disconnected.", "Output disconnected (device removed)."));
     EXPECT_TRUE (engine->getInputPorts().isEmpty());
@@ -287,7 +287,7 @@ TEST_F (MidiPortTest, UnpluggedPortsCloseAndReconnectOnThePoll)
 
     loop->addInputDevice ("Keys");
     loop->addOutputDevice ("Synth");
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return engine->midiInput != nullptr && engine->midiOutput != nullptr; }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return engine->midiInput != nullptr && engine->midiOutput != nullptr; }));
     EXPECT_EQ (engine->inputPortName, "Keys");
     EXPECT_EQ (engine->outputPortName, "Synth");
 

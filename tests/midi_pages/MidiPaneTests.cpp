@@ -221,7 +221,12 @@ TEST_F (MidiTab, ABurstOfChangesKeepsEveryPreference)
     choose (pane->portBar.inputChannelBox, 1);
     pane->programCard.programStepper.step (1, juce::sendNotification);
 
-    settle (800); // the store writes once, half a second after the last change
+    // The store writes once, half a second after the last change (later on a busy machine).
+    settleUntil ([] {
+        const auto written = prefsOnDisk();
+        return written.isObject() && written["midi_output_port"].toString() == "Drum Out"
+               && (int) written["midi_output_channel"] == 2 && (int) written["midi_input_channel"] == -1;
+    });
     const auto onDisk = prefsOnDisk();
     ASSERT_TRUE (onDisk.isObject());
     EXPECT_EQ (onDisk["midi_output_port"].toString(), "Drum Out");

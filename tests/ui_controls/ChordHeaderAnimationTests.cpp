@@ -46,7 +46,7 @@ protected:
     /** Runs the message loop until the window has painted the header (which places its figures). */
     static bool painted (const ChordHeader& h)
     {
-        return pumpMessagesUntil ([&] { return h.areFiguresPlaced(); }, 3000);
+        return pumpMessagesUntil ([&] { return h.areFiguresPlaced(); });
     }
 };
 
@@ -68,9 +68,14 @@ TEST_F (ChordHeaderAnimation, RatesFollowTheFiguresOnScreen)
         ASSERT_TRUE (painted (header));
         EXPECT_EQ (timerOf (header), fast) << "on screen";
 
+        // Two steps at least, however late the ticks come (a full turn, where the phase wraps, is
+        // 160 steps).
         const float before = header.getPhase();
-        settle (400);
-        EXPECT_GT (header.getPhase(), before + kStep) << "turns while showing";
+        const auto turned = [&] {
+            const auto twoPi = juce::MathConstants<float>::twoPi;
+            return std::fmod (header.getPhase() - before + twoPi, twoPi);
+        };
+        EXPECT_TRUE (settleUntil ([&] { return turned() > 1.5f * kStep; })) << "turns while showing";
 
         header.setVisible (false);
         EXPECT_EQ (timerOf (header), stopped) << "hidden itself";

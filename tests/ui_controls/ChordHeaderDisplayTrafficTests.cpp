@@ -35,7 +35,7 @@ TEST_F (ChordHeaderDisplayTraffic, ASecondOfFramesAsksTheDisplayServerAtMostOnce
     header.setFiguresAnimated (true);
 
     TestWindow window (header, 900, 88, false);
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return header.areFiguresPlaced(); }, 3000));
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return header.areFiguresPlaced(); }));
     ASSERT_EQ (header.getTimerHz(), 20);
     // The test ticks by hand, with no message loop in between that could talk to the server.
     header.stopTimer();

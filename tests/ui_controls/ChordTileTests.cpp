@@ -117,7 +117,7 @@ TEST_F (ChordTileTest, FivePixelsStartADragFourDoNot)
         // a click either, though the tile starts its drag only at 5.
         EXPECT_EQ (clicks.size(), c.move.getDistanceFromOrigin() < 4.0f ? 1 : 0) << clicks.joinIntoString (", ");
         // The dropped ghost flies back and goes.
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! host.isDragAndDropActive(); }, 3000));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! host.isDragAndDropActive(); }));
         EXPECT_FALSE (host.isDragAndDropActive());
     }
 }

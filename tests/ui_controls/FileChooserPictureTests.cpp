@@ -96,8 +96,7 @@ TEST_F (FileChooserPictures, EveryTextReadsOnItsBackgroundInALightAndADarkTheme)
         auto* list = dialog.find<juce::ListBox>();
         ASSERT_NE (list, nullptr);
         auto& contents = dialog.browser.getDisplayComponent()->directoryContentsList;
-        for (int i = 0; i < 1000 && (contents.isStillLoading() || list->getModel()->getNumRows() < 4); ++i)
-            settle (5);
+        settleUntil ([&] { return ! contents.isStillLoading() && list->getModel()->getNumRows() >= 4; });
         ASSERT_FALSE (contents.isStillLoading());
         ASSERT_EQ (list->getModel()->getNumRows(), 4);
         // The file to be saved is not there yet, so the list keeps waiting for it, and each change

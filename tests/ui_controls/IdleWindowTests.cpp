@@ -24,7 +24,9 @@ namespace
 
 /** Long enough for a refresh timer at any display rate to tick dozens of times. */
 constexpr int kQuietMs = 1000;
-/** The one late tick allowed: the one that frees the window's back buffer a while after its last paint. */
+/** The one late tick allowed: the window's back buffer is freed about 3 s after its last paint, by
+    one tick or by two about as far apart (the first may come a moment early and is put off), so a
+    count of a second holds at most one of them. */
 constexpr int kLateTicks = 1;
 
 /** Counts its paints and notes the display requests issued before the last one; asks for
@@ -50,7 +52,9 @@ public:
 };
 
 /** Runs the message loop for `ms` as the framework's own loop does, waiting on its file
-    descriptors, and returns how often it woke up to do something. */
+    descriptors, and returns how often it woke up to do something within that time. A wake-up that
+    a busy machine lets the loop see only once the time is over is handled but not counted, so
+    being late can only lower the count. */
 int wakeUpsOver (int ms)
 {
     int wakeUps = 0;
@@ -62,7 +66,8 @@ int wakeUpsOver (int ms)
             fds.push_back ({ fd, POLLIN, 0 });
         if (::poll (fds.data(), (nfds_t) fds.size(), (int) (deadline - now)) <= 0)
             continue;
-        ++wakeUps;
+        if (juce::Time::getMillisecondCounter() < deadline)
+            ++wakeUps;
         for (const auto& ready : fds)
             if (ready.revents != 0)
                 juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (ready.fd);
@@ -77,14 +82,16 @@ protected:
     void open()
     {
         window = std::make_unique<TestWindow> (canvas, 200, 120, false);
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return canvas.paints > 0; }, 3000)) << "the window never painted";
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return canvas.paints > 0; })) << "the window never painted";
         ASSERT_TRUE (pictureReachedTheDisplay());
         comeToRest();
     }
 
     /** Until a round changes nothing: the server catches up with every request (the window's own
-        placement after its first picture among them), the framework handles what came back, and
-        the repaints that asks for are painted. */
+        placement after its first picture among them), the framework handles what came back, the
+        repaints that asks for are painted, and then the loop sleeps through a whole round. A last
+        tick that a busy machine runs late (the one after a listener left) wakes it in a round of
+        its own, not in the count that follows. */
     void comeToRest()
     {
         constexpr int kRounds = 10;
@@ -94,10 +101,11 @@ protected:
             const int paints = canvas.paints;
             mup::test::syncWithDisplay();
             mup::test::pumpMessagesFor (kRoundMs);
-            if (canvas.paints == paints)
+            const int wakeUps = wakeUpsOver (kRoundMs);
+            if (wakeUps == 0 && canvas.paints == paints)
                 return;
         }
-        ADD_FAILURE() << "the window kept painting";
+        ADD_FAILURE() << "the window kept painting or waking";
     }
 
     /** Runs the message loop until the display server has dealt with a request issued after the
@@ -105,7 +113,7 @@ protected:
         the connection's buffer never gets there. */
     bool pictureReachedTheDisplay()
     {
-        return pumpMessagesUntil ([this] { return mup::test::displayRequestsProcessed() > canvas.requestsBeforeLastPaint; }, 3000);
+        return pumpMessagesUntil ([this] { return mup::test::displayRequestsProcessed() > canvas.requestsBeforeLastPaint; });
     }
 
     void TearDown() override
@@ -127,7 +135,7 @@ TEST_F (IdleWindow, SleepsWhileNothingWaitsToBePaintedAndARepaintWakesIt)
 
     const int before = canvas.paints;
     canvas.repaint (10, 10, 20, 20);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return canvas.paints > before; }, 3000)) << "a repaint asked for while asleep was never painted";
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return canvas.paints > before; })) << "a repaint asked for while asleep was never painted";
     EXPECT_TRUE (pictureReachedTheDisplay()) << "the picture stayed in the connection's buffer"
                                              << " DBG before=" << canvas.requestsBeforeLastPaint << " sent=" << mup::test::displayRequestsSent() << " processed=" << mup::test::displayRequestsProcessed();
 
@@ -142,7 +150,13 @@ TEST_F (IdleWindow, AVBlankListenerWakesItAndItsLeavingLetsItSleep)
 
     int blanks = 0;
     auto listener = std::make_unique<juce::VBlankAttachment> (&canvas, [&] { ++blanks; });
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return blanks >= 3; }, 3000)) << "the listener attached while asleep got " << blanks << " ticks";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return blanks >= 3; })) << "the listener attached while asleep got " << blanks << " ticks";
+
+    // A picture painted while the listener listens, as an animation's would be: the ticks that free
+    // the back buffer then come about 3 s after it, however long the steps before took.
+    const int before = canvas.paints;
+    canvas.repaint();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return canvas.paints > before; })) << "painted while listening";
 
     listener.reset();
     comeToRest();
@@ -160,7 +174,7 @@ TEST_F (IdleWindow, RepaintsAskedForWhilePaintingAreAllPaintedBeforeItSleeps)
     const int before = canvas.paints;
     canvas.repaintsFromPaint = 5;
     canvas.repaint();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return canvas.paints == before + 6; }, 3000)) << "painted " << canvas.paints - before << " of 6";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return canvas.paints == before + 6; })) << "painted " << canvas.paints - before << " of 6";
     EXPECT_TRUE (pictureReachedTheDisplay());
 
     comeToRest();

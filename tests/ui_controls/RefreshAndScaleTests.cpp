@@ -37,14 +37,14 @@ TEST_F (Refresh, LeftClickFiresAndSpinsOneTurnRightClickDoesNothing)
     click (button, centreOf (button));
     EXPECT_EQ (clicks, 1);
     EXPECT_TRUE (button.isSpinning());
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return button.getAngle() > 1.0f; }, 2000));
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return button.getAngle() > 1.0f; }));
 
     // A second click while spinning starts the turn again.
     click (button, centreOf (button));
     EXPECT_EQ (clicks, 2);
     EXPECT_LT (button.getAngle(), 1.0f);
 
-    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return ! button.isSpinning(); }, 3000));
+    ASSERT_TRUE (mup::test::pumpMessagesUntil ([&] { return ! button.isSpinning(); }));
     EXPECT_EQ (button.getAngle(), 0.0f);
 }
 

@@ -298,7 +298,7 @@ TEST_F (LaneEditing, ATileDroppedFromOutsideFillsTheSlot)
     // Beats 8 and 9 are free before G7: a slot of two beats, whatever the tile's own length.
     const auto target = page.tile.getLocalPoint (&lane, juce::Point<float> (beatX (8.5), 80));
     drag (page.tile, { 40, 30 }, target);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page.isDragAndDropActive(); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page.isDragAndDropActive(); }));
     EXPECT_EQ (chordsOf (lane.getSection()), "1:C@0.00+4.00 2:F@4.00+4.00 3:G7@10.00+2.00 4:Am@8.00+2.00");
     EXPECT_EQ (lane.getSelectedChord(), 4);
     EXPECT_EQ (events(), "change");
@@ -307,7 +307,7 @@ TEST_F (LaneEditing, ATileDroppedFromOutsideFillsTheSlot)
     // Onto a chord: the chord takes the tile's content and keeps its place.
     log.clear();
     drag (page.tile, { 40, 30 }, page.tile.getLocalPoint (&lane, juce::Point<float> (300, 80)));
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page.isDragAndDropActive(); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page.isDragAndDropActive(); }));
     EXPECT_EQ (chordsOf (lane.getSection()), "1:C@0.00+4.00 2:Am@4.00+4.00 3:G7@10.00+2.00 4:Am@8.00+2.00");
     EXPECT_EQ (events(), "change");
 }
@@ -336,7 +336,7 @@ TEST_F (LaneEditing, EscapeAbandonsATileDrag)
     EXPECT_FALSE (lane.getDrag().has_value());
     EXPECT_TRUE (lane.getSlotScores().empty());
     mouseUp (page.tile, over);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page.isDragAndDropActive(); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! page.isDragAndDropActive(); }));
     EXPECT_EQ (chordsOf (lane.getSection()), chordsOf (song()));
     EXPECT_EQ (events(), "");
 }

@@ -119,12 +119,22 @@ public:
     int paints = 0;
 };
 
-/** Counts its layouts, as a card does that places a handle. */
+/** Counts its layouts, as a card does that places a handle, and its paints: those that reached
+    `mark`, and those that reached its top-left corner, where only a paint of the whole window
+    reaches. */
 class Host : public juce::Component
 {
 public:
     void resized() override { ++layouts; }
+    void paint (juce::Graphics& g) override
+    {
+        markPaints += g.clipRegionIntersects (mark) ? 1 : 0;
+        windowPaints += g.clipRegionIntersects ({ 0, 0, 4, 4 }) ? 1 : 0;
+    }
     int layouts = 0;
+    juce::Rectangle<int> mark;
+    int markPaints = 0;
+    int windowPaints = 0;
 };
 
 TEST_F (CardKit, OrderHandleShowsItsOrderAndHover)
@@ -135,18 +145,27 @@ TEST_F (CardKit, OrderHandleShowsItsOrderAndHover)
     host.setSize (100, 40);
     handle.setBounds (10, 9, 34, 22);
     test::ui::TestWindow window (host, 100, 40);
-    for (int waited = 0; waited < 2000 && handle.paints == 0; waited += 20)
-        test::ui::settle (20);
-    test::ui::settle (200); // the window's first paints are over
+    ASSERT_TRUE (test::ui::settleUntil ([&] { return handle.paints > 0; })) << "the window never painted";
 
-    handle.paints = 0;
-    handle.setOrder (1); // the number already shown
-    test::ui::settle (100);
+    // The number already shown repaints nothing. Whether it did shows once a repaint asked for
+    // after it, beside the handle, is painted: a repaint of the handle would have been painted with
+    // it. The window's own first pictures may still be on their way (a paint waits until the
+    // display server has taken the one before), and one of them would paint the handle too: such a
+    // round proves nothing and is tried again.
+    host.mark = { 70, 0, 30, 40 };
+    for (int round = 0; round < 10; ++round)
+    {
+        handle.paints = host.markPaints = host.windowPaints = 0;
+        handle.setOrder (1); // the number already shown
+        host.repaint (host.mark);
+        ASSERT_TRUE (test::ui::settleUntil ([&] { return host.markPaints > 0; })) << "the repaint beside the handle";
+        if (host.windowPaints == 0)
+            break;
+    }
+    ASSERT_EQ (host.windowPaints, 0) << "the window kept painting itself whole";
     EXPECT_EQ (handle.paints, 0);
     handle.setOrder (2);
-    for (int waited = 0; waited < 2000 && handle.paints == 0; waited += 20)
-        test::ui::settle (20);
-    EXPECT_GT (handle.paints, 0);
+    EXPECT_TRUE (test::ui::settleUntil ([&] { return handle.paints > 0; }));
 
     // Without callbacks the handle still shows hover and press.
     auto image = test::ui::paint (handle);

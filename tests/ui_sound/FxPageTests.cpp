@@ -281,8 +281,10 @@ TEST_F (FxPage, TheAnimationsStopWhileTheWindowIsMinimisedAndStartAgainWhenItIsR
     setWindowManagerState (window.peer(), false);
     EXPECT_TRUE (ui::settleUntil (animating)) << "the window was restored and told the page nothing";
 
-    // A page hidden behind another tab stops for good, until it is shown again.
+    // A page hidden behind another tab stops (the cards at their next frame), and for good, until
+    // it is shown again: no look at the window starts it while it stays hidden.
     pane.setVisible (false);
+    EXPECT_TRUE (ui::settleUntil ([&] { return ! pane.chorus.isAnimating() && ! pane.isFeeding(); }));
     ui::settle (2 * FxPane::kWindowCheckMs);
     EXPECT_FALSE (pane.chorus.isAnimating());
     EXPECT_FALSE (pane.isFeeding());

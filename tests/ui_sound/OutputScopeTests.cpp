@@ -105,7 +105,7 @@ TEST_F (OutputScope, StopsWhileItsPageIsHiddenAndStartsWhenItShows)
 
     page.setVisible (true);
     EXPECT_EQ (card.getTimerIntervalMs(), OutputScopeCard::kShowingIntervalMs) << "its page shown again";
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return card.drawnRefreshes() > drawn; }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return card.drawnRefreshes() > drawn; }));
 
     window.host().setVisible (false);
     EXPECT_EQ (card.getTimerIntervalMs(), 0) << "its window hidden";

@@ -129,8 +129,7 @@ protected:
     static void settleAnimations()
     {
         auto& animator = juce::Desktop::getInstance().getAnimator();
-        for (int waited = 0; waited < 2000 && animator.isAnimating(); waited += 20)
-            ui::settle (20);
+        EXPECT_TRUE (ui::settleUntil ([&] { return ! animator.isAnimating(); })) << "the cards never came to rest";
     }
 
     /** Drags a stage card by its order handle, in page coordinates. */
@@ -174,8 +173,7 @@ TEST_F (StageDrag, DistortionDraggedOverFilterGoesFirst)
     const auto& stages = dsp::VoiceBankProbe::getStageOrder (core().bank);
     EXPECT_EQ (stages, (std::array<dsp::FxStage, 3> { dsp::FxStage::Distortion, dsp::FxStage::Filter, dsp::FxStage::VoiceSum }));
     // The new order is written (the wait may already be over on a slow machine).
-    for (int waited = 0; waited < 3000 && page->isPersistPending(); waited += 20)
-        ui::settle (20);
+    EXPECT_TRUE (ui::settleUntil ([&] { return ! page->isPersistPending(); }));
     const auto stored = pref ("sound_state");
     ASSERT_TRUE (stored.has_value());
     mup::SynthPreset written;

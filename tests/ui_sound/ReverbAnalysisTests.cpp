@@ -17,15 +17,9 @@ using mup::ui::ReverbCard;
 using ReverbAnalysis = ui::UiTest;
 
 /** Runs the message loop until the card's results match its knobs, or a generous time has passed. */
-bool waitUntilCurrent (ReverbCard& card, int maxMs = 20000)
+bool waitUntilCurrent (ReverbCard& card)
 {
-    for (int waited = 0; waited < maxMs; waited += 5)
-    {
-        ui::settle (5);
-        if (! card.isWaitingForResult() && ! card.isStale())
-            return true;
-    }
-    return false;
+    return ui::settleUntil ([&] { return ! card.isWaitingForResult() && ! card.isStale(); });
 }
 
 TEST_F (ReverbAnalysis, RenderLengthsAndResultShapes)

@@ -5,6 +5,7 @@
 #include "ui/sound/detail/SoundState.h"
 
 #include <functional>
+#include <utility>
 
 namespace mup::test
 {
@@ -207,38 +208,56 @@ TEST_F (SoundState, CaptureIsNamedPresetAndCarriesTheSynthesizersVolumeAndGlide)
     EXPECT_EQ (storedPreset().name, "Preset");
 }
 
+/** A framework timer of the test's own that runs a check once, when it comes. */
+struct OneCheck : juce::Timer
+{
+    explicit OneCheck (std::function<void()> checkToRun)
+        : check (std::move (checkToRun))
+    {
+    }
+    ~OneCheck() override { stopTimer(); }
+    void timerCallback() override
+    {
+        stopTimer();
+        check();
+        came = true;
+    }
+    std::function<void()> check;
+    bool came = false;
+};
+
 TEST_F (SoundState, EditsAreWrittenOnce400MsAfterTheLastOne)
 {
     auto& pane = makePage();
     pane.loadSynthPrefs();
     ASSERT_EQ (storedSound(), "");
 
-    // The waits are real time: on a busy machine a 300 ms pause can run past 400 ms, and then the
-    // write is due, so a check is made only when the pause ended in time.
-    const auto pauseAfterEdit = [] {
-        const auto edited = juce::Time::getMillisecondCounter();
-        ui::settle (300);
-        return juce::Time::getMillisecondCounter() - edited < 390;
-    };
+    // The page waits on a framework timer, which no clock of the test can time: the framework's
+    // timer thread counts every running timer down by the same steps, and a step may include time
+    // from before a timer started, more so on a busy machine. So each wait is checked by a timer of
+    // the test started just before the page's and 1 ms shorter: it always comes first, and
+    // whatever the page wrote by then it wrote early.
+    constexpr int kCheckMs = mup::ui::SoundPane::kPersistDelayMs - 1;
+    bool writtenBeforeFirstCheck = true, pendingAtSecondEdit = false, writtenBeforeSecondCheck = true;
+    OneCheck afterSecondEdit ([&] { writtenBeforeSecondCheck = storedSound() != ""; });
+    OneCheck afterFirstEdit ([&] {
+        writtenBeforeFirstCheck = storedSound() != "";
+        // Still waiting (the page's timer comes after this one): the second edit restarts the wait
+        // just before it would have run out.
+        pendingAtSecondEdit = pane.isPersistPending();
+        afterSecondEdit.startTimer (kCheckMs);
+        pane.filter.mixKnob.setValue (30.0, juce::sendNotificationSync);
+    });
 
+    afterFirstEdit.startTimer (kCheckMs);
     pane.filter.mixKnob.setValue (40.0, juce::sendNotificationSync);
     EXPECT_TRUE (pane.isPersistPending());
-    const bool firstInTime = pauseAfterEdit();
-    if (firstInTime)
-    {
-        EXPECT_EQ (storedSound(), "") << "written before 400 ms";
-    }
+    ASSERT_TRUE (ui::settleUntil ([&] { return afterSecondEdit.came; }));
+    EXPECT_FALSE (writtenBeforeFirstCheck) << "written before 400 ms";
+    EXPECT_TRUE (pendingAtSecondEdit);
+    EXPECT_FALSE (writtenBeforeSecondCheck) << "the second edit did not restart the wait";
 
-    pane.filter.mixKnob.setValue (30.0, juce::sendNotificationSync); // restarts the wait
-    const bool secondInTime = pauseAfterEdit();
-    if (firstInTime && secondInTime)
-    {
-        EXPECT_EQ (storedSound(), "") << "the second edit did not restart the wait";
-    }
-
-    for (int waited = 0; waited < 3000 && pane.isPersistPending(); waited += 20)
-        ui::settle (20);
-    EXPECT_FALSE (pane.isPersistPending());
+    EXPECT_TRUE (ui::settleUntil ([&] { return ! pane.isPersistPending(); }));
     EXPECT_FLOAT_EQ (storedPreset().filter_mix, 0.3f);
 }
 
