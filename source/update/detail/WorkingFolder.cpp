@@ -1,5 +1,5 @@
-// The working folders of settings backups: made anew for each backup, locked while they are filled,
-// and removed only once nobody fills them.
+// The working folders of settings backups: made anew for each backup (or taken over from an old
+// backup that is pruned), locked while they are worked in, and removed only once nobody does.
 #include "update/detail/WorkingFolder.h"
 
 #include "update/detail/OpenFolders.h"

@@ -1,7 +1,7 @@
-// The folder a settings backup is made in until it is whole: hidden, named for the process that
-// makes it, and locked for as long as it is filled, so that a later run removes what a run that
-// ended left, and never a copy that another process (on this computer or, through a network disk,
-// on another) is still making.
+// The folder a settings backup is made in until it is whole, or an old backup is removed under:
+// hidden, named for the process that works in it, and locked for as long as it does, so that a later
+// run removes what a run that ended left, and never a copy that another process (on this computer
+// or, through a network disk, on another) is still making.
 #pragma once
 
 #include <juce_core/juce_core.h>
