@@ -50,6 +50,9 @@ public:
     MainWindowStandIn()
         : juce::DocumentWindow ("MUP Chords", MUPColors::COLOR_WINDOW, 0, true)
     {
+        // Opens at the display's corner: wherever an earlier test process left the pointer, it
+        // must not hover a control of the window.
+        mup::test::ui::parkPointer();
         setLookAndFeel (&look);
         setUsingNativeTitleBar (true);
         setContentNonOwned (&content, true);
@@ -166,7 +169,6 @@ protected:
         return w.getLocalPoint (&w.content, w.content.card.getCentre());
     }
 
-    /** Waits out the window's re-colour interval, so edits made within it are applied. */
     /** Every edit made so far has reached the application: the interval is waited out, and an edit
         that a loaded machine's late timer still holds is applied, so counts never depend on timing. */
     static void settleRecolour()

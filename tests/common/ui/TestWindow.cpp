@@ -46,16 +46,14 @@ private:
     juce::Component::SafePointer<juce::Component> content;
 };
 
-/** Moves the display's real pointer out of the way: a window that opens under it would get an
-    enter event, and the framework reads the real pointer for hover tests. */
+} // namespace
+
 void parkPointer()
 {
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     const auto area = display != nullptr ? display->totalArea : juce::Rectangle<int> (0, 0, 1280, 1024);
     juce::Desktop::setMousePosition (area.getBottomRight() - juce::Point<int> (1, 1));
 }
-
-} // namespace
 
 TestWindow::TestWindow (juce::Component& content, int width, int height, bool takeFocus)
 {

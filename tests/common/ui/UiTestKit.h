@@ -63,6 +63,12 @@ private:
 //==============================================================================
 // Windows.
 
+/** Moves the display's real pointer to its far corner, out of the way of every test window. A
+    window that opens under the pointer gets an enter event, and the display keeps the pointer
+    where an earlier test process on it left it. TestWindow parks it itself; a test that opens
+    windows of its own parks it first. */
+void parkPointer();
+
 /** Shows a component at a size in a window of its own on the (virtual) display. The component
     stays owned by the test; it may be deleted while the window is open. The window takes the
     keyboard focus unless asked not to, and the first focusable component inside gets it. */
