@@ -107,14 +107,7 @@ juce::Rectangle<int> windowSize (const juce::String& window)
 
 bool waitFor (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (test::scaledMs (timeoutMs));
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-        juce::Thread::sleep (25);
-    }
-    return true;
+    return test::waitUntil (done, std::chrono::milliseconds (timeoutMs), std::chrono::milliseconds (25));
 }
 
 } // namespace mup::app::e2e

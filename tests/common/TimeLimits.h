@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace mup::test
 {
@@ -25,6 +26,22 @@ template <typename Rep, typename Period>
 std::chrono::duration<Rep, Period> scaled (std::chrono::duration<Rep, Period> limit)
 {
     return limit * timeScale();
+}
+
+/** Whether `holds` came true, looked at every `step` (sleeping between, pumping no messages) until
+    the scaled `limit` has passed: the limit only bounds a hang. */
+template <typename Condition>
+bool waitUntil (Condition&& holds, std::chrono::milliseconds limit = std::chrono::seconds (30),
+                std::chrono::milliseconds step = std::chrono::milliseconds (5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + scaled (limit);
+    while (! holds())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return holds();
+        std::this_thread::sleep_for (step);
+    }
+    return true;
 }
 
 } // namespace mup::test

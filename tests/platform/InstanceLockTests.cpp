@@ -190,26 +190,21 @@ TEST_F (InstanceLockTest, AProgramStartedWhileItIsHeldDoesNotKeepIt)
 
     // The time the lock is given to come free only bounds a hang, so it is generous (and grows with
     // MUP_TEST_TIME_SCALE); the program runs well beyond it.
-    const auto limit = mup::test::scaled (std::chrono::seconds (20));
+    constexpr auto limit = std::chrono::seconds (20);
 
     // Started as the framework starts programs: every open file of this process passed on that
     // is not marked to close on exec.
     pid_t started = 0;
     std::string sleepPath = "/bin/sleep";
-    std::string seconds = std::to_string (std::chrono::duration_cast<std::chrono::seconds> (limit * 3).count());
+    std::string seconds = std::to_string (mup::test::scaled (limit * 3).count());
     char* arguments[] = { sleepPath.data(), seconds.data(), nullptr };
     ASSERT_EQ (::posix_spawn (&started, sleepPath.c_str(), nullptr, nullptr, arguments, environ), 0);
 
     lock.reset();
     // The program closes what it was not to keep as it starts, which ends a moment after the spawn
     // has returned; had it kept the lock, it would hold it for as long as it runs.
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool free = InstanceLock (folder, program).isHeld();
-    while (! free && std::chrono::steady_clock::now() < deadline)
-    {
-        juce::Thread::sleep (10);
-        free = InstanceLock (folder, program).isHeld();
-    }
+    const bool free = mup::test::waitUntil ([&] { return InstanceLock (folder, program).isHeld(); }, limit,
+                                            std::chrono::milliseconds (10));
     EXPECT_TRUE (free) << "the started program still runs and holds nothing";
     EXPECT_EQ (::waitpid (started, nullptr, WNOHANG), 0) << "the program was still running when the lock came free";
 

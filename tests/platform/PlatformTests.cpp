@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <thread>
 
 #include <cerrno>
@@ -38,23 +37,12 @@ namespace mup::platform
 
 namespace
 {
-// Whether `holds` came true. The time limit only bounds a hang: a started program may be late on a
-// busy machine, so it is generous and grows with MUP_TEST_TIME_SCALE.
-bool waitUntil (const std::function<bool()>& holds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + mup::test::scaled (std::chrono::seconds (30));
-    while (! holds())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return holds();
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
-}
+// A started program may be late on a busy machine: the waits for what it does only bound a hang.
+constexpr std::chrono::milliseconds kProgramLimit = std::chrono::seconds (30), kLookEvery { 10 };
 
 bool waitForFile (const juce::File& file)
 {
-    return waitUntil ([&file] { return file.existsAsFile(); });
+    return mup::test::waitUntil ([&file] { return file.existsAsFile(); }, kProgramLimit, kLookEvery);
 }
 
 // Still absent after a while: what was not to run has had time to run.
@@ -79,7 +67,7 @@ bool writeExecutable (const juce::File& file, const juce::String& text)
 
 bool waitUntilGone (const juce::File& file)
 {
-    return waitUntil ([&file] { return ! file.exists(); });
+    return mup::test::waitUntil ([&file] { return ! file.exists(); }, kProgramLimit, kLookEvery);
 }
 
 // A process to wait for, running until endProcess.

@@ -112,20 +112,14 @@ TEST (FacadeConcurrency, MessageThreadDrivesTheFacadeWhileBlocksRender)
         s->setLfoRoute (LfoId::B, ModTarget::Pan, true);
         // The ring may have overflowed in a burst; the resend settles it once the renderer drained,
         // however long a busy machine keeps the renderer from running.
-        const auto deadline = std::chrono::steady_clock::now() + scaled (std::chrono::seconds (30));
-        bool owed = true;
-        while (owed && std::chrono::steady_clock::now() < deadline)
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            owed = s->serviceCommandQueue();
-        }
-        ASSERT_FALSE (owed) << "the renderer never drained the ring";
+        constexpr std::chrono::milliseconds kLookEvery { 1 };
+        ASSERT_TRUE (waitUntil ([&s] { return ! s->serviceCommandQueue(); }, std::chrono::seconds (30), kLookEvery))
+            << "the renderer never drained the ring";
         // Everything is in the ring now. A block that starts after this point applies all of it:
         // the second block from now started after the one that may be under way.
         const long seen = renderer.blocks();
-        while (renderer.blocks() < seen + 2 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        ASSERT_GE (renderer.blocks(), seen + 2) << "the renderer stopped rendering";
+        ASSERT_TRUE (waitUntil ([&renderer, seen] { return renderer.blocks() >= seen + 2; }, std::chrono::seconds (30), kLookEvery))
+            << "the renderer stopped rendering";
     }
 
     const auto& v = VoiceBankProbe::getVoice (s->bank, 5);

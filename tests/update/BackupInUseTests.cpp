@@ -396,19 +396,14 @@ TEST_F (BackupInUse, ACopyThatAnotherProcessIsMakingIsNeverRemoved)
             if (std::string (name) != ".copying" || ++copies != 20)
                 return;
             writeBytes (waiting, "");
-            const auto deadline = std::chrono::steady_clock::now() + mup::test::scaled (std::chrono::seconds (60));
-            while (! fs::exists (goOn) && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            mup::test::waitUntil ([&goOn] { return fs::exists (goOn); }, std::chrono::seconds (60));
         };
         juce::String why;
         const auto made = backUp (why);
         return made.empty() ? "failed: " + why.toStdString() : std::to_string (countFilesBelow (made)) + " files";
     });
 
-    const auto deadline = std::chrono::steady_clock::now() + mup::test::scaled (std::chrono::seconds (30));
-    while (! fs::exists (waiting) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    other.pause();
+    mup::test::waitUntil ([&waiting] { return fs::exists (waiting); });
     fs::path filling;
     for (const auto& folder : workingFolders (options.backupsDir))
         if (countFilesBelow (folder) >= 10)
@@ -417,7 +412,6 @@ TEST_F (BackupInUse, ACopyThatAnotherProcessIsMakingIsNeverRemoved)
 
     EXPECT_EQ (Updater::backupProblem (options), "");
     EXPECT_TRUE (fs::exists (filling)) << "this process removed the copy the other is making";
-    other.resume();
     writeBytes (goOn, "");
     EXPECT_EQ (other.answer(), juce::String (std::to_string (kFiles) + " files"));
 }

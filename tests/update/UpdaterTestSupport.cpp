@@ -217,18 +217,6 @@ ProcessCopy::~ProcessCopy()
     }
 }
 
-void ProcessCopy::pause()
-{
-    if (child > 0)
-        ::kill (child, SIGSTOP);
-}
-
-void ProcessCopy::resume()
-{
-    if (child > 0)
-        ::kill (child, SIGCONT);
-}
-
 juce::String ProcessCopy::answer()
 {
     if (child <= 0)

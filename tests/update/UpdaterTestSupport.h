@@ -94,10 +94,6 @@ public:
     ProcessCopy (const ProcessCopy&) = delete;
     ProcessCopy& operator= (const ProcessCopy&) = delete;
 
-    /** Stops the copy where it is, as a scheduler may, until resume(). */
-    void pause();
-    void resume();
-
     /** Waits for the copy to end and gives what `run` returned; says so when the copy failed. */
     juce::String answer();
 
