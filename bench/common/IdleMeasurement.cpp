@@ -3,8 +3,13 @@
 #include "IdleProcess.h"
 #include "PrivateDisplay.h"
 
+#include <juce_core/juce_core.h>
+
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -25,12 +30,37 @@ constexpr auto kQuitTimeout = std::chrono::seconds (20);
 constexpr int kLaunches = 3;
 /** A launch that met another instance started meanwhile only hands over and ends; it is tried again. */
 constexpr int kSpareLaunches = 3;
+constexpr auto kSettlePoll = std::chrono::milliseconds (100);
 
 double median (std::vector<double> values)
 {
     std::sort (values.begin(), values.end());
     const auto n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/** Why a launch that ended during its settling did not run: the program's own end, with its status
+    and the last lines it printed. Its name and output are bytes from outside: when they are not
+    UTF-8, those beyond ASCII show as '?'. */
+std::string endedAtStart (const std::filesystem::path& executable, const IdleProcess& app)
+{
+    auto text = executable.filename().string() + " ended at start";
+    if (const auto status = app.exitStatus())
+    {
+        if (WIFEXITED (*status))
+            text += " with status " + std::to_string (WEXITSTATUS (*status));
+        else if (WIFSIGNALED (*status))
+            text += " on signal " + std::to_string (WTERMSIG (*status)) + " (" + ::strsignal (WTERMSIG (*status)) + ")";
+    }
+    text += "; its last lines:\n" + app.outputTail();
+    while (text.back() == '\n')
+        text.pop_back();
+    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()))
+    {
+        const auto notAscii = [] (char c) { return (unsigned char) c >= 0x80; };
+        std::replace_if (text.begin(), text.end(), notAscii, '?');
+    }
+    return text;
 }
 
 } // namespace
@@ -90,9 +120,19 @@ void measureIdle (benchmark::State& state, const std::filesystem::path& executab
                 failure = app.failure();
                 break;
             }
-            std::this_thread::sleep_for (kSettle);
+            // Watched while it settles, so that the end of one that does not run is seen at once.
+            for (const auto settled = Clock::now() + kSettle; app.running() && Clock::now() < settled;)
+                std::this_thread::sleep_for (kSettlePoll);
             if (! app.running())
-                continue;
+            {
+                // Builds that allowed one instance per machine hand over to an instance that took
+                // the framework's lock after the launch found it free, and end with status 0; such
+                // a launch is tried again. Any other end is the program's own.
+                if (app.exitStatus() == 0 && IdleProcess::lockHeld (lockName))
+                    continue;
+                failure = endedAtStart (executable, app);
+                break;
+            }
             if (screen)
             {
                 if (! setup.keys.empty())

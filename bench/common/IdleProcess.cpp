@@ -28,29 +28,33 @@ constexpr auto kLockTimeout = std::chrono::seconds (60);
     still does at the deadline. */
 bool waitForFreeLock (const std::string& lockName)
 {
-    const fs::path folder = fs::is_directory ("/var/tmp") ? "/var/tmp" : "/tmp";
-    const auto lockFile = folder / ("juceAppLock_" + lockName);
     const auto deadline = Clock::now() + kLockTimeout;
-    for (;;)
+    while (IdleProcess::lockHeld (lockName))
     {
-        const int fd = ::open (lockFile.c_str(), O_RDONLY);
-        if (fd < 0)
-            return true;
-        struct flock lock
-        {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        const bool free = ::fcntl (fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK;
-        ::close (fd);
-        if (free)
-            return true;
         if (Clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
     }
+    return true;
 }
 
 } // namespace
+
+bool IdleProcess::lockHeld (const std::string& lockName)
+{
+    const fs::path folder = fs::is_directory ("/var/tmp") ? "/var/tmp" : "/tmp";
+    const auto lockFile = folder / ("juceAppLock_" + lockName);
+    const int fd = ::open (lockFile.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock lock
+    {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool free = ::fcntl (fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK;
+    ::close (fd);
+    return ! free;
+}
 
 IdleProcess::IdleProcess (const fs::path& executable, const std::string& lockName, const std::string& preferences,
                           const std::vector<std::string>& environment)
@@ -210,6 +214,8 @@ bool IdleProcess::waitForExit (Clock::time_point deadline)
     {
         int status = 0;
         const pid_t r = ::waitpid (child, &status, WNOHANG);
+        if (r == child)
+            endStatus = status;
         if (r == child || (r < 0 && errno != EINTR))
             exited = true;
         else if (Clock::now() >= deadline)

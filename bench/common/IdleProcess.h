@@ -49,6 +49,13 @@ public:
     };
     std::optional<Wakeups> wakeups() const;
 
+    /** How the process ended, as waitpid reports it; nothing while it runs, or when that was lost. */
+    std::optional<int> exitStatus() const { return endStatus; }
+
+    /** Whether a running process holds the framework's single-instance lock of that application:
+        one for the whole machine, taken by the builds that allowed one instance per machine. */
+    static bool lockHeld (const std::string& lockName);
+
     /** The orderly quit (both applications turn SIGTERM into it); false when it did not end in time. */
     bool quit (std::chrono::seconds timeout);
 
@@ -64,6 +71,7 @@ private:
     TemporaryFolder home { "mup-idle-bench" };
     pid_t child = -1;
     bool exited = false;
+    std::optional<int> endStatus;
     std::string problem;
 };
 
