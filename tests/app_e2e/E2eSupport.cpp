@@ -3,8 +3,36 @@
 #include "AppProcess.h"
 #include "TimeLimits.h"
 
+#include <optional>
+
 namespace mup::app::e2e
 {
+namespace
+{
+
+/** The NAME=value lines of an xdotool command run with --shell; empty when it fails. */
+juce::StringPairArray shellValues (const juce::StringArray& argv)
+{
+    juce::StringPairArray values;
+    juce::String out;
+    if (AppProcess::run (argv, 10000, &out) != 0)
+        return values;
+    for (const auto& line : juce::StringArray::fromLines (out))
+        if (line.containsChar ('='))
+            values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+    return values;
+}
+
+/** The X and Y that such a command prints (a window's place or the pointer's) on the screen. */
+std::optional<juce::Point<int>> screenPoint (const juce::StringArray& argv)
+{
+    const auto values = shellValues (argv);
+    if (! values.getAllKeys().contains ("X") || ! values.getAllKeys().contains ("Y"))
+        return std::nullopt;
+    return juce::Point<int> { values["X"].getIntValue(), values["Y"].getIntValue() };
+}
+
+} // namespace
 
 juce::StringArray app (const juce::StringArray& args)
 {
@@ -83,26 +111,25 @@ bool keyUp (juce::String& window, const juce::String& key)
 
 bool clickAt (juce::String& window, juce::Point<int> point)
 {
-    return focusWindow (window)
-           && AppProcess::run ({ "xdotool", "mousemove", "--sync", "--window", window, juce::String (point.x),
-                                 juce::String (point.y), "click", "1" })
-                  == 0;
+    if (! focusWindow (window))
+        return false;
+    const auto origin = screenPoint ({ "xdotool", "getwindowgeometry", "--shell", window });
+    if (! origin)
+        return false;
+
+    // Not `mousemove --sync`: it waits for the pointer to leave where it was, so it never returns
+    // when the pointer is already at the target, as it is once an earlier test on the same display
+    // (in this process or another) has clicked there.
+    const auto target = *origin + point;
+    return AppProcess::run ({ "xdotool", "mousemove", juce::String (target.x), juce::String (target.y) }) == 0
+           && waitFor ([&target] { return screenPoint ({ "xdotool", "getmouselocation", "--shell" }) == target; })
+           && AppProcess::run ({ "xdotool", "click", "1" }) == 0;
 }
 
 juce::Rectangle<int> windowSize (const juce::String& window)
 {
-    juce::String out;
-    if (AppProcess::run ({ "xdotool", "getwindowgeometry", "--shell", window }, 10000, &out) != 0)
-        return {};
-    int width = 0, height = 0;
-    for (const auto& line : juce::StringArray::fromLines (out))
-    {
-        if (line.startsWith ("WIDTH="))
-            width = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-        if (line.startsWith ("HEIGHT="))
-            height = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-    }
-    return { width, height };
+    const auto values = shellValues ({ "xdotool", "getwindowgeometry", "--shell", window });
+    return { values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
 }
 
 bool waitFor (const std::function<bool()>& done, int timeoutMs)

@@ -818,22 +818,45 @@ TEST_F (PaletteTab, TheEditTimerRecordsOnItsOwn)
 
 TEST_F (PaletteTab, TheEditTimerFiresOnceAfterItsLastStartAndStopsItself)
 {
-    // The second start has to come while the first countdown still runs. A loaded machine may let
-    // the first one run out before the test gets there; such a trial proves nothing and is made
-    // again with a longer countdown, so only a timer that fires twice for two starts fails.
+    // JUCE's timer thread counts a countdown from its own last pass, which may come up to its step
+    // (100 ms, longer when the thread is kept waiting) before the start, so a timer can fire that
+    // much early. The second start comes more than a step after the first, and only once a short
+    // probe timer has fired: the thread has passed since then, so a timer that starts over fires a
+    // whole countdown after the probe started, some 100 ms after the first countdown would have
+    // ended. One whose second start does nothing fires as the first countdown ends; lateness can
+    // only hide that.
+    // A loaded machine may let the first countdown run out before the second start; such a trial
+    // proves nothing and is made again with a longer countdown.
+    constexpr double kClockStepMs = 1.0; // the timer thread reads a whole-millisecond clock
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
     bool restartedInTime = false;
-    for (int interval = 40; ! restartedInTime && interval <= 40 * 512; interval *= 2)
+    for (int interval = mup::ui::ProgressionPane::kEditSettleMs; ! restartedInTime && interval <= mup::ui::ProgressionPane::kEditSettleMs * 64; interval *= 2)
     {
         int fired = 0;
-        mup::ui::ProgressionPane::EditTimer timer ([&fired] { ++fired; });
+        double firedAt = 0.0;
+        mup::ui::ProgressionPane::EditTimer timer ([&] {
+            firedAt = now();
+            ++fired;
+        });
         timer.startTimer (interval);
-        settle (interval / 4);
+        const auto startedAt = now();
+        settleUntil ([&] { return now() - startedAt > 100.0; });
+
+        bool probed = false;
+        mup::ui::ProgressionPane::EditTimer probe ([&probed] { probed = true; });
+        const auto probedFrom = now();
+        probe.startTimer (1);
+        ASSERT_TRUE (settleUntil ([&probed] { return probed; }));
         if (fired > 0)
             continue;
+
         restartedInTime = true;
         timer.startTimer (interval); // starting again starts the time over
         EXPECT_TRUE (timer.isTimerRunning());
         ASSERT_TRUE (settleUntil ([&fired] { return fired > 0; }));
+        EXPECT_GT (firedAt - probedFrom, interval - kClockStepMs)
+            << "fired " << firedAt - startedAt << " ms after the first start, as if the second did nothing";
+        EXPECT_GT (firedAt - startedAt, interval) << "fired before the first countdown would have ended";
         EXPECT_FALSE (timer.isTimerRunning()) << "one shot";
         settle (100);
         EXPECT_EQ (fired, 1);
