@@ -10,6 +10,7 @@ endif()
 include(JuceIdleWindows)
 include(JuceAltKey)
 include(JuceMessageLoopHook)
+include(JuceUtf8Text)
 # The patches of the window module (its idle timer, the Alt key) go into one copy of it.
 include(JucePatch)
 mup_juce_compile_patched_module(juce_gui_basics)

@@ -1,7 +1,7 @@
 # Helpers for the JUCE modules this project compiles from patched copies (JuceIdleWindows.cmake,
-# JuceAltKey.cmake, JuceMessageLoopHook.cmake): each patch is a list of exact text replacements
-# written for the JUCE that Debian ships (7.0.5). A text that is not found leaves that patch out,
-# with a warning, rather than half applied.
+# JuceAltKey.cmake, JuceMessageLoopHook.cmake, JuceUtf8Text.cmake): each patch is a list of exact
+# text replacements written for the JUCE that Debian ships (7.0.5). A text that is not found leaves
+# that patch out, with a warning, rather than half applied.
 include_guard(GLOBAL)
 
 # Replaces `before` by `after` in the variable `text_var`; `before` must occur exactly once.

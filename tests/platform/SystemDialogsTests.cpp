@@ -1,17 +1,33 @@
 // The system's dialogs as a user meets them: the file choosers start in a folder that is there, and
 // the framework's own chooser (the one shown where the system offers none) takes a typed name in its
 // file-name box, with Return to confirm and Escape to cancel.
+#include "NamesNotUtf8.h"
 #include "platform/Dialogs.h"
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
 
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace mup::test::ui
 {
 namespace
 {
 using mup::platform::SystemDialogs;
+
+juce::Button* buttonNamed (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+        if (auto* found = buttonNamed (*child, text))
+            return found;
+    }
+    return nullptr;
+}
 
 juce::TextEditor* focusedNameBox()
 {
@@ -47,6 +63,21 @@ protected:
                                    [this] (juce::File file) { chosen = file; });
         settleUntil ([] { return focusedNameBox() != nullptr; });
         return focusedNameBox();
+    }
+
+    /** The file list of the chooser whose name box has the focus. */
+    static juce::FileListComponent* fileList()
+    {
+        auto* nameBox = focusedNameBox();
+        auto* browser = nameBox != nullptr ? nameBox->findParentComponentOfClass<juce::FileBrowserComponent>() : nullptr;
+        return browser != nullptr ? dynamic_cast<juce::FileListComponent*> (browser->getDisplayComponent()) : nullptr;
+    }
+
+    /** What that list holds, once it has read its folder. */
+    static const juce::DirectoryContentsList* loadedList()
+    {
+        const auto* list = fileList();
+        return list != nullptr && ! list->directoryContentsList.isStillLoading() ? &list->directoryContentsList : nullptr;
     }
 
     juce::File folder;
@@ -136,6 +167,64 @@ TEST_F (SystemFileChooser, EscapeInTheNameBoxCancels)
     pressKey (juce::KeyPress::escapeKey);
     ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }));
     EXPECT_EQ (*chosen, juce::File()) << "cancelled";
+}
+
+TEST_F (SystemFileChooser, NamesThatAreNotUtf8ShowAndLeaveCancelAndSaveWorking)
+{
+    // Files and folders copied from an old disk, in the folder the chooser opens on. The framework
+    // reads each of these names only up to its odd byte, where all of them read "voil", and keeps one
+    // entry of a name.
+    std::set<std::string> there { "Concert.pdf" };
+    ASSERT_TRUE (makeFileNamed (folder, "Concert.pdf"));
+    for (const auto lead : kLeadBytesThatDecodeToNothing)
+    {
+        there.insert (nameNotUtf8 (lead, {}));
+        ASSERT_TRUE (makeFolderNamed (folder, nameNotUtf8 (lead, {})));
+        there.insert (nameNotUtf8 (lead, ".pdf"));
+        ASSERT_TRUE (makeFileNamed (folder, nameNotUtf8 (lead, ".pdf")));
+    }
+    const auto listed = [] {
+        std::vector<std::string> names;
+        if (const auto* list = loadedList())
+            for (int i = 0; i < list->getNumFiles(); ++i)
+                names.push_back (list->getFile (i).getFileName().toStdString());
+        return names;
+    };
+
+    for (const bool save : { false, true })
+    {
+        SCOPED_TRACE (save ? "save" : "cancel");
+        chosen.reset();
+        ASSERT_NE (openSaveChooser(), nullptr);
+        ASSERT_TRUE (settleUntil ([&] { return listed().size() == 2; })) << "Concert.pdf and one odd name";
+        for (const auto& name : listed())
+            EXPECT_EQ (there.count (name), 1u) << "listed by its own bytes";
+        paint (*focusedNameBox()->getTopLevelComponent()); // the rows draw their names
+
+        if (save)
+        {
+            typeText ("Encore");
+            pressKey (juce::KeyPress::returnKey);
+            ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }));
+            EXPECT_EQ (*chosen, folder.getChildFile ("Encore"));
+        }
+        else
+        {
+            // Choosing such a name puts it in the name box, as the framework reads it.
+            auto* list = fileList();
+            auto* nameBox = focusedNameBox();
+            ASSERT_TRUE (list != nullptr && nameBox != nullptr);
+            list->selectRow (listed().front() == "Concert.pdf" ? 1 : 0);
+            EXPECT_TRUE (settleUntil ([nameBox] { return nameBox->getText().startsWith ("voil"); }));
+            auto& box = *list->getTopLevelComponent();
+            paint (box);
+            auto* cancel = buttonNamed (box, "Cancel");
+            ASSERT_NE (cancel, nullptr);
+            click (*cancel, centreOf (*cancel));
+            ASSERT_TRUE (settleUntil ([this] { return chosen.has_value(); }));
+            EXPECT_EQ (*chosen, juce::File()) << "cancelled";
+        }
+    }
 }
 
 TEST_F (SystemFileChooser, ChoosersStillOpenAtTheEndCloseWhileTheFrameworkRuns)
