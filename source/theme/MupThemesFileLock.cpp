@@ -1,16 +1,22 @@
 // flock rather than fcntl locks: a second lock in the same process is refused as one from another
-// process is, and closing some other descriptor of the file does not drop it.
+// process is, and closing some other descriptor of the file does not drop it. The lock is on the
+// open file, not its content, so its holder writes who it is into the file in place.
 #include "theme/MupThemesFileLock.h"
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +30,10 @@ namespace
 constexpr auto kLockPatience = std::chrono::seconds (2);
 constexpr auto kLockRetryPause = std::chrono::milliseconds (10);
 
+// What a holder writes into the lock file is far shorter; anything longer is not a holder's.
+constexpr std::size_t kHolderTextLimit = 128;
+constexpr std::string_view kHolderTextStart = "mup-themes-lock ";
+
 enum class LockAttempt
 {
     held,
@@ -31,9 +41,20 @@ enum class LockAttempt
     unusable,
 };
 
-// The lock files (by path, device and inode) whose last wait gave up: another process held the lock
-// all the while. A change does not wait on such a lock again until it is found free, so that a
-// stuck holder freezes the window once, not at every save.
+/** One taking of the lock: the process (its id, and when it started, which a later process given
+    the same id does not share) and a number of its own for each time it takes a lock. */
+struct LockHolder
+{
+    pid_t process = 0;
+    unsigned long long started = 0; // 0 where the system does not tell
+    unsigned long long take = 0;
+
+    bool operator== (const LockHolder&) const = default;
+};
+
+// The lock files (by path, device and inode) whose last wait gave up, with the holder that kept the
+// lock all the while (none when it did not say who it was). A change does not wait on that holder
+// again while it holds the lock, so that a stuck holder freezes the window once, not at every save.
 using LockFileId = std::tuple<std::string, dev_t, ino_t>;
 
 std::mutex& givenUpGuard()
@@ -42,10 +63,106 @@ std::mutex& givenUpGuard()
     return guard;
 }
 
-std::set<LockFileId>& givenUp()
+std::map<LockFileId, std::optional<LockHolder>>& givenUp()
 {
-    static std::set<LockFileId> ids;
-    return ids;
+    static std::map<LockFileId, std::optional<LockHolder>> holders;
+    return holders;
+}
+
+bool readHolderNumber (std::string_view& text, auto& number)
+{
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data())
+        return false;
+    text.remove_prefix ((std::size_t) (end - text.data()));
+    return true;
+}
+
+/** When a running process started, in clock ticks since the machine started (from /proc); none for
+    a process that is gone, or has ended and waits only to be collected, holding no files. */
+std::optional<unsigned long long> processStartTime (pid_t process)
+{
+    const auto path = "/proc/" + std::to_string (process) + "/stat";
+    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char bytes[1024];
+    const auto length = ::read (fd, bytes, sizeof (bytes));
+    ::close (fd);
+    if (length <= 0)
+        return std::nullopt;
+
+    // The program's name (field 2, in parentheses) may hold any byte; the fields after it are
+    // numbers and letters, one space apart: the state is field 3, the start field 22.
+    std::string_view stat (bytes, (std::size_t) length);
+    const auto nameEnd = stat.rfind (')');
+    if (nameEnd == std::string_view::npos || stat.size() < nameEnd + 3)
+        return std::nullopt;
+    const char state = stat[nameEnd + 2];
+    if (state == 'Z' || state == 'X')
+        return std::nullopt;
+    auto at = nameEnd;
+    for (int field = 3; field <= 22 && at != std::string_view::npos; ++field)
+        at = stat.find (' ', at + 1);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    stat.remove_prefix (at + 1);
+    unsigned long long started = 0;
+    return readHolderNumber (stat, started) ? std::optional (started) : std::nullopt;
+}
+
+bool holderStillRuns (const LockHolder& holder)
+{
+    if (const auto started = processStartTime (holder.process))
+        return holder.started == 0 || *started == holder.started;
+    return holder.started == 0 && (::kill (holder.process, 0) == 0 || errno == EPERM);
+}
+
+LockHolder thisTake()
+{
+    // Not kept from one take to the next: a process forked from this one is another holder.
+    const auto process = ::getpid();
+    // Counted from the clock, so that a later process given this one's id and no start time to
+    // tell them apart does not count the same numbers.
+    static std::atomic<unsigned long long> takes { (unsigned long long) std::chrono::system_clock::now().time_since_epoch().count() };
+    return { process, processStartTime (process).value_or (0), takes++ };
+}
+
+void writeHolder (int descriptor, const LockHolder& holder)
+{
+    const auto text = std::string (kHolderTextStart) + std::to_string (holder.process) + " " + std::to_string (holder.started) + " " + std::to_string (holder.take) + "\n";
+    if (::ftruncate (descriptor, 0) == 0)
+        (void) ::pwrite (descriptor, text.data(), text.size(), 0);
+}
+
+/** The holder the lock file names, while that process still runs; none when the file names none
+    (an older build's holder, or one that has not written yet), holds something else, or names a
+    process that is gone. The file's bytes are only compared and read as ASCII digits. */
+std::optional<LockHolder> namedHolder (int descriptor)
+{
+    char bytes[kHolderTextLimit];
+    ssize_t length = -1;
+    do
+        length = ::pread (descriptor, bytes, sizeof (bytes), 0);
+    while (length < 0 && errno == EINTR);
+    if (length <= 0 || (std::size_t) length == sizeof (bytes))
+        return std::nullopt;
+
+    std::string_view text (bytes, (std::size_t) length);
+    if (! text.starts_with (kHolderTextStart))
+        return std::nullopt;
+    text.remove_prefix (kHolderTextStart.size());
+    LockHolder holder;
+    const auto space = [&text] {
+        if (! text.starts_with (' '))
+            return false;
+        text.remove_prefix (1);
+        return true;
+    };
+    if (! readHolderNumber (text, holder.process) || ! space() || ! readHolderNumber (text, holder.started)
+        || ! space() || ! readHolderNumber (text, holder.take) || text != "\n" || holder.process <= 0)
+        return std::nullopt;
+    return holderStillRuns (holder) ? std::optional (holder) : std::nullopt;
 }
 
 LockAttempt tryLockOnce (int descriptor)
@@ -78,10 +195,15 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
     const bool known = ::fstat (fd, &info) == 0;
     const LockFileId id { path.toStdString(), info.st_dev, info.st_ino };
     bool patient = true;
+    std::optional<LockHolder> givenUpOn;
     if (known)
     {
         const std::lock_guard<std::mutex> guard (givenUpGuard());
-        patient = givenUp().count (id) == 0;
+        if (const auto found = givenUp().find (id); found != givenUp().end())
+        {
+            patient = false;
+            givenUpOn = found->second;
+        }
     }
 
     const auto giveUpAt = std::chrono::steady_clock::now() + kLockPatience;
@@ -91,22 +213,30 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
         if (attempt == LockAttempt::held)
         {
             descriptor = fd;
-            if (known && ! patient)
+            writeHolder (fd, thisTake());
+            if (known)
             {
                 const std::lock_guard<std::mutex> guard (givenUpGuard());
                 givenUp().erase (id);
             }
             return;
         }
-        if (attempt == LockAttempt::unusable || ! patient)
+        if (attempt == LockAttempt::unusable)
             break;
+        if (! patient)
+        {
+            if (namedHolder (fd) == givenUpOn)
+                break;
+            patient = true; // someone else holds it now: waited for as any holder is
+        }
         if (std::chrono::steady_clock::now() >= giveUpAt)
         {
             waitedInVain = true;
             if (known)
             {
+                const auto holder = namedHolder (fd);
                 const std::lock_guard<std::mutex> guard (givenUpGuard());
-                givenUp().insert (id);
+                givenUp().insert_or_assign (id, holder);
             }
             break;
         }
@@ -118,12 +248,22 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
 ThemesFileLock::~ThemesFileLock()
 {
     if (descriptor >= 0)
+    {
+        // Still held: nobody else names themselves in the file before this lets go.
+        (void) ::ftruncate (descriptor, 0);
         ::close (descriptor);
+    }
 }
 
 juce::File ThemesFileLock::lockFileFor (const juce::File& themesFile)
 {
     return themesFile.getSiblingFile ("." + themesFile.getFileName() + ".lock");
+}
+
+void ThemesFileLock::forgetGivenUpLocksForTesting()
+{
+    const std::lock_guard<std::mutex> guard (givenUpGuard());
+    givenUp().clear();
 }
 
 } // namespace mup::ui

@@ -10,11 +10,14 @@ namespace mup::ui
 /** An advisory lock on a hidden file beside a themes file, held while it lives. A save holds it from
     the moment it reads the file until its write is done. Taking it never waits long: while another
     process holds it, it is tried again for a short while, and then the change goes ahead without it
-    (a stuck program must not stop every save). Once a wait has given up, later changes try that
-    lock once and go ahead at once while it is still taken, until it is found free: the window
-    freezes once for a stuck holder, not at every save. The themes file's folder is made when
-    missing; where the lock file cannot be made at all, the change goes ahead at once. Processes the
-    program starts do not inherit it. */
+    (a stuck program must not stop every save). Its holder writes who it is into the lock file, and
+    clears that when it lets go. Once a wait has given up, later changes go ahead at once while the
+    holder given up on still holds the lock, and wait as before for any other: the window freezes
+    once for a stuck holder, not at every save, and no change goes ahead unlocked past a holder that
+    was never waited for. An older build's holder, which says nothing, is told apart from one given
+    up on that said who it was (or that has gone), not from another older build's. The themes
+    file's folder is made when missing; where the lock file cannot be made at all, the change goes
+    ahead at once. Processes the program starts do not inherit it. */
 class ThemesFileLock
 {
 public:
@@ -32,6 +35,9 @@ public:
 
     /** The lock file of a themes file: hidden, so that settings backups leave it out. */
     static juce::File lockFileFor (const juce::File& themesFile);
+
+    /** For tests: forgets every lock a wait gave up on, as a fresh process starts. */
+    static void forgetGivenUpLocksForTesting();
 
 private:
     int descriptor = -1;

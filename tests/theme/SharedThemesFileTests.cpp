@@ -11,10 +11,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -23,10 +31,19 @@ using mup::test::readText;
 using mup::test::writeText;
 using mup::ui::ThemeDefinition;
 using mup::ui::ThemeLibrary;
+using mup::ui::ThemesFileLock;
 
 class SharedThemesFile : public mup::test::ThemeSystemTest
 {
 protected:
+    void SetUp() override
+    {
+        // The locks a wait gave up on are remembered process-wide: each test starts as a fresh
+        // process does, so that one that ran late cannot let the next go ahead unlocked.
+        ThemesFileLock::forgetGivenUpLocksForTesting();
+        ThemeSystemTest::SetUp();
+    }
+
     static ThemeDefinition plainTheme (const std::string& id, juce::uint32 window = 0xFF336699)
     {
         ThemeDefinition definition;
@@ -68,6 +85,118 @@ protected:
 
     std::string error;
 };
+
+/** Who takes the themes lock: a program of this build, which names itself in the lock file; one of
+    an older build, which takes a plain lock on the same file and writes nothing into it; or a lock
+    of this process. */
+enum class LockTaker
+{
+    thisBuild,
+    olderBuild,
+    thisProcess,
+};
+
+/** The themes lock as a program of this build or of an older one holds it. */
+class ProgramsLock
+{
+public:
+    ProgramsLock (LockTaker taker, const juce::File& themesFile)
+    {
+        if (taker != LockTaker::olderBuild)
+        {
+            current.emplace (themesFile);
+            return;
+        }
+        older = ::open (ThemesFileLock::lockFileFor (themesFile).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (older >= 0 && ::flock (older, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close (older);
+            older = -1;
+        }
+    }
+
+    ~ProgramsLock()
+    {
+        if (older >= 0)
+            ::close (older);
+    }
+
+    ProgramsLock (const ProgramsLock&) = delete;
+    ProgramsLock& operator= (const ProgramsLock&) = delete;
+
+    bool isHeld() const { return current ? current->isHeld() : older >= 0; }
+
+private:
+    std::optional<ThemesFileLock> current;
+    int older = -1;
+};
+
+/** Another program, forked from this one as it starts: it takes the themes lock as `taker` does,
+    says that it holds it, runs `whileHolding` and ends, letting go of the lock; unless it is killed
+    first. */
+class OtherProgram
+{
+public:
+    OtherProgram (LockTaker taker, const juce::File& themesFile, const std::function<bool()>& whileHolding)
+    {
+        int channel[2] = { -1, -1 };
+        if (::pipe (channel) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::close (channel[0]);
+            ThemesFileLock::forgetGivenUpLocksForTesting();
+            bool wentWell = false;
+            {
+                const ProgramsLock lock (taker, themesFile);
+                const char said = 'y';
+                wentWell = lock.isHeld() && ::write (channel[1], &said, 1) == 1 && whileHolding();
+            }
+            ::_exit (wentWell ? 0 : 1);
+        }
+        ::close (channel[1]);
+        char said = 0;
+        holds = pid > 0 && ::read (channel[0], &said, 1) == 1;
+        ::close (channel[0]);
+    }
+
+    ~OtherProgram() { kill(); }
+
+    OtherProgram (const OtherProgram&) = delete;
+    OtherProgram& operator= (const OtherProgram&) = delete;
+
+    /** Killed, as a stopped program is ended: nothing of its own runs on the way out. */
+    void kill()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGKILL);
+        ::waitpid (pid, nullptr, 0);
+        pid = -1;
+    }
+
+    /** Waits for it to end by itself: whether all it did went well. */
+    bool finish()
+    {
+        int status = 0;
+        const bool ended = pid > 0 && ::waitpid (pid, &status, 0) == pid;
+        pid = -1;
+        return ended && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    bool holds = false;
+
+private:
+    pid_t pid = -1;
+};
+
+/** What a stopped program does while it holds the lock. */
+bool holdForever()
+{
+    for (;;)
+        ::pause();
+}
 
 /** A theme's block of version-6 text per id, in file order. */
 std::vector<std::pair<std::string, std::string>> themeBlocks (const std::string& text)
@@ -253,6 +382,156 @@ TEST_F (SharedThemesFile, AStuckHolderOfTheLockHoldsUpOnlyTheFirstChange)
     const mup::ui::ThemesFileLock afterANewHolder (userFile);
     EXPECT_FALSE (afterANewHolder.isHeld());
     EXPECT_TRUE (afterANewHolder.gaveUpWaiting()) << "a lock found free since is waited for again";
+}
+
+// Once a wait gave up on a holder, changes go ahead at once only while that holder still holds the
+// lock. Once it is gone, whoever takes the lock next is waited for, a program of this build or one of
+// an older build that names no holder, and the change then takes the lock.
+TEST_F (SharedThemesFile, OnceTheHolderGivenUpOnIsGoneTheNextHolderIsWaitedFor)
+{
+    struct Case
+    {
+        const char* what;
+        LockTaker stuck, next;
+    };
+    const Case cases[] = {
+        { "a program of this build, killed; then another of this build", LockTaker::thisBuild, LockTaker::thisBuild },
+        { "a program of this build, killed; then one of an older build", LockTaker::thisBuild, LockTaker::olderBuild },
+        { "a program of an older build, killed; then one of this build", LockTaker::olderBuild, LockTaker::thisBuild },
+        { "a lock of this process, let go; then a program of an older build", LockTaker::thisProcess, LockTaker::olderBuild },
+    };
+    int row = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = folder.getChildFile ("case-" + juce::String (row++)).getChildFile ("themes.json");
+        writeText (file, "as it was");
+
+        std::optional<OtherProgram> stuckProgram;
+        std::optional<ThemesFileLock> stuckHere;
+        if (c.stuck == LockTaker::thisProcess)
+        {
+            ASSERT_TRUE (stuckHere.emplace (file).isHeld());
+        }
+        else
+        {
+            ASSERT_TRUE (stuckProgram.emplace (c.stuck, file, holdForever).holds);
+        }
+        {
+            const ThemesFileLock gaveUp (file);
+            ASSERT_TRUE (gaveUp.gaveUpWaiting());
+        }
+        stuckProgram.reset();
+        stuckHere.reset();
+
+        // The next holder keeps the lock a while and writes the file as the last thing it does
+        // before it lets go.
+        const std::string lastWrite = "written just before letting go";
+        OtherProgram next (c.next, file, [file, lastWrite] {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            return file.replaceWithText (lastWrite);
+        });
+        ASSERT_TRUE (next.holds);
+        {
+            const ThemesFileLock change (file);
+            EXPECT_TRUE (change.isHeld()) << "went ahead without the lock";
+            EXPECT_FALSE (change.gaveUpWaiting());
+            EXPECT_EQ (readText (file), lastWrite) << "held while the other holder still had it";
+        }
+        EXPECT_TRUE (next.finish());
+    }
+}
+
+// Changes go ahead at once only while the lock file names the holder given up on, in full: what is
+// in it otherwise is read as bytes, only so far, and taken for another holder, which is waited for.
+TEST_F (SharedThemesFile, OnlyTheHolderGivenUpOnNamedInFullIsNotWaitedFor)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string (std::string named)> lockFileHolds;
+    };
+    const Case cases[] = {
+        { "the same process, another taking of the lock", [] (std::string named) {
+             if (const auto at = named.find_last_of ("0123456789"); at != std::string::npos)
+                 named[at] = named[at] == '1' ? '2' : '1';
+             return named;
+         } },
+        { "its name, then more than any holder writes, in bytes that are not text", [] (std::string named) { return named + std::string (1 << 20, '\xff'); } },
+        { "numbers past their range, among bytes that are not text", [] (const std::string&) { return std::string ("mup-themes-lock 99999999999999999999999 \xc3\x28 18446744073709551616\n"); } },
+    };
+    int row = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = folder.getChildFile ("case-" + juce::String (row++)).getChildFile ("themes.json");
+        writeText (file, "as it was");
+        const auto lockFile = ThemesFileLock::lockFileFor (file).getFullPathName().toStdString();
+
+        std::optional<ThemesFileLock> stuck;
+        ASSERT_TRUE (stuck.emplace (file).isHeld());
+        std::string named;
+        ASSERT_TRUE (mup::readWholeFile (lockFile, named));
+        {
+            const ThemesFileLock gaveUp (file);
+            ASSERT_TRUE (gaveUp.gaveUpWaiting());
+        }
+        stuck.reset();
+        {
+            // In place: a file renamed over the lock file would be another lock.
+            std::ofstream bytes (lockFile, std::ios::binary | std::ios::trunc);
+            bytes << c.lockFileHolds (named);
+            ASSERT_TRUE (bytes.good());
+        }
+
+        const std::string lastWrite = "written just before letting go";
+        OtherProgram next (LockTaker::olderBuild, file, [file, lastWrite] {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            return file.replaceWithText (lastWrite);
+        });
+        ASSERT_TRUE (next.holds);
+        {
+            const ThemesFileLock change (file);
+            EXPECT_TRUE (change.isHeld()) << "went ahead without the lock";
+            EXPECT_EQ (readText (file), lastWrite) << "held while the other holder still had it";
+        }
+        EXPECT_TRUE (next.finish());
+    }
+}
+
+// As it was met: a save gave up on a stopped program, the program was ended, and the other
+// application took the lock for its own save. A save then waits for that one and keeps its theme.
+TEST_F (SharedThemesFile, ASaveAfterAStoppedProgramIsEndedWaitsForTheOtherApplicationsSave)
+{
+    writeText (userFile, MupThemeJson::toVersion6Text (fileHolding ({ plainTheme ("a"), plainTheme ("b") })));
+    ThemeLibrary library;
+    {
+        const OtherProgram stopped (LockTaker::thisBuild, userFile, holdForever);
+        ASSERT_TRUE (stopped.holds);
+        ASSERT_TRUE (library.save (plainTheme ("first"), error)) << error;
+    }
+
+    // The other application reads the file under the lock, looks a while for a write of this
+    // process in between, which its own would lose, and writes its theme into what it read.
+    const auto file = userFile;
+    OtherProgram otherApplication (LockTaker::thisBuild, file, [file] {
+        const auto read = readText (file);
+        auto record = MupThemeJson::loadFromFile (file);
+        if (! record)
+            return false;
+        const auto theirs = plainTheme ("theirs");
+        record->themes.push_back ({ theirs.id, theirs.name, theirs.description, theirs.inspiration });
+        record->definitions.emplace (theirs.id, theirs);
+        const auto lookUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds (300);
+        while (std::chrono::steady_clock::now() < lookUntil && readText (file) == read)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        return mup::writeFileAtomically (file.getFullPathName().toStdString(), MupThemeJson::toVersion6Text (*record));
+    });
+    ASSERT_TRUE (otherApplication.holds);
+
+    ASSERT_TRUE (library.save (plainTheme ("mine"), error)) << error;
+    EXPECT_TRUE (otherApplication.finish());
+    EXPECT_EQ (idsOnDisk(), (std::vector<std::string> { "a", "b", "first", "theirs", "mine" }));
 }
 
 TEST_F (SharedThemesFile, ChangesKeepEveryOtherThemeAsTheWriterWroteItByteForByte)
