@@ -58,28 +58,8 @@ if(NOT _mup_failures)
     # UTF-8 is copied into UTF-8 byte for byte (writeAll), so it needs the bytes it holds. Decoded,
     # bytes that are not UTF-8 may count for fewer, or end the count early.
     mup_juce_replace_once(_mup_utf8 _mup_failures ${_mup_utf8_file} [==[
-    template <class CharPointer>
-    static size_t getBytesRequiredFor (CharPointer text) noexcept
-    {
-        size_t count = 0;
-
-        while (auto n = text.getAndAdvance())
-            count += getBytesRequiredFor (n);
-
-        return count;
-    }
+    /** Returns a pointer to the null character that terminates this string. */
 ]==] [==[
-    template <class CharPointer>
-    static size_t getBytesRequiredFor (CharPointer text) noexcept
-    {
-        size_t count = 0;
-
-        while (auto n = text.getAndAdvance())
-            count += getBytesRequiredFor (n);
-
-        return count;
-    }
-
     /** Patched: UTF-8 text is copied into UTF-8 as it stands (writeAll), so it needs exactly the bytes
         before its terminating null, whether or not they decode. For UTF-8 that is what decoding counts.
     */
@@ -87,6 +67,8 @@ if(NOT _mup_failures)
     {
         return strlen (text.data);
     }
+
+    /** Returns a pointer to the null character that terminates this string. */
 ]==])
 endif()
 

@@ -591,7 +591,10 @@ std::string writeFailureReason (int error)
         case ENOENT: return "its folder does not exist";
         default: break;
     }
-    return std::strerror (error);
+    // The system's words are in its locale's encoding, which need not be UTF-8.
+    if (const char* words = std::strerror (error); words != nullptr && isValidUtf8 (words))
+        return words;
+    return "system error " + std::to_string (error);
 }
 
 } // namespace mup

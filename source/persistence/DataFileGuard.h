@@ -70,7 +70,8 @@ bool writeDataFile (const std::string& path, std::string_view bytes, std::string
     as the next start of the program knows nothing of them: for tests of what holds across starts. */
 void forgetDataFileNotes();
 
-/** Why a write failed, for the user, from the errno of the failed step. */
+/** Why a write failed, for the user, from the errno of the failed step: UTF-8 text, whatever the
+    locale's encoding of the system's words. */
 std::string writeFailureReason (int error);
 
 } // namespace mup

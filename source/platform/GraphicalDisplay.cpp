@@ -5,6 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/GraphicalDisplay.h"
+#include "platform/System.h"
+
+#include <cstdlib>
 
 namespace mup::platform
 {
@@ -17,10 +20,13 @@ juce::String missingDisplayMessage (const juce::String& program)
     if (system != nullptr && system->getDisplay() != nullptr)
         return {};
 
-    const auto named = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
-    if (named.isEmpty())
-        return program + " needs a graphical display: DISPLAY is not set and the display \":0.0\" could not be opened.";
-    return program + " needs a graphical display and could not open the display \"" + named + "\" (DISPLAY).";
+    const auto named = environmentVariable ("DISPLAY");
+    if (named.isNotEmpty())
+        return program + " needs a graphical display and could not open the display \"" + named + "\" (DISPLAY).";
+    // Set, but to bytes that are no text: the display they name cannot be quoted.
+    if (const char* raw = std::getenv ("DISPLAY"); raw != nullptr && *raw != 0)
+        return program + " needs a graphical display and could not open the display that DISPLAY names.";
+    return program + " needs a graphical display: DISPLAY is not set and the display \":0.0\" could not be opened.";
 #else
     juce::ignoreUnused (program);
     return {};

@@ -1,13 +1,16 @@
 // Operating-system name, the command key's name, region and the running program's file.
 #include "platform/System.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
+#include <sys/stat.h>
 #include <unistd.h>
 #elif JUCE_MAC
-#include <climits>
 #include <cstdint>
 #include <mach-o/dyld.h>
 #endif
@@ -22,12 +25,27 @@ std::optional<juce::String>& regionOverride()
     return region;
 }
 
-juce::String environment (const char* name)
+// `bytes` as text, or nothing when they are not UTF-8.
+std::optional<juce::String> utf8Text (const char* bytes, std::size_t length)
 {
-    const char* value = std::getenv (name);
-    return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+    if (length > (std::size_t) INT_MAX || ! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+        return std::nullopt;
+    return juce::String::fromUTF8 (bytes, (int) length);
 }
 } // namespace
+
+juce::String environmentVariable (const char* name)
+{
+#if JUCE_WINDOWS
+    // The system hands the framework its environment as UTF-16.
+    return juce::SystemStats::getEnvironmentVariable (name, {});
+#else
+    const char* value = std::getenv (name);
+    if (value == nullptr)
+        return {};
+    return utf8Text (value, std::strlen (value)).value_or (juce::String());
+#endif
+}
 
 juce::String osName()
 {
@@ -61,16 +79,20 @@ juce::File runningExecutable()
             return {};
         if ((size_t) length < buffer.size())
         {
+            // The file was replaced or removed since: what now stands at its place is the program.
+            // The mark is bytes the system appends, so it is looked for as bytes.
+            std::string target (buffer.data(), (size_t) length);
+            const std::string gone (" (deleted)");
+            struct stat info
+            {
+            };
+            if (target.size() > gone.size() && target.compare (target.size() - gone.size(), gone.size(), gone) == 0
+                && ::stat (target.c_str(), &info) != 0)
+                target.resize (target.size() - gone.size());
             // The framework's files name a path by UTF-8 text: a program in a folder whose path is
             // not UTF-8 would be looked for elsewhere, so its place is not told at all.
-            if (! juce::CharPointer_UTF8::isValidString (buffer.data(), (int) length))
-                return {};
-            auto path = juce::String::fromUTF8 (buffer.data(), (int) length);
-            // The file was replaced or removed since: what now stands at its place is the program.
-            const juce::String gone (" (deleted)");
-            if (path.endsWith (gone) && ! juce::File (path).exists())
-                path = path.dropLastCharacters (gone.length());
-            return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+            const auto path = utf8Text (target.data(), target.size());
+            return path && juce::File::isAbsolutePath (*path) ? juce::File (*path) : juce::File();
         }
         buffer.resize (buffer.size() * 2);
     }
@@ -83,7 +105,8 @@ juce::File runningExecutable()
     char resolved[PATH_MAX];
     if (::realpath (path.data(), resolved) == nullptr)
         return {};
-    return juce::File (juce::String::fromUTF8 (resolved));
+    const auto text = utf8Text (resolved, std::strlen (resolved));
+    return text ? juce::File (*text) : juce::File();
 #else
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 #endif
@@ -104,7 +127,7 @@ juce::String regionCode()
         return forced->toUpperCase();
 #if JUCE_LINUX || JUCE_BSD
     for (const char* variable : { "LC_ALL", "LC_PAPER", "LANG" })
-        if (const auto value = environment (variable); value.isNotEmpty())
+        if (const auto value = environmentVariable (variable); value.isNotEmpty())
             return regionOfLocale (value);
     return {};
 #else

@@ -15,8 +15,13 @@ juce::String osName();
 // on macOS, "Ctrl" elsewhere (where the Command or Super key is another modifier).
 juce::String commandKeyName();
 
+// The value of the environment variable `name` as text; empty when it is unset, and when its bytes
+// are not UTF-8, which no text holds as they are (it counts as unset).
+juce::String environmentVariable (const char* name);
+
 // The user's region as an upper-case two-letter code ("US", "DE"), or empty when unknown. On Linux
-// it comes from the locale (LC_ALL, then LC_PAPER, then LANG: "en_US.UTF-8" gives "US").
+// it comes from the locale (LC_ALL, then LC_PAPER, then LANG: "en_US.UTF-8" gives "US"; one that is
+// not UTF-8 counts as unset).
 juce::String regionCode();
 
 // The region code a locale name such as "en_US.UTF-8" or "de_DE@euro" carries, or empty.

@@ -464,9 +464,10 @@ juce::String resolveAssetPath (const juce::String& subfolder, const juce::String
                 return candidate.getFullPathName();
     }
 
-    // Inside an application bundle the executable lies in Contents/MacOS.
+    // Inside an application bundle the executable lies in Contents/MacOS. The folder's name is
+    // compared as bytes: as text, a name that is not UTF-8 may read as "Contents" and stop there.
     const auto contents = executableFolder.getParentDirectory();
-    if (contents.getFileName() == "Contents" && contents.isDirectory())
+    if (contents.getFileName().toStdString() == "Contents" && contents.isDirectory())
     {
         const auto candidate = contents.getChildFile ("Resources").getChildFile (subfolder).getChildFile (fileName);
         if (candidate.existsAsFile())

@@ -123,7 +123,7 @@ WriteResult exportTheme (const std::string& themeId, const MupDesign::ThemeColor
     result.written = MupThemeJson::saveToFile (file, target, &failure);
     if (! result.written)
     {
-        result.error = "Could not write " + target.getFullPathName() + ": " + juce::String::fromUTF8 (failure.c_str()) + ".";
+        result.error = "Could not write " + target.getFullPathName() + ": " + juce::String::fromUTF8 (failure.data(), (int) failure.size()) + ".";
         return result;
     }
     verify (result, themeId, colours);

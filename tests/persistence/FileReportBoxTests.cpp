@@ -1,7 +1,9 @@
 // The box that tells the user of a damaged file kept aside, as the system's message box shows it: the
 // kept copy's path is the one thing they need from it to find the copy, so all of it is laid out
-// inside the box, however long the home folder's name.
+// inside the box, however long the home folder's name and whatever bytes it holds.
+#include "NamesNotUtf8.h"
 #include "persistence/DataFileGuard.h"
+#include "persistence/Utf8.h"
 #include "persistence/seams/FileReportDialogs.h"
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
@@ -168,4 +170,30 @@ TEST_F (FileReportBox, AMessageWhoseWordsAllFitIsShownAsItIs)
     EXPECT_TRUE (box->getDescription().contains ("\n" + copy + "\n")) << box->getDescription();
     mup::test::ui::paint (*box);
     EXPECT_LE (look.laidOut.getWidth(), (float) look.drawnIn.getWidth());
+}
+
+TEST_F (FileReportBox, AFolderNameThatIsNotUtf8ShowsAReplacementCharacterAndAllOfTheRest)
+{
+    const auto home = std::filesystem::path (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName().toStdString());
+    const mup::FileReportDialogs boxes;
+    for (const auto lead : mup::test::kLeadBytesThatDecodeToNothing)
+    {
+        SCOPED_TRACE (testing::Message() << "lead byte 0x" << std::hex << (int) lead);
+        const auto name = mup::test::nameNotUtf8 (lead, "");
+        auto* box = boxForDamagedFileIn (home / name / ".config" / "MUP_Chords");
+        ASSERT_NE (box, nullptr);
+
+        // The byte that is no text is shown as U+FFFD; every word after it is there.
+        auto shownName = name;
+        shownName.replace (4, 1, "\xef\xbf\xbd");
+        const auto shown = box->getDescription().toStdString();
+        EXPECT_TRUE (mup::isValidUtf8 (shown));
+        auto unbroken = shown;
+        std::erase (unbroken, '\n');
+        EXPECT_NE (unbroken.find ("/" + shownName + "/.config/MUP_Chords/preferences.json.damaged-"), std::string::npos) << shown;
+        EXPECT_NE (shown.find ("\nThe file as it was is kept, unchanged, as:\n"), std::string::npos) << shown;
+
+        box->exitModalState (0);
+        mup::test::ui::settle (20);
+    }
 }

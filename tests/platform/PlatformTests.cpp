@@ -5,6 +5,7 @@
 #include "platform/Launcher.h"
 #include "platform/System.h"
 
+#include "NamesNotUtf8.h"
 #include "TimeLimits.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -527,6 +532,41 @@ TEST (System, TestsSetTheRegion)
     EXPECT_EQ (regionCode(), "GB");
     unsetenv ("LC_ALL");
     EXPECT_TRUE (osName() == "linux" || osName() == "mac" || osName() == "windows");
+}
+
+TEST (System, ALocaleVariableThatIsNotUtf8CountsAsUnset)
+{
+    const char* const variables[] = { "LC_ALL", "LC_PAPER", "LANG" };
+    std::vector<std::optional<std::string>> before;
+    for (const auto* variable : variables)
+    {
+        const char* value = std::getenv (variable);
+        before.push_back (value != nullptr ? std::optional<std::string> (value) : std::nullopt);
+        unsetenv (variable);
+    }
+
+    // A region that only the bytes before the lead byte would name; the next variable names another.
+    for (const auto lead : mup::test::kLeadBytesThatDecodeToNothing)
+    {
+        SCOPED_TRACE (testing::Message() << "lead byte 0x" << std::hex << (int) lead);
+        std::string notUtf8 = "fr_FR";
+        notUtf8 += (char) lead;
+        notUtf8 += " as an old system's setting left it";
+        notUtf8.resize (200, '.');
+        for (const auto* variable : { "LC_ALL", "LC_PAPER" })
+        {
+            SCOPED_TRACE (variable);
+            setenv (variable, notUtf8.c_str(), 1);
+            setenv ("LANG", "de_DE.UTF-8", 1);
+            EXPECT_EQ (regionCode(), "DE");
+            unsetenv (variable);
+        }
+        setenv ("LANG", notUtf8.c_str(), 1);
+        EXPECT_EQ (regionCode(), "");
+    }
+
+    for (std::size_t i = 0; i < std::size (variables); ++i)
+        before[i] ? setenv (variables[i], before[i]->c_str(), 1) : unsetenv (variables[i]);
 }
 
 TEST (System, TheCommandKeyIsNamedAsItIsPressedOnThisSystem)

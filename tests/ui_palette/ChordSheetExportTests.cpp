@@ -1,6 +1,7 @@
 // Exporting a chord sheet: the suggested name, the save dialog, the writer chosen by the
 // extension, the paper from the region, opening the result from an argument list, and the warning
 // when the file cannot be written.
+#include "NamesNotUtf8.h"
 #include "SheetTestSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
@@ -100,6 +101,25 @@ TEST (ChordSheetFileName, OnlyPngAndPdfKeepTheirExtension)
     };
     for (const auto& c : cases)
         EXPECT_EQ (chordSheetTargetFile (folder.getChildFile (c.chosen)), folder.getChildFile (c.written)) << c.chosen;
+}
+
+TEST (ChordSheetFileName, ANameThatOnlyReadsAsEndingInPngOrPdfGetsPdfAppended)
+{
+    // Compared as text, the name seems to end at the lead byte, which decodes as the end of the text.
+    const auto folder = juce::File ("/tmp/sheets");
+    for (const auto lead : mup::test::kLeadBytesThatDecodeToNothing)
+    {
+        for (const std::string extension : { ".png", ".PDF" })
+        {
+            SCOPED_TRACE (testing::Message() << "lead byte 0x" << std::hex << (int) lead << " after " << extension);
+            auto name = "Sheet" + extension;
+            name += (char) lead;
+            name += " copied from the old laptop";
+            const auto path = folder.getFullPathName().toStdString() + "/" + name;
+            const auto chosen = juce::File (juce::String::fromUTF8 (path.data(), (int) path.size()));
+            EXPECT_EQ (chordSheetTargetFile (chosen).getFullPathName().toStdString(), path + ".pdf");
+        }
+    }
 }
 
 TEST_F (ChordSheetExport, AsksWhereWithTheSuggestedNameInDocumentsOrElseHome)

@@ -209,9 +209,9 @@ void MidiPane::tapTempo (juce::Time now)
 
 juce::String MidiPane::windowsArchitecture()
 {
-    auto architecture = juce::SystemStats::getEnvironmentVariable ("PROCESSOR_ARCHITEW6432", {});
+    auto architecture = platform::environmentVariable ("PROCESSOR_ARCHITEW6432");
     if (architecture.isEmpty())
-        architecture = juce::SystemStats::getEnvironmentVariable ("PROCESSOR_ARCHITECTURE", {});
+        architecture = platform::environmentVariable ("PROCESSOR_ARCHITECTURE");
     return architecture.containsIgnoreCase ("ARM") ? "arm64" : "x64";
 }
 

@@ -1,5 +1,6 @@
 #include "persistence/seams/FileReportDialogs.h"
 
+#include "persistence/Utf8.h"
 #include "platform/Dialogs.h"
 
 #include <juce_events/juce_events.h>
@@ -8,6 +9,16 @@
 
 namespace mup
 {
+namespace
+{
+// A report's words name files by their paths' bytes, which need not be UTF-8: a byte that is no
+// text shows as the replacement character, and the rest of the message stays.
+juce::String shownText (const std::string& words)
+{
+    const auto text = withValidUtf8 (words);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+} // namespace
 
 FileReportDialogs::FileReportDialogs()
 {
@@ -40,14 +51,13 @@ void FileReportDialogs::showNext (const std::shared_ptr<Boxes>& b)
     b->waiting.pop_front();
     b->showing = true;
     std::weak_ptr<Boxes> token = b;
-    platform::dialogs().showMessage (platform::MessageKind::Warning, juce::String::fromUTF8 (report.title.c_str()),
-                                     juce::String::fromUTF8 (report.message.c_str()), [token] {
-                                         if (const auto next = token.lock())
-                                         {
-                                             next->showing = false;
-                                             showNext (next);
-                                         }
-                                     });
+    platform::dialogs().showMessage (platform::MessageKind::Warning, shownText (report.title), shownText (report.message), [token] {
+        if (const auto next = token.lock())
+        {
+            next->showing = false;
+            showNext (next);
+        }
+    });
 }
 
 } // namespace mup

@@ -6,13 +6,28 @@
 #include "platform/Launcher.h"
 #include "ui/palette/ChordSheetWriters.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
 namespace mup::chords
 {
 namespace
 {
+// Whether the file's name ends in `extension`, letters in either case. Compared as bytes: as text,
+// a name that is not UTF-8 may read as one that ends in the extension, and stop there.
+bool hasExtension (const juce::File& file, std::string_view extension)
+{
+    const auto name = file.getFileName().toStdString();
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+    return name.size() >= extension.size()
+           && std::equal (extension.begin(), extension.end(), name.end() - (std::ptrdiff_t) extension.size(),
+                          [&lower] (char wanted, char got) { return wanted == lower (got); });
+}
+
 bool isPng (const juce::File& file)
 {
-    return file.getFileExtension().equalsIgnoreCase (".png");
+    return hasExtension (file, ".png");
 }
 
 void writeAndOpen (const ChordSheet& sheet, const juce::File& chosen)
@@ -34,7 +49,7 @@ void writeAndOpen (const ChordSheet& sheet, const juce::File& chosen)
 
 juce::File chordSheetTargetFile (const juce::File& chosen)
 {
-    if (isPng (chosen) || chosen.getFileExtension().equalsIgnoreCase (".pdf"))
+    if (isPng (chosen) || hasExtension (chosen, ".pdf"))
         return chosen;
     // Appended, not swapped in: "Vol. 2 - C Major" must not become "Vol.pdf".
     return chosen.getSiblingFile (chosen.getFileName() + ".pdf");

@@ -4,6 +4,7 @@
 #include "persistence/AtomicFile.h"
 #include "persistence/FactoryPresets.h"
 #include "persistence/PresetPlacement.h"
+#include "persistence/Utf8.h"
 #include "platform/Dialogs.h"
 #include "ui/browser/KeyScaleToolbar.h"
 #include "ui/controls/SelectBox.h"
@@ -262,7 +263,7 @@ bool PalettePresets::exportTo (const juce::File& file)
         return true;
     mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, "Export Failed",
                                           "Could not save " + file.getFullPathName() + ": "
-                                              + juce::String::fromUTF8 (failure.c_str()) + ".");
+                                              + juce::String::fromUTF8 (failure.data(), (int) failure.size()) + ".");
     return false;
 }
 
@@ -294,8 +295,11 @@ bool PalettePresets::importFrom (const juce::File& file)
             problem = file.getFileName() + " could not be read: it is not a file.";
         else
         {
-            // The system's reason, as a clause: "permission denied".
-            auto reason = juce::String (std::strerror (error));
+            // The system's reason, as a clause: "permission denied". Its words are in the locale's
+            // encoding, which need not be UTF-8.
+            const char* words = std::strerror (error);
+            auto reason = words != nullptr && mup::isValidUtf8 (words) ? juce::String::fromUTF8 (words, (int) std::strlen (words))
+                                                                       : "system error " + juce::String (error);
             reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
             problem = file.getFileName() + " could not be read: " + reason + ".";
         }

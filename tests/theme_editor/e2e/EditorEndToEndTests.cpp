@@ -1,6 +1,7 @@
 // MUP Theme Editor as a user starts it: the program under the test's display with the test's
 // own HOME, its console output, a screen picture, keys from xdotool, an orderly SIGINT, and one
 // editor per data folder.
+#include "NamesNotUtf8.h"
 #include "TestDisplay.h"
 #include "TestHome.h"
 #include "TimeLimits.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -399,6 +401,33 @@ TEST (EditorEndToEnd, WithoutADisplayItSaysWhichItCouldNotOpenAndWritesNothing)
     EXPECT_TRUE (console.contains ("MUP Theme Editor needs a graphical display")) << console;
     EXPECT_TRUE (console.contains ("\"" + display + "\"")) << console;
     EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << console;
+}
+
+TEST (EditorEndToEnd, WithoutADisplayItCannotNameItSaysDisplayNamesOneAndWritesNothing)
+{
+    const auto home = juce::File (juce::String (mup::test::testHome().string()));
+    const char* own = std::getenv ("DISPLAY");
+    const std::optional<std::string> ownDisplay = own != nullptr ? std::optional<std::string> (own) : std::nullopt;
+    for (const auto lead : mup::test::kLeadBytesThatDecodeToNothing)
+    {
+        SCOPED_TRACE (testing::Message() << "lead byte 0x" << std::hex << (int) lead);
+        // No text holds the display's name, so none is quoted; the editor inherits it as it stands.
+        auto display = mup::test::unusedDisplayName();
+        display += (char) lead;
+        display += " left by an old login script";
+        display.resize (200, '.');
+        setenv ("DISPLAY", display.c_str(), 1);
+        juce::ChildProcess editor;
+        const bool started = editor.start (juce::StringArray { MUP_THEME_EDITOR_PATH }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr);
+        ownDisplay ? setenv ("DISPLAY", ownDisplay->c_str(), 1) : unsetenv ("DISPLAY");
+        ASSERT_TRUE (started);
+        const auto console = editor.readAllProcessOutput();
+        ASSERT_TRUE (editor.waitForProcessToFinish (10000)) << console;
+        EXPECT_EQ (editor.getExitCode(), 1u) << console;
+        EXPECT_TRUE (console.contains ("MUP Theme Editor needs a graphical display and could not open the display that DISPLAY names."))
+            << console;
+        EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0) << console;
+    }
 }
 
 namespace
