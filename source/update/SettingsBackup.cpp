@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -28,6 +29,29 @@ namespace fs = std::filesystem;
 namespace
 {
 bool isHiddenName (const std::string& name) { return ! name.empty() && name[0] == '.'; }
+
+// What follows the minute in the name backupFolderName gives a backup of `productName`.
+std::string productInBackupName (const juce::String& productName)
+{
+    return (" " + juce::File::createLegalFileName (productName) + " ").toStdString();
+}
+
+// Whether the folder name `name` is one backupFolderName made, told by its bytes: the local minute
+// ("%Y%m%d-%H%M"), then `product` as productInBackupName gives it. A name read from the disk may be
+// in any encoding; a backup's is digits and the product's name, and needs no reading as text.
+bool isBackupName (const std::string& name, const std::string& product)
+{
+    constexpr size_t kMinuteLength = 13;
+    if (name.size() < kMinuteLength)
+        return false;
+    for (size_t i = 0; i < kMinuteLength; ++i)
+    {
+        const auto c = name[i];
+        if (! (i == 8 ? c == '-' : (c >= '0' && c <= '9')))
+            return false;
+    }
+    return name.compare (kMinuteLength, product.size(), product) == 0;
+}
 
 // What a file or folder of the backup takes on disk, counted in whole blocks of the usual size.
 constexpr std::int64_t kDiskBlockBytes = 4096;
@@ -334,7 +358,7 @@ private:
             failToCopy (failure, path, copy, errno);
             return Look::failed;
         }
-        bool ok = copyContent (in.get(), out, path, copy);
+        bool ok = copyContent (in.get(), out, (std::int64_t) info.st_size, path, copy);
         if (ok && ::fchmod (out, info.st_mode & 0777) != 0)
             ok = failToCopy (failure, path, copy, errno);
         // A full disk may show only when the file is closed.
@@ -355,14 +379,19 @@ private:
         return Look::failed;
     }
 
-    bool copyContent (int in, int out, const fs::path& path, int copy)
+    // Copies the `size` bytes the file held when it was looked at, or what is left of them when it
+    // was cut short meanwhile: another program may go on writing to it while it is read, and the
+    // copy takes no more than the room that was looked for.
+    bool copyContent (int in, int out, std::int64_t size, const fs::path& path, int copy)
     {
         std::vector<char> block (65536);
-        for (;;)
+        for (auto left = size;;)
         {
             if (cancelled (cancellation))
                 return stopCancelled (failure);
-            const auto got = ::read (in, block.data(), block.size());
+            if (left <= 0)
+                return true;
+            const auto got = ::read (in, block.data(), (size_t) std::min (left, (std::int64_t) block.size()));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -371,6 +400,7 @@ private:
                 return true;
             if (! detail::writeAll (out, block.data(), (size_t) got))
                 return failToCopy (failure, path, copy, errno);
+            left -= got;
         }
     }
 
@@ -699,16 +729,7 @@ juce::String backupFolderName (std::int64_t secondsSinceEpoch, const juce::Strin
 
 bool isBackupFolderName (const juce::String& name, const juce::String& productName)
 {
-    if (name.length() < 14)
-        return false;
-    for (int i = 0; i < 13; ++i)
-    {
-        const auto c = name[i];
-        const bool wanted = i == 8 ? c == '-' : (c >= '0' && c <= '9');
-        if (! wanted)
-            return false;
-    }
-    return name.substring (13).startsWith (" " + juce::File::createLegalFileName (productName) + " ");
+    return isBackupName (name.toStdString(), productInBackupName (productName));
 }
 
 void pruneBackups (const fs::path& backupsDir, const fs::path& newest, const juce::String& productName, int keep)
@@ -719,12 +740,13 @@ void pruneBackups (const fs::path& backupsDir, const fs::path& newest, const juc
     if (! backups.valid() || ! detail::namesIn (backups.get(), names))
         return;
     bool newestThere = false;
+    const auto product = productInBackupName (productName);
     for (const auto& name : names)
     {
         struct stat info
         {
         };
-        if (! isBackupFolderName (juce::String::fromUTF8 (name.c_str()), productName)
+        if (! isBackupName (name, product)
             || ::fstatat (backups.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || ! S_ISDIR (info.st_mode))
             continue;
         if (name == newest.filename().native())

@@ -52,8 +52,9 @@ struct BackupFailure
     followed, and a folder met twice is copied once, so nothing can recurse. An entry that is gone
     by the time the copy reaches it (a save renamed it away) is left out; one that is of another kind
     by then (a file and a folder swapped, a folder replaced by a link) is taken as it is then, a link
-    only where the copy saw one, or left out while it goes on changing. Each file is read whole
-    from one open descriptor and written under a short hidden name, then given its own, so a name in
+    only where the copy saw one, or left out while it goes on changing. Each file is read from one
+    open descriptor, as much of it as it held when the copy looked at it (what another program adds
+    meanwhile is left out), and written under a short hidden name, then given its own, so a name in
     the copy holds a whole file; files and folders keep their modes. True when every copy
     succeeded; otherwise it stops at the first failure, which `failure` (when given) describes. */
 bool copyTree (const std::filesystem::path& source, const std::filesystem::path& destination,
@@ -93,8 +94,9 @@ bool isBackupFolderName (const juce::String& name, const juce::String& productNa
     1); `newest` always stays. Folders of any other name are never touched, and a folder of a
     backup's name that an earlier version left unfinished (a file of it half copied) is removed and
     never counted. A backup leaves its name in one step before it is removed, for a working name
-    that makeBackup's cleanup of working folders removes, so a run killed while it prunes never
-    leaves a part of a backup under a backup's name. */
+    that makeBackup's cleanup of working folders removes (on any file system, locks or none), so a
+    run killed while it prunes never leaves a part of a backup under a backup's name. Names are
+    compared by their bytes, whatever their encoding. */
 void pruneBackups (const std::filesystem::path& backupsDir, const std::filesystem::path& newest,
                    const juce::String& productName, int keep);
 } // namespace mup::update

@@ -112,12 +112,16 @@ std::vector<std::string> namesIn (const fs::path& folder)
     return names;
 }
 
-// The dated backups in `backups`, by name.
+// The dated backups in `backups`, by name: a name that is not UTF-8 is none.
 std::vector<std::string> backupNames (const fs::path& backups)
 {
     auto names = namesIn (backups);
     names.erase (std::remove_if (names.begin(), names.end(),
-                                 [] (const std::string& name) { return ! isBackupFolderName (juce::String::fromUTF8 (name.c_str()), "MUP Chords"); }),
+                                 [] (const std::string& name) {
+                                     const int size = (int) name.size();
+                                     return ! juce::CharPointer_UTF8::isValidString (name.data(), size)
+                                            || ! isBackupFolderName (juce::String::fromUTF8 (name.data(), size), "MUP Chords");
+                                 }),
                  names.end());
     return names;
 }
@@ -227,6 +231,41 @@ TEST_F (BackupInUse, ANameWithControlCharactersIsNamedInTheReasonWithThemShown)
     ::chmod ((settings / name).c_str(), 0644);
 }
 
+// The user keeps folders and files of their own in the backups folder, named in another encoding: a
+// byte that starts a UTF-8 character, then a space where the rest of the character should be. The
+// install's backup is made and pruned beside them, and they stay as they were. Before, the
+// framework's text made of such a name was written past its end, and every backup aborted.
+TEST_F (BackupInUse, NamesThatAreNotUtf8InTheBackupsFolderStayAndPruningGoesOn)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    options.keepBackups = 3;
+    const auto& backups = options.backupsDir;
+    const std::vector<std::string> older { "20200101-0000 MUP Chords 0.1.0", "20200102-0000 MUP Chords 0.2.0",
+                                           "20200103-0000 MUP Chords 0.3.0", "20200104-0000 MUP Chords 0.4.0",
+                                           "20200105-0000 MUP Chords 0.5.0" };
+    const std::string tail = " old backups from the laptop, kept by hand (Latin-1 archive), "
+                             "with the presets of the band's 2019 tour and the themes made for it";
+    for (const char lead : { '\x80', '\xc0', '\xe0', '\xf0' })
+    {
+        SCOPED_TRACE ("lead byte " + std::to_string ((unsigned char) lead));
+        fs::remove_all (backups);
+        for (const auto& name : older)
+            writeBytes (backups / name / "settings" / "MUP_Chords" / "preferences.json", "{}");
+        const auto folder = backups / ("voil" + std::string (1, lead) + tail);
+        const auto file = backups / (std::string (1, lead) + tail + ".txt");
+        writeBytes (folder / "20200101-0000 MUP Chords 0.0.1" / "preferences.json", "{\"by hand\": true}");
+        writeBytes (file, "kept by hand");
+
+        juce::String why;
+        const auto made = backUp (why);
+        ASSERT_FALSE (made.empty()) << why;
+        EXPECT_EQ (backupNames (backups), (std::vector<std::string> { older[3], older[4], made.filename().native() }));
+        EXPECT_EQ (filesBelow (folder), (std::map<std::string, std::string> { { "20200101-0000 MUP Chords 0.0.1/preferences.json", "{\"by hand\": true}" } }));
+        EXPECT_EQ (readBytes (file), "kept by hand");
+        EXPECT_EQ (namesIn (backups).size(), 5u) << "only the kept backups and the user's own entries are there";
+    }
+}
+
 // A save renames its temporary file over the settings file while the copy walks the folder: the
 // backup neither fails nor takes half of a file, and an entry gone by the time the copy reaches it is
 // left out.
@@ -281,6 +320,57 @@ TEST_F (BackupInUse, ASaveDuringTheCopyNeitherFailsItNorTearsAFile)
     EXPECT_EQ (failures, 0) << firstWhy;
     EXPECT_EQ (torn, 0);
     EXPECT_EQ (temporary, 0) << "a save's temporary file is no setting, and may hold half of one";
+}
+
+// Another program writes to a settings file while the copy reads it: the copy takes no more than the
+// file held when the copy looked at it, the size the room for the backup was looked for with, and
+// what is left of it when it was cut short meanwhile. Before, a file appended to between the copy's
+// reads was copied for as long as it grew.
+TEST_F (BackupInUse, AFileThatChangesSizeWhileItIsCopiedIsTakenAsLargeAsItWasWhenLookedAt)
+{
+    std::string original;
+    for (int i = 0; original.size() < 200000; ++i)
+        original += "line " + std::to_string (i) + " of the log\n";
+    const auto log = settings / "session.log";
+    constexpr int kGrowths = 8;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change; // after each of the copy's first kGrowths reads of the file
+        std::string copied;
+    };
+    const Case cases[] = {
+        { "appended to", [&log] { std::ofstream (log, std::ios::binary | std::ios::app) << std::string (65536, 'x'); }, original },
+        { "cut short", [&log] { fs::resize_file (log, 100000); }, original.substr (0, 100000) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeBytes (log, original);
+        struct stat looked
+        {
+        };
+        ASSERT_EQ (::stat (log.c_str(), &looked), 0);
+        int reads = 0;
+        fs::path made;
+        juce::String why;
+        {
+            FileCallHooks hooks;
+            hooks.afterReading = [&] (int file, ssize_t got) {
+                struct stat info
+                {
+                };
+                if (got > 0 && ::fstat (file, &info) == 0 && info.st_dev == looked.st_dev && info.st_ino == looked.st_ino && ++reads <= kGrowths)
+                    c.change();
+            };
+            made = backUp (why);
+        }
+        ASSERT_FALSE (made.empty()) << why;
+        EXPECT_GE (reads, 2) << "the file was read in fewer steps than the test changes it between";
+        const auto copy = readBytes (copyIn (made) / "session.log");
+        EXPECT_EQ (copy.size(), c.copied.size());
+        EXPECT_TRUE (copy == c.copied) << "the copy holds other bytes than the file had";
+    }
 }
 
 // With ~/Library/Application Support a link to ~/.config, the two default settings folders are one:
@@ -620,6 +710,46 @@ TEST_F (BackupInUse, ACopyThatCannotBeCountedAgainFailsWithItsOwnReason)
     ::chmod ((settings / "closed").c_str(), 0700);
 }
 
+// Something removes an entry of the copy while it is counted again (the folder that keeps a closed
+// settings folder's mode, as the count opens it up, or a file after it): the backup fails as one
+// that lost files, not with the system's "No such file or directory", and leaves nothing.
+TEST_F (BackupInUse, AnEntryThatGoesWhileTheCopyIsCountedAgainCountsAsRemoved)
+{
+    writeBytes (settings / "closed" / "preset.json", "{}");
+    writeBytes (settings / "later.json", "{}");
+    ASSERT_EQ (::chmod ((settings / "closed").c_str(), 0500), 0);
+    struct Case
+    {
+        const char* what;
+        std::function<void (int folder)> remove; // in the copy's folder that holds both
+    };
+    const Case cases[] = {
+        { "the closed folder", [] (int folder) { ASSERT_EQ (::renameat (folder, "closed", folder, ".gone"), 0); } },
+        { "a file after it", [] (int folder) { ASSERT_EQ (::unlinkat (folder, "later.json", 0), 0); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FileCallHooks hooks;
+        bool removed = false;
+        // Only the count changes a folder's mode by its name: it opens the closed folder up.
+        hooks.failChangingMode = [&] (int folder, const char* name) {
+            if (std::string (name) == "closed" && ! removed)
+            {
+                removed = true;
+                c.remove (folder);
+            }
+            return 0;
+        };
+        juce::String why;
+        EXPECT_EQ (backUp (why), fs::path());
+        EXPECT_TRUE (removed) << "the count never opened the closed folder up";
+        EXPECT_EQ (why, "Files Were Removed From The Settings Backup In " + juce::String (options.backupsDir.c_str()) + " While It Was Made");
+        EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string>());
+    }
+    ::chmod ((settings / "closed").c_str(), 0700);
+}
+
 // A program killed while it prunes an old backup, at whatever removal: every backup's name still
 // holds a whole backup, and what the kill left under a working name goes with the next check's
 // cleanup. Before, the old backup was removed file by file under its own name.
@@ -664,6 +794,88 @@ TEST_F (BackupInUse, AProgramKilledWhilePruningLeavesWholeBackupsOnly)
         EXPECT_EQ (Updater::backupProblem (options), "");
         EXPECT_EQ (workingFolders (options.backupsDir), std::vector<fs::path>()) << "left behind after the next check";
     }
+}
+
+// On a file system without locks no working folder can be told from one another process's copy is
+// filling, but a retired backup can: no copy is ever made in it. A program killed while it prunes
+// leaves it under its working name, and the next check's cleanup removes it, lock or none. Before,
+// it stayed there hidden for good, one more at every kill.
+TEST_F (BackupInUse, WithoutLocksWhatAProgramKilledWhilePruningLeftGoesWithTheNextCheck)
+{
+    makeManyFiles (settings, 21);
+    options.keepBackups = 100;
+    // Every lock fails, as on a file system that has none.
+    const auto withoutLocks = [] (FileCallHooks& hooks) { hooks.failLocking = [] (int) { return ENOLCK; }; };
+    for (const int killAt : { 1, 12 })
+    {
+        SCOPED_TRACE ("killed at removal " + std::to_string (killAt));
+        fs::remove_all (options.backupsDir);
+        juce::String why;
+        fs::path older, newest;
+        {
+            FileCallHooks hooks;
+            withoutLocks (hooks);
+            older = backUp (why);
+            newest = backUp (why);
+        }
+        ASSERT_FALSE (older.empty() || newest.empty() || older == newest) << why;
+        ProcessCopy pruning ([this, killAt, newest, &withoutLocks] {
+            FileCallHooks hooks;
+            withoutLocks (hooks);
+            int removals = 0;
+            hooks.beforeRemoving = [&removals, killAt] (int, const char*, int) {
+                if (++removals == killAt)
+                    ::raise (SIGKILL);
+            };
+            pruneBackups (options.backupsDir, newest, "MUP Chords", 1);
+            return std::string ("never killed");
+        });
+        EXPECT_NE (pruning.answer(), juce::String ("never killed"));
+        const auto left = workingFolders (options.backupsDir);
+        ASSERT_EQ (std::count_if (left.begin(), left.end(), [] (const fs::path& folder) { return fs::is_directory (folder); }), 1)
+            << "the kill left no retired backup";
+
+        {
+            FileCallHooks hooks;
+            withoutLocks (hooks);
+            EXPECT_EQ (Updater::backupProblem (options), "");
+        }
+        EXPECT_EQ (namesIn (options.backupsDir), std::vector<std::string> { newest.filename().native() }) << "left behind after the next check";
+    }
+}
+
+// A dated folder that an earlier version's copy left cut short (it still holds the file that copy
+// was writing) is retired as an old backup is: a program killed just after that file went leaves
+// no folder of a backup's name that passes for a whole backup, and the next check removes what is
+// left. Before, it was removed under its own name, and the kill left the rest of it as a backup.
+TEST_F (BackupInUse, AProgramKilledWhileRemovingACopyAnEarlierVersionCutShortLeavesNoBackupOfIt)
+{
+    writeBytes (settings / "preferences.json", "{}");
+    const auto& backups = options.backupsDir;
+    juce::String why;
+    const auto newest = backUp (why);
+    ASSERT_FALSE (newest.empty()) << why;
+    const auto remnant = backups / "20240301-1200 MUP Chords 0.9.2" / "settings" / "MUP_Chords";
+    writeBytes (remnant / ".copying", "{\"ha");
+    writeBytes (remnant / "a.json", "{}");
+    writeBytes (remnant / "b.json", "{}");
+
+    ProcessCopy pruning ([&backups, newest] {
+        FileCallHooks hooks;
+        bool markerWent = false;
+        hooks.beforeRemoving = [&markerWent] (int, const char* name, int) {
+            if (markerWent)
+                ::raise (SIGKILL);
+            markerWent = std::string (name) == ".copying";
+        };
+        pruneBackups (backups, newest, "MUP Chords", 100);
+        return std::string ("never killed");
+    });
+    EXPECT_NE (pruning.answer(), juce::String ("never killed"));
+    EXPECT_EQ (backupNames (backups), std::vector<std::string> { newest.filename().native() }) << "a part of a copy passes for a backup";
+
+    EXPECT_EQ (Updater::backupProblem (options), "");
+    EXPECT_EQ (namesIn (backups), std::vector<std::string> { newest.filename().native() });
 }
 
 // What a run killed or quit part-way left (a working folder, or a dated folder an earlier version

@@ -207,30 +207,38 @@ TEST_F (CardInstall, ARememberedReasonShowsItsControlCharacters)
     EXPECT_EQ (model->view().message, "Can't Start The Installer: /tmp/bad\\nname\\t\\x1B[2J.pkg\\x7F\\u0085");
 }
 
+// The reason names the folders at fault as the user reads them: a backslash in a name shows doubled,
+// once, as it was when the reason was made.
 TEST_F (CardInstall, ABackupFailureLeavesTheButtonOnCheckNow)
 {
-    const auto settings = fileOf (options.settingsFile).getParentDirectory().getSiblingFile ("settings");
-    options.settingsFolders = pathsOf ({ settings });
-    ASSERT_TRUE (settings.getChildFile ("preferences.json").create());
-    options.backupsDir = pathOf (settings.getChildFile ("p.json").getChildFile ("Backups"));
-    updater = std::make_unique<Updater> (options);
-    ASSERT_TRUE (checkAndWait (*updater));
-    ASSERT_EQ (updater->state(), Updater::State::Ready);
-    model = std::make_unique<UpdatesCardModel> (*updater);
-    model->onQuit = [this] { ++quits; };
-    // After the check (whose trial backup made it), a file takes the place of a folder the backup
-    // needs.
-    ASSERT_TRUE (settings.getChildFile ("p.json").deleteRecursively());
-    ASSERT_TRUE (settings.getChildFile ("p.json").create());
+    for (const char* folderName : { "settings", "back\\slash settings" })
+    {
+        SCOPED_TRACE (folderName);
+        model.reset();
+        const auto settings = fileOf (options.settingsFile).getParentDirectory().getSiblingFile (folderName);
+        options.settingsFolders = pathsOf ({ settings });
+        ASSERT_TRUE (settings.getChildFile ("preferences.json").create());
+        options.backupsDir = pathOf (settings.getChildFile ("p.json").getChildFile ("Backups"));
+        updater = std::make_unique<Updater> (options);
+        ASSERT_TRUE (checkAndWait (*updater));
+        ASSERT_EQ (updater->state(), Updater::State::Ready);
+        model = std::make_unique<UpdatesCardModel> (*updater);
+        model->onQuit = [this] { ++quits; };
+        // After the check (whose trial backup made it), a file takes the place of a folder the
+        // backup needs.
+        ASSERT_TRUE (settings.getChildFile ("p.json").deleteRecursively());
+        ASSERT_TRUE (settings.getChildFile ("p.json").create());
 
-    model->clickButton();
-    ASSERT_TRUE (settled());
-    EXPECT_EQ (quits, 0);
-    EXPECT_EQ (model->view().status, "Settings Backup Failed");
-    EXPECT_EQ (model->view().buttonText, "Check Now");
-    EXPECT_FALSE (model->view().buttonPrimary);
-    EXPECT_EQ (model->view().message, fileOf (options.backupsDir).getFullPathName() + " Can't Be Made, As "
-                                          + settings.getChildFile ("p.json").getFullPathName() + " Is Not A Folder");
+        model->clickButton();
+        ASSERT_TRUE (settled());
+        EXPECT_EQ (quits, 0);
+        EXPECT_EQ (model->view().status, "Settings Backup Failed");
+        EXPECT_EQ (model->view().buttonText, "Check Now");
+        EXPECT_FALSE (model->view().buttonPrimary);
+        const auto shown = [] (const juce::File& item) { return item.getFullPathName().replace ("\\", "\\\\"); };
+        EXPECT_EQ (model->view().message, shown (fileOf (options.backupsDir)) + " Can't Be Made, As " + shown (settings.getChildFile ("p.json"))
+                                              + " Is Not A Folder");
+    }
 }
 
 TEST_F (CardInstall, AnInstallerForAnotherSystemShowsAnErrorAndNeverQuits)

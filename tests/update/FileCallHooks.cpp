@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,4 +65,29 @@ extern "C" int fchmodat (int folder, const char* name, mode_t mode, int flags) n
             return -1;
         }
     return real (folder, name, mode, flags);
+}
+
+extern "C" ssize_t read (int file, void* bytes, size_t size)
+{
+    static const auto real = mup::update::test::libraryFunction<ssize_t (int, void*, size_t)> ("read");
+    const auto got = real (file, bytes, size);
+    if (auto* hooks = mup::update::test::activeHooks.load(); hooks != nullptr && hooks->afterReading)
+    {
+        const int saved = errno;
+        hooks->afterReading (file, got);
+        errno = saved;
+    }
+    return got;
+}
+
+extern "C" int flock (int file, int operation) noexcept
+{
+    static const auto real = mup::update::test::libraryFunction<int (int, int)> ("flock");
+    if (auto* hooks = mup::update::test::activeHooks.load(); hooks != nullptr && hooks->failLocking)
+        if (const int error = hooks->failLocking (file); error != 0)
+        {
+            errno = error;
+            return -1;
+        }
+    return real (file, operation);
 }

@@ -1,11 +1,14 @@
 // Hooks in a few of the system's file calls, for tests that must make something happen at an exact
 // point of the updater's file work: another process's cleanup removing a folder the moment it is
-// made, a program killed at the n-th removal, a folder whose mode cannot be changed. This test
-// executable defines mkdirat, unlinkat and fchmodat itself, in front of the C library's, which they
-// call; with no hook set they only pass the call on.
+// made, a program killed at the n-th removal, a folder whose mode cannot be changed, a file that
+// grows while it is read, a file system without locks. This test executable defines mkdirat,
+// unlinkat, fchmodat, read and flock itself, in front of the C library's, which they call; with no
+// hook set they only pass the call on.
 #pragma once
 
 #include <functional>
+
+#include <sys/types.h>
 
 namespace mup::update::test
 {
@@ -20,6 +23,10 @@ public:
     std::function<void (int folder, const char* name, int flags)> beforeRemoving;
     /** Before every fchmodat: an error number makes the call fail with it, 0 lets it go on. */
     std::function<int (int folder, const char* name)> failChangingMode;
+    /** After every read, with what it returned. */
+    std::function<void (int file, ssize_t got)> afterReading;
+    /** Before every flock: an error number makes the call fail with it, 0 lets it go on. */
+    std::function<int (int file)> failLocking;
 
     FileCallHooks();
     ~FileCallHooks();

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -205,6 +207,27 @@ TEST (UnpackedFolder, WhatIsInstalledComesFromTheArchiveWhateverIsDoneToTheFolde
     unpacked.reset();
     EXPECT_FALSE (base.getChildFile ("moved/downloads/unpacked").exists()) << "the unpacked folder itself is removed";
     EXPECT_EQ (theirs.loadFileAsString(), "their program") << "nothing of theirs is touched";
+}
+
+// Something else put a folder named in another encoding into the unpacked folder (the archive's own
+// names are text): a file found below it cannot be named as text, so it is none, and its path is
+// never read past its end. Before, the path was made text without its length.
+TEST (UnpackedFolder, AFileFoundBelowANameThatIsNotUtf8IsNone)
+{
+    using Kind = detail::UnpackedFolder::Kind;
+    const auto downloads = scratchFolder ("foreign-name").getChildFile ("downloads");
+    ASSERT_TRUE (detail::preparePrivateFolder (downloads));
+    const auto bytes = zipOf ({ { "readme.txt", "no program in here" } });
+    juce::MemoryInputStream archive (bytes.data(), bytes.size(), false);
+    const auto unpacked = detail::unpackArchive (archive, downloads.getChildFile ("unpacked"), 1 << 20, {}, nullptr);
+    ASSERT_NE (unpacked, nullptr);
+    const auto planted = pathOf (downloads.getChildFile ("unpacked")) / "voil\xe0 old programs from the laptop, kept by hand (Latin-1 archive)";
+    std::filesystem::create_directories (planted);
+    std::ofstream (planted / "MUP Chords") << "a program";
+
+    bool ambiguous = false;
+    EXPECT_EQ (unpacked->find ("MUP Chords", Kind::file, ambiguous), juce::String());
+    EXPECT_FALSE (ambiguous);
 }
 
 TEST (DownloadedFile, OpensOnlyARegularFileOfThisUserThatNobodyElseMayWrite)

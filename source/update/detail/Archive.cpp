@@ -319,7 +319,11 @@ juce::String UnpackedFolder::find (const juce::String& name, Kind kind, bool& am
         ambiguous = true;
         return {};
     }
-    return found.empty() ? juce::String() : juce::String::fromUTF8 (found.front().c_str());
+    // The path is made of names read from the disk: one that is not UTF-8 cannot be named as text,
+    // so nothing is found.
+    if (found.empty() || ! juce::CharPointer_UTF8::isValidString (found.front().data(), (int) found.front().size()))
+        return {};
+    return juce::String::fromUTF8 (found.front().data(), (int) found.front().size());
 }
 
 Descriptor UnpackedFolder::parentOf (const juce::String& relativePath, std::string& leaf) const

@@ -41,6 +41,11 @@ std::string workingPrefix (const juce::String& productName)
     return ".unfinished " + juce::File::createLegalFileName (productName).toStdString() + " ";
 }
 
+// The working name of an old backup taken out of its name goes on with this after the prefix, where
+// that of a copy goes on with the process's id: no copy is ever made in a retired backup, so any
+// cleanup may remove one, whatever its lock, and on a file system without locks too.
+constexpr const char* kRetiredMark = "retired ";
+
 // The working folders this process is filling. Their locks alone would not keep this process's
 // own cleanup away where the system emulates them with locks that belong to the whole process (a
 // network file system may), and closing any descriptor of a file would then let go of them: these
@@ -61,11 +66,11 @@ std::set<std::string>& workingNames()
 class WorkingName
 {
 public:
-    explicit WorkingName (const juce::String& productName)
+    WorkingName (const juce::String& productName, bool retired)
     {
         static unsigned counter = 0;
         const std::lock_guard<std::mutex> guard (workingNamesLock());
-        name = workingPrefix (productName) + std::to_string (::getpid()) + "-" + std::to_string (++counter);
+        name = workingPrefix (productName) + (retired ? kRetiredMark : "") + std::to_string (::getpid()) + "-" + std::to_string (++counter);
         workingNames().insert (name);
     }
 
@@ -152,7 +157,8 @@ struct WorkingFolder::Handles
     int backups = -1;
     std::unique_ptr<WorkingName> name;
     Descriptor folder, lock;
-    bool named = false; // the copy has taken a backup's name
+    bool named = false;   // the copy has taken a backup's name
+    bool retired = false; // an old backup taken out of its name: it has no lock file
 };
 
 std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::String& productName, int& error)
@@ -162,7 +168,7 @@ std::unique_ptr<WorkingFolder> WorkingFolder::make (int backups, const juce::Str
     {
         auto handles = std::make_unique<Handles>();
         handles->backups = backups;
-        handles->name = std::make_unique<WorkingName> (productName);
+        handles->name = std::make_unique<WorkingName> (productName, false);
         const auto name = handles->name->name;
         // A folder of its own, made anew: never one an earlier run left (had it not gone).
         if (::mkdirat (backups, name.c_str(), 0700) != 0)
@@ -217,7 +223,7 @@ WorkingFolder::~WorkingFolder()
         removeWorkingFolder (held.backups, name);
     // Where no lock can be taken, nobody holds the lock file: it goes by its name.
     const auto lockName = name + kLockSuffix;
-    if (! held.lock.valid() || isStillNamed (held.backups, lockName, held.lock.get()))
+    if (! held.retired && (! held.lock.valid() || isStillNamed (held.backups, lockName, held.lock.get())))
         ::unlinkat (held.backups, lockName.c_str(), 0);
 }
 
@@ -238,17 +244,12 @@ std::unique_ptr<WorkingFolder> WorkingFolder::takeOver (int backups, const juce:
     {
         auto handles = std::make_unique<Handles>();
         handles->backups = backups;
-        handles->name = std::make_unique<WorkingName> (productName);
+        // Under a retired backup's name, unlocked: another process's cleanup that removes it
+        // meanwhile only does what this one does, and one that a kill left goes with the next
+        // cleanup, wherever no lock can be taken too.
+        handles->name = std::make_unique<WorkingName> (productName, true);
+        handles->retired = true;
         const auto working = handles->name->name;
-        // Locked before the folder takes the name, so that no other process's cleanup removes it
-        // while this one does; a lock file that a kill leaves here alone is removed by cleanup too.
-        const int unlocked = lockWorkingFolder (backups, working, handles->lock);
-        if (unlocked == EWOULDBLOCK)
-            continue;
-        if (unlocked != 0)
-            handles->lock = Descriptor();
-        else if (! isStillNamed (backups, working + kLockSuffix, handles->lock.get()))
-            continue;
 
         std::unique_ptr<WorkingFolder> taken (new WorkingFolder (std::move (handles)));
         error = renameUnlessTaken (backups, name, working);
@@ -280,10 +281,16 @@ void WorkingFolder::removeLeftOvers (int backups, const juce::String& productNam
             working.insert (name.size() > suffix.size() && name.compare (name.size() - suffix.size(), suffix.size(), suffix) == 0
                                 ? name.substr (0, name.size() - suffix.size())
                                 : name);
+    const auto retired = prefix + kRetiredMark;
     for (const auto& name : working)
     {
         if (WorkingName::inUse (name))
             continue;
+        if (name.rfind (retired, 0) == 0)
+        {
+            removeWorkingFolder (backups, name);
+            continue;
+        }
         // Left alone while another process holds its lock, or while none can be taken.
         Descriptor lock;
         const auto lockName = name + kLockSuffix;

@@ -1,7 +1,7 @@
 // The folder a settings backup is made in until it is whole, or an old backup is removed under:
-// hidden, named for the process that works in it, and locked for as long as it does, so that a later
-// run removes what a run that ended left, and never a copy that another process (on this computer
-// or, through a network disk, on another) is still making.
+// hidden, named for the process that works in it, and (a copy's) locked for as long as it does, so
+// that a later run removes what a run that ended left, and never a copy that another process (on
+// this computer or, through a network disk, on another) is still making.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -20,8 +20,10 @@ namespace mup::update::detail
     copy is made in it, and it takes the backup's name once the copy is whole. A lock file beside it
     marks it as being filled: an exclusive lock on that file, held while this lives, keeps every
     other process's removeLeftOvers from it. On a file system that cannot lock, the folder is filled
-    unlocked, and nobody's removeLeftOvers takes a folder there. What is left of the folder, and its
-    lock file, are removed when this goes. */
+    unlocked, and nobody's removeLeftOvers takes a folder there. An old backup taken over to be
+    removed is under a working name of its own kind, which holds no copy: it has no lock, and
+    anybody's removeLeftOvers removes it. What is left of the folder, and its lock file, are
+    removed when this goes. */
 class WorkingFolder
 {
 public:
@@ -41,19 +43,21 @@ public:
     int nameCopy (const std::string& name);
 
     /** Takes the folder `name` in `backups` (an old backup of `productName` to prune) out of its
-        name: it is renamed to a working name of this process, locked as a working folder being
-        filled is, so that what removes it works under that name and a run killed meanwhile leaves
-        a working folder that a later run's removeLeftOvers removes, never a part of a backup under
-        its own name. What is left of it goes when the result goes. Null when it cannot be renamed
-        (it is gone, say), with `error` the system's error number: then it is left as it is. */
+        name: it is renamed to a retired backup's working name of this process, so that what
+        removes it works under that name and a run killed meanwhile leaves a working folder that a
+        later run's removeLeftOvers removes, whatever the file system's locks, never a part of a
+        backup under its own name. What is left of it goes when the result goes. Null when it
+        cannot be renamed (it is gone, say), with `error` the system's error number: then it is
+        left as it is. */
     static std::unique_ptr<WorkingFolder> takeOver (int backups, const juce::String& productName, const std::string& name,
                                                     int& error);
 
     /** Removes the working folders of `productName` in `backups` that no process fills: those a
-        run left that was killed or quit while it copied. A folder whose lock another process holds,
-        or whose lock cannot be taken for another reason, is left alone; those of this process are
-        never touched. (An earlier version took no lock: a folder it fills cannot be told from one
-        it left.) */
+        run left that was killed or quit while it copied, and every retired backup, which no process
+        fills. A folder whose lock another process holds, or whose lock cannot be taken for another
+        reason, is left alone unless it is a retired backup; those of this process are never
+        touched. (An earlier version took no lock: a folder it fills cannot be told from one it
+        left.) */
     static void removeLeftOvers (int backups, const juce::String& productName);
 
 private:
