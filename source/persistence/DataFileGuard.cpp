@@ -591,6 +591,11 @@ std::string writeFailureReason (int error)
         case ENOENT: return "its folder does not exist";
         default: break;
     }
+    return systemErrorText (error);
+}
+
+std::string systemErrorText (int error)
+{
     // The system's words are in its locale's encoding, which need not be UTF-8.
     if (const char* words = std::strerror (error); words != nullptr && isValidUtf8 (words))
         return words;

@@ -74,4 +74,7 @@ void forgetDataFileNotes();
     locale's encoding of the system's words. */
 std::string writeFailureReason (int error);
 
+/** The system's own words for an errno, or "system error N" where they are not UTF-8. */
+std::string systemErrorText (int error);
+
 } // namespace mup

@@ -2,16 +2,15 @@
 
 #include "core/MusicTheory.h"
 #include "persistence/AtomicFile.h"
+#include "persistence/DataFileGuard.h"
 #include "persistence/FactoryPresets.h"
 #include "persistence/PresetPlacement.h"
-#include "persistence/Utf8.h"
 #include "platform/Dialogs.h"
 #include "ui/browser/KeyScaleToolbar.h"
 #include "ui/controls/SelectBox.h"
 #include "ui/palette/PresetFileCheck.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace mup::ui
 {
@@ -295,11 +294,9 @@ bool PalettePresets::importFrom (const juce::File& file)
             problem = file.getFileName() + " could not be read: it is not a file.";
         else
         {
-            // The system's reason, as a clause: "permission denied". Its words are in the locale's
-            // encoding, which need not be UTF-8.
-            const char* words = std::strerror (error);
-            auto reason = words != nullptr && mup::isValidUtf8 (words) ? juce::String::fromUTF8 (words, (int) std::strlen (words))
-                                                                       : "system error " + juce::String (error);
+            // The system's reason, as a clause: "permission denied".
+            const auto words = mup::systemErrorText (error);
+            auto reason = juce::String::fromUTF8 (words.data(), (int) words.size());
             reason = reason.substring (0, 1).toLowerCase() + reason.substring (1);
             problem = file.getFileName() + " could not be read: " + reason + ".";
         }
