@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -348,6 +350,56 @@ TEST_F (SharedThemesFile, ALockThatIsNeverLetGoDelaysAChangeOnlyBriefly)
 
     ASSERT_TRUE (library.save (plainTheme ("mine"), error)) << error;
     EXPECT_EQ (idsOnDisk(), std::vector<std::string> { "mine" });
+}
+
+// Whatever stands at the lock file's path (a file edited or filled by hand, bytes that are no text,
+// a named pipe, a folder), a change neither waits on it nor fails for it; a file there is taken as the
+// lock file, and anything else is left as it is.
+TEST_F (SharedThemesFile, WhateverStandsAtTheLockFilesPathAChangeGoesOnAtOnce)
+{
+    const auto lockPath = ThemesFileLock::lockFileFor (userFile).getFullPathName().toStdString();
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make;
+        bool isFile;
+    };
+    const auto file = [&lockPath] (std::string bytes) {
+        return [&lockPath, bytes] {
+            mup::test::writeText (juce::File (lockPath), bytes);
+            return true;
+        };
+    };
+    const Case cases[] = {
+        { "a holder's line cut short", file ("mup-themes-lock 12"), true },
+        { "a holder's line with a missing space", file ("mup-themes-lock 1 2\n"), true },
+        { "text after a holder's line", file ("mup-themes-lock 1 2 3\n{}"), true },
+        { "a stray byte that is no text", file ("mup-themes-lock \xe0 1 2 3\n"), true },
+        { "a megabyte", file (std::string (1 << 20, 'x')), true },
+        { "a named pipe", [&lockPath] { return ::mkfifo (lockPath.c_str(), 0644) == 0; }, false },
+        { "a folder", [&lockPath] { return ::mkdir (lockPath.c_str(), 0755) == 0; }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::filesystem::remove_all (lockPath);
+        userFile.deleteFile();
+        ASSERT_TRUE (c.make());
+        {
+            const ThemesFileLock lock (userFile);
+            EXPECT_FALSE (lock.gaveUpWaiting());
+            EXPECT_TRUE (lock.isHeld() || ! c.isFile);
+        }
+        ThemeLibrary library;
+        ASSERT_TRUE (library.save (plainTheme ("mine"), error)) << error;
+        EXPECT_EQ (idsOnDisk(), std::vector<std::string> { "mine" });
+        struct stat info
+        {
+        };
+        ASSERT_EQ (::lstat (lockPath.c_str(), &info), 0);
+        EXPECT_EQ (S_ISREG (info.st_mode), c.isFile) << "anything else is left as it is";
+    }
+    std::filesystem::remove_all (lockPath);
 }
 
 // A program that holds the lock and never lets go (stopped, or stuck) holds up one change, not each:
