@@ -797,4 +797,6 @@ mup_juce_use_patched_copy(juce_core "${_mup_core_dir}" "${_mup_core_copy_dir}"
 # The copy's headers first, for JUCE's other modules and for every file of ours alike.
 get_target_property(_mup_core_includes juce_core INTERFACE_INCLUDE_DIRECTORIES)
 set_target_properties(juce_core PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_mup_core_include_dir};${_mup_core_includes}")
+# Set only when the copy is in use: tests/scripts checks every compile command against it.
+set(MUP_JUCE_UTF8_TEXT_INCLUDE_DIR "${_mup_core_include_dir}")
 message(STATUS "JUCE's text classes: one reading of UTF-8, which keeps every byte (patched copy in ${_mup_core_copy_dir})")

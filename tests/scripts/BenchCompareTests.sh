@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# scripts/bench-compare against stand-ins: cmake does nothing, and each side's "benchmark" is a small
-# script that writes Google Benchmark's JSON output as the real ones do. What is checked is the
-# script's own part: where the launches run, what it compares, what it says and returns when there is
-# nothing to compare, and that an interrupt ends it. Needs git (the commit is named in this checkout),
-# python3, setsid, Xvfb and xauth.
+# scripts/bench-compare against stand-ins: cmake does nothing (or fails, where a case asks it to),
+# and each side's "benchmark" is a small script that writes Google Benchmark's JSON output as the real
+# ones do. What is checked is the script's own part: where the launches run, what it compares, what
+# it says and returns when there is nothing to compare or a build fails, that an interrupt ends it
+# and that a terminated launch does not. Needs git (the commit is named in this checkout), python3,
+# setsid, Xvfb and xauth.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/mup-bench-compare-test.XXXXXX")"
@@ -15,10 +16,21 @@ fail() {
     failures=$((failures + 1))
 }
 
-# cmake: configuring and building are done already.
+# cmake: configuring and building are done already, but for the step named by $FAIL_STEP
+# ("configure <build folder>" or "build <build folder>"), which fails.
 mkdir -p "$work/bin"
 cat >"$work/bin/cmake" <<'CMAKE'
 #!/usr/bin/env bash
+step=configure
+[ "$1" = --build ] && step="build $2"
+while [ $# -gt 0 ]; do
+    [ "$1" = -B ] && step="configure $2"
+    shift
+done
+if [ "$step" = "${FAIL_STEP:-}" ]; then
+    echo "cmake: $step failed" >&2
+    exit 1
+fi
 exit 0
 CMAKE
 chmod +x "$work/bin/cmake"
@@ -33,6 +45,7 @@ chmod +x "$work/bin/cmake"
 #   interrupt-group   Ctrl+C as the terminal sends it: SIGINT to the whole process group
 #   interrupt-script  SIGINT to bench-compare alone (the group's leader), then a normal end
 #   interrupt-self    the benchmark ends by SIGINT, no other process signalled
+#   terminate-launch  SIGTERM to the scripts/with-displays that launched it, then a normal end
 place_benchmark() { # <build folder> <kind>
     mkdir -p "$1/bench/stand_in"
     cat >"$1/bench/stand_in/stand_in_bench" <<BENCH
@@ -63,28 +76,35 @@ case "\$kind" in
     interrupt-group) kill -INT -- "-\$group"; sleep 1 ;;
     interrupt-script) kill -INT "\$group" ;;
     interrupt-self) kill -INT \$\$ ;;
+    terminate-launch) kill -TERM \$PPID ;;
 esac
 exit 0
 BENCH
     chmod +x "$1/bench/stand_in/stand_in_bench"
 }
 
-# Runs bench-compare with both sides' benchmarks of the given kinds, without a display of the
-# caller's, in a session of its own (so that a signal to its process group reaches nothing of the
-# caller's) and with a temporary folder of its own ($work/tmp); its output goes to $work/out and its
-# status to $status.
-compare() { # <old kind> <new kind> [--rounds N]
-    local old="$1" new="$2"
+# Runs bench-compare with both sides' benchmarks of the given kinds (and the commit's applications,
+# for --programs, which do nothing), without a display of the caller's, in a session of its own (so
+# that a signal to its process group reaches nothing of the caller's) and with a temporary folder of
+# its own ($work/tmp); its output goes to $work/out and its status to $status. The cmake step named
+# by $FAIL_STEP, if any, fails.
+compare() { # <old kind> <new kind> [--programs] [--rounds N]
+    local old="$1" new="$2" program
     shift 2
     rm -rf "$work/scratch" "$work/build" "$work/tmp" "$work/launches"
     mkdir -p "$work/scratch" "$work/tmp"
     git -C "$root" rev-parse HEAD >"$work/scratch/revision"
-    mkdir -p "$work/scratch/source"
+    mkdir -p "$work/scratch/source/build/source"
+    for program in "MUP Chords" "MUP Theme Editor"; do
+        printf '#!/usr/bin/env bash\nexit 0\n' >"$work/scratch/source/build/source/$program"
+        chmod +x "$work/scratch/source/build/source/$program"
+    done
     place_benchmark "$work/scratch/source/build" "$old"
     place_benchmark "$work/build" "$new"
     status=0
     setsid -w env -u DISPLAY PATH="$work/bin:$PATH" TMPDIR="$work/tmp" MUP_SCRATCH_DIR="$work/scratch" \
-        MUP_BUILD_DIR="$work/build" "$root/scripts/bench-compare" "$@" HEAD stand_in_bench >"$work/out" 2>&1 || status=$?
+        MUP_BUILD_DIR="$work/build" FAIL_STEP="${FAIL_STEP:-}" "$root/scripts/bench-compare" "$@" HEAD stand_in_bench \
+        >"$work/out" 2>&1 || status=$?
 }
 
 # Benchmarks that open windows get a display, so both sides have figures to compare.
@@ -140,6 +160,36 @@ for how in group script self; do
     [ "$launched" -eq 1 ] || fail "interrupt ($how): $launched launches"
     grep -q "summary" "$work/out" && fail "interrupt ($how): a summary followed"
     [ -z "$(ls -A "$work/tmp")" ] || fail "interrupt ($how): left $(ls "$work/tmp") behind"
+done
+
+# A launch ended by SIGTERM (a time limit, a shutdown) is that launch failing, not Ctrl+C: the
+# other launches go on, and the status says that one failed.
+compare terminate-launch windows --rounds 2
+[ "$status" -ne 0 ] && [ "$status" -ne 130 ] || fail "a terminated launch: status $status"
+grep -q "interrupted" "$work/out" && fail "a terminated launch: called an interrupt"
+grep -q "ended with status 143" "$work/out" || fail "a terminated launch: not told"
+launched="$(wc -l <"$work/launches")"
+[ "$launched" -eq 4 ] || fail "a terminated launch: $launched launches"
+[ -z "$(ls -A "$work/tmp")" ] || fail "a terminated launch: left $(ls "$work/tmp") behind"
+
+# A configure or build that fails, of either side, ends the run with a non-zero status before any
+# launch: a benchmark that an earlier build left behind is neither run nor compared.
+failing_builds=(
+    "build build --rounds 2"
+    "configure build --rounds 2"
+    "build scratch/source/build --rounds 2"
+    "configure scratch/source/build --rounds 2"
+    "build scratch/source/build --programs --rounds 2"
+    "configure scratch/source/build --programs --rounds 2"
+)
+for row in "${failing_builds[@]}"; do
+    read -r step folder options <<<"$row"
+    FAIL_STEP="$step $work/$folder" compare windows windows $options
+    what="$step of $folder fails ($options)"
+    [ "$status" -ne 0 ] || fail "$what: status 0"
+    [ ! -s "$work/launches" ] || fail "$what: $(wc -l <"$work/launches") launches"
+    grep -q "^===" "$work/out" && fail "$what: a launch or a comparison was printed"
+    [ -z "$(ls -A "$work/tmp")" ] || fail "$what: left $(ls "$work/tmp") behind"
 done
 
 if [ "$failures" -ne 0 ]; then
