@@ -27,7 +27,7 @@ namespace
 {
 // A save holds the lock for the few milliseconds of one read and one write; one that is held much
 // longer belongs to a program that has stopped.
-constexpr auto kLockPatience = std::chrono::seconds (2);
+constexpr auto kLockPatience = std::chrono::milliseconds (2000);
 constexpr auto kLockRetryPause = std::chrono::milliseconds (10);
 
 // What a holder writes into the lock file is far shorter; anything longer is not a holder's.
@@ -56,6 +56,14 @@ struct LockHolder
 // lock all the while (none when it did not say who it was). A change does not wait on that holder
 // again while it holds the lock, so that a stuck holder freezes the window once, not at every save.
 using LockFileId = std::tuple<std::string, dev_t, ino_t>;
+
+// Tests that wait for a holder writing through an fsync wait longer: a slow disk must not make them
+// go ahead without the lock.
+std::atomic<std::chrono::milliseconds::rep>& patienceMilliseconds()
+{
+    static std::atomic<std::chrono::milliseconds::rep> patience { kLockPatience.count() };
+    return patience;
+}
 
 std::mutex& givenUpGuard()
 {
@@ -206,7 +214,7 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
         }
     }
 
-    const auto giveUpAt = std::chrono::steady_clock::now() + kLockPatience;
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds (patienceMilliseconds().load());
     for (;;)
     {
         const auto attempt = tryLockOnce (fd);
@@ -264,6 +272,11 @@ void ThemesFileLock::forgetGivenUpLocksForTesting()
 {
     const std::lock_guard<std::mutex> guard (givenUpGuard());
     givenUp().clear();
+}
+
+void ThemesFileLock::setPatienceForTesting (std::optional<std::chrono::milliseconds> patience)
+{
+    patienceMilliseconds() = patience.value_or (kLockPatience).count();
 }
 
 } // namespace mup::ui

@@ -4,6 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
+#include <optional>
+
 namespace mup::ui
 {
 
@@ -38,6 +41,10 @@ public:
 
     /** For tests: forgets every lock a wait gave up on, as a fresh process starts. */
     static void forgetGivenUpLocksForTesting();
+
+    /** For tests: how long a change waits for another holder before it goes ahead without the
+        lock; none for the usual while. */
+    static void setPatienceForTesting (std::optional<std::chrono::milliseconds> patience);
 
 private:
     int descriptor = -1;

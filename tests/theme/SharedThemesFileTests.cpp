@@ -41,8 +41,10 @@ protected:
     void SetUp() override
     {
         // The locks a wait gave up on are remembered process-wide: each test starts as a fresh
-        // process does, so that one that ran late cannot let the next go ahead unlocked.
+        // process does, so that one that ran late cannot let the next go ahead unlocked. It waits
+        // the usual while, too, unless it asks for patience.
         ThemesFileLock::forgetGivenUpLocksForTesting();
+        ThemesFileLock::setPatienceForTesting (std::nullopt);
         ThemeSystemTest::SetUp();
     }
 
@@ -86,6 +88,19 @@ protected:
     }
 
     std::string error;
+};
+
+/** While it lives, a change waits for the lock as long as it takes. The holders that tests wait for
+    keep the lock a while and write through an fsync, which on a slow disk may take longer than a
+    change usually waits: that slows such a test, and must not fail it. */
+class PatientChanges
+{
+public:
+    PatientChanges() { ThemesFileLock::setPatienceForTesting (std::chrono::minutes (2)); }
+    ~PatientChanges() { ThemesFileLock::setPatienceForTesting (std::nullopt); }
+
+    PatientChanges (const PatientChanges&) = delete;
+    PatientChanges& operator= (const PatientChanges&) = delete;
 };
 
 /** Who takes the themes lock: a program of this build, which names itself in the lock file; one of
@@ -305,6 +320,7 @@ TEST_F (SharedThemesFile, AChangeWaitsForTheOtherApplicationsWriteAndKeepsIt)
         std::function<bool (ThemeLibrary&, std::string&)> change;
         std::vector<std::string> expected;
     };
+    const PatientChanges patient;
     const Case cases[] = {
         { "a save", [] (ThemeLibrary& l, std::string& e) { return l.save (plainTheme ("mine"), e); }, { "a", "b", "theirs", "mine" } },
         { "a removal", [] (ThemeLibrary& l, std::string& e) { return l.remove ("a", e); }, { "b", "theirs" } },
@@ -478,6 +494,7 @@ TEST_F (SharedThemesFile, OnceTheHolderGivenUpOnIsGoneTheNextHolderIsWaitedFor)
 
         // The next holder keeps the lock a while and writes the file as the last thing it does
         // before it lets go.
+        const PatientChanges patient;
         const std::string lastWrite = "written just before letting go";
         OtherProgram next (c.next, file, [file, lastWrite] {
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -536,6 +553,7 @@ TEST_F (SharedThemesFile, OnlyTheHolderGivenUpOnNamedInFullIsNotWaitedFor)
             ASSERT_TRUE (bytes.good());
         }
 
+        const PatientChanges patient;
         const std::string lastWrite = "written just before letting go";
         OtherProgram next (LockTaker::olderBuild, file, [file, lastWrite] {
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -562,6 +580,7 @@ TEST_F (SharedThemesFile, ASaveAfterAStoppedProgramIsEndedWaitsForTheOtherApplic
         ASSERT_TRUE (stopped.holds);
         ASSERT_TRUE (library.save (plainTheme ("first"), error)) << error;
     }
+    const PatientChanges patient;
 
     // The other application reads the file under the lock, looks a while for a write of this
     // process in between, which its own would lose, and writes its theme into what it read.
