@@ -136,6 +136,18 @@ LockHolder thisTake()
     return { process, processStartTime (process).value_or (0), takes++ };
 }
 
+/** Whether a holder may write into the lock file, and empty it: only where it is the lock's alone,
+    a plain file of this user's with no other name. Another name of one of the user's files (a hard
+    link, made by hand or by a tool that links what it copies), another user's file or anything but
+    a plain file is only locked. Asked of the open file: its name may be another file's by now. */
+bool holdersMayWriteInto (int descriptor)
+{
+    struct stat info
+    {
+    };
+    return ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink <= 1;
+}
+
 void writeHolder (int descriptor, const LockHolder& holder)
 {
     const auto text = std::string (kHolderTextStart) + std::to_string (holder.process) + " " + std::to_string (holder.started) + " " + std::to_string (holder.take) + "\n";
@@ -221,7 +233,9 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
         if (attempt == LockAttempt::held)
         {
             descriptor = fd;
-            writeHolder (fd, thisTake());
+            namedInFile = holdersMayWriteInto (fd);
+            if (namedInFile)
+                writeHolder (fd, thisTake());
             if (known)
             {
                 const std::lock_guard<std::mutex> guard (givenUpGuard());
@@ -257,8 +271,10 @@ ThemesFileLock::~ThemesFileLock()
 {
     if (descriptor >= 0)
     {
-        // Still held: nobody else names themselves in the file before this lets go.
-        (void) ::ftruncate (descriptor, 0);
+        // Still held: nobody else names themselves in the file before this lets go. Asked again,
+        // as a name given to the file since must keep what it holds.
+        if (namedInFile && holdersMayWriteInto (descriptor))
+            (void) ::ftruncate (descriptor, 0);
         ::close (descriptor);
     }
 }

@@ -230,6 +230,31 @@ std::vector<std::pair<std::string, std::string>> themeBlocks (const std::string&
     return blocks;
 }
 
+/** A lock file that is not the lock's alone is only locked: a program of this build takes the
+    lock on it, keeps it a while and writes the themes file last; a change waits for it and then
+    takes the lock itself. `bytesOf` reads what the file holds: the same bytes all the while. */
+void expectOnlyLocked (const juce::File& themesFile, const std::function<std::string()>& bytesOf)
+{
+    const auto before = bytesOf();
+    const PatientChanges patient;
+    const std::string lastWrite = "written just before letting go";
+    OtherProgram holder (LockTaker::thisBuild, themesFile, [themesFile, lastWrite] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        return themesFile.replaceWithText (lastWrite);
+    });
+    ASSERT_TRUE (holder.holds);
+    EXPECT_EQ (bytesOf(), before) << "its holder wrote into it";
+    {
+        const ThemesFileLock change (themesFile);
+        EXPECT_TRUE (change.isHeld()) << "went ahead without the lock";
+        EXPECT_FALSE (change.gaveUpWaiting());
+        EXPECT_EQ (readText (themesFile), lastWrite) << "held while the other holder still had it";
+        EXPECT_EQ (bytesOf(), before) << "its holder wrote into it";
+    }
+    EXPECT_TRUE (holder.finish());
+    EXPECT_EQ (bytesOf(), before) << "emptied or written when let go";
+}
+
 } // namespace
 
 TEST_F (SharedThemesFile, ASaveOverAFileDamagedSinceItWasReadKeepsTheThemesItRead)
@@ -416,6 +441,49 @@ TEST_F (SharedThemesFile, WhateverStandsAtTheLockFilesPathAChangeGoesOnAtOnce)
         EXPECT_EQ (S_ISREG (info.st_mode), c.isFile) << "anything else is left as it is";
     }
     std::filesystem::remove_all (lockPath);
+}
+
+// The lock file as another name of a file of the user's (a hard link made by hand, or by a tool
+// that links what it copies): taking the lock on it and letting go leave that file as it was.
+TEST_F (SharedThemesFile, ALockFileThatIsAnotherNameOfAUsersFileIsOnlyLocked)
+{
+    const auto notes = folder.getChildFile ("notes.txt");
+    writeText (notes, "the user's own notes, which a lock must not empty\n");
+    const auto lockFile = ThemesFileLock::lockFileFor (userFile);
+    ASSERT_EQ (::link (notes.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()), 0);
+    expectOnlyLocked (userFile, [notes] { return readText (notes); });
+}
+
+// A name given to the lock file while the lock is held (a backup that links what it copies) keeps
+// what the file held then when the lock is let go.
+TEST_F (SharedThemesFile, ANameGivenToTheLockFileWhileItIsHeldKeepsWhatItHolds)
+{
+    const auto copy = folder.getChildFile ("backup of the lock file");
+    std::string held;
+    {
+        const ThemesFileLock lock (userFile);
+        ASSERT_TRUE (lock.isHeld());
+        const auto lockFile = ThemesFileLock::lockFileFor (userFile);
+        ASSERT_EQ (::link (lockFile.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()), 0);
+        held = readText (copy);
+        ASSERT_FALSE (held.empty()) << "its holder names itself";
+    }
+    EXPECT_EQ (readText (copy), held);
+}
+
+// A lock file of another user's (left by a program run as someone else) is locked and left as it is.
+TEST_F (SharedThemesFile, ALockFileOfAnotherUserIsOnlyLocked)
+{
+    const auto lockFile = ThemesFileLock::lockFileFor (userFile);
+    writeText (lockFile, "mup-themes-lock 1 2 3\n");
+    const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (fd, 0);
+    const uid_t someoneElse = ::geteuid() == 65534 ? 65533 : 65534;
+    const bool given = ::fchown (fd, someoneElse, (gid_t) -1) == 0;
+    ::close (fd);
+    if (! given)
+        GTEST_SKIP() << "only the superuser can give a file to another user";
+    expectOnlyLocked (userFile, [lockFile] { return readText (lockFile); });
 }
 
 // A program that holds the lock and never lets go (stopped, or stuck) holds up one change, not each:
