@@ -20,9 +20,12 @@ namespace mup::ui
     as before for any other: the window freezes once for a stuck holder, not at every save, and no
     change goes ahead unlocked past a holder that was never waited for. An older build's holder,
     which says nothing, is told apart from one given up on that said who it was (or that has gone),
-    not from another older build's. The themes file's folder is made when missing; where the lock
-    file cannot be made at all, the change goes ahead at once. Processes the program starts do not
-    inherit it. */
+    not from another older build's. A holder whose process cannot be looked up here (in a pid
+    namespace of its own, as a sandbox runs a program, or on another computer sharing the folder) is
+    known by its line as it stands: this machine cannot see it end, so where it was killed and an
+    older build's holder took the lock after it, the line it left stands for that one too. The
+    themes file's folder is made when missing; where the lock file cannot be made at all, the change
+    goes ahead at once. Processes the program starts do not inherit it. */
 class ThemesFileLock
 {
 public:

@@ -10,18 +10,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,22 +109,26 @@ public:
 };
 
 /** Who takes the themes lock: a program of this build, which names itself in the lock file; one of
-    an older build, which takes a plain lock on the same file and writes nothing into it; or a lock
-    of this process. */
+    an older build, which takes a plain lock on the same file and writes nothing into it; a lock of
+    this process; a program of this build in a pid namespace and /proc of its own, as a sandbox
+    runs one; or one whose process this machine cannot look up (on another computer sharing the
+    home folder), which names itself by a line it is given and clears it as it lets go. */
 enum class LockTaker
 {
     thisBuild,
     olderBuild,
     thisProcess,
+    inAPidNamespace,
+    elsewhere,
 };
 
 /** The themes lock as a program of this build or of an older one holds it. */
 class ProgramsLock
 {
 public:
-    ProgramsLock (LockTaker taker, const juce::File& themesFile)
+    ProgramsLock (LockTaker taker, const juce::File& themesFile, const std::string& line)
     {
-        if (taker != LockTaker::olderBuild)
+        if (taker != LockTaker::olderBuild && taker != LockTaker::elsewhere)
         {
             current.emplace (themesFile);
             return;
@@ -130,12 +139,24 @@ public:
             ::close (older);
             older = -1;
         }
+        if (older >= 0 && taker == LockTaker::elsewhere)
+        {
+            named = ::pwrite (older, line.data(), line.size(), 0) == (ssize_t) line.size();
+            if (! named)
+            {
+                ::close (older);
+                older = -1;
+            }
+        }
     }
 
     ~ProgramsLock()
     {
-        if (older >= 0)
-            ::close (older);
+        if (older < 0)
+            return;
+        if (named)
+            (void) ::ftruncate (older, 0);
+        ::close (older);
     }
 
     ProgramsLock (const ProgramsLock&) = delete;
@@ -146,27 +167,66 @@ public:
 private:
     std::optional<ThemesFileLock> current;
     int older = -1;
+    bool named = false;
 };
 
-/** Another program, forked from this one as it starts: it takes the themes lock as `taker` does,
-    says that it holds it, runs `whileHolding` and ends, letting go of the lock; unless it is killed
-    first. */
+/** Forks this process into a pid namespace of its own with a /proc of its own, as a sandbox starts
+    a program: the ids there, its own 1 among them, are not this machine's. 0 in the new process,
+    and its id here in this one; -1 where no such namespace can be made (it takes the superuser). */
+pid_t forkIntoAPidNamespace()
+{
+    const int own = ::open ("/proc/self/ns/pid", O_RDONLY | O_CLOEXEC);
+    if (own < 0)
+        return -1;
+    pid_t pid = -1;
+    if (::unshare (CLONE_NEWPID) == 0)
+    {
+        pid = ::fork();
+        if (pid == 0)
+        {
+            const bool ownProc = ::unshare (CLONE_NEWNS) == 0 && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                                 && ::mount ("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+            if (! ownProc)
+                ::_exit (3);
+            ::close (own);
+            return 0;
+        }
+        // This process's later children start beside it again.
+        if (::setns (own, CLONE_NEWPID) != 0)
+            ADD_FAILURE() << "back to this process's own pid namespace: " << std::strerror (errno);
+    }
+    ::close (own);
+    return pid;
+}
+
+bool pidNamespacesCanBeMadeHere()
+{
+    const pid_t probe = forkIntoAPidNamespace();
+    if (probe == 0)
+        ::_exit (0);
+    int status = 0;
+    return probe > 0 && ::waitpid (probe, &status, 0) == probe && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+/** Another program, forked from this one as it starts: it takes the themes lock as `taker` does
+    (naming itself `line` where it is elsewhere), says that it holds it, runs `whileHolding` and
+    ends, letting go of the lock; unless it is killed first. */
 class OtherProgram
 {
 public:
-    OtherProgram (LockTaker taker, const juce::File& themesFile, const std::function<bool()>& whileHolding)
+    OtherProgram (LockTaker taker, const juce::File& themesFile, const std::function<bool()>& whileHolding, const std::string& line = {})
     {
         int channel[2] = { -1, -1 };
         if (::pipe (channel) != 0)
             return;
-        pid = ::fork();
+        pid = taker == LockTaker::inAPidNamespace ? forkIntoAPidNamespace() : ::fork();
         if (pid == 0)
         {
             ::close (channel[0]);
             ThemesFileLock::forgetGivenUpLocksForTesting();
             bool wentWell = false;
             {
-                const ProgramsLock lock (taker, themesFile);
+                const ProgramsLock lock (taker, themesFile, line);
                 const char said = 'y';
                 wentWell = lock.isHeld() && ::write (channel[1], &said, 1) == 1 && whileHolding();
             }
@@ -253,6 +313,44 @@ void expectOnlyLocked (const juce::File& themesFile, const std::function<std::st
     }
     EXPECT_TRUE (holder.finish());
     EXPECT_EQ (bytesOf(), before) << "emptied or written when let go";
+}
+
+/** Gives up waiting on a program that `taker` starts (naming itself `stuckLine` where it is
+    elsewhere) and that keeps the lock: later changes go ahead at once while it holds it. Then it is
+    ended as a stopped program is, its line left as it was, and the next such program (`nextLine`)
+    takes the lock, keeps it a while and writes the themes file last: a change waits for that one. */
+void expectToldApart (const juce::File& themesFile, LockTaker taker, const std::string& stuckLine, const std::string& nextLine)
+{
+    writeText (themesFile, "as it was");
+    OtherProgram stuck (taker, themesFile, holdForever, stuckLine);
+    ASSERT_TRUE (stuck.holds);
+    {
+        const ThemesFileLock gaveUp (themesFile);
+        ASSERT_TRUE (gaveUp.gaveUpWaiting());
+    }
+    for (int later = 0; later < 2; ++later)
+    {
+        const ThemesFileLock change (themesFile);
+        EXPECT_FALSE (change.isHeld());
+        EXPECT_FALSE (change.gaveUpWaiting()) << "change " << later << " waited again on the holder given up on";
+    }
+    stuck.kill();
+
+    const PatientChanges patient;
+    const std::string lastWrite = "written just before letting go";
+    const auto keepAWhileThenWrite = [themesFile, lastWrite] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        return themesFile.replaceWithText (lastWrite);
+    };
+    OtherProgram next (taker, themesFile, keepAWhileThenWrite, nextLine);
+    ASSERT_TRUE (next.holds);
+    {
+        const ThemesFileLock change (themesFile);
+        EXPECT_TRUE (change.isHeld()) << "went ahead without the lock";
+        EXPECT_FALSE (change.gaveUpWaiting());
+        EXPECT_EQ (readText (themesFile), lastWrite) << "held while the other holder still had it";
+    }
+    EXPECT_TRUE (next.finish());
 }
 
 } // namespace
@@ -635,6 +733,48 @@ TEST_F (SharedThemesFile, OnlyTheHolderGivenUpOnNamedInFullIsNotWaitedFor)
         }
         EXPECT_TRUE (next.finish());
     }
+}
+
+// A holder whose process this machine cannot look up (on another computer sharing the home folder,
+// or in a pid namespace of its own, as a sandbox runs a program) is told by its line as it stands:
+// once a wait gave up on one, changes go ahead at once while it holds the lock, and another such
+// holder is waited for, though neither process can be found here.
+TEST_F (SharedThemesFile, HoldersWhoseProcessesCannotBeLookedUpHereAreToldApartByTheirLines)
+{
+    // No process here has an id past the largest this machine gives; this machine's first
+    // process has had its id since before any holder elsewhere started.
+    long long largestId = 0;
+    ASSERT_TRUE (std::ifstream ("/proc/sys/kernel/pid_max") >> largestId);
+    const auto unseen = std::to_string (largestId + 1), otherUnseen = std::to_string (largestId + 2);
+    const auto afterAll = std::to_string (std::numeric_limits<unsigned long long>::max());
+    const auto line = [] (const std::string& process, const std::string& started, const std::string& take) {
+        return "mup-themes-lock " + process + " " + started + " " + take + "\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string stuck, next;
+    };
+    const Case cases[] = {
+        { "another process", line (unseen, "5000", "7"), line (otherUnseen, "5000", "7") },
+        { "a process given the same id later", line (unseen, "5000", "7"), line (unseen, "5001", "7") },
+        { "another taking of the lock by the same process", line (unseen, "5000", "7"), line (unseen, "5000", "8") },
+        { "an id that a process here has had since before either started", line ("1", afterAll, "7"), line ("1", afterAll, "8") },
+    };
+    int row = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        expectToldApart (folder.getChildFile ("case-" + juce::String (row++)).getChildFile ("themes.json"), LockTaker::elsewhere, c.stuck, c.next);
+    }
+}
+
+TEST_F (SharedThemesFile, HoldersInPidNamespacesOfTheirOwnAreToldApart)
+{
+    if (! pidNamespacesCanBeMadeHere())
+        GTEST_SKIP() << "no pid namespace can be made here";
+    // Both are process 1 where they run, and this machine's process 1 is neither.
+    expectToldApart (userFile, LockTaker::inAPidNamespace, {}, {});
 }
 
 // As it was met: a save gave up on a stopped program, the program was ended, and the other
