@@ -27,7 +27,7 @@ namespace
 {
 // A save holds the lock for the few milliseconds of one read and one write; one that is held much
 // longer belongs to a program that has stopped.
-constexpr auto kLockPatience = std::chrono::seconds (2);
+constexpr auto kLockPatience = std::chrono::milliseconds (2000);
 constexpr auto kLockRetryPause = std::chrono::milliseconds (10);
 
 // What a holder writes into the lock file is far shorter; anything longer is not a holder's.
@@ -57,15 +57,35 @@ struct LockHolder
 // again while it holds the lock, so that a stuck holder freezes the window once, not at every save.
 using LockFileId = std::tuple<std::string, dev_t, ino_t>;
 
+// Tests that wait for a holder writing through an fsync wait longer: a slow disk must not make them
+// go ahead without the lock.
+std::atomic<std::chrono::milliseconds::rep>& patienceMilliseconds()
+{
+    static std::atomic<std::chrono::milliseconds::rep> patience { kLockPatience.count() };
+    return patience;
+}
+
 std::mutex& givenUpGuard()
 {
     static std::mutex guard;
     return guard;
 }
 
-std::map<LockFileId, std::optional<LockHolder>>& givenUp()
+/** A holder as the lock file names it, and whether its process was found running here. One that
+    was is that holder only while that process runs. One whose process cannot be found here runs in
+    another pid namespace (as a sandbox runs a program) or on another computer sharing the folder,
+    or has ended without clearing its line: nothing here tells which, and it is known by its line. */
+struct NamedHolder
 {
-    static std::map<LockFileId, std::optional<LockHolder>> holders;
+    LockHolder holder;
+    bool runsHere = false;
+
+    bool operator== (const NamedHolder&) const = default;
+};
+
+std::map<LockFileId, std::optional<NamedHolder>>& givenUp()
+{
+    static std::map<LockFileId, std::optional<NamedHolder>> holders;
     return holders;
 }
 
@@ -78,9 +98,16 @@ bool readHolderNumber (std::string_view& text, auto& number)
     return true;
 }
 
-/** When a running process started, in clock ticks since the machine started (from /proc); none for
-    a process that is gone, or has ended and waits only to be collected, holding no files. */
-std::optional<unsigned long long> processStartTime (pid_t process)
+/** What /proc tells of a process here: when it started, in clock ticks since the machine started,
+    and whether it has ended and waits only to be collected, holding no files. None for an id that
+    no process here has. */
+struct ProcessSeen
+{
+    unsigned long long started = 0;
+    bool ended = false;
+};
+
+std::optional<ProcessSeen> processSeen (pid_t process)
 {
     const auto path = "/proc/" + std::to_string (process) + "/stat";
     const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -99,23 +126,36 @@ std::optional<unsigned long long> processStartTime (pid_t process)
     if (nameEnd == std::string_view::npos || stat.size() < nameEnd + 3)
         return std::nullopt;
     const char state = stat[nameEnd + 2];
-    if (state == 'Z' || state == 'X')
-        return std::nullopt;
     auto at = nameEnd;
     for (int field = 3; field <= 22 && at != std::string_view::npos; ++field)
         at = stat.find (' ', at + 1);
     if (at == std::string_view::npos)
         return std::nullopt;
     stat.remove_prefix (at + 1);
-    unsigned long long started = 0;
-    return readHolderNumber (stat, started) ? std::optional (started) : std::nullopt;
+    ProcessSeen seen;
+    seen.ended = state == 'Z' || state == 'X';
+    return readHolderNumber (stat, seen.started) ? std::optional (seen) : std::nullopt;
 }
 
-bool holderStillRuns (const LockHolder& holder)
+/** The holder as this machine sees its process: none once that process has ended here (the line is
+    stale); whether it runs here otherwise. */
+std::optional<NamedHolder> lookUp (const LockHolder& holder)
 {
-    if (const auto started = processStartTime (holder.process))
-        return holder.started == 0 || *started == holder.started;
-    return holder.started == 0 && (::kill (holder.process, 0) == 0 || errno == EPERM);
+    if (const auto seen = processSeen (holder.process))
+    {
+        if (holder.started == 0 || seen->started == holder.started)
+            return seen->ended ? std::nullopt : std::optional (NamedHolder { holder, true });
+        // A process that started after the holder was given its id once the holder had ended. One
+        // that has had the id since before the holder started is not the holder, and no holder of
+        // this machine can have had that id meanwhile: the id is another pid namespace's (a
+        // sandbox's first ids are this machine's first too) or another computer's.
+        if (seen->started > holder.started)
+            return std::nullopt;
+        return NamedHolder { holder, false };
+    }
+    if (holder.started == 0 && (::kill (holder.process, 0) == 0 || errno == EPERM))
+        return NamedHolder { holder, true };
+    return NamedHolder { holder, false };
 }
 
 LockHolder thisTake()
@@ -125,7 +165,20 @@ LockHolder thisTake()
     // Counted from the clock, so that a later process given this one's id and no start time to
     // tell them apart does not count the same numbers.
     static std::atomic<unsigned long long> takes { (unsigned long long) std::chrono::system_clock::now().time_since_epoch().count() };
-    return { process, processStartTime (process).value_or (0), takes++ };
+    const auto seen = processSeen (process);
+    return { process, seen ? seen->started : 0, takes++ };
+}
+
+/** Whether a holder may write into the lock file, and empty it: only where it is the lock's alone,
+    a plain file of this user's with no other name. Another name of one of the user's files (a hard
+    link, made by hand or by a tool that links what it copies), another user's file or anything but
+    a plain file is only locked. Asked of the open file: its name may be another file's by now. */
+bool holdersMayWriteInto (int descriptor)
+{
+    struct stat info
+    {
+    };
+    return ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink <= 1;
 }
 
 void writeHolder (int descriptor, const LockHolder& holder)
@@ -135,10 +188,10 @@ void writeHolder (int descriptor, const LockHolder& holder)
         (void) ::pwrite (descriptor, text.data(), text.size(), 0);
 }
 
-/** The holder the lock file names, while that process still runs; none when the file names none
-    (an older build's holder, or one that has not written yet), holds something else, or names a
-    process that is gone. The file's bytes are only compared and read as ASCII digits. */
-std::optional<LockHolder> namedHolder (int descriptor)
+/** The holder the lock file names, unless its process has ended here; none when the file names
+    none (an older build's holder, or one that has not written yet) or holds something else. The
+    file's bytes are only compared and read as ASCII digits. */
+std::optional<NamedHolder> namedHolder (int descriptor)
 {
     char bytes[kHolderTextLimit];
     ssize_t length = -1;
@@ -162,7 +215,7 @@ std::optional<LockHolder> namedHolder (int descriptor)
     if (! readHolderNumber (text, holder.process) || ! space() || ! readHolderNumber (text, holder.started)
         || ! space() || ! readHolderNumber (text, holder.take) || text != "\n" || holder.process <= 0)
         return std::nullopt;
-    return holderStillRuns (holder) ? std::optional (holder) : std::nullopt;
+    return lookUp (holder);
 }
 
 LockAttempt tryLockOnce (int descriptor)
@@ -195,7 +248,7 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
     const bool known = ::fstat (fd, &info) == 0;
     const LockFileId id { path.toStdString(), info.st_dev, info.st_ino };
     bool patient = true;
-    std::optional<LockHolder> givenUpOn;
+    std::optional<NamedHolder> givenUpOn;
     if (known)
     {
         const std::lock_guard<std::mutex> guard (givenUpGuard());
@@ -206,14 +259,16 @@ ThemesFileLock::ThemesFileLock (const juce::File& themesFile)
         }
     }
 
-    const auto giveUpAt = std::chrono::steady_clock::now() + kLockPatience;
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds (patienceMilliseconds().load());
     for (;;)
     {
         const auto attempt = tryLockOnce (fd);
         if (attempt == LockAttempt::held)
         {
             descriptor = fd;
-            writeHolder (fd, thisTake());
+            namedInFile = holdersMayWriteInto (fd);
+            if (namedInFile)
+                writeHolder (fd, thisTake());
             if (known)
             {
                 const std::lock_guard<std::mutex> guard (givenUpGuard());
@@ -249,8 +304,10 @@ ThemesFileLock::~ThemesFileLock()
 {
     if (descriptor >= 0)
     {
-        // Still held: nobody else names themselves in the file before this lets go.
-        (void) ::ftruncate (descriptor, 0);
+        // Still held: nobody else names themselves in the file before this lets go. Asked again,
+        // as a name given to the file since must keep what it holds.
+        if (namedInFile && holdersMayWriteInto (descriptor))
+            (void) ::ftruncate (descriptor, 0);
         ::close (descriptor);
     }
 }
@@ -264,6 +321,11 @@ void ThemesFileLock::forgetGivenUpLocksForTesting()
 {
     const std::lock_guard<std::mutex> guard (givenUpGuard());
     givenUp().clear();
+}
+
+void ThemesFileLock::setPatienceForTesting (std::optional<std::chrono::milliseconds> patience)
+{
+    patienceMilliseconds() = patience.value_or (kLockPatience).count();
 }
 
 } // namespace mup::ui

@@ -10,18 +10,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,8 +46,10 @@ protected:
     void SetUp() override
     {
         // The locks a wait gave up on are remembered process-wide: each test starts as a fresh
-        // process does, so that one that ran late cannot let the next go ahead unlocked.
+        // process does, so that one that ran late cannot let the next go ahead unlocked. It waits
+        // the usual while, too, unless it asks for patience.
         ThemesFileLock::forgetGivenUpLocksForTesting();
+        ThemesFileLock::setPatienceForTesting (std::nullopt);
         ThemeSystemTest::SetUp();
     }
 
@@ -88,23 +95,40 @@ protected:
     std::string error;
 };
 
+/** While it lives, a change waits for the lock as long as it takes. The holders that tests wait for
+    keep the lock a while and write through an fsync, which on a slow disk may take longer than a
+    change usually waits: that slows such a test, and must not fail it. */
+class PatientChanges
+{
+public:
+    PatientChanges() { ThemesFileLock::setPatienceForTesting (std::chrono::minutes (2)); }
+    ~PatientChanges() { ThemesFileLock::setPatienceForTesting (std::nullopt); }
+
+    PatientChanges (const PatientChanges&) = delete;
+    PatientChanges& operator= (const PatientChanges&) = delete;
+};
+
 /** Who takes the themes lock: a program of this build, which names itself in the lock file; one of
-    an older build, which takes a plain lock on the same file and writes nothing into it; or a lock
-    of this process. */
+    an older build, which takes a plain lock on the same file and writes nothing into it; a lock of
+    this process; a program of this build in a pid namespace and /proc of its own, as a sandbox
+    runs one; or one whose process this machine cannot look up (on another computer sharing the
+    home folder), which names itself by a line it is given and clears it as it lets go. */
 enum class LockTaker
 {
     thisBuild,
     olderBuild,
     thisProcess,
+    inAPidNamespace,
+    elsewhere,
 };
 
 /** The themes lock as a program of this build or of an older one holds it. */
 class ProgramsLock
 {
 public:
-    ProgramsLock (LockTaker taker, const juce::File& themesFile)
+    ProgramsLock (LockTaker taker, const juce::File& themesFile, const std::string& line)
     {
-        if (taker != LockTaker::olderBuild)
+        if (taker != LockTaker::olderBuild && taker != LockTaker::elsewhere)
         {
             current.emplace (themesFile);
             return;
@@ -115,12 +139,24 @@ public:
             ::close (older);
             older = -1;
         }
+        if (older >= 0 && taker == LockTaker::elsewhere)
+        {
+            named = ::pwrite (older, line.data(), line.size(), 0) == (ssize_t) line.size();
+            if (! named)
+            {
+                ::close (older);
+                older = -1;
+            }
+        }
     }
 
     ~ProgramsLock()
     {
-        if (older >= 0)
-            ::close (older);
+        if (older < 0)
+            return;
+        if (named)
+            (void) ::ftruncate (older, 0);
+        ::close (older);
     }
 
     ProgramsLock (const ProgramsLock&) = delete;
@@ -131,27 +167,66 @@ public:
 private:
     std::optional<ThemesFileLock> current;
     int older = -1;
+    bool named = false;
 };
 
-/** Another program, forked from this one as it starts: it takes the themes lock as `taker` does,
-    says that it holds it, runs `whileHolding` and ends, letting go of the lock; unless it is killed
-    first. */
+/** Forks this process into a pid namespace of its own with a /proc of its own, as a sandbox starts
+    a program: the ids there, its own 1 among them, are not this machine's. 0 in the new process,
+    and its id here in this one; -1 where no such namespace can be made (it takes the superuser). */
+pid_t forkIntoAPidNamespace()
+{
+    const int own = ::open ("/proc/self/ns/pid", O_RDONLY | O_CLOEXEC);
+    if (own < 0)
+        return -1;
+    pid_t pid = -1;
+    if (::unshare (CLONE_NEWPID) == 0)
+    {
+        pid = ::fork();
+        if (pid == 0)
+        {
+            const bool ownProc = ::unshare (CLONE_NEWNS) == 0 && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                                 && ::mount ("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+            if (! ownProc)
+                ::_exit (3);
+            ::close (own);
+            return 0;
+        }
+        // This process's later children start beside it again.
+        if (::setns (own, CLONE_NEWPID) != 0)
+            ADD_FAILURE() << "back to this process's own pid namespace: " << std::strerror (errno);
+    }
+    ::close (own);
+    return pid;
+}
+
+bool pidNamespacesCanBeMadeHere()
+{
+    const pid_t probe = forkIntoAPidNamespace();
+    if (probe == 0)
+        ::_exit (0);
+    int status = 0;
+    return probe > 0 && ::waitpid (probe, &status, 0) == probe && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+/** Another program, forked from this one as it starts: it takes the themes lock as `taker` does
+    (naming itself `line` where it is elsewhere), says that it holds it, runs `whileHolding` and
+    ends, letting go of the lock; unless it is killed first. */
 class OtherProgram
 {
 public:
-    OtherProgram (LockTaker taker, const juce::File& themesFile, const std::function<bool()>& whileHolding)
+    OtherProgram (LockTaker taker, const juce::File& themesFile, const std::function<bool()>& whileHolding, const std::string& line = {})
     {
         int channel[2] = { -1, -1 };
         if (::pipe (channel) != 0)
             return;
-        pid = ::fork();
+        pid = taker == LockTaker::inAPidNamespace ? forkIntoAPidNamespace() : ::fork();
         if (pid == 0)
         {
             ::close (channel[0]);
             ThemesFileLock::forgetGivenUpLocksForTesting();
             bool wentWell = false;
             {
-                const ProgramsLock lock (taker, themesFile);
+                const ProgramsLock lock (taker, themesFile, line);
                 const char said = 'y';
                 wentWell = lock.isHeld() && ::write (channel[1], &said, 1) == 1 && whileHolding();
             }
@@ -213,6 +288,69 @@ std::vector<std::pair<std::string, std::string>> themeBlocks (const std::string&
         blocks.emplace_back (block.substr (idAt, block.find ('"', idAt) - idAt), block);
     }
     return blocks;
+}
+
+/** A lock file that is not the lock's alone is only locked: a program of this build takes the
+    lock on it, keeps it a while and writes the themes file last; a change waits for it and then
+    takes the lock itself. `bytesOf` reads what the file holds: the same bytes all the while. */
+void expectOnlyLocked (const juce::File& themesFile, const std::function<std::string()>& bytesOf)
+{
+    const auto before = bytesOf();
+    const PatientChanges patient;
+    const std::string lastWrite = "written just before letting go";
+    OtherProgram holder (LockTaker::thisBuild, themesFile, [themesFile, lastWrite] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        return themesFile.replaceWithText (lastWrite);
+    });
+    ASSERT_TRUE (holder.holds);
+    EXPECT_EQ (bytesOf(), before) << "its holder wrote into it";
+    {
+        const ThemesFileLock change (themesFile);
+        EXPECT_TRUE (change.isHeld()) << "went ahead without the lock";
+        EXPECT_FALSE (change.gaveUpWaiting());
+        EXPECT_EQ (readText (themesFile), lastWrite) << "held while the other holder still had it";
+        EXPECT_EQ (bytesOf(), before) << "its holder wrote into it";
+    }
+    EXPECT_TRUE (holder.finish());
+    EXPECT_EQ (bytesOf(), before) << "emptied or written when let go";
+}
+
+/** Gives up waiting on a program that `taker` starts (naming itself `stuckLine` where it is
+    elsewhere) and that keeps the lock: later changes go ahead at once while it holds it. Then it is
+    ended as a stopped program is, its line left as it was, and the next such program (`nextLine`)
+    takes the lock, keeps it a while and writes the themes file last: a change waits for that one. */
+void expectToldApart (const juce::File& themesFile, LockTaker taker, const std::string& stuckLine, const std::string& nextLine)
+{
+    writeText (themesFile, "as it was");
+    OtherProgram stuck (taker, themesFile, holdForever, stuckLine);
+    ASSERT_TRUE (stuck.holds);
+    {
+        const ThemesFileLock gaveUp (themesFile);
+        ASSERT_TRUE (gaveUp.gaveUpWaiting());
+    }
+    for (int later = 0; later < 2; ++later)
+    {
+        const ThemesFileLock change (themesFile);
+        EXPECT_FALSE (change.isHeld());
+        EXPECT_FALSE (change.gaveUpWaiting()) << "change " << later << " waited again on the holder given up on";
+    }
+    stuck.kill();
+
+    const PatientChanges patient;
+    const std::string lastWrite = "written just before letting go";
+    const auto keepAWhileThenWrite = [themesFile, lastWrite] {
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        return themesFile.replaceWithText (lastWrite);
+    };
+    OtherProgram next (taker, themesFile, keepAWhileThenWrite, nextLine);
+    ASSERT_TRUE (next.holds);
+    {
+        const ThemesFileLock change (themesFile);
+        EXPECT_TRUE (change.isHeld()) << "went ahead without the lock";
+        EXPECT_FALSE (change.gaveUpWaiting());
+        EXPECT_EQ (readText (themesFile), lastWrite) << "held while the other holder still had it";
+    }
+    EXPECT_TRUE (next.finish());
 }
 
 } // namespace
@@ -305,6 +443,7 @@ TEST_F (SharedThemesFile, AChangeWaitsForTheOtherApplicationsWriteAndKeepsIt)
         std::function<bool (ThemeLibrary&, std::string&)> change;
         std::vector<std::string> expected;
     };
+    const PatientChanges patient;
     const Case cases[] = {
         { "a save", [] (ThemeLibrary& l, std::string& e) { return l.save (plainTheme ("mine"), e); }, { "a", "b", "theirs", "mine" } },
         { "a removal", [] (ThemeLibrary& l, std::string& e) { return l.remove ("a", e); }, { "b", "theirs" } },
@@ -402,6 +541,49 @@ TEST_F (SharedThemesFile, WhateverStandsAtTheLockFilesPathAChangeGoesOnAtOnce)
     std::filesystem::remove_all (lockPath);
 }
 
+// The lock file as another name of a file of the user's (a hard link made by hand, or by a tool
+// that links what it copies): taking the lock on it and letting go leave that file as it was.
+TEST_F (SharedThemesFile, ALockFileThatIsAnotherNameOfAUsersFileIsOnlyLocked)
+{
+    const auto notes = folder.getChildFile ("notes.txt");
+    writeText (notes, "the user's own notes, which a lock must not empty\n");
+    const auto lockFile = ThemesFileLock::lockFileFor (userFile);
+    ASSERT_EQ (::link (notes.getFullPathName().toRawUTF8(), lockFile.getFullPathName().toRawUTF8()), 0);
+    expectOnlyLocked (userFile, [notes] { return readText (notes); });
+}
+
+// A name given to the lock file while the lock is held (a backup that links what it copies) keeps
+// what the file held then when the lock is let go.
+TEST_F (SharedThemesFile, ANameGivenToTheLockFileWhileItIsHeldKeepsWhatItHolds)
+{
+    const auto copy = folder.getChildFile ("backup of the lock file");
+    std::string held;
+    {
+        const ThemesFileLock lock (userFile);
+        ASSERT_TRUE (lock.isHeld());
+        const auto lockFile = ThemesFileLock::lockFileFor (userFile);
+        ASSERT_EQ (::link (lockFile.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()), 0);
+        held = readText (copy);
+        ASSERT_FALSE (held.empty()) << "its holder names itself";
+    }
+    EXPECT_EQ (readText (copy), held);
+}
+
+// A lock file of another user's (left by a program run as someone else) is locked and left as it is.
+TEST_F (SharedThemesFile, ALockFileOfAnotherUserIsOnlyLocked)
+{
+    const auto lockFile = ThemesFileLock::lockFileFor (userFile);
+    writeText (lockFile, "mup-themes-lock 1 2 3\n");
+    const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (fd, 0);
+    const uid_t someoneElse = ::geteuid() == 65534 ? 65533 : 65534;
+    const bool given = ::fchown (fd, someoneElse, (gid_t) -1) == 0;
+    ::close (fd);
+    if (! given)
+        GTEST_SKIP() << "only the superuser can give a file to another user";
+    expectOnlyLocked (userFile, [lockFile] { return readText (lockFile); });
+}
+
 // A program that holds the lock and never lets go (stopped, or stuck) holds up one change, not each:
 // later changes go ahead at once while it still holds it, and wait again only once the lock was free
 // and another holder took it.
@@ -478,6 +660,7 @@ TEST_F (SharedThemesFile, OnceTheHolderGivenUpOnIsGoneTheNextHolderIsWaitedFor)
 
         // The next holder keeps the lock a while and writes the file as the last thing it does
         // before it lets go.
+        const PatientChanges patient;
         const std::string lastWrite = "written just before letting go";
         OtherProgram next (c.next, file, [file, lastWrite] {
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -536,6 +719,7 @@ TEST_F (SharedThemesFile, OnlyTheHolderGivenUpOnNamedInFullIsNotWaitedFor)
             ASSERT_TRUE (bytes.good());
         }
 
+        const PatientChanges patient;
         const std::string lastWrite = "written just before letting go";
         OtherProgram next (LockTaker::olderBuild, file, [file, lastWrite] {
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -551,6 +735,48 @@ TEST_F (SharedThemesFile, OnlyTheHolderGivenUpOnNamedInFullIsNotWaitedFor)
     }
 }
 
+// A holder whose process this machine cannot look up (on another computer sharing the home folder,
+// or in a pid namespace of its own, as a sandbox runs a program) is told by its line as it stands:
+// once a wait gave up on one, changes go ahead at once while it holds the lock, and another such
+// holder is waited for, though neither process can be found here.
+TEST_F (SharedThemesFile, HoldersWhoseProcessesCannotBeLookedUpHereAreToldApartByTheirLines)
+{
+    // No process here has an id past the largest this machine gives; this machine's first
+    // process has had its id since before any holder elsewhere started.
+    long long largestId = 0;
+    ASSERT_TRUE (std::ifstream ("/proc/sys/kernel/pid_max") >> largestId);
+    const auto unseen = std::to_string (largestId + 1), otherUnseen = std::to_string (largestId + 2);
+    const auto afterAll = std::to_string (std::numeric_limits<unsigned long long>::max());
+    const auto line = [] (const std::string& process, const std::string& started, const std::string& take) {
+        return "mup-themes-lock " + process + " " + started + " " + take + "\n";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string stuck, next;
+    };
+    const Case cases[] = {
+        { "another process", line (unseen, "5000", "7"), line (otherUnseen, "5000", "7") },
+        { "a process given the same id later", line (unseen, "5000", "7"), line (unseen, "5001", "7") },
+        { "another taking of the lock by the same process", line (unseen, "5000", "7"), line (unseen, "5000", "8") },
+        { "an id that a process here has had since before either started", line ("1", afterAll, "7"), line ("1", afterAll, "8") },
+    };
+    int row = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        expectToldApart (folder.getChildFile ("case-" + juce::String (row++)).getChildFile ("themes.json"), LockTaker::elsewhere, c.stuck, c.next);
+    }
+}
+
+TEST_F (SharedThemesFile, HoldersInPidNamespacesOfTheirOwnAreToldApart)
+{
+    if (! pidNamespacesCanBeMadeHere())
+        GTEST_SKIP() << "no pid namespace can be made here";
+    // Both are process 1 where they run, and this machine's process 1 is neither.
+    expectToldApart (userFile, LockTaker::inAPidNamespace, {}, {});
+}
+
 // As it was met: a save gave up on a stopped program, the program was ended, and the other
 // application took the lock for its own save. A save then waits for that one and keeps its theme.
 TEST_F (SharedThemesFile, ASaveAfterAStoppedProgramIsEndedWaitsForTheOtherApplicationsSave)
@@ -562,6 +788,7 @@ TEST_F (SharedThemesFile, ASaveAfterAStoppedProgramIsEndedWaitsForTheOtherApplic
         ASSERT_TRUE (stopped.holds);
         ASSERT_TRUE (library.save (plainTheme ("first"), error)) << error;
     }
+    const PatientChanges patient;
 
     // The other application reads the file under the lock, looks a while for a write of this
     // process in between, which its own would lose, and writes its theme into what it read.
