@@ -107,9 +107,8 @@ struct ProcessSeen
     bool ended = false;
 };
 
-std::optional<ProcessSeen> processSeen (pid_t process)
+std::optional<ProcessSeen> processSeenAt (const std::string& path)
 {
-    const auto path = "/proc/" + std::to_string (process) + "/stat";
     const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
@@ -135,6 +134,11 @@ std::optional<ProcessSeen> processSeen (pid_t process)
     ProcessSeen seen;
     seen.ended = state == 'Z' || state == 'X';
     return readHolderNumber (stat, seen.started) ? std::optional (seen) : std::nullopt;
+}
+
+std::optional<ProcessSeen> processSeen (pid_t process)
+{
+    return processSeenAt ("/proc/" + std::to_string (process) + "/stat");
 }
 
 /** The holder as this machine sees its process: none once that process has ended here (the line is
@@ -165,7 +169,9 @@ LockHolder thisTake()
     // Counted from the clock, so that a later process given this one's id and no start time to
     // tell them apart does not count the same numbers.
     static std::atomic<unsigned long long> takes { (unsigned long long) std::chrono::system_clock::now().time_since_epoch().count() };
-    const auto seen = processSeen (process);
+    // Its own entry: in a pid namespace of its own that sees this machine's /proc, the entry its id
+    // names there is another process's.
+    const auto seen = processSeenAt ("/proc/self/stat");
     return { process, seen ? seen->started : 0, takes++ };
 }
 

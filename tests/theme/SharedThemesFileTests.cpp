@@ -119,6 +119,7 @@ enum class LockTaker
     olderBuild,
     thisProcess,
     inAPidNamespace,
+    inAPidNamespaceSeeingThisProc, // a sandbox that mounts no /proc of its own
     elsewhere,
 };
 
@@ -173,7 +174,7 @@ private:
 /** Forks this process into a pid namespace of its own with a /proc of its own, as a sandbox starts
     a program: the ids there, its own 1 among them, are not this machine's. 0 in the new process,
     and its id here in this one; -1 where no such namespace can be made (it takes the superuser). */
-pid_t forkIntoAPidNamespace()
+pid_t forkIntoAPidNamespace (bool withItsOwnProc = true)
 {
     const int own = ::open ("/proc/self/ns/pid", O_RDONLY | O_CLOEXEC);
     if (own < 0)
@@ -184,8 +185,9 @@ pid_t forkIntoAPidNamespace()
         pid = ::fork();
         if (pid == 0)
         {
-            const bool ownProc = ::unshare (CLONE_NEWNS) == 0 && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-                                 && ::mount ("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+            const bool ownProc = ! withItsOwnProc
+                                 || (::unshare (CLONE_NEWNS) == 0 && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+                                     && ::mount ("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0);
             if (! ownProc)
                 ::_exit (3);
             ::close (own);
@@ -219,7 +221,9 @@ public:
         int channel[2] = { -1, -1 };
         if (::pipe (channel) != 0)
             return;
-        pid = taker == LockTaker::inAPidNamespace ? forkIntoAPidNamespace() : ::fork();
+        pid = taker == LockTaker::inAPidNamespace                 ? forkIntoAPidNamespace()
+              : taker == LockTaker::inAPidNamespaceSeeingThisProc ? forkIntoAPidNamespace (false)
+                                                                  : ::fork();
         if (pid == 0)
         {
             ::close (channel[0]);
@@ -261,6 +265,9 @@ public:
         pid = -1;
         return ended && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
+
+    /** Its process id here. */
+    pid_t id() const noexcept { return pid; }
 
     bool holds = false;
 
@@ -775,6 +782,25 @@ TEST_F (SharedThemesFile, HoldersInPidNamespacesOfTheirOwnAreToldApart)
         GTEST_SKIP() << "no pid namespace can be made here";
     // Both are process 1 where they run, and this machine's process 1 is neither.
     expectToldApart (userFile, LockTaker::inAPidNamespace, {}, {});
+}
+
+TEST_F (SharedThemesFile, AHolderInAPidNamespaceThatSeesThisMachinesProcNamesItsOwnStartTime)
+{
+    if (! pidNamespacesCanBeMadeHere())
+        GTEST_SKIP() << "no pid namespace can be made here";
+    // Process 1 where it runs; this machine's /proc names this machine's process 1 by that id.
+    OtherProgram holder (LockTaker::inAPidNamespaceSeeingThisProc, userFile, holdForever);
+    ASSERT_TRUE (holder.holds);
+    std::ifstream stat ("/proc/" + std::to_string (holder.id()) + "/stat");
+    const std::string statLine ((std::istreambuf_iterator<char> (stat)), std::istreambuf_iterator<char>());
+    auto fields = juce::StringArray::fromTokens (juce::String (statLine).fromLastOccurrenceOf (")", false, false), " ", {});
+    fields.removeEmptyStrings();
+    ASSERT_GT (fields.size(), 19);
+    const auto started = fields[19]; // the 22nd field of the whole line
+    const auto line = juce::String (readText (ThemesFileLock::lockFileFor (userFile)));
+    EXPECT_EQ (line.upToFirstOccurrenceOf (" ", false, false), "mup-themes-lock");
+    EXPECT_EQ (line.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false), "1");
+    EXPECT_EQ (juce::StringArray::fromTokens (line.trim(), " ", {})[2], started) << line;
 }
 
 // As it was met: a save gave up on a stopped program, the program was ended, and the other
