@@ -3,6 +3,8 @@
 #include "JuceTestSupport.h"
 #include "UpdaterTestSupport.h"
 
+#include "persistence/DataFileGuard.h"
+#include "persistence/Utf8.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "update/ApplicationOptions.h"
@@ -10,6 +12,12 @@
 #include "update/UpdatesCardModel.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 namespace mup::update::test
 {
@@ -391,6 +399,77 @@ TEST (UpdatesCardModel, ThePlugInFolderRow)
     model.useDefaultVst3Folder();
     EXPECT_FALSE (model.view().showsDefaultButton);
     EXPECT_EQ (changes, 2);
+}
+
+// A folder whose name is not UTF-8 (a Latin-1 name from an old disk, or below a home folder named
+// in Latin-1) is kept by its exact bytes in a settings file that stays UTF-8 and reads back whole
+// at the next start, and the card shows it with each byte that is no text as U+FFFD.
+TEST (UpdatesCardModel, APlugInFolderNamedInLatin1IsStoredAndShownAsChosen)
+{
+    const auto scratch = pathOf (scratchFolder ("latin-1"));
+    // The test's folders are named in ASCII: each byte above it here is Latin-1, shown as U+FFFD.
+    const auto shown = [] (const std::string& path) {
+        std::string text;
+        for (const char c : path)
+            text += (unsigned char) c < 0x80 ? std::string (1, c) : std::string ("\xef\xbf\xbd");
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    };
+    struct Case
+    {
+        const char* why;
+        std::optional<std::string> home; // the HOME it runs under, when not the test's own
+        std::string chosen;
+    };
+    const Case cases[] = {
+        { "a folder named in Latin-1", std::nullopt, (scratch / "voil\xf0 dossier des greffons").native() },
+        { "a home folder named in Latin-1", (scratch / "jos\xe9").native(), (scratch / "jos\xe9" / "Greffons \xe9t\xe9").native() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        std::optional<ScopedEnvironment> home;
+        if (c.home)
+        {
+            std::filesystem::create_directories (*c.home);
+            home.emplace ("HOME", *c.home);
+        }
+        std::filesystem::create_directories (c.chosen);
+        ScriptedDialogs dialogs;
+        ScopedDialogs scoped (dialogs);
+        auto options = testOptions (scratchFolder ("row"), fixedTransport (0, {}));
+        // The updater's own file in the data folder below HOME, as the program keeps it.
+        options.settingsFile.clear();
+        const auto chosen = fileOf (c.chosen);
+        {
+            Updater updater (options);
+            UpdatesCardModel model (updater);
+            if (c.home)
+            {
+                EXPECT_EQ (model.view().vst3Folder, shown (*c.home + "/.vst3"));
+            }
+            dialogs.answerFile (chosen);
+            model.chooseVst3Folder();
+            dialogs.deliver();
+            EXPECT_TRUE (model.view().showsDefaultButton);
+            EXPECT_EQ (model.view().vst3Folder, shown (c.chosen));
+        }
+
+        // The next start reads the file whole and finds the folder by its bytes.
+        Updater next (options);
+        const auto settings = next.options().settingsFile;
+        if (c.home)
+        {
+            EXPECT_EQ (settings, std::filesystem::path (*c.home) / ".config" / "MUP_Chords" / "Updates.json");
+        }
+        std::ifstream in (settings, std::ios::binary);
+        const std::string bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        ASSERT_NE (bytes, "");
+        EXPECT_TRUE (mup::isValidUtf8 (bytes)) << bytes;
+        EXPECT_TRUE (next.hasCustomVst3Folder()) << bytes;
+        EXPECT_EQ (next.vst3Folder().getFullPathName().toStdString(), c.chosen) << bytes;
+        EXPECT_EQ (UpdatesCardModel (next).view().vst3Folder, shown (c.chosen));
+        EXPECT_FALSE (mup::isDataFileMarkedDamaged (settings.native()));
+    }
 }
 
 TEST (ApplicationOptions, AreThoseOfMupChords)
