@@ -54,8 +54,8 @@ public:
         Transport transport;      // empty: httpTransport for the compiled-in service address
         PublicKey publicKey {};
         // The updater's own settings file and the backups are named by their paths' exact bytes,
-        // which the framework's files cannot hold where they are not UTF-8 (a home folder named in
-        // another encoding): the program's files must go where the system's path names them.
+        // which need not be UTF-8 (a home folder named in another encoding): the program's files
+        // must go where the system's path names them.
         std::filesystem::path settingsFile; // default "Updates.json" in the per-user data folder
         juce::File downloadDir;             // default "MUP Updates" in this user's cache folder
         std::function<std::int64_t()> now;  // seconds since 1970; empty: the platform clock
