@@ -300,21 +300,27 @@ juce::var Updater::loadSettingsFrom (const std::filesystem::path& settingsFile, 
 
 void Updater::storeSetting (const juce::String& key, const juce::var& value) { storeSettingIn (opts.settingsFile, key, value); }
 
-void Updater::storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value)
+bool Updater::storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value,
+                              bool onlyIfItReadsBack)
 {
     if (isUnset (settingsFile))
-        return;
+        return true;
     const std::lock_guard<std::mutex> turn (settingsWriteLock());
     auto settings = loadSettingsFrom (settingsFile, nullptr);
     if (value.isVoid())
         settings.getDynamicObject()->removeProperty (key);
     else
         settings.getDynamicObject()->setProperty (key, value);
+    // The framework writes pretty JSON with CR LF line ends.
+    const auto text = mup::toJsonFileText (settings);
+    if (onlyIfItReadsBack && text.size() > kMaxSettingsBytes)
+        return false;
     // A folder that cannot be made shows as the write's failure, which the user is told of.
     std::error_code unmade;
     std::filesystem::create_directories (settingsFile.parent_path(), unmade);
-    // The framework writes pretty JSON with CR LF line ends. A damaged file is kept aside first.
-    mup::writeDataFile (settingsFile.native(), mup::toJsonFileText (settings));
+    // A damaged file is kept aside first.
+    mup::writeDataFile (settingsFile.native(), text);
+    return true;
 }
 
 void Updater::noteInstalling (const Options& options, const juce::String& latest, const juce::File& previous)

@@ -472,6 +472,45 @@ TEST (UpdatesCardModel, APlugInFolderNamedInLatin1IsStoredAndShownAsChosen)
     }
 }
 
+// A folder the settings file cannot hold and still be read (it would grow past what its reader
+// takes) is refused at once with a box that says why; the file stays as it was and reads whole at
+// the next start.
+TEST (UpdatesCardModel, AFolderTheSettingsFileCannotHoldIsRefusedWithABox)
+{
+    ScriptedDialogs dialogs;
+    ScopedDialogs scoped (dialogs);
+    const auto folder = scratchFolder ("full");
+    const auto options = testOptions (folder, fixedTransport (0, {}));
+    // A file near its reader's limit: a long reason remembered beside the offer of 1.1.0.
+    const std::string before = "{\"install_failed_chords\": {\"version\": \"1.1.0\", \"text\": \"" + std::string (62000, 'x') + "\"}}";
+    std::filesystem::create_directories (options.settingsFile.parent_path());
+    std::ofstream (options.settingsFile, std::ios::binary) << before;
+    // Each Latin-1 byte takes six in the file.
+    auto chosen = pathOf (folder);
+    for (int i = 0; i < 4; ++i)
+        chosen /= "voil\xe0 " + std::string (200, '\xe9');
+    std::filesystem::create_directories (chosen);
+
+    {
+        Updater updater (options);
+        UpdatesCardModel model (updater);
+        dialogs.answerFile (fileOf (chosen));
+        model.chooseVst3Folder();
+        dialogs.deliver();
+        ASSERT_EQ (dialogs.shown.size(), 2u);
+        EXPECT_EQ (dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
+        EXPECT_EQ (dialogs.shown[1].messageKind, mup::platform::MessageKind::Warning);
+        EXPECT_EQ (dialogs.shown[1].title, "Can't Use This VST3 Folder");
+        EXPECT_TRUE (dialogs.shown[1].message.contains ("Too Long To Keep")) << dialogs.shown[1].message;
+        EXPECT_FALSE (model.view().showsDefaultButton);
+    }
+    std::ifstream in (options.settingsFile, std::ios::binary);
+    EXPECT_EQ (std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()), before);
+    Updater next (options);
+    EXPECT_EQ (next.vst3Folder(), next.defaultVst3Folder());
+    EXPECT_FALSE (mup::isDataFileMarkedDamaged (options.settingsFile.native()));
+}
+
 TEST (ApplicationOptions, AreThoseOfMupChords)
 {
     const auto o = applicationOptions ("1.0.0");
