@@ -120,13 +120,44 @@ bool frameworkKeepsNumber (std::string_view token)
            && frameworkReadsFinite (token);
 }
 
+int hexDigitValue (char c)
+{
+    if (isDigit (c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Whether the four hexadecimal digits at `at` name U+DC80 to U+DCFF. The framework's text keeps a
+// byte that belongs to no UTF-8 character (of a path read from the disk) as U+DC00 plus the byte,
+// its writer writes that as this escape on its own, and its reader makes the character of it
+// again, which the text writes back as that very byte.
+bool isEscapedByte (std::string_view text, std::size_t at)
+{
+    if (at > text.size() || text.size() - at < 4)
+        return false;
+    int value = 0;
+    for (std::size_t i = at; i < at + 4; ++i)
+    {
+        const int digit = hexDigitValue (text[i]);
+        if (digit < 0)
+            return false;
+        value = value * 16 + digit;
+    }
+    return value >= 0xDC80 && value <= 0xDCFF;
+}
+
 // The escape at `at` (a backslash) as the framework's reader should see it, with `at` moved past
 // it; nothing for an escape the reader would not read as JSON means it. The reader turns an escape
 // JSON does not have into something else ("Noto\qSans" into "NotoqSans"), ends a text at \u0000
 // (its strings cannot hold a NUL) and decodes each half of a surrogate pair on its own into bytes
 // that are no UTF-8: a pair is handed over as the character it encodes, and half of one is
-// refused. The single-quote escape stays, as the reader takes single-quoted texts, and so does the
-// bell escape, which the framework's writer writes for U+0007.
+// refused, but for the writer's escape of a byte that belongs to no UTF-8 character, which reads
+// back as that byte. The single-quote escape stays, as the reader takes single-quoted texts, and
+// so does the bell escape, which the framework's writer writes for U+0007.
 std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
 {
     if (at + 1 >= text.size())
@@ -142,6 +173,11 @@ std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
 
     char32_t character = 0;
     const auto length = decodeUnicodeEscape (text, at + 2, character);
+    if (length == 0 && isEscapedByte (text, at + 2))
+    {
+        at += 6;
+        return std::string (text.substr (at - 6, 6));
+    }
     if (length == 0 || character == 0)
         return std::nullopt;
     std::string escape;

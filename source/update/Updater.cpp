@@ -4,7 +4,6 @@
 #include "persistence/DataFileGuard.h"
 #include "persistence/FrameworkJson.h"
 #include "persistence/Prefs.h"
-#include "persistence/Utf8.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "update/UpdateService.h"
@@ -118,22 +117,6 @@ bool isWebAddress (const juce::String& url)
     return url.startsWithIgnoreCase ("https://") || url.startsWithIgnoreCase ("http://");
 }
 
-// A folder the framework's files can name: a path of UTF-8 text; none otherwise.
-juce::File frameworkFolder (const std::string& path)
-{
-    return path.empty() || ! mup::isValidUtf8 (path) ? juce::File() : juce::File (juce::String::fromUTF8 (path.c_str()));
-}
-
-// "MUP Updates" in the system's temporary folder ($TMPDIR, else /tmp).
-juce::File temporaryDownloadDir()
-{
-    const char* variable = std::getenv ("TMPDIR");
-    auto folder = frameworkFolder (variable != nullptr && variable[0] == '/' ? std::string (variable) : std::string());
-    if (isUnset (folder))
-        folder = juce::File ("/tmp");
-    return folder.getChildFile ("MUP Updates");
-}
-
 // A check time as stored, or 0 (never checked) when it is no count of seconds between 1970 and
 // the year 9999: the file may be damaged or edited by hand.
 std::int64_t storedStamp (const juce::var& value)
@@ -238,11 +221,9 @@ juce::File Updater::defaultDownloadDir()
         cache = home.native() + "/" + cacheBelowHome;
     if (cache.empty())
         return {};
-    // The download is named and handed over as a framework file, whose path is UTF-8 text: a cache
-    // folder whose path is not (a home folder named in another encoding) would be looked for
-    // elsewhere. The system's temporary folder takes the download then.
-    const auto folder = frameworkFolder (cache);
-    return isUnset (folder) ? temporaryDownloadDir() : folder.getChildFile ("MUP_Chords").getChildFile ("MUP Updates");
+    // The framework's file keeps the path's bytes, whatever they are (a home folder named in another
+    // encoding), so the download goes into this very folder.
+    return juce::File (juce::String::fromUTF8 (cache.data(), (int) cache.size())).getChildFile ("MUP_Chords").getChildFile ("MUP Updates");
 #else
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("MUP Updates");
 #endif
@@ -319,21 +300,27 @@ juce::var Updater::loadSettingsFrom (const std::filesystem::path& settingsFile, 
 
 void Updater::storeSetting (const juce::String& key, const juce::var& value) { storeSettingIn (opts.settingsFile, key, value); }
 
-void Updater::storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value)
+bool Updater::storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value,
+                              bool onlyIfItReadsBack)
 {
     if (isUnset (settingsFile))
-        return;
+        return true;
     const std::lock_guard<std::mutex> turn (settingsWriteLock());
     auto settings = loadSettingsFrom (settingsFile, nullptr);
     if (value.isVoid())
         settings.getDynamicObject()->removeProperty (key);
     else
         settings.getDynamicObject()->setProperty (key, value);
+    // The framework writes pretty JSON with CR LF line ends.
+    const auto text = mup::toJsonFileText (settings);
+    if (onlyIfItReadsBack && text.size() > kMaxSettingsBytes)
+        return false;
     // A folder that cannot be made shows as the write's failure, which the user is told of.
     std::error_code unmade;
     std::filesystem::create_directories (settingsFile.parent_path(), unmade);
-    // The framework writes pretty JSON with CR LF line ends. A damaged file is kept aside first.
-    mup::writeDataFile (settingsFile.native(), mup::toJsonFileText (settings));
+    // A damaged file is kept aside first.
+    mup::writeDataFile (settingsFile.native(), text);
+    return true;
 }
 
 void Updater::noteInstalling (const Options& options, const juce::String& latest, const juce::File& previous)

@@ -54,8 +54,8 @@ public:
         Transport transport;      // empty: httpTransport for the compiled-in service address
         PublicKey publicKey {};
         // The updater's own settings file and the backups are named by their paths' exact bytes,
-        // which the framework's files cannot hold where they are not UTF-8 (a home folder named in
-        // another encoding): the program's files must go where the system's path names them.
+        // which need not be UTF-8 (a home folder named in another encoding): the program's files
+        // must go where the system's path names them.
         std::filesystem::path settingsFile; // default "Updates.json" in the per-user data folder
         juce::File downloadDir;             // default "MUP Updates" in this user's cache folder
         std::function<std::int64_t()> now;  // seconds since 1970; empty: the platform clock
@@ -146,7 +146,10 @@ public:
     juce::File defaultVst3Folder() const;
     bool hasCustomVst3Folder() const;
     juce::File vst3Folder() const;
-    void setVst3Folder (const juce::File& folder);
+    /** Keeps `folder` as the plug-in folder (none, or the default one, forgets the custom one).
+        Why it cannot be kept, when the settings file holding it would be too large for its reader
+        to take; empty otherwise. */
+    juce::String setVst3Folder (const juce::File& folder);
 
     /** Asks the service; an empty UpdateInfo unless it answered 2xx. */
     static UpdateInfo fetchInfo (const Options& options, Cancellation* cancellation = nullptr);
@@ -232,8 +235,11 @@ private:
     static juce::var loadSettingsFrom (const std::filesystem::path& settingsFile, bool* damaged);
     void storeSetting (const juce::String& key, const juce::var& value);
     /** Keeps `value` under `key` in the file, or removes the key when `value` is void. The message
-        thread and an install's worker take turns. */
-    static void storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value);
+        thread and an install's worker take turns. With `onlyIfItReadsBack`, a file that would be
+        too large for its reader to take (the next start would find it damaged) is left as it is,
+        and false returned. */
+    static bool storeSettingIn (const std::filesystem::path& settingsFile, const juce::String& key, const juce::var& value,
+                                bool onlyIfItReadsBack = false);
 
     /** Notes, just before the new program is to start in this one's place, that this program,
         now kept as `previous`, is being replaced by `latest`; forgetInstalling takes the note back
@@ -312,6 +318,10 @@ inline juce::String mayNotRename (const juce::String& productName, const juce::S
 {
     return productName + " Is In " + folder
            + ", Where Only Its Owner May Rename It: Update It With Whatever Installed It There";
+}
+inline juce::String tooLongToKeep (const juce::String& folder, const juce::String& settingsFile)
+{
+    return "The Path Of " + folder + " Is Too Long To Keep In " + settingsFile + ": Choose A Folder With A Shorter Path";
 }
 inline juce::String leftOver (const juce::String& item, bool ofAnotherUser = false)
 {

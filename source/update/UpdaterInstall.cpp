@@ -518,10 +518,14 @@ juce::File Updater::vst3Folder() const
     return hasCustomVst3Folder() ? juce::File (loadSettings()["vst3_folder"].toString()) : defaultVst3Folder();
 }
 
-void Updater::setVst3Folder (const juce::File& folder)
+juce::String Updater::setVst3Folder (const juce::File& folder)
 {
     const bool none = folder.getFullPathName().isEmpty() || folder == defaultVst3Folder();
-    storeSetting ("vst3_folder", none ? juce::String() : folder.getFullPathName());
+    // A file too large for its reader would read as damaged at the next start, every setting lost;
+    // a long path grows it the more as each byte that belongs to no UTF-8 character takes six.
+    if (! storeSettingIn (opts.settingsFile, "vst3_folder", none ? juce::String() : folder.getFullPathName(), true))
+        return text::tooLongToKeep (detail::readablePath (folder), detail::readablePath (opts.settingsFile));
     changed();
+    return {};
 }
 } // namespace mup::update

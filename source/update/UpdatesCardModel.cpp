@@ -152,7 +152,11 @@ void UpdatesCardModel::chooseVst3Folder()
         chooserOpen = false;
         if (folder.getFullPathName().isEmpty())
             return;
-        updater.setVst3Folder (folder);
+        if (const auto why = updater.setVst3Folder (folder); why.isNotEmpty())
+        {
+            mup::platform::dialogs().showMessage (mup::platform::MessageKind::Warning, notKeptTitle, why);
+            return;
+        }
         changed();
     });
 }

@@ -52,7 +52,8 @@ public:
         has started, after the download was checked once more), checks now otherwise. */
     void clickButton();
 
-    /** "Choose": one asynchronous folder chooser at a time; a cancelled one changes nothing. */
+    /** "Choose": one asynchronous folder chooser at a time; a cancelled one changes nothing, and
+        a folder the updater cannot keep changes nothing but for a box that says why. */
     void chooseVst3Folder();
 
     /** "Default": forgets the custom plug-in folder. */
@@ -69,6 +70,7 @@ public:
     static constexpr const char* vst3Caption = "VST3 Folder";
     static constexpr const char* chooseText = "Choose";
     static constexpr const char* defaultText = "Default";
+    static constexpr const char* notKeptTitle = "Can't Use This VST3 Folder";
 
 private:
     void install();

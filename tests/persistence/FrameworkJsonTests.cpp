@@ -2,12 +2,14 @@
 // because the reader would read it differently from the guard.
 #include "TextEncodings.h"
 #include "persistence/FrameworkJson.h"
+#include "persistence/Utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -102,6 +104,12 @@ TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
         { "a lone high surrogate", R"({"a": "\ud83c"})", false },
         { "a lone low surrogate", R"({"a": "\udfb9 x"})", false },
         { "a high surrogate before a character", R"({"a": "\ud83c\u0041"})", false },
+        // The writer's form of a byte that belongs to no UTF-8 character, in a path read from the disk;
+        // no other half of a pair stands for anything.
+        { "a byte written on its own", R"({"a": "voil\udcf0 x", "b\udc80": 'x\udcFF'})", true },
+        { "a low surrogate just below the bytes", R"({"a": "\udc7f"})", false },
+        { "the first low surrogate", R"({"a": "\udc00"})", false },
+        { "a low surrogate just above the bytes", R"({"a": "\udd00"})", false },
         { "a letter among the digits", "{\"a\": \"Caf\\u00e\xc3\xa9\"}", false },
         { "a backslash at the end", "{\"a\": \"x\\", false },
         { "the escapes JSON has", R"({"a": "\" \\ \/ \b \f \n \r \t \u0041 \u00e9 \u0007"})", true },
@@ -123,6 +131,9 @@ TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
     const auto pair = mup::parseJsonGuarded (R"({"a": "x\ud83c\udfb9y", "b": '\uD83C\uDFB9'})");
     EXPECT_EQ (pair["a"].toString().toStdString(), "x\xf0\x9f\x8e\xb9y");
     EXPECT_EQ (pair["b"].toString().toStdString(), "\xf0\x9f\x8e\xb9");
+    const auto bytes = mup::parseJsonGuarded (R"({"a": "voil\udcf0 x", "b\udc80": '\uDCE9\udcc3\udca9'})");
+    EXPECT_EQ (bytes["a"].toString().toStdString(), "voil\xf0 x");
+    EXPECT_EQ (bytes[juce::Identifier (juce::String::fromUTF8 ("b\x80", 2))].toString().toStdString(), "\xe9\xc3\xa9");
     EXPECT_EQ (mup::parseJsonGuarded (R"({"a": "it\'s"})")["a"].toString(), "it's");
     EXPECT_EQ ((int) mup::parseJsonGuarded (R"({"volume": 012})")["volume"], 12);
     EXPECT_EQ (mup::parseJsonGuarded (R"({"folder": "C:\apps"})")["folder"].toString(), "C:\x07pps");
@@ -151,6 +162,80 @@ TEST (GuardedJson, WhatTheFrameworkWritesReadsBack)
         const auto read = mup::parseJsonGuarded (framework);
         ASSERT_TRUE (read.isObject()) << framework;
         EXPECT_EQ (read["text"].toString().toStdString(), text.toStdString());
+    }
+}
+
+// Whatever bytes a text holds (a path read from the disk need not be UTF-8), the file the writer
+// makes of it is UTF-8 and reads back to those very bytes, as a value, as a name and nested.
+TEST (GuardedJson, AnyBytesTheWriterWritesReadBackExactly)
+{
+    std::mt19937 random (20240611);
+    const auto pick = [&random] (int lowest, int highest) { return std::uniform_int_distribution<int> (lowest, highest) (random); };
+    // Bytes as paths hold them: ASCII with the characters JSON escapes, UTF-8 characters of every
+    // length, and bytes that begin none (a Latin-1 letter, a lead byte alone or cut short, an
+    // encoded surrogate, an overlong form), so that well-formed and stray bytes meet in every order.
+    const auto someBytes = [&] {
+        std::string bytes;
+        for (int i = pick (0, 24); i > 0; --i)
+        {
+            switch (pick (0, 5))
+            {
+                case 0: bytes += (char) pick (1, 0x7f); break;
+                case 1: bytes += (char) pick (0x80, 0xff); break;
+                case 2: mup::appendUtf8 (bytes, (char32_t) pick (0x80, 0xd7ff)); break;
+                case 3: mup::appendUtf8 (bytes, (char32_t) pick (0xe000, 0x10ffff)); break;
+                case 4:
+                {
+                    std::string character;
+                    mup::appendUtf8 (character, (char32_t) (pick (0, 1) == 0 ? pick (0x800, 0xd7ff) : pick (0x10000, 0x10ffff)));
+                    bytes += character.substr (0, (std::size_t) pick (1, (int) character.size() - 1));
+                    break;
+                }
+                default:
+                {
+                    const char* stray[] = { "\xed\xb3\xa9", "\xed\xa0\x80", "\xc0\xaf", "\xe0\x80\xaf", "\xf4\x90\x80\x80" };
+                    bytes += stray[pick (0, 4)];
+                    break;
+                }
+            }
+        }
+        return bytes;
+    };
+    const auto text = [] (const std::string& bytes) { return juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); };
+    const auto hex = [] (const std::string& bytes) {
+        std::string shown;
+        for (const auto c : bytes)
+            shown += juce::String::toHexString ((int) (unsigned char) c).paddedLeft ('0', 2).toStdString() + " ";
+        return shown;
+    };
+
+    for (int round = 0; round < 5000; ++round)
+    {
+        const auto value = someBytes();
+        const auto name = "k" + someBytes();
+        juce::var note (new juce::DynamicObject());
+        note.getDynamicObject()->setProperty ("program", text (value));
+        juce::var settings (new juce::DynamicObject());
+        settings.getDynamicObject()->setProperty ("vst3_folder", text (value));
+        settings.getDynamicObject()->setProperty (text (name), juce::Array<juce::var> { text (value), 1 });
+        settings.getDynamicObject()->setProperty ("installing_chords", note);
+
+        const auto written = mup::toJsonFileText (settings);
+        ASSERT_TRUE (mup::isValidUtf8 (written)) << hex (value) << "\n"
+                                                 << written;
+        const auto back = mup::parseJsonGuarded (written);
+        ASSERT_TRUE (back.isObject()) << hex (value) << "/ " << hex (name) << "\n"
+                                      << written;
+        EXPECT_EQ (back["vst3_folder"].toString().toStdString(), value) << hex (value);
+        EXPECT_EQ (back["installing_chords"]["program"].toString().toStdString(), value) << hex (value);
+        const auto& properties = back.getDynamicObject()->getProperties();
+        ASSERT_EQ (properties.size(), 3);
+        EXPECT_EQ (properties.getName (1).toString().toStdString(), name) << hex (name);
+        EXPECT_EQ (properties.getValueAt (1)[0].toString().toStdString(), value) << hex (value);
+        // Written again, it is the same file.
+        EXPECT_EQ (mup::toJsonFileText (back), written);
+        if (HasFailure())
+            return;
     }
 }
 

@@ -1059,6 +1059,7 @@ TEST_F (BackupInUse, WithAHomeFolderNamedInAnotherEncodingTheUpdatersFilesGoWher
     fs::create_directories (other);
     const auto beside = namesIn (home);
     const ScopedEnvironment atOther ("HOME", other.native());
+    const ScopedEnvironment noCacheVariable ("XDG_CACHE_HOME", std::nullopt);
     const auto data = other / ".config" / "MUP_Chords";
     writeBytes (data / "caf\xe9.json", "{\"latin1\": true}");
 
@@ -1071,8 +1072,7 @@ TEST_F (BackupInUse, WithAHomeFolderNamedInAnotherEncodingTheUpdatersFilesGoWher
         EXPECT_EQ (updater.options().settingsFile, data / "Updates.json");
         EXPECT_EQ (updater.options().backupsDir, data / "Backups");
         EXPECT_EQ (Updater::defaultSettingsFolders(), std::vector<fs::path> { data });
-        // The framework names a download by UTF-8 text: it goes to the temporary folder instead.
-        EXPECT_FALSE (updater.options().downloadDir.getFullPathName().contains ("jos")) << updater.options().downloadDir.getFullPathName();
+        EXPECT_EQ (pathOf (updater.options().downloadDir), other / ".cache" / "MUP_Chords" / "MUP Updates");
     }
     EXPECT_TRUE (readBytes (data / "Updates.json").find ("\"checks_enabled\": false") != std::string::npos);
     EXPECT_EQ (namesIn (home), beside) << "nothing is made beside the home folder";

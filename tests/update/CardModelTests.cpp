@@ -3,6 +3,8 @@
 #include "JuceTestSupport.h"
 #include "UpdaterTestSupport.h"
 
+#include "persistence/DataFileGuard.h"
+#include "persistence/Utf8.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "update/ApplicationOptions.h"
@@ -10,6 +12,12 @@
 #include "update/UpdatesCardModel.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 namespace mup::update::test
 {
@@ -391,6 +399,116 @@ TEST (UpdatesCardModel, ThePlugInFolderRow)
     model.useDefaultVst3Folder();
     EXPECT_FALSE (model.view().showsDefaultButton);
     EXPECT_EQ (changes, 2);
+}
+
+// A folder whose name is not UTF-8 (a Latin-1 name from an old disk, or below a home folder named
+// in Latin-1) is kept by its exact bytes in a settings file that stays UTF-8 and reads back whole
+// at the next start, and the card shows it with each byte that is no text as U+FFFD.
+TEST (UpdatesCardModel, APlugInFolderNamedInLatin1IsStoredAndShownAsChosen)
+{
+    const auto scratch = pathOf (scratchFolder ("latin-1"));
+    // The test's folders are named in ASCII: each byte above it here is Latin-1, shown as U+FFFD.
+    const auto shown = [] (const std::string& path) {
+        std::string text;
+        for (const char c : path)
+            text += (unsigned char) c < 0x80 ? std::string (1, c) : std::string ("\xef\xbf\xbd");
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    };
+    struct Case
+    {
+        const char* why;
+        std::optional<std::string> home; // the HOME it runs under, when not the test's own
+        std::string chosen;
+    };
+    const Case cases[] = {
+        { "a folder named in Latin-1", std::nullopt, (scratch / "voil\xf0 dossier des greffons").native() },
+        { "a home folder named in Latin-1", (scratch / "jos\xe9").native(), (scratch / "jos\xe9" / "Greffons \xe9t\xe9").native() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.why);
+        std::optional<ScopedEnvironment> home;
+        if (c.home)
+        {
+            std::filesystem::create_directories (*c.home);
+            home.emplace ("HOME", *c.home);
+        }
+        std::filesystem::create_directories (c.chosen);
+        ScriptedDialogs dialogs;
+        ScopedDialogs scoped (dialogs);
+        auto options = testOptions (scratchFolder ("row"), fixedTransport (0, {}));
+        // The updater's own file in the data folder below HOME, as the program keeps it.
+        options.settingsFile.clear();
+        const auto chosen = fileOf (c.chosen);
+        {
+            Updater updater (options);
+            UpdatesCardModel model (updater);
+            if (c.home)
+            {
+                EXPECT_EQ (model.view().vst3Folder, shown (*c.home + "/.vst3"));
+            }
+            dialogs.answerFile (chosen);
+            model.chooseVst3Folder();
+            dialogs.deliver();
+            EXPECT_TRUE (model.view().showsDefaultButton);
+            EXPECT_EQ (model.view().vst3Folder, shown (c.chosen));
+        }
+
+        // The next start reads the file whole and finds the folder by its bytes.
+        Updater next (options);
+        const auto settings = next.options().settingsFile;
+        if (c.home)
+        {
+            EXPECT_EQ (settings, std::filesystem::path (*c.home) / ".config" / "MUP_Chords" / "Updates.json");
+        }
+        std::ifstream in (settings, std::ios::binary);
+        const std::string bytes { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        ASSERT_NE (bytes, "");
+        EXPECT_TRUE (mup::isValidUtf8 (bytes)) << bytes;
+        EXPECT_TRUE (next.hasCustomVst3Folder()) << bytes;
+        EXPECT_EQ (next.vst3Folder().getFullPathName().toStdString(), c.chosen) << bytes;
+        EXPECT_EQ (UpdatesCardModel (next).view().vst3Folder, shown (c.chosen));
+        EXPECT_FALSE (mup::isDataFileMarkedDamaged (settings.native()));
+    }
+}
+
+// A folder the settings file cannot hold and still be read (it would grow past what its reader
+// takes) is refused at once with a box that says why; the file stays as it was and reads whole at
+// the next start.
+TEST (UpdatesCardModel, AFolderTheSettingsFileCannotHoldIsRefusedWithABox)
+{
+    ScriptedDialogs dialogs;
+    ScopedDialogs scoped (dialogs);
+    const auto folder = scratchFolder ("full");
+    const auto options = testOptions (folder, fixedTransport (0, {}));
+    // A file near its reader's limit: a long reason remembered beside the offer of 1.1.0.
+    const std::string before = "{\"install_failed_chords\": {\"version\": \"1.1.0\", \"text\": \"" + std::string (62000, 'x') + "\"}}";
+    std::filesystem::create_directories (options.settingsFile.parent_path());
+    std::ofstream (options.settingsFile, std::ios::binary) << before;
+    // Each Latin-1 byte takes six in the file.
+    auto chosen = pathOf (folder);
+    for (int i = 0; i < 4; ++i)
+        chosen /= "voil\xe0 " + std::string (200, '\xe9');
+    std::filesystem::create_directories (chosen);
+
+    {
+        Updater updater (options);
+        UpdatesCardModel model (updater);
+        dialogs.answerFile (fileOf (chosen));
+        model.chooseVst3Folder();
+        dialogs.deliver();
+        ASSERT_EQ (dialogs.shown.size(), 2u);
+        EXPECT_EQ (dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
+        EXPECT_EQ (dialogs.shown[1].messageKind, mup::platform::MessageKind::Warning);
+        EXPECT_EQ (dialogs.shown[1].title, "Can't Use This VST3 Folder");
+        EXPECT_TRUE (dialogs.shown[1].message.contains ("Too Long To Keep")) << dialogs.shown[1].message;
+        EXPECT_FALSE (model.view().showsDefaultButton);
+    }
+    std::ifstream in (options.settingsFile, std::ios::binary);
+    EXPECT_EQ (std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>()), before);
+    Updater next (options);
+    EXPECT_EQ (next.vst3Folder(), next.defaultVst3Folder());
+    EXPECT_FALSE (mup::isDataFileMarkedDamaged (options.settingsFile.native()));
 }
 
 TEST (ApplicationOptions, AreThoseOfMupChords)

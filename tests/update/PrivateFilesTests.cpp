@@ -209,25 +209,45 @@ TEST (UnpackedFolder, WhatIsInstalledComesFromTheArchiveWhateverIsDoneToTheFolde
     EXPECT_EQ (theirs.loadFileAsString(), "their program") << "nothing of theirs is touched";
 }
 
-// Something else put a folder named in another encoding into the unpacked folder (the archive's own
-// names are text): a file found below it cannot be named as text, so it is none, and its path is
-// never read past its end. Before, the path was made text without its length.
-TEST (UnpackedFolder, AFileFoundBelowANameThatIsNotUtf8IsNone)
+// A folder named in another encoding (Latin-1, from an old archive), whether the archive holds it
+// or something else put it into the unpacked folder: a file found below it is named by its exact
+// bytes, read no further than their end, and put in place from there.
+TEST (UnpackedFolder, AFileFoundBelowANameThatIsNotUtf8IsFoundByItsBytes)
 {
     using Kind = detail::UnpackedFolder::Kind;
-    const auto downloads = scratchFolder ("foreign-name").getChildFile ("downloads");
-    ASSERT_TRUE (detail::preparePrivateFolder (downloads));
-    const auto bytes = zipOf ({ { "readme.txt", "no program in here" } });
-    juce::MemoryInputStream archive (bytes.data(), bytes.size(), false);
-    const auto unpacked = detail::unpackArchive (archive, downloads.getChildFile ("unpacked"), 1 << 20, {}, nullptr);
-    ASSERT_NE (unpacked, nullptr);
-    const auto planted = pathOf (downloads.getChildFile ("unpacked")) / "voil\xe0 old programs from the laptop, kept by hand (Latin-1 archive)";
-    std::filesystem::create_directories (planted);
-    std::ofstream (planted / "MUP Chords") << "a program";
+    const std::string folderName = "voil\xe0 old programs from the laptop, kept by hand (Latin-1 archive)";
+    const auto named = juce::String::fromUTF8 (folderName.data(), (int) folderName.size());
+    for (const bool inTheArchive : { true, false })
+    {
+        SCOPED_TRACE (inTheArchive ? "a folder of the archive" : "a folder put there afterwards");
+        const auto base = scratchFolder ("foreign-name");
+        const auto downloads = base.getChildFile ("downloads");
+        ASSERT_TRUE (detail::preparePrivateFolder (downloads));
+        const auto bytes = inTheArchive ? zipOf ({ { named + "/MUP Chords", "a program" } }) : zipOf ({ { "readme.txt", "no program in here" } });
+        juce::MemoryInputStream archive (bytes.data(), bytes.size(), false);
+        const auto unpacked = detail::unpackArchive (archive, downloads.getChildFile ("unpacked"), 1 << 20, {}, nullptr);
+        ASSERT_NE (unpacked, nullptr);
+        if (! inTheArchive)
+        {
+            const auto planted = pathOf (downloads.getChildFile ("unpacked")) / folderName;
+            std::filesystem::create_directories (planted);
+            std::ofstream (planted / "MUP Chords") << "a program";
+        }
 
-    bool ambiguous = false;
-    EXPECT_EQ (unpacked->find ("MUP Chords", Kind::file, ambiguous), juce::String());
-    EXPECT_FALSE (ambiguous);
+        bool ambiguous = false;
+        const auto found = unpacked->find ("MUP Chords", Kind::file, ambiguous);
+        EXPECT_EQ (found.toStdString(), folderName + "/MUP Chords");
+        EXPECT_FALSE (ambiguous);
+
+        const auto bin = base.getChildFile ("bin");
+        ASSERT_TRUE (bin.createDirectory());
+        const auto folder = detail::InstallFolder::open (bin);
+        ASSERT_NE (folder, nullptr);
+        bool hadPrevious = false;
+        EXPECT_TRUE (folder->replace (*unpacked, found, Kind::file, "MUP Chords", true, hadPrevious));
+        EXPECT_EQ (bin.getChildFile ("MUP Chords").loadFileAsString(), "a program");
+        EXPECT_FALSE (hadPrevious);
+    }
 }
 
 TEST (DownloadedFile, OpensOnlyARegularFileOfThisUserThatNobodyElseMayWrite)

@@ -36,9 +36,10 @@ TEST (ReadablePath, ShowsStrayBytesAndControlCharactersVisiblyAndNothingElseChan
     {
         const auto shown = juce::String::fromUTF8 (c.shown);
         EXPECT_EQ (detail::readablePath (std::filesystem::path (c.bytes)), shown) << c.shown;
+        // The framework's file keeps a path's bytes, and shows as the path does.
+        EXPECT_EQ (detail::readablePath (juce::File (juce::String::fromUTF8 (c.bytes))), shown) << c.shown;
         if (juce::CharPointer_UTF8::isValidString (c.bytes, (int) std::string (c.bytes).size()))
         {
-            EXPECT_EQ (detail::readablePath (juce::File (juce::String::fromUTF8 (c.bytes))), shown) << c.shown;
             EXPECT_EQ (detail::readableText (juce::String::fromUTF8 (c.bytes)), shown) << c.shown;
         }
     }

@@ -371,7 +371,7 @@ TEST (DownloadFolder, IsUsedOnlyWhereNobodyElseCanChangeTheWayToItAndARefusalSay
     }
 }
 
-TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInstalls)
+TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkOrNamedInLatin1DownloadsAndInstalls)
 {
     // "disk" stands for another disk the user's folders were moved to.
     struct Case
@@ -408,11 +408,21 @@ TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInsta
              cache.emplace ("XDG_CACHE_HOME", base.getChildFile ("user/links/cache").getFullPathName().toStdString());
          },
           "disk/xdg/MUP_Chords/MUP Updates" },
+        // The download is named by the path's exact bytes: nothing goes outside the home folder.
+        { "a home folder named in Latin-1", [&] (const juce::File& base) {
+             std::filesystem::create_directories (pathOf (base) / "jos\xe9");
+             home.emplace ("HOME", (pathOf (base) / "jos\xe9").native());
+             cache.emplace ("XDG_CACHE_HOME", std::nullopt);
+         },
+          "jos\xe9/.cache/MUP_Chords/MUP Updates" },
     };
     for (const auto& c : cases)
     {
         FakeService service (zipOf ({ { "MUP Chords", "new program" } }));
         const auto base = scratchFolder ("linked");
+        const auto temporary = pathOf (base) / "tmp";
+        std::filesystem::create_directories (temporary);
+        const ScopedEnvironment temporaryFolder ("TMPDIR", temporary.native());
         c.arrange (base);
         auto options = testOptions (base, service.transport());
         options.downloadDir = juce::File();
@@ -420,7 +430,8 @@ TEST (DownloadFolder, AHomeOrCacheReachedThroughTheUsersOwnLinkDownloadsAndInsta
 
         ASSERT_TRUE (checkAndWait (updater)) << c.why;
         ASSERT_EQ (updater.state(), Updater::State::Ready) << c.why << ": " << updater.statusText() << " " << updater.errorReason();
-        EXPECT_TRUE (base.getChildFile (c.landsIn).getChildFile ("MUP Chords 1.1.0.zip").existsAsFile()) << c.why;
+        EXPECT_TRUE (std::filesystem::is_regular_file (pathOf (base) / c.landsIn / "MUP Chords 1.1.0.zip")) << c.why;
+        EXPECT_TRUE (std::filesystem::is_empty (temporary)) << c.why;
 
         mup::platform::RecordingLauncher launcher;
         const mup::platform::ScopedLauncher scoped (launcher);

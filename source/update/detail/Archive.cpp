@@ -319,9 +319,9 @@ juce::String UnpackedFolder::find (const juce::String& name, Kind kind, bool& am
         ambiguous = true;
         return {};
     }
-    // The path is made of names read from the disk: one that is not UTF-8 cannot be named as text,
-    // so nothing is found.
-    if (found.empty() || ! juce::CharPointer_UTF8::isValidString (found.front().data(), (int) found.front().size()))
+    // The path is made of names read from the disk, which need not be UTF-8: the framework's text
+    // keeps their bytes, and parentOf() reaches the entry by them.
+    if (found.empty())
         return {};
     return juce::String::fromUTF8 (found.front().data(), (int) found.front().size());
 }

@@ -75,5 +75,11 @@ juce::String readablePath (const std::filesystem::path& path)
     return withEscapes (juce::String::fromUTF8 (mup::withValidUtf8 (path.native()).c_str()), kPathBackslashesEscaped);
 }
 
-juce::String readablePath (const juce::File& file) { return withEscapes (file.getFullPathName(), kPathBackslashesEscaped); }
+// The framework's text keeps each byte of the path that belongs to no UTF-8 character, which
+// would show as nothing readable; it shows as U+FFFD, as in the path above.
+juce::String readablePath (const juce::File& file)
+{
+    const auto bytes = mup::withValidUtf8 (file.getFullPathName().toStdString());
+    return withEscapes (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()), kPathBackslashesEscaped);
+}
 } // namespace mup::update::detail
