@@ -733,6 +733,14 @@ private:
     # all other text does, rather than being taken for Windows-1252 and written as other bytes: a
     # path a file dialog program prints names that file.
     mup_juce_replace_once(_mup_string _mup_failures ${_mup_string_file} [==[
+    if (size == 1)
+        return charToString ((juce_wchar) data[0]);
+]==] [==[
+    if (size == 1)
+        return String (CharPointer_UTF8 (reinterpret_cast<const char*> (data)),
+                       CharPointer_UTF8 (reinterpret_cast<const char*> (data) + 1));
+]==])
+    mup_juce_replace_once(_mup_string _mup_failures ${_mup_string_file} [==[
     if (CharPointer_UTF8::isValidString (start, size))
         return String (CharPointer_UTF8 (start),
                        CharPointer_UTF8 (start + size));

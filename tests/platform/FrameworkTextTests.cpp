@@ -166,7 +166,8 @@ std::string bytesOf (const std::u32string& characters)
 }
 
 /** A step back that looks at nothing before `start`, where the framework has one. */
-void stepBackWithin (juce::CharPointer_UTF8& p, juce::CharPointer_UTF8 start)
+template <typename CharPointer> // a template, so that a framework without it still compiles
+void stepBackWithin (CharPointer& p, CharPointer start)
 {
     if constexpr (requires { p.moveBackWithin (start); })
         p.moveBackWithin (start);
