@@ -89,10 +89,12 @@ juce::File runningExecutable()
             if (target.size() > gone.size() && target.compare (target.size() - gone.size(), gone.size(), gone) == 0
                 && ::stat (target.c_str(), &info) != 0)
                 target.resize (target.size() - gone.size());
-            // The framework's files name a path by UTF-8 text: a program in a folder whose path is
-            // not UTF-8 would be looked for elsewhere, so its place is not told at all.
-            const auto path = utf8Text (target.data(), target.size());
-            return path && juce::File::isAbsolutePath (*path) ? juce::File (*path) : juce::File();
+            // The framework's text keeps every byte of the path, UTF-8 or not (a folder named in
+            // another encoding), so the file names this very program.
+            if (target.size() > (std::size_t) INT_MAX)
+                return {};
+            const auto path = juce::String::fromUTF8 (target.data(), (int) target.size());
+            return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
         }
         buffer.resize (buffer.size() * 2);
     }

@@ -638,6 +638,9 @@ TEST_F (Install, NothingHappensUnlessReady)
 
 TEST_F (Install, TheLinuxArchiveSwapsTheProgramAndPlugInAndRestartsOnceThisProcessHasGone)
 {
+    // In a folder named in Latin-1, as a home folder from an older system may be: the swap and the
+    // restart name that very folder.
+    options.executableFile = root.getChildFile (juce::String::fromUTF8 ("programmes d'\xe9t\xe9")).getChildFile ("MUP Chords");
     const auto program = options.executableFile;
     ASSERT_TRUE (program.getParentDirectory().createDirectory());
     ASSERT_TRUE (program.replaceWithText ("old program"));
@@ -1310,8 +1313,7 @@ TEST (InstallTarget, IsTheProgramThatRunsWhereverItWasStartedFrom)
         EXPECT_EQ (printed, real) << c.why;
     }
 
-    // A folder whose path is not UTF-8: the framework's files cannot name it, so no place is told
-    // (the check then says where the program is cannot be told) rather than another one.
+    // A folder whose path is not UTF-8 (named in Latin-1): the place told is that very folder.
     const auto folder = std::filesystem::path (scratchFolder ("programs").getFullPathName().toStdString()) / "bin\xe9";
     std::filesystem::create_directories (folder);
     std::filesystem::copy_file (probe.getFullPathName().toStdString(), folder / "mup-chords");
@@ -1319,7 +1321,7 @@ TEST (InstallTarget, IsTheProgramThatRunsWhereverItWasStartedFrom)
     ASSERT_TRUE (process.start (juce::StringArray { "/bin/sh", "-c", "exec \"$(printf '%s/bin\\351/mup-chords' \"$1\")\"", "sh",
                                                     juce::String (folder.parent_path().string()) },
                                 juce::ChildProcess::wantStdOut));
-    EXPECT_EQ (process.readAllProcessOutput().trim(), "");
+    EXPECT_EQ (process.readAllProcessOutput().trim().toStdString(), std::filesystem::canonical (folder / "mup-chords").string());
     EXPECT_TRUE (process.waitForProcessToFinish (10000));
     EXPECT_EQ (process.getExitCode(), 0u);
 }
