@@ -7,6 +7,7 @@
 #include "theme/MupUiTrace.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -21,6 +22,26 @@ const juce::StringArray& waveformNames()
 juce::Rectangle<float> insetOutline (float x, float y, float width, float height)
 {
     return { x + 0.5f, y + 0.5f, std::max (0.0f, width - 1.0f), std::max (0.0f, height - 1.0f) };
+}
+
+/** A file's name as a row shows it. A name that is not UTF-8 holds each of its odd bytes as a
+    character U+DC80 to U+DCFF, which no font draws; each shows as U+FFFD, the mark other desktop
+    programs show there. Only the drawing changes: the file keeps its bytes. */
+juce::String fileNameAsShown (const juce::String& name)
+{
+    const auto isOddByte = [] (juce::juce_wchar c) { return c >= 0xdc80 && c <= 0xdcff; };
+    std::vector<juce::juce_wchar> shown;
+    bool marked = false;
+    for (auto c = name.getCharPointer(); ! c.isEmpty();)
+    {
+        const auto character = c.getAndAdvance();
+        marked = marked || isOddByte (character);
+        shown.push_back (isOddByte (character) ? (juce::juce_wchar) 0xfffd : character);
+    }
+    if (! marked)
+        return name;
+    shown.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (shown.data()));
 }
 
 juce::Colour ownOr (const juce::Component& component, int colourId, juce::Colour fallback)
@@ -568,11 +589,12 @@ void MupLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, i
 }
 
 void MupLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
-                                         const juce::String& filename, juce::Image* icon,
+                                         const juce::String& name, juce::Image* icon,
                                          const juce::String& fileSizeDescription, const juce::String& fileTimeDescription,
                                          bool isDirectory, bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& list)
 {
     auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const auto filename = fileNameAsShown (name);
     const auto colour = [&] (int id) { return listComponent != nullptr ? listComponent->findColour (id) : findColour (id); };
 
     if (isItemSelected)

@@ -30,20 +30,30 @@ inline std::string nameNotUtf8 (unsigned char lead, const std::string& extension
     return name + extension;
 }
 
+/** Makes an empty file at a path of these bytes, as they stand. */
+inline bool makeFileAt (const std::string& path)
+{
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd >= 0 && ::close (fd) == 0;
+}
+
+/** Makes a folder at a path of these bytes, as they stand. */
+inline bool makeFolderAt (const std::string& path)
+{
+    return ::mkdir (path.c_str(), 0755) == 0;
+}
+
 /** Makes an empty file of that name in `folder`, bytes as they stand (the framework's files name by
     text, which these names are not). */
 inline bool makeFileNamed (const juce::File& folder, const std::string& name)
 {
-    const auto path = folder.getFullPathName().toStdString() + "/" + name;
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return fd >= 0 && ::close (fd) == 0;
+    return makeFileAt (folder.getFullPathName().toStdString() + "/" + name);
 }
 
 /** Makes a folder of that name in `folder`, bytes as they stand. */
 inline bool makeFolderNamed (const juce::File& folder, const std::string& name)
 {
-    const auto path = folder.getFullPathName().toStdString() + "/" + name;
-    return ::mkdir (path.c_str(), 0755) == 0;
+    return makeFolderAt (folder.getFullPathName().toStdString() + "/" + name);
 }
 
 /** The names of the table, one a lead byte, each made as a file in `folder`. */
