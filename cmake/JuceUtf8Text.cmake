@@ -57,6 +57,54 @@ mup_juce_read_module_file(_mup_diff _mup_failures "${_mup_core_dir}" ${_mup_diff
 
 if(NOT _mup_failures)
     #-----------------------------------------------------------------------------------------------
+    # UTF-8: what each byte begins, looked up rather than worked out byte by byte on the hot paths.
+    mup_juce_replace_once(_mup_utf8 _mup_failures ${_mup_utf8_file} [==[
+namespace juce
+{
+
+//==============================================================================
+/**
+    Wraps a pointer to a null-terminated UTF-8 character string, and provides
+]==] [==[
+namespace juce
+{
+
+/** Patched: for each byte, as the first byte of a character, the length of the well-formed
+    character it begins (0 where it begins none: a continuation byte, a lead of an overlong form,
+    a byte no character begins with) and the range the byte after it must be in to rule out
+    overlong forms, surrogates and code points above U+10FFFF (RFC 3629).
+*/
+struct Utf8LeadBytes
+{
+    uint8 length[256] {}, lowest[256] {}, highest[256] {};
+
+    static constexpr Utf8LeadBytes make() noexcept
+    {
+        Utf8LeadBytes table;
+
+        for (int lead = 0; lead < 256; ++lead)
+        {
+            table.lowest[lead] = 0x80;
+            table.highest[lead] = 0xbf;
+            table.length[lead] = (uint8) (lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0);
+        }
+
+        table.lowest[0xe0] = 0xa0;
+        table.highest[0xed] = 0x9f;
+        table.lowest[0xf0] = 0x90;
+        table.highest[0xf4] = 0x8f;
+        return table;
+    }
+};
+
+inline constexpr Utf8LeadBytes utf8LeadBytes = Utf8LeadBytes::make();
+
+//==============================================================================
+/**
+    Wraps a pointer to a null-terminated UTF-8 character string, and provides
+]==])
+
+    #-----------------------------------------------------------------------------------------------
     # UTF-8: reading a character, stepping over it both ways.
     mup_juce_replace_once(_mup_utf8 _mup_failures ${_mup_utf8_file} [==[
     /** Returns the unicode character that this pointer is pointing to. */
@@ -166,17 +214,27 @@ if(NOT _mup_failures)
 ]==] [==[
     /** Returns the unicode character that this pointer is pointing to.
         Patched: a byte that does not begin a well-formed character reads as U+DC00 plus the byte. */
-    juce_wchar operator*() const noexcept
+    forcedinline juce_wchar operator*() const noexcept
     {
+        const auto lead = (uint8) *data;
+
+        if (lead < 0x80)
+            return (juce_wchar) lead;
+
         auto* bytes = reinterpret_cast<const uint8*> (data);
-        return decodeCharacterAt (bytes, wellFormedLengthAt (bytes, 4));
+        return readBeyondAscii (bytes);
     }
 
     /** Moves this pointer along to the next character in the string. */
-    CharPointer_UTF8& operator++() noexcept
+    forcedinline CharPointer_UTF8& operator++() noexcept
     {
         jassert (*data != 0); // trying to advance past the end of the string?
-        data += jmax (1, wellFormedLengthAt (reinterpret_cast<const uint8*> (data), 4));
+
+        if ((uint8) *data < 0x80)
+            ++data;
+        else
+            data += lengthBeyondAscii (reinterpret_cast<const uint8*> (data));
+
         return *this;
     }
 
@@ -186,7 +244,7 @@ if(NOT _mup_failures)
         a byte that does not continue a character; where the text may begin with bytes that
         continue nothing, moveBackWithin() keeps the step inside it.
     */
-    CharPointer_UTF8 operator--() noexcept
+    forcedinline CharPointer_UTF8 operator--() noexcept
     {
         data -= lengthOfCharacterBefore (reinterpret_cast<const uint8*> (data), 4);
         return *this;
@@ -194,7 +252,7 @@ if(NOT _mup_failures)
 
     /** Patched: moves this pointer back to the previous character without looking at any byte
         before `start`, the start of the text; at `start` it stays where it is. */
-    void moveBackWithin (CharPointer_UTF8 start) noexcept
+    forcedinline void moveBackWithin (CharPointer_UTF8 start) noexcept
     {
         if (data > start.data)
             data -= lengthOfCharacterBefore (reinterpret_cast<const uint8*> (data), (int) jmin ((ptrdiff_t) 4, data - start.data));
@@ -202,12 +260,20 @@ if(NOT _mup_failures)
 
     /** Returns the character that this pointer is currently pointing to, and then
         advances the pointer to point to the next character. */
-    juce_wchar getAndAdvance() noexcept
+    forcedinline juce_wchar getAndAdvance() noexcept
     {
+        const auto lead = (uint8) *data;
+
+        if (lead < 0x80)
+        {
+            ++data;
+            return (juce_wchar) lead;
+        }
+
         auto* bytes = reinterpret_cast<const uint8*> (data);
-        const auto length = wellFormedLengthAt (bytes, 4);
-        data += jmax (1, length);
-        return decodeCharacterAt (bytes, length);
+        const auto c = readBeyondAscii (bytes);
+        data = reinterpret_cast<CharType*> (const_cast<uint8*> (bytes));
+        return c;
     }
 ]==])
     # Counting.
@@ -235,9 +301,9 @@ if(NOT _mup_failures)
         auto* d = reinterpret_cast<const uint8*> (data);
         size_t count = 0;
 
-        while (*d != 0)
+        while (const auto lead = *d)
         {
-            d += jmax (1, wellFormedLengthAt (d, 4));
+            d += lead < 0x80 ? 1 : jmax (1, wellFormedLengthAt (d, 4));
             ++count;
         }
 
@@ -282,7 +348,7 @@ if(NOT _mup_failures)
         if (c >= 0x80)
         {
 ]==] [==[
-    void write (const juce_wchar charToWrite) noexcept
+    forcedinline void write (const juce_wchar charToWrite) noexcept
     {
         auto c = (uint32) charToWrite;
 
@@ -377,75 +443,84 @@ private:
         most `limit` bytes, and none after a byte that does not continue the character, so never
         one after a terminating null.
     */
-    static int wellFormedLengthAt (const uint8* bytes, int limit) noexcept
+    static forcedinline int wellFormedLengthAt (const uint8* bytes, int limit) noexcept
     {
         const auto lead = bytes[0];
+        const int length = utf8LeadBytes.length[lead];
 
-        if (lead < 0x80)
-            return 1;
+        if (length <= 1 || length > limit)
+            return length <= limit ? length : 0;
 
-        int length = 0;
-        uint8 lowest = 0x80, highest = 0xbf; // the range of the byte after the lead
+        const auto second = bytes[1];
 
-        if (lead < 0xc2)
+        if (second < utf8LeadBytes.lowest[lead] || second > utf8LeadBytes.highest[lead])
             return 0;
 
-        if (lead < 0xe0)
-        {
-            length = 2;
-        }
-        else if (lead < 0xf0)
-        {
-            length = 3;
-            lowest = lead == 0xe0 ? 0xa0 : 0x80;
-            highest = lead == 0xed ? 0x9f : 0xbf;
-        }
-        else if (lead < 0xf5)
-        {
-            length = 4;
-            lowest = lead == 0xf0 ? 0x90 : 0x80;
-            highest = lead == 0xf4 ? 0x8f : 0xbf;
-        }
-        else
-        {
-            return 0;
-        }
-
-        if (length > limit || bytes[1] < lowest || bytes[1] > highest)
+        if (length > 2 && (bytes[2] & 0xc0) != 0x80)
             return 0;
 
-        for (int i = 2; i < length; ++i)
-            if ((bytes[i] & 0xc0) != 0x80)
-                return 0;
+        if (length > 3 && (bytes[3] & 0xc0) != 0x80)
+            return 0;
 
         return length;
     }
 
-    /** The character of `length` bytes at `bytes`, as wellFormedLengthAt() measured it. */
-    static juce_wchar decodeCharacterAt (const uint8* bytes, int length) noexcept
+    /** The character at `bytes`, which is not ASCII, with `bytes` moved past it. Kept out of line,
+        so that the walks over ASCII stay as small as they were.
+    */
+    static inline juce_wchar readBeyondAscii (const uint8*& bytes) noexcept
     {
-        switch (length)
+        const uint32 lead = *bytes;
+
+        switch (wellFormedLengthAt (bytes, 4))
         {
-            case 1:  return (juce_wchar) bytes[0];
-            case 2:  return (juce_wchar) (((bytes[0] & 0x1fu) << 6) | (bytes[1] & 0x3fu));
-            case 3:  return (juce_wchar) (((bytes[0] & 0x0fu) << 12) | ((bytes[1] & 0x3fu) << 6) | (bytes[2] & 0x3fu));
-            case 4:  return (juce_wchar) (((bytes[0] & 0x07u) << 18) | ((bytes[1] & 0x3fu) << 12) | ((bytes[2] & 0x3fu) << 6) | (bytes[3] & 0x3fu));
-            default: return (juce_wchar) (escapedByteBase + bytes[0]);
+            case 2:
+                bytes += 2;
+                return (juce_wchar) (((lead & 0x1fu) << 6) | (bytes[-1] & 0x3fu));
+            case 3:
+                bytes += 3;
+                return (juce_wchar) (((lead & 0x0fu) << 12) | ((bytes[-2] & 0x3fu) << 6) | (bytes[-1] & 0x3fu));
+            case 4:
+                bytes += 4;
+                return (juce_wchar) (((lead & 0x07u) << 18) | ((bytes[-3] & 0x3fu) << 12) | ((bytes[-2] & 0x3fu) << 6) | (bytes[-1] & 0x3fu));
+            default:
+                ++bytes;
+                return (juce_wchar) (escapedByteBase + lead);
         }
     }
 
-    /** The number of bytes of the character that ends at `end`, looking at no more than `room`
-        bytes before it: the well-formed character whose lead is found over the continuation bytes
-        just before, or else the one byte before.
-    */
-    static int lengthOfCharacterBefore (const uint8* end, int room) noexcept
+    /** The number of bytes of the character at `bytes`, which is not ASCII. */
+    static __attribute__ ((noinline)) int lengthBeyondAscii (const uint8* bytes) noexcept
     {
-        int back = 1;
+        return jmax (1, wellFormedLengthAt (bytes, 4));
+    }
 
-        while (back < room && back < 4 && (end[-back] & 0xc0) == 0x80)
-            ++back;
+    /** The number of bytes of the character that ends at `end`, looking at no more than `room`
+        (at least one) bytes before it: the well-formed character whose lead is found over the
+        continuation bytes just before, or else the one byte before.
+    */
+    static forcedinline int lengthOfCharacterBefore (const uint8* end, int room) noexcept
+    {
+        return (end[-1] & 0xc0) != 0x80 ? 1 : lengthOfCharacterEndingInContinuation (end, room);
+    }
 
-        return back > 1 && wellFormedLengthAt (end - back, back) == back ? back : 1;
+    static inline int lengthOfCharacterEndingInContinuation (const uint8* end, int room) noexcept
+    {
+        // Back over the continuation bytes to the first byte that is none: a character ends here
+        // when that byte begins one of exactly this many bytes whose second byte is in its range.
+        for (int back = 2; back <= room && back <= 4; ++back)
+        {
+            const auto lead = end[-back];
+
+            if ((lead & 0xc0) != 0x80)
+            {
+                const auto second = end[1 - back];
+                return utf8LeadBytes.length[lead] == back && second >= utf8LeadBytes.lowest[lead]
+                         && second <= utf8LeadBytes.highest[lead] ? back : 1;
+            }
+        }
+
+        return 1;
     }
 };
 ]==])
