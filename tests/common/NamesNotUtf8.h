@@ -1,5 +1,6 @@
 // File names that are not UTF-8, as files copied from old disks and archives have them: Latin-1 and
-// Windows-1252 bytes that the framework's UTF-8 decoder reads as the end of the text.
+// Windows-1252 bytes that the framework's UTF-8 decoder reads as the end of the text; and program
+// arguments of such bytes.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -57,6 +58,39 @@ inline std::vector<std::string> makeFilesNamedNotUtf8 (const juce::File& folder,
             return {};
     }
     return names;
+}
+
+/** Every byte that cannot begin a UTF-8 character (0x80 to 0xBF), one after the other. */
+inline std::string everyStrayByte()
+{
+    std::string bytes;
+    for (int byte = 0x80; byte <= 0xbf; ++byte)
+        bytes += (char) byte;
+    return bytes;
+}
+
+/** An argument as a shell hands it to a program, bytes as they stand. */
+struct HostileArgument
+{
+    const char* what;
+    std::string bytes;
+};
+
+/** Arguments users gave: bytes that are not UTF-8 (which the framework once read as a line feed, a
+    space, a '/' or the end of the text), quotes and white space that a command line joined into
+    one text and split again does not give back. */
+inline std::vector<HostileArgument> hostileArguments()
+{
+    return {
+        { "a stray byte once read as a line feed", "x\x8ay" },
+        { "a quote, then a stray byte once read as a space", "'x\xa0y" },
+        { "every stray byte", everyStrayByte() },
+        { "an overlong '/'", "\xc0\xaf" },
+        { "a character cut short", "caf\xc3" },
+        { "a Latin-1 letter before a space", "voil\xe0 la partition" },
+        { "quotes among spaces", "it's \"mine\" now" },
+        { "a tab and a line feed", "tab\there\nand" },
+    };
 }
 
 } // namespace mup::test

@@ -1,6 +1,6 @@
 // MUP Theme Editor as a user starts it: the program under the test's display with the test's
-// own HOME, its console output, a screen picture, keys from xdotool, an orderly SIGINT, and one
-// editor per data folder.
+// own HOME, its console output, a screen picture, keys from xdotool, an orderly SIGINT, one
+// editor per data folder, and arguments of any bytes.
 #include "NamesNotUtf8.h"
 #include "TestDisplay.h"
 #include "TestHome.h"
@@ -37,11 +37,12 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-/** The editor started with its standard output on a pipe, and its error stream too when asked. */
+/** The editor started with its standard output on a pipe, and its error stream too when asked;
+    with arguments after the program's name (bytes as they stand). */
 class RunningEditor
 {
 public:
-    explicit RunningEditor (bool withErrors = false)
+    explicit RunningEditor (bool withErrors = false, std::vector<std::string> arguments = {})
     {
         int fds[2] {};
         if (pipe (fds) != 0)
@@ -53,9 +54,12 @@ public:
             posix_spawn_file_actions_adddup2 (&actions, fds[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose (&actions, fds[0]);
 
-        std::string program = MUP_THEME_EDITOR_PATH;
-        char* argv[] = { program.data(), nullptr };
-        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        arguments.insert (arguments.begin(), MUP_THEME_EDITOR_PATH);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);
         close (fds[1]);
@@ -497,4 +501,21 @@ TEST (EditorEndToEnd, AThemesFileThatIsNoFileDoesNotHoldUpTheWindowAndSigtermSti
     ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGTERM";
     ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
     EXPECT_EQ (WEXITSTATUS (*status), 0);
+}
+
+TEST (EditorEndToEnd, ArgumentsOfAnyBytesNeitherCrashItNorKeepItFromQuittingCleanly)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
+    for (const auto& argument : mup::test::hostileArguments())
+    {
+        SCOPED_TRACE (argument.what);
+        RunningEditor editor (true, { argument.bytes });
+        ASSERT_TRUE (editor.started());
+        EXPECT_TRUE (editor.waitForOutput ("Theme Editor window size: ", std::chrono::seconds (30))) << editor.console;
+        const auto status = editor.stop (SIGINT, std::chrono::seconds (30));
+        ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGINT";
+        EXPECT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0) << "\n"
+                                          << editor.console;
+        EXPECT_EQ (WIFEXITED (*status) ? WEXITSTATUS (*status) : -1, 0);
+    }
 }
