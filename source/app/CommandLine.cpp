@@ -21,27 +21,19 @@ std::int64_t leadingNumber (const juce::String& text, std::int64_t ceiling)
 }
 } // namespace
 
-juce::StringArray commandLineTokens (const juce::String& commandLine)
+std::optional<SnapshotRequest> parseSnapshotRequest (const juce::StringArray& arguments)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (commandLine, true);
-    tokens.removeEmptyStrings();
-    return tokens;
-}
-
-std::optional<SnapshotRequest> parseSnapshotRequest (const juce::String& commandLine)
-{
-    const auto tokens = commandLineTokens (commandLine);
-    const int at = tokens.indexOf ("--snapshots");
-    if (at < 0 || at + 1 >= tokens.size())
+    const int at = arguments.indexOf ("--snapshots");
+    if (at < 0 || at + 1 >= arguments.size() || arguments[at + 1].isEmpty())
         return std::nullopt;
     SnapshotRequest request;
-    request.folder = tokens[at + 1].unquoted();
-    const int sizeAt = tokens.indexOf ("--snapshot-size");
-    if (sizeAt >= 0 && sizeAt + 1 < tokens.size())
+    // As given: quotes, spaces and every other byte belong to the folder's name.
+    request.folder = arguments[at + 1];
+    const int sizeAt = arguments.indexOf ("--snapshot-size");
+    if (sizeAt >= 0 && sizeAt + 1 < arguments.size())
     {
         request.sizeGiven = true;
-        const auto size = tokens[sizeAt + 1].unquoted();
+        const auto size = arguments[sizeAt + 1].unquoted();
         const int x = size.indexOfIgnoreCase ("x");
         const auto w = x >= 0 ? size.substring (0, x) : size;
         const auto h = x >= 0 ? size.substring (x + 1) : juce::String();
@@ -67,6 +59,14 @@ std::optional<SnapshotRequest> parseSnapshotRequest (const juce::String& command
         }
     }
     return request;
+}
+
+juce::File snapshotFolder (const juce::String& given, const juce::File& workingFolder)
+{
+    // Not `getChildFile`, which takes a name that begins with '~' for one in a home folder.
+    if (given.startsWithChar ('/'))
+        return juce::File (given);
+    return juce::File (workingFolder.getFullPathName() + "/" + given);
 }
 
 } // namespace mup::app

@@ -1,4 +1,4 @@
-// The command line of MUP Chords: "--snapshots FOLDER [--snapshot-size WxH]".
+// The arguments of MUP Chords: "--snapshots FOLDER [--snapshot-size WxH]".
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -27,10 +27,15 @@ struct SnapshotRequest
     bool hasSize() const noexcept { return width > 0 && height > 0; }
 };
 
-/** Tokens split on white space, quoted strings kept together. */
-juce::StringArray commandLineTokens (const juce::String& commandLine);
+/** Nothing when there is no "--snapshots" or no folder follows it. `arguments` are the program's,
+    one by one as the system handed them over: the command line the framework joins from them
+    cannot always be split back (it quotes only an argument that holds a space and leaves the
+    quotes within one as they are), and a folder may hold any bytes. */
+std::optional<SnapshotRequest> parseSnapshotRequest (const juce::StringArray& arguments);
 
-/** Nothing when there is no "--snapshots" or nothing follows it. */
-std::optional<SnapshotRequest> parseSnapshotRequest (const juce::String& commandLine);
+/** The folder that a request names: `given` itself when it begins with '/', else inside
+    `workingFolder`. A '~' begins a name like any other character: the shell has put every home
+    folder that was meant in its place before the program sees it. */
+juce::File snapshotFolder (const juce::String& given, const juce::File& workingFolder);
 
 } // namespace mup::app

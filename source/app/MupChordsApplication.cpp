@@ -31,7 +31,7 @@ private:
         auto* w = app.window.get();
         if (w != nullptr && w->content() != nullptr)
         {
-            const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (request.folder);
+            const auto folder = snapshotFolder (request.folder, juce::File::getCurrentWorkingDirectory());
             const auto failed = w->content()->writePageSnapshots (
                 folder, request.sizeGiven ? w->getContentComponent() : nullptr);
             // A run asked for pictures must not look successful when one is missing.
@@ -59,9 +59,11 @@ MupChordsApplication::~MupChordsApplication()
     instanceLock.reset();
 }
 
-void MupChordsApplication::initialise (const juce::String& commandLine)
+void MupChordsApplication::initialise (const juce::String&)
 {
-    const auto request = parseSnapshotRequest (commandLine);
+    // The arguments one by one, not the line the framework joined from them: that line cannot be
+    // split back into a folder that holds quotes or white space.
+    const auto request = parseSnapshotRequest (getCommandLineParameterArray());
     if (request && request->error.isNotEmpty())
     {
         std::cerr << "MUP Chords: " << request->error << std::endl;

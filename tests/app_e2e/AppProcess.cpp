@@ -16,11 +16,16 @@ namespace mup::app::e2e
 {
 namespace
 {
-pid_t spawn (const juce::StringArray& argv, const juce::File& out, const juce::File& err)
+std::vector<std::string> bytesOf (const juce::StringArray& argv)
 {
     std::vector<std::string> args;
     for (const auto& a : argv)
         args.push_back (a.toStdString());
+    return args;
+}
+
+pid_t spawn (std::vector<std::string> args, const juce::File& out, const juce::File& err)
+{
     std::vector<char*> pointers;
     for (auto& a : args)
         pointers.push_back (a.data());
@@ -39,6 +44,11 @@ pid_t spawn (const juce::StringArray& argv, const juce::File& out, const juce::F
 } // namespace
 
 AppProcess::AppProcess (const juce::StringArray& argv, const juce::File& logFolder)
+    : AppProcess (bytesOf (argv), logFolder)
+{
+}
+
+AppProcess::AppProcess (const std::vector<std::string>& argv, const juce::File& logFolder)
     : logs (logFolder)
 {
     logs.createDirectory();

@@ -7,6 +7,8 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mup::app::e2e
 {
@@ -16,6 +18,9 @@ class AppProcess
 public:
     /** Output goes to files in `logFolder` (stdout.txt, stderr.txt). */
     AppProcess (const juce::StringArray& argv, const juce::File& logFolder);
+    /** The same from bytes as they stand, for arguments that are no text (not UTF-8) and that no
+        reading of text may change on the way. */
+    AppProcess (const std::vector<std::string>& argv, const juce::File& logFolder);
     ~AppProcess();
 
     bool started() const noexcept { return pid > 0; }

@@ -1,6 +1,6 @@
 // MUP Theme Editor as a user starts it: the program under the test's display with the test's
-// own HOME, its console output, a screen picture, keys from xdotool, an orderly SIGINT, and one
-// editor per data folder.
+// own HOME, its console output, a screen picture, keys from xdotool, an orderly SIGINT, one
+// editor per data folder, arguments of any bytes, and a home folder named in Latin-1.
 #include "NamesNotUtf8.h"
 #include "TestDisplay.h"
 #include "TestHome.h"
@@ -27,6 +27,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,11 +38,13 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-/** The editor started with its standard output on a pipe, and its error stream too when asked. */
+/** The editor started with its standard output on a pipe, and its error stream too when asked;
+    with arguments after the program's name, and in another HOME when one is named (bytes as they
+    stand). */
 class RunningEditor
 {
 public:
-    explicit RunningEditor (bool withErrors = false)
+    explicit RunningEditor (bool withErrors = false, std::vector<std::string> arguments = {}, const std::string& home = {})
     {
         int fds[2] {};
         if (pipe (fds) != 0)
@@ -53,9 +56,20 @@ public:
             posix_spawn_file_actions_adddup2 (&actions, fds[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose (&actions, fds[0]);
 
-        std::string program = MUP_THEME_EDITOR_PATH;
-        char* argv[] = { program.data(), nullptr };
-        if (posix_spawn (&pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        arguments.insert (arguments.begin(), MUP_THEME_EDITOR_PATH);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+        std::string homeVariable = "HOME=" + home;
+        std::vector<char*> environment;
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            if (home.empty() || std::string_view (*variable).rfind ("HOME=", 0) != 0)
+                environment.push_back (*variable);
+        if (! home.empty())
+            environment.push_back (homeVariable.data());
+        environment.push_back (nullptr);
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);
         close (fds[1]);
@@ -235,6 +249,38 @@ bool waitForWindow (const juce::String& title, bool present, std::chrono::millis
     return false;
 }
 
+/** Gives the editor's preview the keyboard focus, as a user's click does. */
+void focusPreview()
+{
+    // A click on a bare part of the preview (beside the piano) gives the editor the focus.
+    run ({ "xdotool", "search", "--name", "MUP Theme Editor", "mousemove", "--window", "%1", "700", "120", "click", "1" });
+    // The system may refuse a program's own focus request (X compares times); a user's click or
+    // window manager would settle it, here the test does.
+    run ({ "xdotool", "search", "--onlyvisible", "--name", "^MUP Theme Editor$", "windowfocus", "--sync" });
+}
+
+/** Closes the "Saved" box with Return as a user does; whether it went. */
+bool closeSavedBox()
+{
+    // Without a window manager a new window may show before it has the keyboard: the user
+    // clicks it first, the test hands it the focus.
+    // A key sent the moment the box shows can come before the box takes the keyboard (a build
+    // slowed by a sanitizer shows it); like a user, the test presses again while the box is
+    // there, for as long as a busy machine may need.
+    bool closed = false;
+    const auto closeBy = Clock::now() + mup::test::scaled (std::chrono::seconds (30));
+    while (! closed && Clock::now() < closeBy)
+    {
+        if (run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$" }) == 0)
+        {
+            run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
+            run ({ "xdotool", "key", "Return" });
+        }
+        closed = waitForWindow ("Saved", false, std::chrono::seconds (2));
+    }
+    return closed;
+}
+
 } // namespace
 
 TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
@@ -285,11 +331,7 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
     // A key typed into the window reaches the preview and is logged.
     if (haveProgram ("xdotool"))
     {
-        // A click on a bare part of the preview (beside the piano) gives the editor the focus.
-        run ({ "xdotool", "search", "--name", "MUP Theme Editor", "mousemove", "--window", "%1", "700", "120", "click", "1" });
-        // The system may refuse a program's own focus request (X compares times); a user's click or
-        // window manager would settle it, here the test does.
-        run ({ "xdotool", "search", "--onlyvisible", "--name", "^MUP Theme Editor$", "windowfocus", "--sync" });
+        focusPreview();
         run ({ "xdotool", "key", "k" });
         EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: C# Major\n", std::chrono::seconds (30))) << editor.console;
 
@@ -304,23 +346,7 @@ TEST (EditorEndToEnd, StartsShowsItsWindowAndQuitsCleanlyOnSigint)
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_TRUE (themesFile.existsAsFile());
         EXPECT_TRUE (waitForWindow ("Saved", true)) << "no message box";
-        // Without a window manager a new window may show before it has the keyboard: the user
-        // clicks it first, the test hands it the focus.
-        // A key sent the moment the box shows can come before the box takes the keyboard (a build
-        // slowed by a sanitizer shows it); like a user, the test presses again while the box is
-        // there, for as long as a busy machine may need.
-        bool closed = false;
-        const auto closeBy = Clock::now() + mup::test::scaled (std::chrono::seconds (30));
-        while (! closed && Clock::now() < closeBy)
-        {
-            if (run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$" }) == 0)
-            {
-                run ({ "xdotool", "search", "--onlyvisible", "--name", "^Saved$", "windowfocus", "--sync" });
-                run ({ "xdotool", "key", "Return" });
-            }
-            closed = waitForWindow ("Saved", false, std::chrono::seconds (2));
-        }
-        EXPECT_TRUE (closed) << "the message box stayed";
+        EXPECT_TRUE (closeSavedBox()) << "the message box stayed";
         run ({ "xdotool", "key", "k" });
         EXPECT_TRUE (editor.waitForOutput ("Shortcut: K \xE2\x80\x94 Key: D Major\n", std::chrono::seconds (30))) << editor.console;
     }
@@ -497,4 +523,57 @@ TEST (EditorEndToEnd, AThemesFileThatIsNoFileDoesNotHoldUpTheWindowAndSigtermSti
     ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGTERM";
     ASSERT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0);
     EXPECT_EQ (WEXITSTATUS (*status), 0);
+}
+
+TEST (EditorEndToEnd, ArgumentsOfAnyBytesNeitherCrashItNorKeepItFromQuittingCleanly)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
+    for (const auto& argument : mup::test::hostileArguments())
+    {
+        SCOPED_TRACE (argument.what);
+        RunningEditor editor (true, { argument.bytes });
+        ASSERT_TRUE (editor.started());
+        EXPECT_TRUE (editor.waitForOutput ("Theme Editor window size: ", std::chrono::seconds (30))) << editor.console;
+        const auto status = editor.stop (SIGINT, std::chrono::seconds (30));
+        ASSERT_TRUE (status.has_value()) << "the editor did not end on SIGINT";
+        EXPECT_TRUE (WIFEXITED (*status)) << "ended by signal " << (WIFSIGNALED (*status) ? WTERMSIG (*status) : 0) << "\n"
+                                          << editor.console;
+        EXPECT_EQ (WIFEXITED (*status) ? WEXITSTATUS (*status) : -1, 0);
+    }
+}
+
+TEST (EditorEndToEnd, InAHomeNamedInLatin1ASavedThemeGoesBesideThePreferencesAndNothingIsWrittenOutsideTheHome)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "run through scripts/test or scripts/with-displays";
+    const std::string usersOwnFile = "A user's own notes, kept here long before MUP Chords.\n";
+    for (const auto& shape : mup::test::homesNamedInLatin1())
+    {
+        SCOPED_TRACE (shape.what);
+        const auto root = mup::test::makeScratchDir ("root");
+        const auto home = root / shape.above / "home";
+        const auto data = home / ".config" / "MUP_Chords";
+        // Where MUP Chords keeps its preferences, which the editor shares.
+        ASSERT_TRUE (mup::test::writeFileBytes (data / "preferences.json", "{\"color_theme\": \"natural\"}"));
+        ASSERT_TRUE (mup::test::writeFileBytes (root / shape.oldPlace, usersOwnFile));
+        const auto before = mup::test::everythingBelowBut (root, home);
+
+        RunningEditor editor (true, {}, home.string());
+        ASSERT_TRUE (editor.waitForOutput ("Theme Editor window size: ", std::chrono::seconds (30))) << editor.console;
+        focusPreview();
+        run ({ "xdotool", "key", "ctrl+s" });
+        const auto saveEnds = Clock::now() + mup::test::scaled (std::chrono::seconds (30));
+        while (! std::filesystem::is_regular_file (data / "themes.json") && Clock::now() < saveEnds)
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_TRUE (waitForWindow ("Saved", true)) << editor.console;
+        EXPECT_TRUE (closeSavedBox()) << "the message box stayed";
+        const auto status = editor.stop (SIGINT, std::chrono::seconds (30));
+        ASSERT_TRUE (status.has_value() && WIFEXITED (*status)) << editor.console;
+        EXPECT_EQ (WEXITSTATUS (*status), 0);
+
+        for (const auto* name : { "preferences.json", "themes.json", "themes-backup.json", "themes-original.json", ".themes.json.lock" })
+            EXPECT_TRUE (std::filesystem::is_regular_file (data / name)) << name << "\n"
+                                                                         << editor.console;
+        EXPECT_EQ (mup::test::bytesOfFile (root / shape.oldPlace), usersOwnFile);
+        EXPECT_EQ (mup::test::everythingBelowBut (root, home), before);
+    }
 }
