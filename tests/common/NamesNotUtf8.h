@@ -1,6 +1,7 @@
 // File names that are not UTF-8, as files copied from old disks and archives have them: Latin-1 and
-// Windows-1252 bytes that the framework's UTF-8 decoder reads as the end of the text; program
-// arguments and home folders of such bytes, and listings that show what a program wrote beside them.
+// Windows-1252 bytes that begin no UTF-8 character (read on their own, some once ended the text);
+// program arguments and home folders of such bytes, and listings that show what a program wrote
+// beside them.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -20,8 +21,9 @@
 namespace mup::test
 {
 
-/** The lead bytes that decode to nothing when a space follows them: a lone continuation byte, and
-    the starts of two, three and four byte sequences whose payload bits are all zero. */
+/** The lead bytes that an unpatched UTF-8 decoder reads as nothing when a space follows them: a lone
+    continuation byte, and the starts of two, three and four byte sequences whose payload bits are
+    all zero. */
 inline constexpr unsigned char kLeadBytesThatDecodeToNothing[] = { 0x80, 0xc0, 0xe0, 0xf0 };
 
 /** "voil", the lead byte, a space and a long tail, ending in `extension`: well below the system's
@@ -49,8 +51,7 @@ inline bool makeFolderAt (const std::string& path)
     return ::mkdir (path.c_str(), 0755) == 0;
 }
 
-/** Makes an empty file of that name in `folder`, bytes as they stand (the framework's files name by
-    text, which these names are not). */
+/** Makes an empty file of that name in `folder`, bytes as they stand. */
 inline bool makeFileNamed (const juce::File& folder, const std::string& name)
 {
     return makeFileAt (folder.getFullPathName().toStdString() + "/" + name);
