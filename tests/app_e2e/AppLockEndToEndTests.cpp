@@ -1,6 +1,7 @@
 // The instance lock of the running application where the home folder's path is not UTF-8.
 #include "AppProcess.h"
 #include "E2eSupport.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,35 +17,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Sets an environment variable for a scope; the started application inherits it.
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* name, const std::optional<std::string>& value)
-        : name (name)
-    {
-        if (const char* now = std::getenv (name))
-            previous = now;
-        set (value);
-    }
-    ~ScopedVariable() { set (previous); }
-
-    ScopedVariable (const ScopedVariable&) = delete;
-    ScopedVariable& operator= (const ScopedVariable&) = delete;
-
-private:
-    void set (const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv (name, value->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-    const char* name;
-    std::optional<std::string> previous;
-};
-
 TEST (AppInstanceLock, WithAHomeFolderNamedInAnotherEncodingTheLockIsInTheDataFolder)
 {
     const fs::path homes = (home().getFullPathName() + "/homes").toStdString();
@@ -56,8 +28,8 @@ TEST (AppInstanceLock, WithAHomeFolderNamedInAnotherEncodingTheLockIsInTheDataFo
 
     std::optional<int> exit;
     {
-        const ScopedVariable homeVariable ("HOME", userHome.string());
-        const ScopedVariable config ("XDG_CONFIG_HOME", std::nullopt);
+        const mup::test::ScopedEnvironment homeVariable ("HOME", userHome.string());
+        const mup::test::ScopedEnvironment config ("XDG_CONFIG_HOME", std::nullopt);
         AppProcess run (app ({ "--snapshots", pictures.getFullPathName() }), scratch);
         ASSERT_TRUE (run.started());
         exit = run.waitForExit (90000);

@@ -4,6 +4,7 @@
 // UTF-8 are rows of their own there, shown with a mark for each odd byte, and open, are entered and
 // take a save by their own bytes; a path a platform dialog program prints reaches the caller whole.
 #include "NamesNotUtf8.h"
+#include "ScopedEnvironment.h"
 #include "platform/Dialogs.h"
 #include "theme/MupDesign.h"
 #include "ui/UiTestKit.h"
@@ -42,35 +43,6 @@ juce::File fileAt (const std::string& bytes)
 {
     return juce::File (juce::String (juce::CharPointer_UTF8 (bytes.c_str())));
 }
-
-/** Sets an environment variable for a scope. */
-class ScopedVariable
-{
-public:
-    ScopedVariable (const char* name, const std::optional<std::string>& value)
-        : name (name)
-    {
-        if (const char* now = std::getenv (name))
-            previous = now;
-        set (value);
-    }
-    ~ScopedVariable() { set (previous); }
-
-    ScopedVariable (const ScopedVariable&) = delete;
-    ScopedVariable& operator= (const ScopedVariable&) = delete;
-
-private:
-    void set (const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv (name, value->c_str(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 juce::Button* buttonNamed (juce::Component& parent, const juce::String& text)
 {
@@ -538,7 +510,7 @@ TEST_F (SystemFileChooser, UnderAHomeNamedInAnotherEncodingUpAndADoubleClickMove
         ASSERT_TRUE (makeFolderAt (made)) << made;
     ASSERT_TRUE (makeFileAt (sheets + "/Concert.mupc"));
     ASSERT_TRUE (makeFileAt (sheets + "/caf\xe9.mupc"));
-    const ScopedVariable home ("HOME", homePath);
+    const mup::test::ScopedEnvironment home ("HOME", homePath);
 
     auto* nameBox = openChooser (Choosing::fileToOpen, fileAt (sheets));
     ASSERT_NE (nameBox, nullptr);
@@ -602,8 +574,8 @@ std::string whatGoesWrongWithAStandInDialogProgram()
     std::optional<juce::File> answer;
     {
         const char* const systemPath = std::getenv ("PATH");
-        const ScopedVariable path ("PATH", pathBytes (bin) + ":" + (systemPath != nullptr ? systemPath : "/usr/bin:/bin"));
-        const ScopedVariable kde ("KDE_FULL_SESSION", std::nullopt); // a KDE session takes kdialog where installed
+        const mup::test::ScopedEnvironment path ("PATH", pathBytes (bin) + ":" + (systemPath != nullptr ? systemPath : "/usr/bin:/bin"));
+        const mup::test::ScopedEnvironment kde ("KDE_FULL_SESSION", std::nullopt); // a KDE session takes kdialog where installed
         if (! juce::FileChooser::isPlatformDialogAvailable())
             return "the framework finds no dialog program";
         mup::platform::dialogs().chooseFileToOpen ("Import Preset", home, "*.mupc", [&answer] (juce::File file) { answer = file; });

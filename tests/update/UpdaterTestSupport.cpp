@@ -338,25 +338,6 @@ RecordedLog::RecordedLog()
 
 RecordedLog::~RecordedLog() { juce::Logger::setCurrentLogger (previous); }
 
-ScopedEnvironment::ScopedEnvironment (const char* name, std::optional<std::string> value)
-    : variable (name)
-{
-    if (const char* now = std::getenv (name))
-        before = now;
-    if (value.has_value())
-        ::setenv (name, value->c_str(), 1);
-    else
-        ::unsetenv (name);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (before.has_value())
-        ::setenv (variable.c_str(), before->c_str(), 1);
-    else
-        ::unsetenv (variable.c_str());
-}
-
 std::string zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries, const std::vector<ZipLink>& links)
 {
     std::vector<ZipEntry> all;

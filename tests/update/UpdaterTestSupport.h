@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LoopbackServer.h"
+#include "ScopedEnvironment.h"
 #include "TestSigning.h"
 
 #include "update/Updater.h"
@@ -146,20 +147,7 @@ private:
     juce::Logger* previous;
 };
 
-/** Sets (or, given nothing, unsets) an environment variable to `value`'s exact bytes while it lives. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* name, std::optional<std::string> value);
-    ~ScopedEnvironment();
-
-    ScopedEnvironment (const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
-
-private:
-    std::string variable;
-    std::optional<std::string> before;
-};
+using mup::test::ScopedEnvironment;
 
 /** Runs a check on `updater` and waits (pumping the message loop) until it has finished. */
 bool checkAndWait (Updater& updater, int timeoutMs = 10000);
