@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include <sys/stat.h>
@@ -1083,12 +1084,20 @@ TEST_F (PaletteTab, APresetFileGoesOutAndComesBackWhole)
     useKey (0, "Major");
     pane->diceRoll();
     const auto palette = chords();
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("palette-trip.mupc");
-    ASSERT_TRUE (pane->exportPresetTo (file));
-    pane->createNewPreset();
-    ASSERT_TRUE (pane->importPresetFrom (file));
-    EXPECT_EQ (chords(), palette);
-    file.deleteFile();
+    // A plain name, and one in Latin-1 as an older system names files: the file written and read is
+    // the one of those very bytes.
+    for (const std::string name : { "palette-trip.mupc", "voil\xe0 la partition du concert.mupc" })
+    {
+        SCOPED_TRACE (testing::PrintToString (name));
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+        const auto file = folder.getChildFile (juce::String (juce::CharPointer_UTF8 (name.c_str())));
+        ASSERT_TRUE (pane->exportPresetTo (file));
+        EXPECT_TRUE (std::filesystem::is_regular_file (folder.getFullPathName().toStdString() + "/" + name));
+        pane->createNewPreset();
+        ASSERT_TRUE (pane->importPresetFrom (file));
+        EXPECT_EQ (chords(), palette);
+        file.deleteFile();
+    }
 }
 
 TEST_F (PaletteTab, HostilePresetFilesAreRefusedWithAMessageAndChangeNothing)
