@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -600,7 +601,10 @@ TEST (PlatformFileChooser, APathThatIsNotUtf8PrintedByTheDialogProgramReachesThe
         {
             const auto wrong = whatGoesWrongWithAStandInDialogProgram();
             std::fprintf (stderr, "%s", wrong.c_str());
-            std::exit (wrong.empty() ? 0 : 1);
+            std::fflush (stderr);
+            // Ends here, as a process that was killed would: static destructors would run while the
+            // framework's timer thread still takes its lock.
+            ::_exit (wrong.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode (0), "");
 }
