@@ -672,9 +672,15 @@ private:
 ]==])
 
     #-----------------------------------------------------------------------------------------------
-    # The string algorithms that walk back from the end step back within the text.
+    # The string algorithms that walk back from the end step back within the text; the last occurrence
+    # of a text is found walking forwards.
     foreach(_mup_compare compareUpTo compareIgnoreCaseUpTo)
         mup_juce_replace_once(_mup_string _mup_failures ${_mup_string_file} "
+        auto len = other.length();
+        int i = length() - len;
+
+        if (i >= 0)
+        {
             for (auto n = text + i; i >= 0; --i)
             {
                 if (n.${_mup_compare} (other.text, len) == 0)
@@ -682,14 +688,19 @@ private:
 
                 --n;
             }
+        }
 " "
-            for (auto n = text + i; i >= 0; --i)
-            {
-                if (n.${_mup_compare} (other.text, len) == 0)
-                    return i;
+        // Forwards, over each character once, remembering the last match: a walk back would read
+        // each character again to find where it begins.
+        auto len = other.length();
+        int last = -1;
+        int i = 0;
 
-                n.moveBackWithin (text);
-            }
+        for (auto n = text; ! n.isEmpty(); ++n, ++i)
+            if (n.${_mup_compare} (other.text, len) == 0)
+                last = i;
+
+        return last;
 ")
     endforeach()
     # A whole word: the character before it is the one last stepped over, not one stepped back to.
