@@ -16,10 +16,10 @@
 # byte it was made of, and valid UTF-8 reads, writes and compares as before. UTF-16 pairs only a
 # high surrogate with a low one, so such a character survives UTF-16 as a lone low surrogate. The
 # framework's algorithms that walk back from the end of a text (endsWith, trimming, a number at the
-# end, a whole word, the common end of two texts) step back within the text, never before it; the end
-# of a token is the break character where it was read, and lastIndexOf walks forwards. Bytes from
-# elsewhere that are not UTF-8 (another program's output) are read so too,
-# not taken for Windows-1252 text.
+# end, the common end of two texts) step back within the text, never before it; the end of a token
+# is the break character where it was read, a whole word looks at the character last stepped over,
+# and lastIndexOf walks forwards. Bytes from elsewhere that are not UTF-8 (another program's output)
+# are read so too, not taken for Windows-1252 text.
 #
 # The copy's headers come before JUCE's own on every include path, so every file of ours compiles
 # against what the library was compiled with. When a text to change is not found (another JUCE
