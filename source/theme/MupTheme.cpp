@@ -2,12 +2,12 @@
 // time, the framework colour table written from the active theme, and the re-styling walk.
 #include "theme/MupTheme.h"
 
+#include "persistence/Utf8.h"
 #include "theme/MupDesign.h"
 #include "theme/MupTokens.h"
 #include "theme/MupUiTrace.h"
 
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -29,19 +29,8 @@ juce::Rectangle<float> insetOutline (float x, float y, float width, float height
     programs show there. Only the drawing changes: the file keeps its bytes. */
 juce::String fileNameAsShown (const juce::String& name)
 {
-    const auto isOddByte = [] (juce::juce_wchar c) { return c >= 0xdc80 && c <= 0xdcff; };
-    std::vector<juce::juce_wchar> shown;
-    bool marked = false;
-    for (auto c = name.getCharPointer(); ! c.isEmpty();)
-    {
-        const auto character = c.getAndAdvance();
-        marked = marked || isOddByte (character);
-        shown.push_back (isOddByte (character) ? (juce::juce_wchar) 0xfffd : character);
-    }
-    if (! marked)
-        return name;
-    shown.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (shown.data()));
+    const auto shown = mup::withValidUtf8 (name.toStdString());
+    return juce::String::fromUTF8 (shown.data(), (int) shown.size());
 }
 
 juce::Colour ownOr (const juce::Component& component, int colourId, juce::Colour fallback)
