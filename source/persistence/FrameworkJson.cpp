@@ -155,10 +155,10 @@ bool isEscapedByte (std::string_view text, std::size_t at)
 // JSON does not have into something else ("Noto\qSans" into "NotoqSans"), ends a text at \u0000
 // (its strings cannot hold a NUL) and decodes each half of a surrogate pair on its own into bytes
 // that are no UTF-8: a pair is handed over as the character it encodes, and half of one is
-// refused, but for the writer's escape of a byte that belongs to no UTF-8 character, which reads
-// back as that byte. The single-quote escape stays, as the reader takes single-quoted texts, and
+// refused, but for the writer's escape of a byte that belongs to no UTF-8 character where the
+// caller keeps such bytes, which reads back as that byte. The single-quote escape stays, as the reader takes single-quoted texts, and
 // so does the bell escape, which the framework's writer writes for U+0007.
-std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
+std::optional<std::string> readEscape (std::string_view text, std::size_t& at, EscapedBytes escapedBytes)
 {
     if (at + 1 >= text.size())
         return std::nullopt;
@@ -173,7 +173,7 @@ std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
 
     char32_t character = 0;
     const auto length = decodeUnicodeEscape (text, at + 2, character);
-    if (length == 0 && isEscapedByte (text, at + 2))
+    if (length == 0 && escapedBytes == EscapedBytes::kept && isEscapedByte (text, at + 2))
     {
         at += 6;
         return std::string (text.substr (at - 6, 6));
@@ -196,7 +196,7 @@ std::optional<std::string> readEscape (std::string_view text, std::size_t& at)
 // after that value, so whatever follows would be silently left out); otherwise the text up to the
 // end of that value. No byte of a multi-byte UTF-8 character is ASCII, so the ASCII bytes seen here
 // are the characters the reader sees.
-std::optional<std::string> guardForFrameworkReader (std::string_view text)
+std::optional<std::string> guardForFrameworkReader (std::string_view text, EscapedBytes escapedBytes)
 {
     std::string out;
     out.reserve (text.size());
@@ -210,7 +210,7 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
         {
             if (c == '\\')
             {
-                const auto escape = readEscape (text, i);
+                const auto escape = readEscape (text, i, escapedBytes);
                 if (! escape)
                     return std::nullopt;
                 out += *escape;
@@ -277,7 +277,7 @@ std::optional<std::string> guardForFrameworkReader (std::string_view text)
 }
 } // namespace
 
-juce::var parseJsonGuarded (std::string_view text)
+juce::var parseJsonGuarded (std::string_view text, EscapedBytes escapedBytes)
 {
     if (text.size() > (std::size_t) std::numeric_limits<int>::max())
         return {};
@@ -289,7 +289,7 @@ juce::var parseJsonGuarded (std::string_view text)
     if (! isValidUtf8 (text))
         return {};
 
-    const auto guarded = guardForFrameworkReader (text);
+    const auto guarded = guardForFrameworkReader (text, escapedBytes);
     if (! guarded)
         return {};
 

@@ -286,7 +286,7 @@ juce::var Updater::loadSettingsFrom (const std::filesystem::path& settingsFile, 
         const auto file = mup::readDataFile (path, kMaxSettingsBytes);
         if (file.status == mup::DataFileRead::Status::Read)
         {
-            auto json = mup::parseJsonGuarded (file.bytes);
+            auto json = mup::parseJsonGuarded (file.bytes, mup::EscapedBytes::kept);
             const bool understood = json.getDynamicObject() != nullptr;
             mup::noteDataFileContent (path, understood, file.bytes);
             if (understood)

@@ -353,6 +353,8 @@ TEST_F (DamagedFiles, APreferenceFileIsReadExactlyOrKeptAsIs)
         { "an unknown escape", R"({"app_font": "Noto\qSans", "volume":12})", false },
         { "a raw control character", "{\"wave\": \"saw\x04tooth\", \"volume\":12}", false },
         { "half of a surrogate pair", R"({"app_font": "\ud83c", "volume":12})", false },
+        // The updater's escape of a byte that is no UTF-8: this file's writer would write U+FFFD.
+        { "an escaped byte that is no UTF-8", R"({"app_font": "caf\udce9", "volume":12})", false },
         // Read exactly: nothing is lost.
         { "a trailing comma", R"({"volume":12,})", true },
         { "single quotes", R"({"app_font": 'Noto Sans', "volume":12})", true },

@@ -90,7 +90,7 @@ std::vector<KindOfFile> everyKindOfFile()
               const auto path = mup::dataFilePath ("Updates.json");
               const auto file = mup::readDataFile (path, kUpdateSettingsLimit);
               if (file.status == mup::DataFileRead::Status::Read)
-                  mup::noteDataFileContent (path, mup::parseJsonGuarded (file.bytes).getDynamicObject() != nullptr, file.bytes);
+                  mup::noteDataFileContent (path, mup::parseJsonGuarded (file.bytes, mup::EscapedBytes::kept).getDynamicObject() != nullptr, file.bytes);
           },
           [] { return mup::writeDataFile (mup::dataFilePath ("Updates.json"), "{\"checks_enabled\": true}\n"); } },
     };

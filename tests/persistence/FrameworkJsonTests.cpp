@@ -104,9 +104,9 @@ TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
         { "a lone high surrogate", R"({"a": "\ud83c"})", false },
         { "a lone low surrogate", R"({"a": "\udfb9 x"})", false },
         { "a high surrogate before a character", R"({"a": "\ud83c\u0041"})", false },
-        // The writer's form of a byte that belongs to no UTF-8 character, in a path read from the disk;
-        // no other half of a pair stands for anything.
-        { "a byte written on its own", R"({"a": "voil\udcf0 x", "b\udc80": 'x\udcFF'})", true },
+        // The updater's writer's form of a byte that belongs to no UTF-8 character (below); the
+        // other files' writers never write it, and no other half of a pair stands for anything.
+        { "a byte written on its own", R"({"a": "voil\udcf0 x", "b\udc80": 'x\udcFF'})", false },
         { "a low surrogate just below the bytes", R"({"a": "\udc7f"})", false },
         { "the first low surrogate", R"({"a": "\udc00"})", false },
         { "a low surrogate just above the bytes", R"({"a": "\udd00"})", false },
@@ -131,7 +131,11 @@ TEST (GuardedJson, TextsAreReadAsJsonMeansThemOrNotAtAll)
     const auto pair = mup::parseJsonGuarded (R"({"a": "x\ud83c\udfb9y", "b": '\uD83C\uDFB9'})");
     EXPECT_EQ (pair["a"].toString().toStdString(), "x\xf0\x9f\x8e\xb9y");
     EXPECT_EQ (pair["b"].toString().toStdString(), "\xf0\x9f\x8e\xb9");
-    const auto bytes = mup::parseJsonGuarded (R"({"a": "voil\udcf0 x", "b\udc80": '\uDCE9\udcc3\udca9'})");
+    // Where bytes are kept, the writer's escapes of bytes read back as those bytes; every other
+    // half of a pair is refused still.
+    const auto bytes = mup::parseJsonGuarded (R"({"a": "voil\udcf0 x", "b\udc80": '\uDCE9\udcc3\udca9'})", mup::EscapedBytes::kept);
+    for (const auto* half : { R"({"a": "\udc7f"})", R"({"a": "\udc00"})", R"({"a": "\udd00"})", R"({"a": "\udfb9 x"})", R"({"a": "\ud83c"})" })
+        EXPECT_TRUE (mup::parseJsonGuarded (half, mup::EscapedBytes::kept).isVoid()) << half;
     EXPECT_EQ (bytes["a"].toString().toStdString(), "voil\xf0 x");
     EXPECT_EQ (bytes[juce::Identifier (juce::String::fromUTF8 ("b\x80", 2))].toString().toStdString(), "\xe9\xc3\xa9");
     EXPECT_EQ (mup::parseJsonGuarded (R"({"a": "it\'s"})")["a"].toString(), "it's");
@@ -223,7 +227,7 @@ TEST (GuardedJson, AnyBytesTheWriterWritesReadBackExactly)
         const auto written = mup::toJsonFileText (settings);
         ASSERT_TRUE (mup::isValidUtf8 (written)) << hex (value) << "\n"
                                                  << written;
-        const auto back = mup::parseJsonGuarded (written);
+        const auto back = mup::parseJsonGuarded (written, mup::EscapedBytes::kept);
         ASSERT_TRUE (back.isObject()) << hex (value) << "/ " << hex (name) << "\n"
                                       << written;
         EXPECT_EQ (back["vst3_folder"].toString().toStdString(), value) << hex (value);
